@@ -1,8 +1,9 @@
 // The own ClustalW aligner on simulated sets (bench/clustal_simulate.R):
 // 100, 250 and 500 sequences, protein ~350 and DNA ~1,000 sites, with indels.
 // Each case aligns the whole set once (pairwise stage, guide tree, profile
-// stage) on one thread and on every core; bench/clustal_README.md keeps the
-// times beside clustalw 2.1's on the same files.
+// stage) on one thread, on four and on every core; bench/clustal_README.md
+// keeps the times beside clustalw 2.1's on the same files (its alignments
+// are the same).
 //
 //   build/bench/bench_clustal --benchmark_filter='protein_100'
 
@@ -34,7 +35,7 @@ std::vector<std::string> ReadRows(const std::string& Name) {
   return rows;
 }
 
-void BM_ClustalAlign(benchmark::State& State, const char* Set, bool Dna, bool AllCores) {
+void BM_ClustalAlign(benchmark::State& State, const char* Set, bool Dna, int32_t Threads) {
   const auto rows = ReadRows(Set);
   if (rows.size() < 2) {
     State.SkipWithError("simulated set missing: run Rscript bench/clustal_simulate.R");
@@ -44,7 +45,7 @@ void BM_ClustalAlign(benchmark::State& State, const char* Set, bool Dna, bool Al
     TClustalEngineHooks hooks;
     // clustalw carries on past its divergence warning; so does the benchmark.
     hooks.ContinueAfterWarning = [](const std::string&) { return true; };
-    TClustalWEngine e(ClustalEngineSettingsFrom(TClustalSettings{}, Dna, AllCores ? 0 : 1), hooks);
+    TClustalWEngine e(ClustalEngineSettingsFrom(TClustalSettings{}, Dna, Threads), hooks);
     e.SetSeqArray(rows);
     std::vector<std::string> out;
     std::string err;
@@ -56,13 +57,14 @@ void BM_ClustalAlign(benchmark::State& State, const char* Set, bool Dna, bool Al
       for (size_t i = 0; i < out.size(); ++i) f << ">s" << i + 1 << "\n" << out[i] << "\n";
     }
   }
-  State.counters["threads"] = AllCores ? GetNoOfProcessors() : 1;
+  State.counters["threads"] = Threads > 0 ? Threads : GetNoOfProcessors();
   State.counters["peak_MB"] = GetPeakWorkingSetSizeMB();
 }
 
-#define CLUSTAL_CASE(set, dna)                                                                                 \
-  BENCHMARK_CAPTURE(BM_ClustalAlign, set##_one_core, #set, dna, false)->Unit(benchmark::kSecond)->Iterations(1); \
-  BENCHMARK_CAPTURE(BM_ClustalAlign, set##_all_cores, #set, dna, true)->Unit(benchmark::kSecond)->Iterations(1)
+#define CLUSTAL_CASE(set, dna)                                                                                   \
+  BENCHMARK_CAPTURE(BM_ClustalAlign, set##_one_core, #set, dna, 1)->Unit(benchmark::kSecond)->Iterations(1);     \
+  BENCHMARK_CAPTURE(BM_ClustalAlign, set##_four_threads, #set, dna, 4)->Unit(benchmark::kSecond)->Iterations(1); \
+  BENCHMARK_CAPTURE(BM_ClustalAlign, set##_all_cores, #set, dna, 0)->Unit(benchmark::kSecond)->Iterations(1)
 
 CLUSTAL_CASE(protein_100, false);
 CLUSTAL_CASE(protein_250, false);

@@ -1,140 +1,75 @@
 #!/usr/bin/python3
 """Makes and checks Private/Clustal/ClustalMatrices.txt, the weight matrices
-of the program's ClustalW aligner, from published data.
+of the program's ClustalW aligner, from clustalw 2.1's published tables.
 
-  scripts/clustal_matrices.py          rewrite the file
-  scripts/clustal_matrices.py --check  exit 1 when the file differs
+  scripts/clustal_matrices.py MATRICES_H          rewrite the file
+  scripts/clustal_matrices.py MATRICES_H --check  exit 1 when the file differs
 
-Sources (Debian packages; `apt-get install emboss-data python3-biopython
-python3-numpy`):
-  BLOSUM 30, 40, 45, 62, 80   Henikoff & Henikoff (1992) PNAS 89:10915, as
-                              distributed with EMBOSS (EBLOSUMnn).
-  PAM 20, 60, 120, 350        Dayhoff, Schwartz & Orcutt (1978), made by the
-                              "pam" program, as distributed with EMBOSS (EPAMnn).
-  Gonnet 250                  Gonnet, Cohen & Benner (1992) Science 256:1443,
-                              figure 2 (Biopython's GONNET1992), times 10.
-  Gonnet 80, 120, 160, 350    derived here from Gonnet 250: the frequencies
-                              that make the 250-PAM mutation matrix a
-                              probability matrix, its 250th root raised to
-                              the wanted distance, 10 log10 odds, times 10.
-  IUB, ClustalW (1.6)         the DNA matrices as documented for ClustalW:
-                              IUB scores every pair of compatible IUB codes
-                              (N and X match all) 1.0 and others -0.9 (the
-                              documented 1.9 is the step from mismatch to
-                              match); ClustalW
-                              (1.6) scores identical A, C, G, T, U 1.0 (T and
-                              U alike), every other pair 0. Stored times 10.
-  Identity                    10 for identical letters, 0 otherwise.
+Source: the weight-matrix tables of clustalw 2.1 (Thompson, Higgins & Gibson
+1994; Larkin et al. 2007), file src/substitutionMatrix/matrices.h of Debian's
+source package clustalw 2.1+lgpl-7. Only those data tables are taken: in a
+scratch folder outside the repository, with a deb-src line for the Debian
+archive in the apt sources,
 
-Each matrix is a packed lower triangle, row by row, in the order written on
-its line (amino acids "ABCDEFGHIKLMNPQRSTVWXYZ", nucleotides
-"ABCDGHKMNRSTUVWXY"). B, Z and X of the Gonnet series score 0 against
-everything: with that, the pairwise identities of clustalw 2.1 come out
-exactly (tests/fixtures/alignment/clustal).
+  apt-get source --download-only clustalw
+  tar xzf clustalw_2.1+lgpl.orig.tar.gz clustalw-2.1/src/substitutionMatrix/matrices.h
+
+The tables there are packed lower triangles, row by row, in the amino-acid
+order "ABCDEFGHIKLMNPQRSTVWXYZ" or the nucleotide order "ABCDGHKMNRSTUVWXY";
+tables inside comments are not used. Their values are copied as they stand
+(BLOSUM and PAM in whole units, Gonnet in tenths, the DNA tables times 10).
 """
 import os
+import re
 import sys
-
-import numpy as np
 
 AA = "ABCDEFGHIKLMNPQRSTVWXYZ"
 NT = "ABCDGHKMNRSTUVWXY"
-EMBOSS = "/usr/share/EMBOSS/data/"
-GONNET = "/usr/lib/python3/dist-packages/Bio/Align/substitution_matrices/data/GONNET1992"
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Private", "Clustal", "ClustalMatrices.txt")
+# Our name, the table's name in the source, its residue order.
+WANTED = [("BLOSUM30MT", "blosum30mt", AA), ("BLOSUM40MT", "blosum40mt", AA), ("BLOSUM45MT", "blosum45mt", AA),
+          ("BLOSUM62MT2", "blosum62mt2", AA), ("BLOSUM80MT", "blosum80mt", AA), ("PAM20MT", "pam20mt", AA),
+          ("PAM60MT", "pam60mt", AA), ("PAM120MT", "pam120mt", AA), ("PAM350MT", "pam350mt", AA),
+          ("GON80MT", "gon80mt", AA), ("GON120MT", "gon120mt", AA), ("GON160MT", "gon160mt", AA),
+          ("GON250MT", "gon250mt", AA), ("GON350MT", "gon350mt", AA), ("IDMAT", "idmat", AA),
+          ("SWGAPDNAMT", "swgapdnamt", NT), ("CLUSTALVDNAMT", "clustalvdnamt", NT)]
 
 
-def read_square(path):
-    cols, rows = None, {}
-    for line in open(path):
-        if line.startswith("#") or not line.strip():
-            continue
-        parts = line.split()
-        if cols is None:
-            cols = parts
-            continue
-        rows[parts[0]] = dict(zip(cols, (float(x) for x in parts[1:])))
-    return rows
-
-
-def packed(score, order):
-    return [score(order[i], order[j]) for i in range(len(order)) for j in range(i + 1)]
-
-
-def emboss(name):
-    m = read_square(EMBOSS + name)
-    return packed(lambda a, b: int(m[a][b]), AA)
-
-
-def gonnet_series():
-    g = read_square(GONNET)
-    letters = sorted(g)
-    s = np.array([[g[a][b] for b in letters] for a in letters])
-    r = 10.0 ** (s / 10.0)
-    f = np.linalg.solve(r, np.ones(len(letters)))
-    m250 = r * f[None, :]
-    d = np.sqrt(f)
-    sym = (d[:, None] * m250) / d[None, :]
-    w, v = np.linalg.eigh((sym + sym.T) / 2)
+def read_tables(path):
+    text = open(path).read()
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)  # tables left out by their authors
     out = {}
-    for pam in (80, 120, 160, 250, 350):
-        if pam == 250:
-            sc = np.round(s * 10)
-        else:
-            mp = (v * np.clip(w, 1e-12, None) ** (pam / 250.0)) @ v.T
-            mp = mp / d[:, None] * d[None, :]
-            sc = np.round(100.0 * np.log10(mp / f[None, :]))
-        idx = {a: k for k, a in enumerate(letters)}
-
-        def score(a, b, sc=sc, idx=idx):
-            if a in "BZX" or b in "BZX":
-                return 0
-            return int(sc[idx[a], idx[b]])
-
-        out["GON%dMT" % pam] = packed(score, AA)
+    for m in re.finditer(r"short\s+(\w+)\s*\[\s*\]\s*=\s*\{([^}]*)\}", text):
+        out[m.group(1)] = [int(v) for v in m.group(2).replace(",", " ").split()]
     return out
 
 
-IUPAC = {"A": "A", "C": "C", "G": "G", "T": "T", "U": "T", "R": "AG", "Y": "CT", "M": "AC", "K": "GT",
-         "S": "CG", "W": "AT", "B": "CGT", "D": "AGT", "H": "ACT", "V": "ACG", "N": "ACGT", "X": "ACGT"}
-
-
-def iub(a, b):
-    return 10 if set(IUPAC[a]) & set(IUPAC[b]) else -9
-
-
-def clustalv(a, b):
-    plain = "ACGTU"
-    return 10 if a in plain and b in plain and IUPAC[a] == IUPAC[b] else 0
-
-
-def build():
-    mats = [("BLOSUM30MT", AA, emboss("EBLOSUM30")), ("BLOSUM40MT", AA, emboss("EBLOSUM40")),
-            ("BLOSUM45MT", AA, emboss("EBLOSUM45")), ("BLOSUM62MT2", AA, emboss("EBLOSUM62")),
-            ("BLOSUM80MT", AA, emboss("EBLOSUM80")), ("PAM20MT", AA, emboss("EPAM20")),
-            ("PAM60MT", AA, emboss("EPAM60")), ("PAM120MT", AA, emboss("EPAM120")),
-            ("PAM350MT", AA, emboss("EPAM350"))]
-    mats += [(k, AA, v) for k, v in sorted(gonnet_series().items())]
-    mats.append(("IDMAT", AA, packed(lambda a, b: 10 if a == b else 0, AA)))
-    mats.append(("SWGAPDNAMT", NT, packed(iub, NT)))
-    mats.append(("CLUSTALVDNAMT", NT, packed(clustalv, NT)))
+def build(path):
+    tables = read_tables(path)
     lines = ["# Weight matrices of the ClustalW aligner: name, residue order, then the",
-             "# packed lower triangle row by row. Made by scripts/clustal_matrices.py,",
-             "# which names the publications; do not edit by hand."]
-    for name, order, vals in mats:
+             "# packed lower triangle row by row. Made by scripts/clustal_matrices.py",
+             "# from clustalw 2.1's published tables; do not edit by hand."]
+    for name, src, order in WANTED:
+        vals = tables.get(src)
+        n = len(order)
+        if vals is None or len(vals) != n * (n + 1) // 2:
+            sys.exit("%s: table %s missing or not %d values" % (path, src, n * (n + 1) // 2))
         lines.append("matrix %s %s" % (name, order))
         k = 0
-        for i in range(len(order)):
+        for i in range(n):
             lines.append(" ".join(str(v) for v in vals[k:k + i + 1]))
             k += i + 1
     return "\n".join(lines) + "\n"
 
 
 def main():
-    text = build()
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    if len(args) != 1:
+        sys.exit(__doc__)
+    text = build(args[0])
     if "--check" in sys.argv:
         same = os.path.exists(OUT) and open(OUT).read() == text
-        print("matrices agree with their sources" if same else "matrices differ from their sources")
+        print("matrices agree with their source" if same else "matrices differ from their source")
         return 0 if same else 1
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     open(OUT, "w").write(text)

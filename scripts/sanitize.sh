@@ -31,15 +31,24 @@ if [ -n "${ZOVA_SANITIZE_PROGRAMS:-}" ]; then
   thread_programs=("${chosen_programs[@]}")
 fi
 
+# A step that fails ends the script with its message: a later step would only
+# repeat the failure (a program that was not built cannot run).
+fail() {
+  echo "sanitize.sh: $*" >&2
+  exit 1
+}
+
 # Builds the named test programs and runs each from its own folder; the status
 # fails when any program reports.
 run_programs() {
   local targets=() p program status=0
   for p in "$@"; do targets+=("test_$p"); done
-  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}" ||
+    fail "building ${targets[*]} in $build failed (see the compiler's messages above)"
   for p in "$@"; do
     echo "=== test_$p"
-    program="$(find "$build/tests" -name "test_$p" -type f | head -n 1)"
+    program="$(find "$build/tests" -name "test_$p" -type f -print -quit)"
+    [ -n "$program" ] || fail "test_$p was not found under $build/tests (is $p a test program's name?)"
     # Newer kernels randomise more address bits than ThreadSanitizer allows.
     if ! (cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_brief=1 "${program_args[@]}"); then
       status=1
@@ -71,9 +80,6 @@ case "$kind" in
   thread)
     build="$root/build-tsan$suffix"
     flags="-fsanitize=thread -fno-omit-frame-pointer"
-    # GCC 12 crashes in its constant propagation across functions on the
-    # likelihood kernels under ThreadSanitizer.
-    if [ "$compiler" = gcc ]; then flags="$flags -fno-ipa-cp"; fi
     ;;
   *)
     echo "usage: $0 address|thread [test arguments]" >&2
@@ -81,12 +87,22 @@ case "$kind" in
     ;;
 esac
 
+# GCC 12 crashes (an internal compiler error) in its constant propagation
+# across functions on the likelihood kernels under either sanitizer.
+if [ "$compiler" = gcc ]; then flags="$flags -fno-ipa-cp"; fi
+
 if [ ! -f "$build/build.ninja" ]; then
   # Line tables only: reports still name functions, files and lines, and the
   # folder stays a fraction of the size.
   # -O1: the sanitizers' usual level; builds markedly faster than -O2.
   CI=true ZOVA_BUILD_DIR="$build" "$root/scripts/configure.sh" "${compiler_args[@]}" \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags"
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" ||
+    fail "configuring $build failed"
+elif ! grep -qF -- "CMAKE_CXX_FLAGS:STRING=$flags" "$build/CMakeCache.txt"; then
+  # A folder configured by an earlier version of this script keeps its flags
+  # (an older one lacked -fno-ipa-cp): take the current ones.
+  cmake "$build" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" ||
+    fail "configuring $build failed"
 fi
 
 program_args=("$@")
@@ -98,7 +114,7 @@ if [ "$kind" = address ]; then
     run_programs "${chosen_programs[@]}" || status=1
     exit "$status"
   fi
-  cmake --build "$build" -j "$jobs"
+  cmake --build "$build" -j "$jobs" || fail "building $build failed (see the compiler's messages above)"
   cd "$build"
   # Chromium inside Qt WebEngine (not instrumented, its own allocator) frees
   # some of its objects through a base of another size and keeps blocks the
@@ -108,7 +124,8 @@ if [ "$kind" = address ]; then
   webengine_programs=(browser_ui treeexplorer_web app links_ui workflow_ui)
   suites=()
   for p in "${webengine_programs[@]}"; do
-    while IFS= read -r s; do suites+=("${s%.}"); done < <("$build/tests/$p/test_$p" --gtest_list_tests | grep -v '^ ')
+    list="$("$build/tests/$p/test_$p" --gtest_list_tests)" || fail "test_$p could not list its tests"
+    while IFS= read -r s; do suites+=("${s%.}"); done < <(grep -v '^ ' <<<"$list")
   done
   webengine_tests="^($(IFS='|'; echo "${suites[*]}"))\\."
   status=0

@@ -83,8 +83,10 @@ for r in "${results[@]}"; do
 done
 printf '%-10s %8.1f %8.1f\n' total "$total_wall" "$total_cpu"
 echo "slowest build steps (s):"
+# sed reads to the end: head would leave sort writing into a closed pipe, and
+# under pipefail its SIGPIPE would end the script before the test summary.
 awk -F'\t' 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$ZOVA_BUILD_DIR/.ninja_log" |
-  sort -rn | head -n 12
+  sort -rn | sed -n '1,12p'
 grep -E 'tests passed|Total Test time' "$dir/test.log" || true
 }
 

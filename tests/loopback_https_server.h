@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -67,6 +68,9 @@ class TLoopbackHttpsServer {
     socklen_t len = sizeof a;
     ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
     FPort = ntohs(a.sin_port);
+    // A client that gives up mid-reply (a cancel) must not end the test
+    // program by the write to its closed socket.
+    std::signal(SIGPIPE, SIG_IGN);
     FThread = std::thread([this] { Serve(); });
   }
   ~TLoopbackHttpsServer() {
@@ -91,6 +95,13 @@ class TLoopbackHttpsServer {
   void Script(const std::string& PathPrefix, TReply Reply) {
     std::lock_guard<std::mutex> g(FLock);
     FReplies[PathPrefix] = std::move(Reply);
+    FLocations.erase(PathPrefix);
+  }
+  // Requests under PathPrefix are answered with Status (a 3xx) and the header "Location: " Location.
+  void ScriptRedirect(const std::string& PathPrefix, int Status, const std::string& Location) {
+    std::lock_guard<std::mutex> g(FLock);
+    FReplies[PathPrefix] = TReply{Status, "", false};
+    FLocations[PathPrefix] = Location;
   }
   // Replies given in turn to the requests under PathPrefix; the last one stays.
   void ScriptSeries(const std::string& PathPrefix, std::vector<TReply> Replies) {
@@ -140,6 +151,7 @@ class TLoopbackHttpsServer {
     const size_t sp1 = data.find(' '), sp2 = data.find(' ', sp1 + 1);
     const std::string path = sp1 == std::string::npos ? "" : data.substr(sp1 + 1, sp2 - sp1 - 1);
     TReply reply{404, "", false};
+    std::string location;
     {
       std::lock_guard<std::mutex> g(FLock);
       FRequests.push_back(data);
@@ -151,6 +163,7 @@ class TLoopbackHttpsServer {
           reply = r;
           chosen = prefix;
         }
+      if (auto at = FLocations.find(chosen); at != FLocations.end()) location = "Location: " + at->second + "\r\n";
       if (auto series = FSeries.find(chosen); series != FSeries.end() && !series->second.empty()) {
         reply = series->second.front();
         series->second.erase(series->second.begin());
@@ -162,9 +175,9 @@ class TLoopbackHttpsServer {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       return;
     }
-    const std::string text = "HTTP/1.1 " + std::to_string(reply.Status) +
-                             " Scripted\r\nContent-Type: application/xml\r\nContent-Length: " +
-                             std::to_string(reply.Body.size()) + "\r\nConnection: close\r\n\r\n" + reply.Body;
+    const std::string text =
+        "HTTP/1.1 " + std::to_string(reply.Status) + " Scripted\r\nContent-Type: application/xml\r\n" + location +
+        "Content-Length: " + std::to_string(reply.Body.size()) + "\r\nConnection: close\r\n\r\n" + reply.Body;
     SSL_write(Ssl, text.data(), static_cast<int>(text.size()));
     SSL_shutdown(Ssl);
   }
@@ -179,6 +192,7 @@ class TLoopbackHttpsServer {
   mutable std::mutex FLock;
   std::map<std::string, TReply> FReplies;
   std::map<std::string, std::vector<TReply>> FSeries;
+  std::map<std::string, std::string> FLocations;
   std::vector<std::string> FRequests;
 };
 

@@ -618,6 +618,7 @@ void TAlignGrid::RestoreView(const TUndoInfo& Info) {
 }
 
 void TAlignGrid::Undo() {
+  if (OnEditorUndo && OnEditorUndo()) return;
   PauseHeader();
   auto notify = std::move(FUndoList.Notify);
   FUndoList.Notify = nullptr;
@@ -663,15 +664,7 @@ void TAlignGrid::UndoOne(TUndoInfo& Info) {
       ResetRowCount();
       break;
     case upSeqMove:
-      if (Info.Y0 != Info.Y1 && Info.Y1 < GetNoOfSeqs() && Info.Y0 < GetNoOfSeqs()) {
-        std::lock_guard<std::mutex> lock(FRowsLock);
-        FSeqList.Move(Info.Y1, Info.Y0);
-        if (static_cast<int32_t>(FDNASequences.size()) == GetNoOfSeqs()) {
-          std::string line = std::move(FDNASequences[static_cast<size_t>(Info.Y1)]);
-          FDNASequences.erase(FDNASequences.begin() + Info.Y1);
-          FDNASequences.insert(FDNASequences.begin() + Info.Y0, std::move(line));
-        }
-      }
+      if (Info.Y0 != Info.Y1 && Info.Y1 < GetNoOfSeqs() && Info.Y0 < GetNoOfSeqs()) MoveRowAt(Info.Y1, Info.Y0);
       SelectionAnchor = {Info.Col, Info.Row};
       NameSortOrder = static_cast<TColumnsSortOrder>(Info.X0);
       break;

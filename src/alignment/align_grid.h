@@ -204,7 +204,10 @@ class TAlignGrid {
   // True while an edit runs (its wait window lets other events through).
   bool InOperation() const { return FOpDepth > 0; }
   bool UndoEnabled() const { return FUndoList.Count() > 0; }
+  // One undo step; when OnEditorUndo answers true (the view's name editor
+  // has the focus and undid its own typing) nothing else happens.
   void Undo();
+  std::function<bool()> OnEditorUndo;
   TUndoInfoList& UndoList() { return FUndoList; }
 
   // ---- Header row ----
@@ -283,6 +286,10 @@ class TAlignGrid {
   void UnmarkSite();
   bool FindMark();
   void AlignMakedSites();
+  // Replace (the selected block gets Lines), with each row's mark set to
+  // Marks' entry for it (a site within its line, 1-based; 0 none) in the same
+  // undo step; undo restores the marks the block had.
+  void ReplaceKeepingMarks(const TLines& Lines, const std::vector<int32_t>& Marks);
 
   // ---- Motif search ----
   void SetSearchBox(const std::string& Value);
@@ -312,6 +319,12 @@ class TAlignGrid {
   // Notes that site Site onwards changed during the running operation.
   void NoteChangedSite(int64_t Site);
   void UndoOne(TUndoInfo& Info);
+  // Moves the sequence at From (0-based) to To, with its saved nucleotide
+  // text while translated; no record.
+  void MoveRowAt(int32_t From, int32_t To);
+  // MoveRowAt and its upSeqMove record (the selection's rows stored as
+  // SelectedRow unless it is negative); the grid counts as modified.
+  void MoveRowRecorded(int32_t From, int32_t To, int32_t SelectedRow);
   void RestoreView(const TUndoInfo& Info);
   void Changed();
   void TextChanged();
@@ -336,6 +349,8 @@ class TAlignGrid {
   TColList FColList;
   TUndoInfoList FUndoList;
   TLines FDNASequences;
+  // While translated: each row's marked site in its nucleotide text (0: none).
+  std::vector<int32_t> FDNAMarks;
   bool FShowFixedRow = true;
   bool FShowFixedCol = true;
   int32_t FFixedRows = 1;

@@ -534,6 +534,38 @@ void TAlignGrid::Pack() {
 
 // ---- Row moves ----
 
+void TAlignGrid::MoveRowAt(int32_t From, int32_t To) {
+  {
+    std::lock_guard<std::mutex> lock(FRowsLock);
+    FSeqList.Move(From, To);
+  }
+  // While translated, the saved nucleotide text travels with its row.
+  if (static_cast<int32_t>(FDNASequences.size()) == GetNoOfSeqs()) {
+    std::string line = std::move(FDNASequences[static_cast<size_t>(From)]);
+    FDNASequences.erase(FDNASequences.begin() + From);
+    FDNASequences.insert(FDNASequences.begin() + To, std::move(line));
+  }
+  if (static_cast<int32_t>(FDNAMarks.size()) == GetNoOfSeqs()) {
+    const int32_t mark = FDNAMarks[static_cast<size_t>(From)];
+    FDNAMarks.erase(FDNAMarks.begin() + From);
+    FDNAMarks.insert(FDNAMarks.begin() + To, mark);
+  }
+}
+
+void TAlignGrid::MoveRowRecorded(int32_t From, int32_t To, int32_t SelectedRow) {
+  MoveRowAt(From, To);
+  auto info = NewUndoInfo(upSeqMove);
+  info->X0 = NameSortOrder;
+  info->Y0 = From;
+  info->Y1 = To;
+  info->Col = SelectionAnchor.X;
+  info->Row = SelectionAnchor.Y;
+  if (SelectedRow >= 0) info->Selection.Top = info->Selection.Bottom = SelectedRow;
+  AddUndo(std::move(info));
+  SetModified(true);
+  NameSortOrder = soNone;
+}
+
 void TAlignGrid::ColRowMoved(bool IsColumn, int32_t FromIndex, int32_t ToIndex) {
   if (IsColumn) return;
   if (FixedOrder) {
@@ -541,52 +573,15 @@ void TAlignGrid::ColRowMoved(bool IsColumn, int32_t FromIndex, int32_t ToIndex) 
     return;
   }
   if (FromIndex > GetNoOfSeqs() || ToIndex > GetNoOfSeqs() || FromIndex < FFixedRows || ToIndex < FFixedRows) return;
-  const int32_t from = FromIndex - FFixedRows, to = ToIndex - FFixedRows;
-  {
-    std::lock_guard<std::mutex> lock(FRowsLock);
-    FSeqList.Move(from, to);
-  }
-  if (static_cast<int32_t>(FDNASequences.size()) == GetNoOfSeqs()) {
-    std::string line = std::move(FDNASequences[static_cast<size_t>(from)]);
-    FDNASequences.erase(FDNASequences.begin() + from);
-    FDNASequences.insert(FDNASequences.begin() + to, std::move(line));
-  }
-  auto info = NewUndoInfo(upSeqMove);
-  info->X0 = NameSortOrder;
-  info->Y0 = from;
-  info->Y1 = to;
-  info->Col = SelectionAnchor.X;
-  info->Row = SelectionAnchor.Y;
-  info->Selection.Top = info->Selection.Bottom = FromIndex;
-  AddUndo(std::move(info));
-  SetModified(true);
+  MoveRowRecorded(FromIndex - FFixedRows, ToIndex - FFixedRows, FromIndex);
   if (SequenceSelected()) SelectionAnchor = {FFixedCols, FSelection.Top};
-  NameSortOrder = soNone;
   UpdateHeaderString(1);
   Changed();
 }
 
 void TAlignGrid::MoveRow(int32_t FromRow, int32_t ToRow) {
   if (FixedOrder || FromRow > GetNoOfSeqs() || ToRow > GetNoOfSeqs() || FromRow < 1 || ToRow < 1) return;
-  const int32_t from = FromRow - 1, to = ToRow - 1;
-  {
-    std::lock_guard<std::mutex> lock(FRowsLock);
-    FSeqList.Move(from, to);
-  }
-  if (static_cast<int32_t>(FDNASequences.size()) == GetNoOfSeqs()) {
-    std::string line = std::move(FDNASequences[static_cast<size_t>(from)]);
-    FDNASequences.erase(FDNASequences.begin() + from);
-    FDNASequences.insert(FDNASequences.begin() + to, std::move(line));
-  }
-  auto info = NewUndoInfo(upSeqMove);
-  info->X0 = NameSortOrder;
-  info->Y0 = from;
-  info->Y1 = to;
-  info->Col = SelectionAnchor.X;
-  info->Row = SelectionAnchor.Y;
-  AddUndo(std::move(info));
-  SetModified(true);
-  NameSortOrder = soNone;
+  MoveRowRecorded(FromRow - 1, ToRow - 1, -1);
   if (FOpDepth == 0) UpdateHeaderString(1);
 }
 

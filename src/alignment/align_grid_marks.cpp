@@ -62,6 +62,35 @@ void TAlignGrid::UnmarkSite() {
   Changed();
 }
 
+void TAlignGrid::ReplaceKeepingMarks(const TLines& Lines, const std::vector<int32_t>& Marks) {
+  int32_t first = 0, last = 0, top = 0, bottom = 0;
+  GetRangeOfSelectedSites(first, last);
+  GetRangeOfSelectedSeqs(top, bottom);
+  if (first == 0 || Empty()) return;
+  TGridOperation op(*this);
+  auto setMark = [this](int32_t Row, int32_t Site) {
+    TSequence& seq = *GetSequence(Row);
+    if (seq.MarkedSite == Site) return;
+    auto info = NewUndoInfo(upMark);
+    info->X0 = seq.MarkedSite;
+    info->Y0 = Row;
+    AddUndo(std::move(info));
+    seq.MarkedSite = Site;
+  };
+  // The replaced text would drop a mark inside it; taken off first with a
+  // record of its own, undo puts it back where it was.
+  for (int32_t r = top; r <= bottom && r < GetNoOfSeqs(); ++r) {
+    const int32_t m = GetSequence(r)->MarkedSite;
+    if (m >= first && m <= last) setMark(r, 0);
+  }
+  Replace(Lines);
+  for (int32_t r = top; r <= bottom && r < GetNoOfSeqs(); ++r) {
+    const auto k = static_cast<size_t>(r - top);
+    if (k < Marks.size() && Marks[k] > 0 && Marks[k] <= GetNoOfSites(r) - first + 1) setMark(r, first - 1 + Marks[k]);
+  }
+  Changed();
+}
+
 bool TAlignGrid::FindMark() {
   const TSequence* seq = GetSequence(FRow - FFixedRows);
   if (Empty() || !seq || seq->MarkedSite == 0) return false;

@@ -311,6 +311,8 @@ void TAlignGrid::GetSelectedData(TSequenceList& List) const {
     const std::string& text = row.GetSeqData();
     if (first >= 1 && first <= static_cast<int32_t>(text.size()))
       seq->RawData = text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+    // A mark inside the block is one of the copy's sites.
+    if (row.MarkedSite >= first && row.MarkedSite <= last) seq->MarkedSite = row.MarkedSite - first + 1;
     List.Add(std::move(seq));
   }
   List.IsDNA = GetIsDNA();

@@ -32,6 +32,8 @@ void TAlignGrid::Translate() {
   if (!GetIsDNA()) return;
   FDNASequences.clear();
   FDNASequences.reserve(static_cast<size_t>(GetNoOfSeqs()));
+  FDNAMarks.clear();
+  FDNAMarks.reserve(static_cast<size_t>(GetNoOfSeqs()));
   std::string protein;
   TGridWait wait("Translating DNA sequences");
   for (int32_t i = 0; i < GetNoOfSeqs(); ++i) {
@@ -40,6 +42,11 @@ void TAlignGrid::Translate() {
     FDNASequences.push_back(dna);
     protein.resize(dna.size() / 3);
     for (size_t j = 0; j < protein.size(); ++j) protein[j] = GetAA(dna.data() + 3 * j);
+    // A mark goes onto the codon that holds its base; its base is kept for the way back.
+    TSequence& seq = *GetSequence(i);
+    FDNAMarks.push_back(seq.MarkedSite);
+    const int32_t codon = seq.MarkedSite > 0 ? (seq.MarkedSite - 1) / 3 + 1 : 0;
+    seq.MarkedSite = codon <= static_cast<int32_t>(protein.size()) ? codon : 0;
     std::lock_guard<std::mutex> lock(FRowsLock);
     Text(i) = protein;
   }
@@ -68,6 +75,15 @@ void TAlignGrid::Untranslate() {
     built.clear();
     built.reserve(row.size() * 3);
     size_t k = 0;
+    // The marked base (0-based in the saved text) keeps its mark wherever it lands.
+    const int64_t markedBase = i < static_cast<int32_t>(FDNAMarks.size()) ? FDNAMarks[static_cast<size_t>(i)] - 1 : -1;
+    int32_t mark = 0;
+    auto copy = [&](size_t At) {
+      const size_t count = std::min<size_t>(3, dna.size() - At);
+      if (markedBase >= static_cast<int64_t>(At) && markedBase < static_cast<int64_t>(At + count))
+        mark = static_cast<int32_t>(built.size() + static_cast<size_t>(markedBase) - At + 1);
+      built.append(dna, At, count);
+    };
     auto gapCodonAt = [&](size_t At) { return At + 3 <= dna.size() && dna.compare(At, 3, "---") == 0; };
     for (char c : row) {
       if (c == '-') {
@@ -75,18 +91,18 @@ void TAlignGrid::Untranslate() {
         if (gapCodonAt(k)) k += 3;
       } else {
         while (gapCodonAt(k)) k += 3;
-        if (k < dna.size()) built.append(dna, k, std::min<size_t>(3, dna.size() - k));
+        if (k < dna.size()) copy(k);
         k += 3;
       }
     }
-    for (; k < dna.size(); k += 3) {
-      const std::string rest = dna.substr(k, 3);
-      if (rest != "---") built += rest;
-    }
+    for (; k < dna.size(); k += 3)
+      if (!gapCodonAt(k)) copy(k);
+    GetSequence(i)->MarkedSite = mark;
     std::lock_guard<std::mutex> lock(FRowsLock);
     Text(i) = built;
   }
   FDNASequences.clear();
+  FDNAMarks.clear();
   FTranslated = false;
   SetIsDNA(true);
   LoseSavedState();

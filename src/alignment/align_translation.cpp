@@ -44,8 +44,12 @@ void UntranslateIntoGrid(TAlignGrid& Protein, TAlignGrid& Data, bool SegmentOnly
   Protein.Clear();
   if (!SegmentOnly) Data.SelectAll();
   TLines lines;
-  for (const auto& seq : list.Items()) lines.push_back(seq->RawData);
-  if (!lines.empty()) Data.Replace(lines);
+  std::vector<int32_t> marks;
+  for (const auto& seq : list.Items()) {
+    lines.push_back(seq->RawData);
+    marks.push_back(seq->MarkedSite);
+  }
+  if (!lines.empty()) Data.ReplaceKeepingMarks(lines, marks);
 }
 
 bool FindStopCodon(const TAlignGrid& Protein, int32_t& Row, int32_t& Site) {

@@ -23,11 +23,6 @@ TLines ReadLines(const std::string& FileName) {
   return lines;
 }
 
-bool SaveAndMark(TAlignGrid& Grid, bool Written) {
-  if (Written) Grid.MarkSaved();
-  return Written;
-}
-
 bool InsertRow(TAlignGrid& Grid, const TImportedRow& Row) {
   auto seq = std::make_unique<TSequence>();
   seq->SeqName = Row.Name;
@@ -76,16 +71,16 @@ TAlignExportRows GridExportRows(const TAlignGrid& Grid) {
   return data;
 }
 
-bool SaveGridToFastaFile(TAlignGrid& Grid, const std::string& FileName) {
-  return SaveAndMark(Grid, SaveToFastaFile(FileName, GridExportRows(Grid)));
+bool SaveGridToFastaFile(const TAlignGrid& Grid, const std::string& FileName) {
+  return SaveToFastaFile(FileName, GridExportRows(Grid));
 }
 
-bool SaveGridToPaupFile(TAlignGrid& Grid, const std::string& FileName) {
-  return SaveAndMark(Grid, SaveToPaupFile(FileName, GridExportRows(Grid)));
+bool SaveGridToPaupFile(const TAlignGrid& Grid, const std::string& FileName) {
+  return SaveToPaupFile(FileName, GridExportRows(Grid));
 }
 
-bool SaveGridToZovaFile(TAlignGrid& Grid, const std::string& FileName) {
-  return SaveAndMark(Grid, SaveToZovaFile(FileName, GridExportRows(Grid)));
+bool SaveGridToZovaFile(const TAlignGrid& Grid, const std::string& FileName) {
+  return SaveToZovaFile(FileName, GridExportRows(Grid));
 }
 
 bool LoadGridFromFastaFile(TAlignGrid& Grid, const std::string& FileName) {

@@ -5,9 +5,11 @@
 // by content), and saving and restoring it as an alignment session. The
 // window calls these and shows what they raise.
 //
-// Writes that succeed mark the grid saved (MarkSaved); failed ones raise and
-// leave both the file and the grid's saved state as they were. Reads change
-// the grid only once the file was read completely. Main thread.
+// A saved session marks the grid saved (MarkSaved); an export is a copy in
+// another format and leaves that state alone, so the question about unsaved
+// work still comes before the rows are replaced or the window closes. Failed
+// writes raise and leave the file as it was. Reads change the grid only once
+// the file was read completely. Main thread.
 
 #include <string>
 
@@ -22,9 +24,9 @@ class TAlignGrid;
 TAlignExportRows GridExportRows(const TAlignGrid& Grid);
 
 // False and no file when the grid has no rows; EFileError with the reason.
-bool SaveGridToFastaFile(TAlignGrid& Grid, const std::string& FileName);
-bool SaveGridToPaupFile(TAlignGrid& Grid, const std::string& FileName);
-bool SaveGridToZovaFile(TAlignGrid& Grid, const std::string& FileName);
+bool SaveGridToFastaFile(const TAlignGrid& Grid, const std::string& FileName);
+bool SaveGridToPaupFile(const TAlignGrid& Grid, const std::string& FileName);
+bool SaveGridToZovaFile(const TAlignGrid& Grid, const std::string& FileName);
 
 // FASTA in place of the grid's rows (no character checks); false and the
 // grid unchanged when the file holds no record.

@@ -11,9 +11,7 @@ namespace zova {
 
 namespace {
 
-void SayNotAvailable() {
-  Dialogs().MessageDlg(MsgAlignmentExplorerNotAvailable, TMsgDlgType::mtInformation, {mbOK}, 0);
-}
+void SayNotInstalled() { Dialogs().MessageDlg(MsgAlignmentExplorerNotInstalled, TMsgDlgType::mtError, {mbOK}, 0); }
 
 IAlignmentExplorerOpener& DefaultOpener() {
   static IAlignmentExplorerOpener opener;
@@ -25,13 +23,13 @@ IAlignmentExplorerOpener* gOpener = nullptr;
 }  // namespace
 
 bool IAlignmentExplorerOpener::ShowAlignmentFromFile(const std::string& /*FileName*/) {
-  SayNotAvailable();
+  SayNotInstalled();
   return false;
 }
 
-void IAlignmentExplorerOpener::ShowNewAlignment() { SayNotAvailable(); }
+void IAlignmentExplorerOpener::ShowNewAlignment() { SayNotInstalled(); }
 
-void IAlignmentExplorerOpener::OpenAlignmentSessionDialog() { SayNotAvailable(); }
+void IAlignmentExplorerOpener::OpenAlignmentSessionDialog() { SayNotInstalled(); }
 
 bool IAlignmentExplorerOpener::OpenSessionAsActiveData(const std::string& FileName) {
   TAlignSessionContent content;

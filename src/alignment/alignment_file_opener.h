@@ -4,11 +4,11 @@
 // align, an alignment session named on the command line, dropped or handed
 // over by a second launch), its Align menu (Edit/Build Alignment, Open Saved
 // Alignment Session) and the data readers when an alignment session is
-// opened as active data. The explorer's window library installs the real
-// opener at start-up; until then (and in headless runs) the default says
-// that the explorer is not available and opens nothing, except that an
-// alignment session opened as data is read and handed to the analyses
-// directly, as the explorer's Phylogenetic Analysis would.
+// opened as active data. The program installs the explorer's window as the
+// opener at start-up. The default opens no window: the window roads show
+// MsgAlignmentExplorerNotInstalled (a run that gets there skipped the
+// set-up), and an alignment session opened as data is read and handed to
+// the analyses directly, as the explorer's Phylogenetic Analysis would.
 //
 // Main thread only.
 
@@ -16,8 +16,7 @@
 
 namespace zova {
 
-inline constexpr char MsgAlignmentExplorerNotAvailable[] =
-    "The Alignment Explorer is not available in this build of ZOVA yet.";
+inline constexpr char MsgAlignmentExplorerNotInstalled[] = "Developer error: no Alignment Explorer window is installed";
 
 class IAlignmentExplorerOpener {
  public:

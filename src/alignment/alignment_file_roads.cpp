@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "alignment/alignment_file_loader.h"
@@ -128,6 +129,28 @@ TAlignInsertRoad AlignInsertRoadOf(const std::string& FileName) {
 std::string ChangeAlignFileExt(const std::string& FileName, const std::string& NewExt) {
   const std::string ext = ExtractFileExt(FileName);
   return FileName.substr(0, FileName.size() - ext.size()) + NewExt;
+}
+
+namespace {
+
+bool NamesSameFile(const std::string& A, const std::string& B) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(A, ec) && fs::exists(B, ec)) return fs::equivalent(A, B, ec);
+  return fs::absolute(A, ec).lexically_normal() == fs::absolute(B, ec).lexically_normal();
+}
+
+}  // namespace
+
+std::string AlignExportProposal(const std::string& Proposed, const std::string& InputFile) {
+  if (Proposed.empty() || InputFile.empty() || !NamesSameFile(Proposed, InputFile)) return Proposed;
+  const std::string ext = ExtractFileExt(Proposed);
+  const std::string stem = Proposed.substr(0, Proposed.size() - ext.size());
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    std::string name = fmt::format("{}-{}{}", stem, n, ext);
+    if (!std::filesystem::exists(name, ec)) return name;
+  }
 }
 
 std::unique_ptr<TSequenceList> LoadForeignAlignment(const std::string& FileName) {

@@ -67,6 +67,11 @@ TAlignInsertRoad AlignInsertRoadOf(const std::string& FileName);
 std::string ChangeAlignFileExt(const std::string& FileName, const std::string& NewExt);
 // The session name the explorer proposes after opening FileName.
 inline std::string AlignSessionNameFor(const std::string& FileName) { return ChangeAlignFileExt(FileName, ".zas"); }
+// The name an export proposes: Proposed, unless it names InputFile, the file
+// the explorer read its rows from (one Enter would write over the user's
+// input; the same file under another spelling counts too). Then the first of
+// "<name>-1<ext>", "<name>-2<ext>", ... that names no existing file.
+std::string AlignExportProposal(const std::string& Proposed, const std::string& InputFile);
 
 // ---- Reading ----
 struct TAlignFileOutcome {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "alignment/alignment_file_io.h"
+#include "common/file_utils.h"
 #include "common/string_utils.h"
 #include "data/nexus_writers.h"
 #include "data/sequence.h"

@@ -21,7 +21,7 @@
 //   title ";" becomes "," and the reserved "#" and "!" blanks.
 //
 // Every writer writes nothing and answers false when there are no rows; else
-// it replaces the file as one step (alignment_file_io.h) and answers true.
+// it replaces the file as one step (common/file_utils.h) and answers true.
 // Write failures raise EFileError with the reason. Output never depends on
 // the locale.
 

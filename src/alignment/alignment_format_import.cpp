@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "alignment/alignment_file_io.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 

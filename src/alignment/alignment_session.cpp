@@ -10,7 +10,6 @@
 #include <ostream>
 #include <streambuf>
 
-#include "alignment/alignment_file_io.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/numeric_utils.h"
@@ -19,6 +18,7 @@
 #include "data/sequence.h"
 #include "data/sequence_list.h"
 #include "platform/dialogs.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 

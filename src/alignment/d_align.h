@@ -32,8 +32,6 @@ class TStrellAnalysisInfo;
 
 inline constexpr char MsgLoadDataForAlignment[] = "You must first load data for alignment";
 inline constexpr char MsgTooFewForAlignment[] = "At least two sequences need to be provided for alignment.";
-inline constexpr char MsgStrellNotAvailable[] =
-    "Aligning a query against reference sequences is not available in this version";
 
 // The end of a run, on the user-interface thread: the aligned sequences (in
 // the given order and names) or null with Error set; Warnings name rows the

@@ -23,7 +23,7 @@ ITraceEditorOpener& DefaultTraceOpener() {
 }  // namespace
 
 std::optional<std::string> ITraceEditorOpener::OpenFileInNewTraceEditorWindow(const std::string& /*FileName*/) {
-  Dialogs().MessageDlg(MsgTraceViewerNotAvailable, TMsgDlgType::mtInformation, {mbOK}, 0);
+  Dialogs().MessageDlg(MsgTraceViewerNotInstalled, TMsgDlgType::mtError, {mbOK}, 0);
   return std::nullopt;
 }
 

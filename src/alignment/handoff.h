@@ -62,10 +62,13 @@ TAnalysisHandoffResult RunAnalysisHandoff(TAlignExportRows Data, const TAnalysis
                                           bool& ProteinCoding);
 
 // ---- Sequencer traces ----
-inline constexpr char MsgTraceViewerNotAvailable[] = "The trace viewer is not available in this build of ZOVA yet.";
+// The program installs the trace viewer's window at start-up; a run that
+// reaches the default has skipped that set-up.
+inline constexpr char MsgTraceViewerNotInstalled[] =
+    "Developer error: no sequencer trace viewer window is installed for the Alignment Explorer";
 
-// The sequencer trace viewer's window, installed by its window library;
-// until then the default says it is not available.
+// The sequencer trace viewer's window. The default shows
+// MsgTraceViewerNotInstalled and opens nothing.
 class ITraceEditorOpener {
  public:
   virtual ~ITraceEditorOpener() = default;

@@ -317,9 +317,7 @@ bool TAnalysisInfo::DoSeqStringsToZovaFile(const TStringList* Seqs, const TStrin
                                            const std::string& FileName, const std::string& Title,
                                            const std::string& DataType) {
   if (!Seqs) throw EZovaError("SeqStringsToZovaFile only available for ML analyses");
-  {
-    std::ofstream Out(FileName, std::ios::binary | std::ios::trunc);
-    if (!Out) throw EFileError("cannot write " + FileName);
+  WriteFileReplacing(FileName, [&](std::ostream& Out) {
     Out << "#ZOVA\n";
     if (!Trim(Title).empty()) Out << "!Title " << Title << ";\n";
     if (!Trim(DataType).empty()) Out << "!Format datatype=" << DataType << ";\n";
@@ -332,8 +330,7 @@ bool TAnalysisInfo::DoSeqStringsToZovaFile(const TStringList* Seqs, const TStrin
       if (Seq.empty()) Out << "\n";
       for (size_t p = 0; p < Seq.size(); p += LineLength) Out << Seq.substr(p, LineLength) << "\n";
     }
-    if (!Out) throw EFileError("cannot write " + FileName);
-  }
+  });
   return RegularFileExists(FileName);
 }
 

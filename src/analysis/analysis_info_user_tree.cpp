@@ -74,7 +74,7 @@ std::unique_ptr<ITreeInputEditor> CreateTreeInputEditor() {
     std::lock_guard Guard(EditorFactoryLock);
     Factory = EditorFactory();
   }
-  if (!Factory) throw EZovaError("The topology editor is not available in this version of ZOVA");
+  if (!Factory) throw EZovaError(MsgTreeInputEditorNotInstalled);
   return Factory();
 }
 

@@ -8,6 +8,7 @@
 #include "analysis/analysis_host.h"
 #include "analysis/analysis_kinds_text.h"
 #include "analysis/analysis_prefs.h"
+#include "analysis/on_screen_tree.h"
 #include "common/export_kinds.h"
 #include "common/file_utils.h"
 #include "common/token_codes.h"
@@ -29,6 +30,11 @@ bool IsUserTreeKind(TDistTreeDlgOption k) {
                     dtdoOLSComputeUserTreeBLens, dtdoMLComputeUserTreeBLens, dtdoVelocronML, dtdoVelocronBLens,
                     dtdoVelocronLS, dtdoRatelinkBlens, dtdoRatelinkML, dtdoEpML, dtdoVcdtML, dtdoVcdtLS, dtdoVcdtBlens,
                     dtdoLbsAnalyzeTree, dtdoLbsTiming, dtdoStrell});
+}
+
+bool HasOnScreenTree() {
+  TOnScreenTree Tree;
+  return !IsPrototyper && GetOnScreenTree(Tree);
 }
 
 // Kinds that infer a tree unless the user gives one.
@@ -116,6 +122,10 @@ void TAnalysisPrefs::AddAnalysisScopeRows() {
     } else if (KindIn(k, {dtdoVelocronML, dtdoVelocronLS, dtdoRatelinkML, dtdoEpML, dtdoVcdtML, dtdoVcdtLS})) {
       AddStringSetting("Tree to Use", FTreeFromTopologyEditor ? "Use Topology Editor" : "Use tree from file", true,
                        true);
+    } else if (k == dtdoMLClockTest && HasOnScreenTree()) {
+      // The tree the user looks at, without a file in between.
+      AddPickListSetting("Tree to Use", PickListItems("Use tree from file") + ",\"" + UseOnScreenTreeItem + "\"",
+                         "Use tree from file");
     } else {
       AddNamedPickList("Tree to Use", "Use tree from file");
     }

@@ -2,9 +2,9 @@
 // The time-tree wizard as the main window's time-tree commands see it: a
 // step-by-step window that collects a tree, data, an outgroup and
 // calibrations, and then launches its analysis itself. The wizard comes with
-// its own module, which installs its factory at start-up; until one is
-// installed the null factory makes none and the commands say the wizard is
-// not available yet. Tests install a scripted factory.
+// its own module; the program installs its factory at start-up. The null
+// factory, in place until then, makes none, and a command that meets it
+// shows MsgDiviZezoWizardNotInstalled. Tests install a scripted factory.
 //
 // Freeing a wizard closes its window and ends what it started: a wizard
 // whose analysis still runs stops that run and waits for it before it goes.
@@ -74,7 +74,6 @@ IDiviZezoWizardFactory& DiviZezoWizardFactory();
 // Installs Factory (not owned; null restores the null factory). Returns the previous one.
 IDiviZezoWizardFactory* SetDiviZezoWizardFactory(IDiviZezoWizardFactory* Factory);
 
-inline constexpr char MsgDiviZezoWizardNotAvailable[] =
-    "The time-tree wizard is not available in this build of ZOVA yet.";
+inline constexpr char MsgDiviZezoWizardNotInstalled[] = "Developer error: no time-tree wizard window is installed";
 
 }  // namespace zova

@@ -1,10 +1,9 @@
 #pragma once
 // The topology editor as the analyses see it: a window in which the user
 // draws or repairs a tree over the taxa of the analysis. Analyses that take
-// a user tree open it when the tree file cannot be used as it is. The tree
-// module's window installs a factory; until then asking for the editor
-// raises an error that says it is not available, and analyses fall back on
-// tree files.
+// a user tree open it when the tree file cannot be used as it is. The
+// program installs the tree module's window as the factory at start-up;
+// asking for the editor without one raises MsgTreeInputEditorNotInstalled.
 //
 // User-interface thread only.
 
@@ -41,9 +40,11 @@ class ITreeInputEditor {
   virtual bool TaxaRemoved() const = 0;
 };
 
+inline constexpr char MsgTreeInputEditorNotInstalled[] = "Developer error: no topology editor window is installed";
+
 using TTreeInputEditorFactory = std::function<std::unique_ptr<ITreeInputEditor>()>;
-// A new editor; raises "The topology editor is not available in this version
-// of ZOVA" when no factory is installed.
+// A new editor; raises EZovaError(MsgTreeInputEditorNotInstalled) when no
+// factory is installed.
 std::unique_ptr<ITreeInputEditor> CreateTreeInputEditor();
 // Installs Factory (empty removes it); returns the previous one.
 TTreeInputEditorFactory SetTreeInputEditorFactory(TTreeInputEditorFactory Factory);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "analysis/citation_keys.h"
+#include "analysis/on_screen_tree.h"
 #include "analysis/option_lines.h"
 #include "common/errors.h"
 #include "common/number_format.h"
@@ -299,7 +300,7 @@ std::string TTreePack::AddInitialTreeOptions(const TStringList& Options) {
   else if (C == "Obtain initial tree by Neighbor-Joining" || C == "Obtain by Neighbor-Joining Method" ||
            C == "Automatic (Neighbor-joining tree)" || C == "Make initial tree automatically (Neighbor Joining)")
     AddType(ttNJ);
-  else if (C == "Use tree from file" || C == "Use Topology Editor")
+  else if (C == "Use tree from file" || C == "Use Topology Editor" || C == UseOnScreenTreeItem)
     AddType(ttUserTree);
   else if (C == "Make initial tree automatically (BioNJ)")
     AddType(ttBioNJ);

@@ -22,6 +22,9 @@ class TVelocronRunResults final : public IAnalysisEngine {
   // Null for likelihood runs.
   std::unique_ptr<TVelocronComputer> Computer;
   TStringList NexusExport;
+  // A dated-tips run whose dates show no clock signal: what the message
+  // after the run and the caption say (TipDateSignalWarning); else empty.
+  std::string ClockSignalWarning;
 };
 
 // The descriptor's results, made on first use.

@@ -15,6 +15,7 @@
 #include "app/shell/completion_handlers.h"
 #include "launch/launch_support.h"
 #include "app/zova_form.h"
+#include "explorers/ui/dist_data_explorer.h"
 
 namespace zova {
 
@@ -73,6 +74,10 @@ void InstallAnalysisDispatch() {
   });
   InstallCompletionHandlers();
   InstallLaunchers();
+  // Group means of distance data come from the data set itself; the
+  // Distance Data Explorer's windows show them (a module above the launchers).
+  RegisterLauncher(alDistGroupAverages,
+                   [](TDistTreeDlgOption Kind, TProcessPack&) { AvgGpsCalculation(GroupMeanDistType(Kind)); });
   InstallAlignLauncher();
   InstallStrellAligner();
   InstallOptionsOnlyLaunchers();

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/progress/ui/progress_windows.h"
 #include "app/shell/start_options.h"
 #include "app/shell/webtop.h"
 #include "app/zova_application.h"
@@ -18,8 +17,6 @@ bool StartProgressDemo(int argc, char** argv);
 bool StartMatrixDemo(int argc, char** argv);
 bool StartBrowserDemo(int argc, char** argv);
 bool StartAlleleFreqDemo(int argc, char** argv);
-void InstallAnalysisDispatch();
-void InstallResultDisplay();
 }  // namespace zova
 
 int main(int argc, char** argv) {
@@ -40,11 +37,7 @@ int main(int argc, char** argv) {
   zova::PrepareBrowserFramework();
   if (const std::string note = zova::BrowserSandboxNote(); !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   zova::TZovaApplication app(argc, argv);
-  // Little bootstraps and Pruvex run to a result: the options offer them.
-  zova::EnableSubsamplingAnalyses = true;
-  zova::InstallProgressWindows();
-  zova::InstallAnalysisDispatch();
-  zova::InstallResultDisplay();
+  zova::InstallProgramServices();
   zova::StartProgressDemo(argc, argv);
   zova::StartMatrixDemo(argc, argv);
   zova::StartBrowserDemo(argc, argv);

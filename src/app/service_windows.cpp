@@ -78,7 +78,6 @@ void TUpdatesDlg::ShowOffer(const std::string& Header, const std::vector<std::st
 TDataCollectionSettingsForm::TDataCollectionSettingsForm(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("DataCollectionSettingsForm"));
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Data Collection Settings"));
-  setWindowFlag(Qt::WindowCloseButtonHint, false);
   auto* layout = new QVBoxLayout(this);
   auto* allow = new QGroupBox(QStringLiteral("Allow ZOVA to Collect Anonymous Usage Data?"), this);
   auto* allowLayout = new QHBoxLayout(allow);
@@ -86,7 +85,6 @@ TDataCollectionSettingsForm::TDataCollectionSettingsForm(QWidget* Parent) : QDia
   YesBtn->setObjectName(QStringLiteral("YesBtn"));
   NoBtn = new QRadioButton(QStringLiteral("No"), allow);
   NoBtn->setObjectName(QStringLiteral("NoBtn"));
-  YesBtn->setChecked(true);
   allowLayout->addWidget(YesBtn);
   allowLayout->addWidget(NoBtn);
   allowLayout->addStretch();
@@ -125,8 +123,19 @@ TDataCollectionSettingsForm::TDataCollectionSettingsForm(QWidget* Parent) : QDia
   connect(save, &QPushButton::clicked, this, [this] { SaveActionExecute(); });
 }
 
-void TDataCollectionSettingsForm::SetCurrentOptions(bool Allowed, const TDemographics& Answers) {
-  (Allowed ? YesBtn : NoBtn)->setChecked(true);
+void TDataCollectionSettingsForm::SetCurrentOptions(std::optional<bool> Allowed, const TDemographics& Answers) {
+  FChoiceStored = Allowed.has_value();
+  if (Allowed) {
+    (*Allowed ? YesBtn : NoBtn)->setChecked(true);
+  } else {
+    // No preselected answer: exclusivity would keep one of them checked.
+    YesBtn->setAutoExclusive(false);
+    NoBtn->setAutoExclusive(false);
+    YesBtn->setChecked(false);
+    NoBtn->setChecked(false);
+    YesBtn->setAutoExclusive(true);
+    NoBtn->setAutoExclusive(true);
+  }
   for (size_t i = 0; i < Boxes.size(); ++i) Boxes[i]->setChecked(Answers.Ticked[i]);
 }
 
@@ -139,16 +148,32 @@ TDemographics TDataCollectionSettingsForm::Answers() const {
 }
 
 void TDataCollectionSettingsForm::SaveActionExecute() {
-  if (!Answers().SelectionIsMade()) {
+  if (!YesBtn->isChecked() && !NoBtn->isChecked()) {
+    Dialogs().ShowMessage("Please choose \"Yes\" or \"No\": may ZOVA collect anonymous usage data?");
+    return;
+  }
+  // The questionnaire goes with the usage data; "No" needs nothing more.
+  if (YesBtn->isChecked() && !Answers().SelectionIsMade()) {
     Dialogs().ShowMessage("Please select at least 1 \"Demographics\" item");
     return;
   }
+  Store(Allowed());
+  accept();
+}
+
+void TDataCollectionSettingsForm::reject() {
+  // Leaving the first question unanswered is a "No".
+  if (!FChoiceStored) Store(false);
+  QDialog::reject();
+}
+
+void TDataCollectionSettingsForm::Store(bool AllowedNow) {
   try {
-    if (OnSave) OnSave(Allowed(), Answers());
+    if (OnSave) OnSave(AllowedNow, Answers());
+    FChoiceStored = true;
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Application error when saving user preferences: ") + e.what());
   }
-  accept();
 }
 
 // ---- About ----

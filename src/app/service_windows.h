@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,19 @@ class TUpdatesDlg : public QDialog {
   std::string FDownloadUrl;
 };
 
-// The data-collection choice. Accept() only through Save with at least one
-// box ticked; the caller reads Allowed() and Answers().
+// The data-collection choice. Nothing is preselected on the first start;
+// Save needs a choice, and "Yes" at least one ticked box. Closing the form
+// before any choice was ever stored means "No"; closing it later keeps the
+// stored choice. The caller reads Allowed() and Answers().
 class TDataCollectionSettingsForm : public QDialog {
   Q_OBJECT
  public:
   explicit TDataCollectionSettingsForm(QWidget* Parent);
-  void SetCurrentOptions(bool Allowed, const TDemographics& Answers);
+  // Allowed: the stored choice, none on the first start.
+  void SetCurrentOptions(std::optional<bool> Allowed, const TDemographics& Answers);
   bool Allowed() const;
   TDemographics Answers() const;
-  // Save: refuses with a message when no box is ticked.
+  // Save: refuses with a message when no choice is made, or "Yes" without a ticked box.
   void SaveActionExecute();
   QRadioButton* YesBtn = nullptr;
   QRadioButton* NoBtn = nullptr;
@@ -51,7 +55,12 @@ class TDataCollectionSettingsForm : public QDialog {
   std::function<void(bool Allowed, const TDemographics& Answers)> OnSave;
 
  protected:
-  void reject() override {}  // only Save leaves the form
+  // The title bar's close button and Escape.
+  void reject() override;
+
+ private:
+  void Store(bool Allowed);
+  bool FChoiceStored = false;
 };
 
 // The about window. A double click on the lock picture (Image2) asks for the

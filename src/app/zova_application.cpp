@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "analysis/progress/ui/progress_windows.h"
 #include "analysis/tree_input_editor.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "app/app_result_display.h"
@@ -35,6 +36,7 @@
 #include "platform_qt/qt_document_opener.h"
 #include "platform_qt/qt_file_dialogs.h"
 #include "platform_qt/qt_main_thread.h"
+#include "platform_qt/window_placement.h"
 #include "results/tables/output_choice.h"
 #include "treeexplorer/ui/tree_input_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
@@ -43,6 +45,8 @@
 namespace zova {
 
 void InstallTimeTreeWizard();
+void InstallAnalysisDispatch();
+void InstallResultDisplay();
 
 TZovaApplication::TZovaApplication(int& argc, char** argv)
     : QApplication(argc, argv),
@@ -110,6 +114,14 @@ TZovaApplication::~TZovaApplication() {
   if (&FileDialogs() == FFileDialogs.get()) SetFileDialogs(nullptr);
 }
 
+void InstallProgramServices() {
+  // Little bootstraps and Pruvex run to a result: the options offer them.
+  EnableSubsamplingAnalyses = true;
+  InstallProgressWindows();
+  InstallAnalysisDispatch();
+  InstallResultDisplay();
+}
+
 void TZovaApplication::ShowApplicationError(const std::string& Msg) {
   Dialogs().MessageDlg("ZOVA application error: " + Msg, TMsgDlgType::mtError, {mbOK}, 0);
 }
@@ -149,6 +161,7 @@ int RunZova(TZovaApplication& App) {
   try {
     IsSessionTest = IsSessionTestCommandLine(args);
     TZovaForm form;
+    InstallWindowPlacement(App, &form);
     form.CommandLineArgs = args;
     TImageForm images;
     TProtoDataTypeDlg protoDataType(&form);

@@ -40,6 +40,12 @@ class TZovaApplication : public QApplication {
   std::unique_ptr<TQtFileDialogs> FFileDialogs;
 };
 
+// What the program installs once the application exists and before its
+// main window: the progress windows, the analyses with their launchers and
+// engines, and the result display. The main window adds its own services
+// (TZovaForm::InstallBrowserServices) when RunZova makes it.
+void InstallProgramServices();
+
 // The program's arguments without its name and Qt's own options; the file
 // argument made absolute.
 std::vector<std::string> ProgramArguments();

@@ -9,6 +9,7 @@
 #include "links/ui/applink_options_manager.h"
 
 #include <QApplication>
+#include <QPrinter>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>

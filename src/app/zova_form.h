@@ -23,6 +23,8 @@
 //                           data-collection choice, citation, about, links
 //   zova_form_display.cpp   icon sizes, tool-bar toggles, display and
 //                           developer settings
+//   zova_form_buttons.cpp   the outside-tools column, the bottom strip's
+//                           links, the workflow tools
 //
 // User-interface thread only.
 
@@ -51,6 +53,7 @@ class QToolBar;
 class QToolButton;
 class QDragEnterEvent;
 class QDropEvent;
+class QPrinter;
 
 namespace zova {
 
@@ -66,6 +69,7 @@ class TJobQueueList;
 class TRecentlyUsedFilesList;
 struct TUpdateCheckResult;
 class TMenuRenderer;
+class TRecordingDialogs;
 class TWebDialogFilesThread;
 class TUniqueInstance;
 class TTreeList;
@@ -177,8 +181,6 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void ClearData();
   void CloseDataActionExecute();
   void CloseDataBtnClick();
-  // Pops the IQ-TREE commands up left of the outside-tools column, below its button.
-  void IQTreeBtnClick();
   void SaveDataActionExecute();
 
   // ---- Data commands (zova_form_data_commands.cpp) ----
@@ -186,12 +188,19 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // active data.
   void ConcatenateFilesActionExecute();
   // Select Genetic Code Table: the dialog's choice (also after Cancel, which
-  // keeps the preset) goes to the main window and the sequence data.
-  void SelectGeneticCodeActionExecute();
+  // keeps the preset) goes to the main window and the sequence data. The
+  // main menu's command (FromDataMenu) says nothing without data and has its
+  // own error text. True when the dialog ran.
+  bool SelectGeneticCodeActionExecute(bool FromDataMenu);
+  // Printer Setup: the page set-up of the main window's printer.
+  void DataPrinterSetupActionExecute();
+  QPrinter& Printer();
   // Replace the folder and genetic-code dialogs (tests): the folder chosen
   // ("" when cancelled); true when the code dialog was confirmed.
   std::function<std::string(const std::string& Title, const std::string& StartDir)> FolderDialogHook;
   std::function<bool(TSelectGeneticCodeDlg& Dialog)> GeneticCodeDialogHook;
+  // Replaces the printer set-up dialog (tests).
+  std::function<void(QPrinter& Printer)> PrinterSetupDialogHook;
   // The progress window of a running concatenation, else null.
   TRuntimeProgress* ConcatenationProgress() const { return FConcatProgress.get(); }
 
@@ -292,9 +301,15 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void SelectTaxaGroupActionExecute();
 
   // ---- Session self tests (zova_form_selftest.cpp) ----
-  // Writes and reads back a data session and a tree session of the shipped
-  // examples, logs the outcome and ends the program with 0 or 500.
+  // Writes and reads back a data session, an alignment session and (from
+  // the maximum-likelihood command's tree) a tree session of a shipped
+  // example, logs the outcome and ends the program with 0 or 500.
   void RunSessionFileTests();
+  // The alignment-session and tree-session tests over the data file Data;
+  // each raises when its session cannot be written or read back, or when a
+  // message was shown meanwhile.
+  void RunZasxFileTest(const std::string& Data, TRecordingDialogs& Dialogs);
+  void RunZtsxFileTest(const std::string& Data, TRecordingDialogs& Dialogs);
 
   // ---- Services (zova_form_services.cpp) ----
   // Start-up of a normal run: the data-collection question at the first
@@ -325,7 +340,21 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // Opens Url (Path appended to a service address) in the system's
   // browser; What names the address in the message when it is not set.
   void OpenServiceUrl(const std::string& Service, const std::string& Path, const std::string& What,
-                      const std::string& Key);
+                      const std::string& Key, const std::string& FailurePrefix = "failed to open url: ");
+  // The same page in the program's own browser (default-browser mode), in a tab captioned Tab.
+  void OpenWebsitePage(const std::string& Service, const std::string& Path, const std::string& What,
+                       const std::string& Key, const std::string& Tab);
+
+  // ---- Outside-tool column, links of the bottom strip (zova_form_buttons.cpp) ----
+  // The publications menu, above its label.
+  void PublicationsLinkClick();
+  // The maker's bug page in the system's browser.
+  void BugReportBtnClick();
+  // Workflow mode (switched to when needed) with the workflow editor's catalogue.
+  void OpenWorkflowTools();
+  // Where a pop-up of the column opens (left of the column, below its
+  // button), in window coordinates.
+  QPoint ToolsPopupPoint(const QMenu& Popup, const QWidget& Button) const;
 
   // ---- Icon sizes and settings windows (zova_form_display.cpp) ----
   bool UseLargeIconSize() const { return FUseLargeIconSize; }
@@ -364,6 +393,12 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void dropEvent(QDropEvent* Event) override;
 
  private:
+  // zova_form_buttons.cpp
+  void CreateButtonActions();
+  void CreateOutsideToolsColumn();
+  void CreateBottomLinks();
+  void PopupBesideToolsColumn(const std::string& PopupName);
+
   // zova_form_links.cpp
   void CreateLinkActions();
   void RunIQTreeWizard(bool ModelSelection);
@@ -376,6 +411,7 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   std::unique_ptr<TAnalysisWizardForm> FAnalysisWizardForm;
   std::unique_ptr<TApplinkOptionsManager> FAppLinkOptionsManager;
   std::unique_ptr<TRuntimeProgress> FConcatProgress;
+  std::unique_ptr<QPrinter> FPrinter;
 
   // zova_form.cpp
   void ZovaGuiFormCreate();
@@ -404,7 +440,6 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void CreateToolBars();
   void CreateCentralPanel();
   void RebuildPreferencesMenu();
-  void NotAvailableYet(const std::string& What);
   void UpdateDataInfo();
 
   // zova_form_data.cpp

@@ -37,8 +37,8 @@ namespace zova {
 
 namespace {
 
-// A command whose window or engine comes with a later part of the program.
-struct TPendingCommand {
+// A command whose work CreateLinkActions binds.
+struct TLinkCommand {
   const char* Name;
   const char* Caption;
   const char* Hint;
@@ -72,11 +72,6 @@ QAction* TZovaForm::NewAction(const char* Name, const char* Caption, std::functi
 QAction* TZovaForm::Action(const std::string& Name) const {
   const auto it = FActions.find(Name);
   return it == FActions.end() ? nullptr : it->second;
-}
-
-void TZovaForm::NotAvailableYet(const std::string& What) {
-  Dialogs().MessageDlg(CaptionWithoutAccelerator(What) + ": this command is not available in this build of ZOVA yet.",
-                       TMsgDlgType::mtInformation, {mbOK}, 0);
 }
 
 // One action per command; menus, tool bars and the tray share them. A new
@@ -202,8 +197,9 @@ void TZovaForm::CreateActions() {
   NewAction("OpenAlignmentAction", "&Open Saved Alignment Session...",
             [] { AlignmentExplorerOpener().OpenAlignmentSessionDialog(); });
 
-  // Commands whose windows or engines are not part of this build yet.
-  static const TPendingCommand pending[] = {
+  // The outside programs' and other workbenches' commands: their work is
+  // bound by CreateLinkActions (zova_form_links.cpp), which knows those windows.
+  static const TLinkCommand linked[] = {
       {"EditSequencerAction", "Edit/&View Sequencer Files (Trace)...", ""},
       {"AlignDnaMuscleAction", "MUSCLE DNA Alignment", ""},
       {"AlignCodonsMuscleAction", "MUSCLE Codon Alignment", ""},
@@ -220,25 +216,30 @@ void TZovaForm::CreateActions() {
       {"ThirdPartyToolsAction", "Find Web Tools...", ""},
       {"DiagnoseMutationAction", "Diagnose Mutation(s)", "Diagnose one or more mutations."},
   };
-  for (const auto& p : pending) {
-    const std::string caption = p.Caption;
+  for (const auto& p : linked)
     NewAction(
-        p.Name, p.Caption, [this, caption] { NotAvailableYet(caption); }, p.Hint);
-  }
+        p.Name, p.Caption, [] {}, p.Hint);
   Action("DiagnoseMutationAction")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
   CreateClocksActions();
 
   // Folders of alignments and the genetic code of the active data.
   NewAction("ConcatenateFilesAction", "Open Multiple Files (&concatenate)...",
             [this] { Queue([this] { ConcatenateFilesActionExecute(); }); });
-  NewAction("SelectGeneticCodeAction", "Select Genetic Code Table...", [this] { SelectGeneticCodeActionExecute(); });
+  NewAction("SelectGeneticCodeAction", "Select Genetic Code Table...",
+            [this] { SelectGeneticCodeActionExecute(false); });
+  NewAction("DataSelectGeneticCodeAction", "Select Genetic &Code Table...",
+            [this] { SelectGeneticCodeActionExecute(true); });
+  NewAction(
+      "DataPrinterSetupAction", "&Printer Setup...", [this] { DataPrinterSetupActionExecute(); }, "", "", 3007);
 
   // The data explorers.
   NewAction(
       "ExploreDataAction", "Explore Active Data", [this] { ExploreDataActionExecute(); },
       "Show the active data in the data explorer");
+  // Queued, so that its dialogs open once the menu has closed.
   NewAction(
-      "ExportDataAction", "Export Data...", [this] { ExportDataActionExecute(); }, "Export the active data");
+      "ExportDataAction", "Export Data...", [this] { Queue([this] { ExportDataActionExecute(); }); },
+      "Export the active data");
   NewAction("SelectTaxaGroupAction", "Select Taxa and Groups...", [this] { SelectTaxaGroupActionExecute(); });
   // Genes and domains of the active sequence data: the explorer's command, which applies the changes.
   NewAction("SelectGeneDomainAction", "Select Genes and Domains...", [this] {
@@ -254,42 +255,56 @@ void TZovaForm::CreateActions() {
 
   CreateServiceActions();
   CreateDisplayActions();
+  CreateButtonActions();
 }
 
+namespace {
+// Brings a data explorer forward, restoring it when minimised.
+void BringForward(QWidget* Explorer) {
+  if (Explorer->isMinimized()) Explorer->showNormal();
+  Explorer->show();
+  Explorer->raise();
+  Explorer->activateWindow();
+}
+}  // namespace
+
 void TZovaForm::ExploreDataActionExecute() {
-  if (HasDistanceData() && V_DistDataExplorer) {
-    if (V_DistDataExplorer->isMinimized()) V_DistDataExplorer->showNormal();
-    V_DistDataExplorer->show();
-    V_DistDataExplorer->raise();
-    V_DistDataExplorer->activateWindow();
-    return;
+  if (IsPrototyper) return;
+  try {
+    if (HasSequenceData() && V_SeqDataExplorer)
+      BringForward(V_SeqDataExplorer);
+    else if (HasDistanceData() && V_DistDataExplorer)
+      BringForward(V_DistDataExplorer);
+  } catch (const std::exception& e) {
+    ShowCommandError("Oh no! An error occurred when displaying the active data set: ", e);
   }
-  if (HasSequenceData() && V_SeqDataExplorer) {
-    if (V_SeqDataExplorer->isMinimized()) V_SeqDataExplorer->showNormal();
-    V_SeqDataExplorer->show();
-    V_SeqDataExplorer->raise();
-    V_SeqDataExplorer->activateWindow();
-    return;
-  }
-  NotAvailableYet("The Sequence Data Explorer");
 }
 
 void TZovaForm::ExportDataActionExecute() {
-  if (HasDistanceData() && V_DistDataExplorer) {
-    V_DistDataExplorer->show();
-    V_DistDataExplorer->FileSaveToFileItemClick(V_DistDataExplorer);
-    return;
+  try {
+    if (!HasActiveData()) {
+      Dialogs().ShowMessage("Nothing to export, as no data sets are active.");
+      return;
+    }
+    if (HasSequenceData() && V_SeqDataExplorer) {
+      V_SeqDataExplorer->show();
+      V_SeqDataExplorer->RunAction("ActionExportData");
+    } else if (HasDistanceData() && V_DistDataExplorer) {
+      V_DistDataExplorer->show();
+      V_DistDataExplorer->FileSaveToFileItemClick(V_DistDataExplorer);
+    }
+  } catch (const std::exception& e) {
+    ShowCommandError("An application error occurred when exporting data: ", e);
   }
-  if (HasSequenceData() && V_SeqDataExplorer) {
-    V_SeqDataExplorer->RunAction("ActionExportData");
-    return;
-  }
-  NotAvailableYet("Exporting sequence data");
 }
 
 void TZovaForm::SelectTaxaGroupActionExecute() {
   try {
-    if (!HasActiveData() || !TaxaGpsDlg) return;
+    if (!HasActiveData()) {
+      Dialogs().ShowMessage("Please load a data file to select taxa/groups.");
+      return;
+    }
+    if (!TaxaGpsDlg) return;
     // With sequence data the explorer's own command opens the dialog: it
     // presets the group source and shows the changes.
     if (HasSequenceData() && V_SeqDataExplorer) {
@@ -400,17 +415,48 @@ void TZovaForm::CreateMenus() {
   AddSettingsToPopupMenu(FRecentFilesMenu);
   FRecentFilesMenu->setEnabled(false);
   for (const char* item : {"ExampleFilesAction", "-", "SaveDataAction", "CloseDataAction", "-", "AnalyzeBtn",
-                           "PrototypeBtn", "WorkflowBtn", "-", "DataExitAction"}) {
+                           "PrototypeBtn", "WorkflowBtn", "-", "DataPrinterSetupAction", "DataExitAction"}) {
     if (std::string(item) == "-")
       file->addSeparator();
     else
       file->addAction(Action(item));
   }
-  menu("DataPopupMenu", "&Data",
-       {"ExploreDataAction", "ExportDataAction", "-", "SelectTaxaGroupAction", "SelectGeneDomainAction",
-        "SelectGeneticCodeAction", "-", "NucleotideCompAction", "AminoAcidCompAction", "CodonUsageAction",
-        "SiteCoverageAction", "-", "ConcatenateFilesAction", "OpenTextEditorAction", "ConvertToZovaFormatAction",
-        "EditTreeAction"});
+  // The main menu's Data menu and the Data button's drop-down hold the same
+  // commands but for the genetic code, whose main-menu command says nothing
+  // without data.
+  auto dataItems = [](const char* GeneticCode) {
+    return std::vector<const char*>{"ExploreDataAction",
+                                    "ExportDataAction",
+                                    "-",
+                                    "SelectTaxaGroupAction",
+                                    "SelectGeneDomainAction",
+                                    GeneticCode,
+                                    "-",
+                                    "NucleotideCompAction",
+                                    "AminoAcidCompAction",
+                                    "CodonUsageAction",
+                                    "SiteCoverageAction",
+                                    "-",
+                                    "ConcatenateFilesAction",
+                                    "OpenTextEditorAction",
+                                    "ConvertToZovaFormatAction",
+                                    "EditTreeAction"};
+  };
+  auto fill = [this](QMenu* M, const std::vector<const char*>& Items) {
+    AddSettingsToPopupMenu(M);
+    for (const char* item : Items) {
+      if (std::string(item) == "-")
+        M->addSeparator();
+      else if (QAction* a = Action(item))
+        M->addAction(a);
+    }
+  };
+  QMenu* dataMenu = bar->addMenu(QStringLiteral("&Data"));
+  dataMenu->setObjectName(QStringLiteral("DataMenu"));
+  fill(dataMenu, dataItems("DataSelectGeneticCodeAction"));
+  auto* dataPopup = new QMenu(this);
+  dataPopup->setObjectName(QStringLiteral("DataPopupMenu"));
+  fill(dataPopup, dataItems("SelectGeneticCodeAction"));
   menu("AlignPopupMenu", "&Align",
        {"BuildAlignmentAction", "OpenAlignmentAction", "EditSequencerAction", "-", "AlignDnaMuscleAction",
         "AlignCodonsMuscleAction", "AlignProteinMuscleAction", "AlignDnaClustalAction", "AlignCodonsClustalAction",
@@ -441,22 +487,25 @@ void TZovaForm::CreateMenus() {
   menu("RatesPopupMenu", "Rates", {"GammaParameterMLAction", "PositionByPositionRatesMLAction"}, analysis);
   menu("ClocksPopupMenu", "Clocks",
        {"MolecularClockTestAction", "TajimaRateTestAction", "-", "ComputeDivizezoMLAction", "ComputeDivizezoLSAction",
-        "VelocronBlensAction", "VcdtMLAction", "VcdtLSAction", "VcdtBlensAction", "-", "RatelinkMLAction", "RatelinkBlensAction", "-", "EvolutionaryProbsAction",
-        "GenerateCalibrationsAction", "CalibrateClockAction"},
+        "VelocronBlensAction", "VcdtMLAction", "VcdtLSAction", "VcdtBlensAction", "-", "RatelinkMLAction",
+        "RatelinkBlensAction", "-", "EvolutionaryProbsAction", "GenerateCalibrationsAction", "CalibrateClockAction"},
        analysis);
   menu("DiagnosePopupMenu", "Diagnose", {"DiagnoseMutationAction"}, analysis);
-  QMenu* tools = menu("ToolsMenu", "&Tools",
-                      {"IQTREETreeInfAction", "IQTREEModelSelAction", "-", "TumivarAction", "VimpAction",
-                       "OphrixAction", "QuorvelAction", "-", "ThirdPartyToolsAction"});
+  QMenu* tools =
+      menu("ToolsMenu", "&Tools",
+           {"IQTREETreeInfAction", "IQTREEModelSelAction", "-", "TumivarAction", "VimpAction", "OphrixAction",
+            "QuorvelAction", "-", "WorkflowToolsAction", "ThirdPartyToolsAction", "ReconstructMigrationsAction"});
+  Action("ReconstructMigrationsAction")->setVisible(false);
   FJobResultsMenu = tools->addMenu(QStringLiteral("Job Results"));
   FJobResultsMenu->setObjectName(QStringLiteral("DatamonkeyJobResults"));
   AddSettingsToPopupMenu(FJobResultsMenu);
   FJobResultsMenu->menuAction()->setVisible(false);
   FWindowsMenuItem = menu("WindowsMenuItem", "&Windows", {});
-  QMenu* help = menu("HelpMenu", "&Help",
-                     {"DisplayHelpContentsAction", "FirstTimeUserAction", "TutorialAction", "OnlineManualAction",
-                      "AskZovaAssistantAction", "-", "ZOVAWebsiteAction", "ChronoraWebsiteAction", "CitationBtn",
-                      "UpdatesBtn", "-", "DisplaySettingsAction", "DataCollectPrefsAction", "-"});
+  QMenu* help = menu(
+      "HelpMenu", "&Help",
+      {"DisplayHelpContentsAction", "FirstTimeUserAction", "TutorialAction", "OnlineManualAction",
+       "ZovaPrototyperOnlineManualAction", "AskZovaAssistantAction", "-", "ZOVAWebsiteAction", "ChronoraWebsiteAction",
+       "CitationBtn", "UpdatesBtn", "-", "DisplaySettingsAction", "DataCollectPrefsAction", "-"});
   FPreferencesMenu = menu("PreferencesPopupMenu", "Preferences", {}, help);
   help->addSeparator();
   help->addAction(Action("AboutWindowAction"));
@@ -505,25 +554,7 @@ void TZovaForm::CreateToolBars() {
   FToolBar1->addAction(Action("PrototypeBtn"));
   FToolBar1->addAction(Action("WorkflowBtn"));
 
-  // The right column of outside tools: IQ-TREE 2 and its two commands.
-  FToolsColumn = new QToolBar(QStringLiteral("Outside tools"), this);
-  FToolsColumn->setObjectName(QStringLiteral("ScrollBox1"));
-  FToolsColumn->setMovable(false);
-  FToolsColumn->setIconSize(QSize(44, 44));
-  addToolBar(Qt::RightToolBarArea, FToolsColumn);
-  auto* iqPopup = new QMenu(this);
-  iqPopup->setObjectName(QStringLiteral("IQTreePopup"));
-  iqPopup->addAction(Action("IQTREETreeInfAction"));
-  iqPopup->addAction(Action("IQTREEModelSelAction"));
-  auto* iqButton = new QToolButton(FToolsColumn);
-  iqButton->setObjectName(QStringLiteral("IQTreeBtn"));
-  iqButton->setText(QStringLiteral("IQ-TREE"));
-  iqButton->setToolTip(QStringLiteral("IQ-TREE2 tree inference and model selection"));
-  iqButton->setIcon(TImageForm::ThemeIcon("applications-science"));  // the picture of its runs in the tray
-  iqButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  iqButton->setMinimumSize(73, 44);
-  connect(iqButton, &QToolButton::clicked, this, [this] { IQTreeBtnClick(); });
-  FIQTreeBtnAction = FToolsColumn->addWidget(iqButton);
+  CreateOutsideToolsColumn();
 
   // The tray of open data windows and the pin-ups of all other windows.
   addToolBarBreak(Qt::BottomToolBarArea);

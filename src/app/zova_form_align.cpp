@@ -2,6 +2,7 @@
 // explorer installed as the opener of alignment files and the target of
 // web imports.
 #include "alignment/alignment_file_opener.h"
+#include "alignment/handoff.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_explorer_hooks.h"
 #include "alignment/ui/clustal_progress_dlg.h"
@@ -10,6 +11,21 @@
 #include "traces/ui/trace_edit_form.h"
 
 namespace zova {
+
+namespace {
+
+// The explorer's Edit Sequencer File opens the trace in a viewer of its own.
+class TTraceViewerOpener final : public ITraceEditorOpener {
+ public:
+  std::optional<std::string> OpenFileInNewTraceEditorWindow(const std::string& FileName) override {
+    TTraceEditForm* w = zova::OpenFileInNewTraceEditorWindow(FileName);
+    if (!w) return std::nullopt;
+    w->show();
+    return w->ShownFile();
+  }
+};
+
+}  // namespace
 
 void TZovaForm::InstallAlignmentExplorer() {
   SetSequenceImportTarget(&AlignExplorerImportTarget());
@@ -27,11 +43,8 @@ void TZovaForm::InstallAlignmentExplorer() {
   h.AddFileNameToStatusBar = [](const std::string& FileName) {
     if (ZovaForm) ZovaForm->AddFileNameToStatusBar(FileName);
   };
-  h.OpenTraceEditor = [](const std::string& File, std::string& ShownFile) -> QWidget* {
-    TTraceEditForm* W = OpenFileInNewTraceEditorWindow(File);
-    if (W) ShownFile = W->ShownFile();
-    return W;
-  };
+  static TTraceViewerOpener traceViewer;
+  SetTraceEditorOpener(&traceViewer);
 }
 
 }  // namespace zova

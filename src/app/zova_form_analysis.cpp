@@ -42,7 +42,9 @@ class TCommandHost : public IAnalysisCommandHost {
 void TZovaForm::RunAnalysisCommand(const std::string& Name, QObject* Sender) {
   const TAnalysisCommand* command = FindAnalysisCommand(Name);
   if (!command) {
-    NotAvailableYet(Name);
+    // Every analysis action comes from the command table: this is a fault of ours.
+    Dialogs().MessageDlg("Application error: no analysis is bound to the command \"" + Name + "\".",
+                         TMsgDlgType::mtError, {mbOK}, 0);
     return;
   }
   TCommandSender sender;

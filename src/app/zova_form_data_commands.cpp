@@ -1,9 +1,11 @@
 // The main window's data commands that open other work: concatenating the
 // alignments of a folder into the active data, and choosing the genetic code
-// of the active sequence data.
+// of the active sequence data, and the printer's page set-up.
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrinter>
 
 #include "analysis/progress/runtime_progress.h"
 #include "app/zova_form.h"
@@ -29,11 +31,10 @@ void TZovaForm::ConcatenateFilesActionExecute() {
     }
     constexpr char title[] = "Select a Directory Containing Files To Concatenate";
     const std::string start = QDir::currentPath().toStdString();
-    const std::string folder = FolderDialogHook
-                                   ? FolderDialogHook(title, start)
-                                   : QFileDialog::getExistingDirectory(this, QString::fromUtf8(title),
-                                                                       QString::fromStdString(start))
-                                         .toStdString();
+    const std::string folder = FolderDialogHook ? FolderDialogHook(title, start)
+                                                : QFileDialog::getExistingDirectory(this, QString::fromUtf8(title),
+                                                                                    QString::fromStdString(start))
+                                                      .toStdString();
     if (folder.empty()) return;
     FConcatProgress = std::make_unique<TRuntimeProgress>();
     TRuntimeProgress* progress = FConcatProgress.get();
@@ -56,11 +57,12 @@ void TZovaForm::ConcatenateFilesActionExecute() {
   }
 }
 
-void TZovaForm::SelectGeneticCodeActionExecute() {
+bool TZovaForm::SelectGeneticCodeActionExecute(bool FromDataMenu) {
   try {
     if (!HasActiveData()) {
-      Dialogs().ShowMessage("Please load a sequence alignment in order to select a genetic code table");
-      return;
+      if (!FromDataMenu)
+        Dialogs().ShowMessage("Please load a sequence alignment in order to select a genetic code table");
+      return false;
     }
     const std::string current = GetCodeTableName().empty() ? std::string("Standard") : GetCodeTableName();
     TSelectGeneticCodeDlg dialog(this);
@@ -71,8 +73,30 @@ void TZovaForm::SelectGeneticCodeActionExecute() {
     SetCodeTable(dialog.GetCodeTable());
     if (D_InputSeqData) D_InputSeqData->SetCodeTable(dialog.GetCodeTable());
     if (V_SeqDataExplorer && D_InputSeqData) V_SeqDataExplorer->Core().UpdateCodeTable();
+    return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when selecting a genetic code: ") + e.what());
+    Dialogs().ShowMessage(std::string(FromDataMenu ? "Oh no! An error has occurred: "
+                                                   : "Oh no! An error occurred when selecting a genetic code: ") +
+                          e.what());
+    return false;
+  }
+}
+
+QPrinter& TZovaForm::Printer() {
+  if (!FPrinter) FPrinter = std::make_unique<QPrinter>();
+  return *FPrinter;
+}
+
+void TZovaForm::DataPrinterSetupActionExecute() {
+  try {
+    if (PrinterSetupDialogHook) {
+      PrinterSetupDialogHook(Printer());
+      return;
+    }
+    QPageSetupDialog dialog(&Printer(), this);
+    dialog.exec();
+  } catch (const std::exception& e) {
+    ShowCommandError("An error occurred when setting up a printer: ", e);
   }
 }
 

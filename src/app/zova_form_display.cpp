@@ -45,6 +45,7 @@ constexpr TFamilyToggle FamilyToggles[] = {
 };
 
 constexpr int NormalTopIcon = 32, NormalBottomIcon = 24, NormalTrayIcon = 47, NormalPinupIcon = 60;
+constexpr int NormalToolsIcon = 44, NormalToolsButtonWidth = 73;
 
 }  // namespace
 
@@ -88,7 +89,7 @@ void TZovaForm::CreateBottomToolBar() {
   help->setObjectName(QStringLiteral("HelpDocsPopupMenu"));
   AddSettingsToPopupMenu(help);
   for (const char* a : {"DisplayHelpContentsAction", "FirstTimeUserAction", "TutorialAction", "OnlineManualAction",
-                        "AskZovaAssistantAction", "AboutWindowAction"})
+                        "ZovaPrototyperOnlineManualAction", "AskZovaAssistantAction", "AboutWindowAction"})
     help->addAction(Action(a));
   dropDown("HelpBtn", "Help", "help-browser", help);
   for (const char* a : {"ExamplesBtn", "CitationBtn", "BugReportBtn", "UpdatesBtn"}) {
@@ -123,6 +124,7 @@ void TZovaForm::CreateBottomToolBar() {
   dropDown("ToolbarBtn", "Toolbar", "preferences-system", FToolbarPopupMenu);
   QToolButton* prefs = dropDown("PreferencesBtn", "Preferences", "preferences-other", FPreferencesMenu);
   prefs->setToolTip(QStringLiteral("Preferences of questions and of usage data collection"));
+  CreateBottomLinks();
 
   FDeveloperLabel = new QLabel(QStringLiteral("NOTICE: This version is for in-house use only. Please DO NOT "
                                               "distribute this version to unauthorized parties."),
@@ -148,6 +150,14 @@ void TZovaForm::ApplyIconSizes() {
   if (FBottomToolbar) FBottomToolbar->setIconSize(QSize(NormalBottomIcon * f, NormalBottomIcon * f));
   if (FTrayToolbar) FTrayToolbar->setIconSize(QSize(NormalTrayIcon * f, NormalTrayIcon * f));
   if (FPinupsToolbar) FPinupsToolbar->setIconSize(QSize(NormalPinupIcon * f, NormalPinupIcon * f));
+  // The outside-tools column grows with its pictures.
+  if (FToolsColumn) {
+    FToolsColumn->setIconSize(QSize(NormalToolsIcon * f, NormalToolsIcon * f));
+    for (QToolButton* b : FToolsColumn->findChildren<QToolButton*>()) {
+      b->setIconSize(FToolsColumn->iconSize());
+      b->setMinimumSize(NormalToolsButtonWidth * f, NormalToolsIcon * f);
+    }
+  }
   // Buttons added as widgets (the drop-down families) do not follow the bar's icon size by themselves.
   for (QToolBar* bar : {FToolBar1, FBottomToolbar}) {
     if (!bar) continue;

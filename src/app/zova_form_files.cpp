@@ -115,20 +115,28 @@ void TZovaForm::ProcessCommandLineParams() {
 bool TZovaForm::ProcessFile(const std::string& FileName) {
   if (!FileExists(FileName)) return false;
   const std::string ext = LowerCase(ExtractFileExt(FileName));
+  // The command line, a drop, a second launch and the recent files open
+  // files here: those that open are offered again under the recent files,
+  // as File > Open does.
+  auto opened = [this, &FileName](bool Ok, bool Shown) {
+    if (Ok) AddToRecentAndStatus(FileName, Shown);
+    return Ok;
+  };
   switch (ProcessFileRoute(ext)) {
     case TProcessFileRoute::Newick:
       LaunchNewickThread(FileName, "");
+      opened(true, false);
       return false;
     case TProcessFileRoute::Fasta:
       return OpenFile(FileName, ext, TOpenFrom::OOther);
     case TProcessFileRoute::OwnData:
     case TProcessFileRoute::Nexus:
       if (!PromptReplaceActive()) return false;
-      return OpenAsActiveData(FileName, true, {});
+      return opened(OpenAsActiveData(FileName, true, {}), true);
     case TProcessFileRoute::TreeSession:
-      return OpenTreeFile(FileName);
+      return opened(OpenTreeFile(FileName), false);
     case TProcessFileRoute::AlignmentSession:
-      return AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
+      return opened(AlignmentExplorerOpener().ShowAlignmentFromFile(FileName), false);
     // As File > Open: opened where it can be (the text editor, the trace
     // viewer), else the user is asked or told; never nothing at all.
     case TProcessFileRoute::Other:

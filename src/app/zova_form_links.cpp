@@ -198,16 +198,6 @@ void TZovaForm::CreateLinkActions() {
   SetIQTreeResultsSink([this](std::unique_ptr<TIQTreeLink> Link) { AddIQTreePopupToMainForm(std::move(Link)); });
 }
 
-void TZovaForm::IQTreeBtnClick() {
-  auto* popup = findChild<QMenu*>(QStringLiteral("IQTreePopup"));
-  auto* button = findChild<QToolButton*>(QStringLiteral("IQTreeBtn"));
-  if (!popup || !button || !FToolsColumn) return;
-  // Left of the column, so the menu never covers the column or leaves the window's side.
-  const QPoint buttonBottom = button->mapTo(this, QPoint(0, button->height()));
-  const QPoint at(FToolsColumn->geometry().left() - popup->sizeHint().width(), buttonBottom.y());
-  popup->popup(mapToGlobal(at));
-}
-
 void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
   try {
     if (!AskUserToActivateDataFile({})) return;

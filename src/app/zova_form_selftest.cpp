@@ -1,11 +1,16 @@
-// TZovaForm: the self tests of the session formats. Each test writes a
+// TZovaForm: the self tests of the session formats (alignment, data and,
+// from the likelihood command's tree, tree sessions). Each test writes a
 // session from a shipped example and reads it back with the normal reader
 // before the next starts; the run ends with 0 only when every read-back has
 // succeeded, and a watchdog ends a run that never finishes with 500.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
+#include "alignment/ui/align_edit_main_form.h"
 #include "app/shell/example_files.h"
 #include "app/shell/session_self_tests.h"
 #include "app/zova_form.h"
@@ -17,6 +22,7 @@
 #include "platform/recording_dialogs.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/tree_view_window.h"
+#include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -25,22 +31,99 @@ namespace {
 
 std::string ShippedExample(const char* Name) { return GetPrivateFile(TExampleFiles::ResExampleFileName(Name), false); }
 
+// The tree test's Tree Explorers, once its analysis has shown one.
+std::vector<TTreeViewForm*> TreeExplorers() {
+  std::vector<TTreeViewForm*> found;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<TTreeViewForm*>(w)) found.push_back(t);
+  return found;
+}
+
 // Nobody answers a message box in a self-test run: messages are recorded,
-// and an error or warning among them fails the test that caused it.
-void RaiseOnComplaint(TRecordingDialogs& Dialogs) {
+// and an error or warning among them (the first one shown is returned here)
+// fails the test that caused it.
+std::optional<std::string> Complaint(const TRecordingDialogs& Dialogs) {
   for (const TRecordedDialog& d : Dialogs.Shown()) {
     const bool complaint = d.Kind == TRecordedDialog::TKind::Message ||
                            (d.Kind == TRecordedDialog::TKind::MessageDlg &&
                             (d.DlgType == TMsgDlgType::mtError || d.DlgType == TMsgDlgType::mtWarning));
-    if (complaint) {
-      Dialogs.Clear();
-      throw EZovaError(d.Msg);
-    }
+    if (complaint) return d.Msg;
   }
-  Dialogs.Clear();
+  return std::nullopt;
 }
 
+void RaiseOnComplaint(TRecordingDialogs& Dialogs) {
+  const std::optional<std::string> msg = Complaint(Dialogs);
+  Dialogs.Clear();
+  if (msg) throw EZovaError(*msg);
+}
+
+// How long the tree test waits for its analysis (the watchdog ends the run later).
+constexpr int TreeTestWaitMs = 240 * 1000;
+
 }  // namespace
+
+void TZovaForm::RunZasxFileTest(const std::string& Data, TRecordingDialogs& Dialogs) {
+  TAlignEditMainForm* explorer = FindAlignmentEditorWindow(false);
+  if (!explorer) throw EZovaError("session test failed - the Alignment Explorer could not be created");
+  // The explorer goes with the test, whatever happens.
+  struct TCloseExplorer {
+    ~TCloseExplorer() {
+      if (TAlignEditMainForm* w = AlignEditMainForm()) delete w;
+    }
+  } closeExplorer;
+  const bool opened = explorer->OpenFile(Data);
+  RaiseOnComplaint(Dialogs);
+  const int32_t sequences = explorer->NumSequences();
+  if (!opened || sequences == 0) throw EZovaError("session test failed - could not read " + Data);
+  const TSessionTestTempFile session(".zasx");
+  explorer->AskFile = [&session](const std::string&, const std::string&, const std::string&, bool) {
+    return session.Name();
+  };
+  const bool saved = explorer->SaveSession(true);
+  explorer->AskFile = nullptr;
+  RaiseOnComplaint(Dialogs);
+  if (!saved) throw EZovaError("session test failed for zasx file: " + session.Name());
+  TAlignEditMainForm* reread = ShowAlignmentFromFile(session.Name());
+  RaiseOnComplaint(Dialogs);
+  if (!reread || reread->NumSequences() != sequences)
+    throw EZovaError("session test failed for zasx file: " + session.Name());
+}
+
+void TZovaForm::RunZtsxFileTest(const std::string& Data, TRecordingDialogs& Dialogs) {
+  const bool opened = OpenAsActiveData(Data, false, {});
+  RaiseOnComplaint(Dialogs);
+  if (!opened || !D_InputSeqData) throw EZovaError("session test failed - could not read " + Data);
+  // The maximum-likelihood command with its default options; showing its
+  // tree writes the tree session and reads it back in the Tree Explorer.
+  const size_t before = TreeExplorers().size();
+  RunAnalysisCommand("ConstructMLTreeAction", nullptr);
+  QEventLoop wait;
+  QTimer poll;
+  QElapsedTimer waited;
+  waited.start();
+  bool shown = false;
+  auto done = [&] {
+    shown = TreeExplorers().size() > before;
+    return shown || Complaint(Dialogs).has_value() || waited.elapsed() > TreeTestWaitMs;
+  };
+  connect(&poll, &QTimer::timeout, &wait, [&] {
+    if (done()) wait.quit();
+  });
+  poll.start(50);
+  if (!done()) wait.exec();
+  poll.stop();
+  // Let a completion handler still queued finish before the windows go.
+  QCoreApplication::processEvents();
+  const std::vector<TTreeViewForm*> windows = TreeExplorers();
+  for (size_t i = before; i < windows.size(); ++i) {
+    windows[i]->SetFormIsClosing(true);
+    windows[i]->Release();
+  }
+  ClearData();
+  RaiseOnComplaint(Dialogs);
+  if (!shown) throw EZovaError("tree session file testing failed");
+}
 
 void TZovaForm::RunSessionFileTests() {
   IsSessionTest = true;
@@ -68,8 +151,8 @@ void TZovaForm::RunSessionFileTests() {
 
   TScopedRecordingDialogs dialogs;
   const std::string data = ShippedExample(SessionTestDataExample);
-  const std::string tree = ShippedExample(SessionTestTreeExample);
   const std::vector<TSessionFileTest> tests = {
+      {"zasx", [this, data, &dialogs] { RunZasxFileTest(data, dialogs); }},
       {"zdsx",
        [this, data, &dialogs] {
          const bool opened = OpenAsActiveData(data, false, {});
@@ -87,28 +170,9 @@ void TZovaForm::RunSessionFileTests() {
          ClearData();
          if (!same) throw EZovaError("session test failed for zdsx file: " + session.Name());
        }},
-      {"ztsx",
-       [tree, &dialogs] {
-         auto list = std::make_unique<TTreeList>();
-         if (!list->ImportFromNewickFile(tree)) throw EZovaError("session test failed - could not read " + tree);
-         ITreeViewWindow* window = ShowTreeFromTreeList(std::move(list), tree);
-         if (!window) throw EZovaError("tree session file testing failed");
-         TTreeDisplaySetup setup;
-         bool ok = false;
-         try {
-           ok = setup.DoSessionTest(*window);
-         } catch (...) {
-           window->SetFormIsClosing(true);
-           window->Release();
-           throw;
-         }
-         window->SetFormIsClosing(true);
-         window->Release();
-         RaiseOnComplaint(dialogs);
-         if (!ok) throw EZovaError("tree session file testing failed");
-       }},
+      {"ztsx", [this, data, &dialogs] { RunZtsxFileTest(data, dialogs); }},
   };
-  const int32_t status = zova::RunSessionFileTests({data, tree}, tests, log);
+  const int32_t status = zova::RunSessionFileTests({data}, tests, log);
   watchdog->stop();
   // After a time-out the run has already ended with the failure status.
   if (!*timedOut) QApplication::exit(status);

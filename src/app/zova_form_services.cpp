@@ -36,6 +36,7 @@
 #include "launch/launch_results.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
+#include "platform/replace_file.h"
 #include "platform_qt/qt_text.h"
 #include "results/summary/analysis_summary.h"
 #include "results/summary/usage_record.h"
@@ -110,14 +111,16 @@ void TZovaForm::CreateServiceActions() {
       "Go to the Chronora webpage.");
   NewAction(
       "OnlineManualAction", "ZOVA &Online Manual",
-      [this] { OpenServiceUrl(ServiceSettings().Website, "/web_help/index.htm", "ZOVA web-site", "Website"); },
+      [this] {
+        OpenServiceUrl(ServiceSettings().Website, "/web_help/index.htm", "ZOVA web-site", "Website",
+                       "failed to open ");
+      },
       "Open the online manual.");
   NewAction("AskZovaAssistantAction", "Ask &ZOVA Assistant",
             [this] { OpenServiceUrl(ServiceSettings().Assistant, "", "assistant", "Assistant"); });
   NewAction(
-      "BugReportBtn", "Report a Bug",
-      [this] { OpenServiceUrl(ServiceSettings().Website, "/bugs", "ZOVA web-site", "Website"); },
-      "Report a problem to the makers of ZOVA", "dialog-warning");
+      "BugReportBtn", "Report a Bug", [this] { BugReportBtnClick(); }, "Report a problem to the makers of ZOVA",
+      "dialog-warning");
   // The divergence-time service's pages in the program's own browser.
   struct TChronoraPage {
     const char* Action;
@@ -392,14 +395,16 @@ void TZovaForm::ShowDataCollectionSettings() {
       std::string error;
       if (in) LoadFeedbackFromJSON(text.str(), answers, error);  // a damaged file leaves boxes unticked
     }
-    form.SetCurrentOptions(CheckIfDataCollectPrefSpecified() ? CollectUsageDataIsAllowed() : true, answers);
+    form.SetCurrentOptions(
+        CheckIfDataCollectPrefSpecified() ? std::optional<bool>(CollectUsageDataIsAllowed()) : std::nullopt, answers);
     form.OnSave = [folder](bool Allowed, const TDemographics& Answers) {
       SaveDataCollectPrefs(Allowed);
       SaveUserType(UserTypeString(Allowed, Answers));
       UpdatePreferencesMainMenu(PrefCollectUsageData, Allowed, PrefBoolToStr(Allowed));
       if (UpdateServerWithPrefs(folder, Allowed)) QueueChoiceReport();
       const std::string json = GetFeedbackJSON(GetGuidString(), Answers);
-      std::ofstream(folder + DemographicsFileName, std::ios::binary | std::ios::trunc) << json << '\n';
+      std::string error;  // the answers still go out below; the local copy only fills the boxes next time
+      ReplaceFileText(folder + DemographicsFileName, json + '\n', error);
       // The questionnaire goes out only with consent.
       QueueUsageRecord(json, Allowed, ServiceSettings().Website);
     };
@@ -432,7 +437,7 @@ void TZovaForm::AboutWindowActionExecute() {
 }
 
 void TZovaForm::OpenServiceUrl(const std::string& Service, const std::string& Path, const std::string& What,
-                               const std::string& Key) {
+                               const std::string& Key, const std::string& FailurePrefix) {
   if (Service.empty()) {
     Dialogs().ShowMessage(ServiceNotSetMessage(What, Key));
     return;
@@ -441,7 +446,7 @@ void TZovaForm::OpenServiceUrl(const std::string& Service, const std::string& Pa
   try {
     DocumentOpener().OpenUrl(url);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage("failed to open url: " + url + " (" + e.what() + ")");
+    Dialogs().ShowMessage(FailurePrefix + url + " (" + e.what() + ")");
   }
 }
 

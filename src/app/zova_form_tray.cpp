@@ -15,6 +15,7 @@
 #include "app/shell/tray_table.h"
 #include "app/zova_form.h"
 #include "platform/dialogs.h"
+#include "platform_qt/zova_info_form.h"
 
 namespace zova {
 
@@ -209,6 +210,16 @@ void TZovaForm::TrayButtonClick(QObject* Sender) {
   try {
     auto* window = qobject_cast<QWidget*>(OwnerOf(Sender));
     if (!window) throw std::runtime_error("no window");
+    // The information window asks to be read before anything else goes on.
+    if (auto* info = qobject_cast<TZovaInfoForm*>(window); info && info == ZovaInfoForm()) {
+      if (info->isVisible() && info->isModal()) {
+        info->raise();
+        return;
+      }
+      info->hide();  // a window's modality changes only while it is hidden
+      info->exec();
+      return;
+    }
     if (window->isMinimized()) window->showNormal();
     window->show();
     window->raise();

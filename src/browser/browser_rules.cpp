@@ -109,6 +109,16 @@ std::string ProposedTextFileName(TBrowserMode Mode, const std::string& DocumentT
   return DocumentTitle + ".txt";
 }
 
+std::string NoNetworkPage(int32_t ErrorCode, const std::string& FailedUrl) {
+  std::string page = "<h1>No network</h1><p>ZOVA could not reach ";
+  page += FailedUrl.empty() ? std::string("the site") : "<b>" + EscapeHtml(FailedUrl) + "</b>";
+  page +=
+      ".</p><p>This computer seems to have no network connection, or the name of the site is not known. Check the "
+      "connection and the address, then try again.</p><p style=\"color:#808080\">(error " +
+      std::to_string(ErrorCode) + ")</p>";
+  return page;
+}
+
 TLoadErrorOutcome LoadErrorOutcome(int32_t ErrorCode, const std::string& ErrorText, const std::string& FailedUrl,
                                    bool& RedirectRetried) {
   TLoadErrorOutcome o;
@@ -121,8 +131,11 @@ TLoadErrorOutcome LoadErrorOutcome(int32_t ErrorCode, const std::string& ErrorTe
                "<p>This is most likely due to a page requiring a form submit.  Try pressing F5 or navigating to this "
                "page as you would normally.</p>";
       break;
-    case -105:
-      o.Html = head + " Name Not Resolved</p>" + "<p>This URL could not be resolved.</p>";
+    case -105:  // the name of the site could not be resolved
+    case -106:  // no network connection
+    case -109:  // the address cannot be reached
+    case -137:  // no name server answered
+      o.Html = NoNetworkPage(ErrorCode, FailedUrl);
       break;
     case -310:
       if (!RedirectRetried) {

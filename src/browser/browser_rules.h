@@ -66,6 +66,9 @@ struct TLoadErrorOutcome {
   TLoadErrorAction Action = TLoadErrorAction::leIgnore;
   std::string Html;
 };
+// Offline (the site's name unknown, no network, no route): a plain page
+// naming the address the user asked for (escaped), the code in small print.
+std::string NoNetworkPage(int32_t ErrorCode, const std::string& FailedUrl);
 // RedirectRetried is the frame's flag: set by the first redirect failure,
 // cleared by the second and by every address change.
 TLoadErrorOutcome LoadErrorOutcome(int32_t ErrorCode, const std::string& ErrorText, const std::string& FailedUrl,

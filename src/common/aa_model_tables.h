@@ -13,8 +13,13 @@
 // of the forms of TAAModelTableForm; with f the table's default frequencies
 // the exchangeability is S_ij = T_ij / (f_i f_j) for counts, T_ij / f_j for
 // column-scaled tables and T_ij for direct ones. The frequencies are kept as
-// published: their sums differ from 1 by the rounding of the publication
-// (Dayhoff 1.0001, WAG 0.9999999, LG 1.000001).
+// published (<Name>PublishedFreq), whose sums differ from 1 by the rounding of
+// the publication (Dayhoff 1.0001, WAG 0.9999999, LG 1.000001), and divided
+// once by that sum (<Name>Freq): the models and distances use the latter, a
+// stationary distribution that is a probability (the printed Dayhoff list
+// would raise every log likelihood by ln 1.0001 a site). The scale of f in
+// the exchangeabilities of a counts table is the same for every pair, and
+// the rate matrix's normalisation takes it out.
 //
 // Constant data; safe to read from any thread.
 
@@ -35,19 +40,19 @@ enum class TAAModelTableForm {
 };
 
 extern const TAAMatrix DayhoffMatrix;
-extern const TAAFrequencies DayhoffFreq;
+extern const TAAFrequencies DayhoffFreq, DayhoffPublishedFreq;
 extern const TAAMatrix JTTMatrix;
-extern const TAAFrequencies JTTFreq;
+extern const TAAFrequencies JTTFreq, JTTPublishedFreq;
 extern const TAAMatrix mtREV24Matrix;
-extern const TAAFrequencies mtREV24Freq;
+extern const TAAFrequencies mtREV24Freq, mtREV24PublishedFreq;
 extern const TAAMatrix cpREVMatrix;
-extern const TAAFrequencies cpREVFreq;
+extern const TAAFrequencies cpREVFreq, cpREVPublishedFreq;
 extern const TAAMatrix rtREVMatrix;
-extern const TAAFrequencies rtREVFreq;
+extern const TAAFrequencies rtREVFreq, rtREVPublishedFreq;
 extern const TAAMatrix WAGMatrix;
-extern const TAAFrequencies WAGFreq;
+extern const TAAFrequencies WAGFreq, WAGPublishedFreq;
 extern const TAAMatrix LGMatrix;
-extern const TAAFrequencies LGFreq;
+extern const TAAFrequencies LGFreq, LGPublishedFreq;
 // The Poisson (equal-rates) model: 1 for every pair of different amino
 // acids, frequencies 0.05 each; an exchangeability table (direct form).
 extern const TAAMatrix PoissonMatrix;
@@ -58,7 +63,8 @@ struct TAAModelTable {
   const char* Name;  // "Dayhoff", "JTT", "mtREV24", "cpREV", "rtREV", "WAG", "LG"
   TAAModelTableForm Form;
   const TAAMatrix* Table;
-  const TAAFrequencies* Freq;
+  const TAAFrequencies* Freq;           // summing to 1
+  const TAAFrequencies* PublishedFreq;  // as printed
 };
 
 // The seven published tables in the order above (without Poisson).

@@ -324,152 +324,106 @@ constexpr TResidueColor clOlive = Rgb(0x808000);
 constexpr TResidueColor clTeal = Rgb(0x008080);
 constexpr TResidueColor clLime = Rgb(0x00FF00);
 constexpr TResidueColor clYellow = Rgb(0xFFFF00);
+
+// Every scheme paints the same classes of residues alike; a scheme is one
+// colour per class.
+enum TNucClass : uint8_t { ncOther, ncGap, ncA, ncC, ncG, ncTU, ncCount };
+using TNucPalette = std::array<TResidueColor, ncCount>;
+
+TNucClass NucClass(char Ch) {
+  switch (UpCase(Ch)) {
+    case '-':
+      return ncGap;
+    case 'A':
+      return ncA;
+    case 'C':
+      return ncC;
+    case 'G':
+      return ncG;
+    case 'T':
+    case 'U':
+      return ncTU;
+    default:
+      return ncOther;
+  }
+}
+
+// Hydrophobic A F I L M V; acidic D E; basic K P R; polar N Q S T W; U
+// (selenocysteine) apart, as only the cell scheme paints it.
+enum TAminoClass : uint8_t {
+  acOther,
+  acGap,
+  acHydrophobic,
+  acCysteine,
+  acAcidic,
+  acGlycine,
+  acHistidine,
+  acBasic,
+  acPolar,
+  acTyrosine,
+  acSelenocysteine,
+  acCount
+};
+using TAminoPalette = std::array<TResidueColor, acCount>;
+
+TAminoClass AminoClass(char Ch) {
+  switch (UpCase(Ch)) {
+    case '-':
+      return acGap;
+    case 'A':
+    case 'F':
+    case 'I':
+    case 'L':
+    case 'M':
+    case 'V':
+      return acHydrophobic;
+    case 'C':
+      return acCysteine;
+    case 'D':
+    case 'E':
+      return acAcidic;
+    case 'G':
+      return acGlycine;
+    case 'H':
+      return acHistidine;
+    case 'K':
+    case 'P':
+    case 'R':
+      return acBasic;
+    case 'N':
+    case 'Q':
+    case 'S':
+    case 'T':
+    case 'W':
+      return acPolar;
+    case 'Y':
+      return acTyrosine;
+    case 'U':
+      return acSelenocysteine;
+    default:
+      return acOther;
+  }
+}
+
+//                                           other,         gap,     A,              C,              G,              T/U
+constexpr TNucPalette NucBackground = {clSilver, clWhite, Rgb(0x3CC63C), Rgb(0x55D7FF), Rgb(0xB652F7), Rgb(0xF46060)};
+constexpr TNucPalette NucFont = {clSysGrayText, clBlack, clGreen, clBlue, clFuchsia, clRed};
+
+// other, gap, hydrophobic, cysteine, acidic, glycine, histidine, basic, polar, tyrosine, selenocysteine
+constexpr TAminoPalette AminoBackground = {clSilver,      clWhite,       Rgb(0xFFEE52), Rgb(0xD3D385),
+                                           Rgb(0xF46060), Rgb(0xB652F7), Rgb(0x61F8FF), Rgb(0x55D7FF),
+                                           Rgb(0x3CC63C), Rgb(0xB9FF55), clSilver};
+constexpr TAminoPalette AminoFont = {clSysGrayText, clBlack, Rgb(0xC9BC04), clOlive, clRed,        clFuchsia,
+                                     clTeal,        clBlue,  clGreen,       clLime,  clSysGrayText};
+constexpr TAminoPalette AminoCell = {clWhite, clWhite, clYellow, clOlive, clRed,  clFuchsia,
+                                     clTeal,  clBlue,  clGreen,  clLime,  clGreen};
+
 }  // namespace
 
-TResidueColor GetBGColorForNucleotide(char Ch) {
-  switch (UpCase(Ch)) {
-    case '-':
-      return clWhite;
-    case 'A':
-      return Rgb(0x3CC63C);
-    case 'C':
-      return Rgb(0x55D7FF);
-    case 'G':
-      return Rgb(0xB652F7);
-    case 'T':
-    case 'U':
-      return Rgb(0xF46060);
-    default:
-      return clSilver;
-  }
-}
-
-TResidueColor GetFontColorForNucleotide(char Ch) {
-  switch (UpCase(Ch)) {
-    case '-':
-      return clBlack;
-    case 'A':
-      return clGreen;
-    case 'C':
-      return clBlue;
-    case 'G':
-      return clFuchsia;
-    case 'T':
-    case 'U':
-      return clRed;
-    default:
-      return clSysGrayText;
-  }
-}
-
-TResidueColor GetBGColorForAminoAcid(char Ch) {
-  switch (UpCase(Ch)) {
-    case '-':
-      return clWhite;
-    case 'A':
-    case 'F':
-    case 'I':
-    case 'L':
-    case 'M':
-    case 'V':
-      return Rgb(0xFFEE52);
-    case 'C':
-      return Rgb(0xD3D385);
-    case 'D':
-    case 'E':
-      return Rgb(0xF46060);
-    case 'G':
-      return Rgb(0xB652F7);
-    case 'H':
-      return Rgb(0x61F8FF);
-    case 'K':
-    case 'P':
-    case 'R':
-      return Rgb(0x55D7FF);
-    case 'N':
-    case 'Q':
-    case 'S':
-    case 'T':
-    case 'W':
-      return Rgb(0x3CC63C);
-    case 'Y':
-      return Rgb(0xB9FF55);
-    default:
-      return clSilver;
-  }
-}
-
-TResidueColor GetFontColorForAminoAcid(char Ch) {
-  switch (UpCase(Ch)) {
-    case '-':
-      return clBlack;
-    case 'A':
-    case 'F':
-    case 'I':
-    case 'L':
-    case 'M':
-    case 'V':
-      return Rgb(0xC9BC04);
-    case 'C':
-      return clOlive;
-    case 'D':
-    case 'E':
-      return clRed;
-    case 'G':
-      return clFuchsia;
-    case 'H':
-      return clTeal;
-    case 'K':
-    case 'P':
-    case 'R':
-      return clBlue;
-    case 'N':
-    case 'Q':
-    case 'S':
-    case 'T':
-    case 'W':
-      return clGreen;
-    case 'Y':
-      return clLime;
-    default:
-      return clSysGrayText;
-  }
-}
-
-TResidueColor GetCellColor(char Ch) {
-  switch (UpCase(Ch)) {
-    case 'A':
-    case 'F':
-    case 'I':
-    case 'L':
-    case 'M':
-    case 'V':
-      return clYellow;
-    case 'C':
-      return clOlive;
-    case 'D':
-    case 'E':
-      return clRed;
-    case 'G':
-      return clFuchsia;
-    case 'H':
-      return clTeal;
-    case 'K':
-    case 'P':
-    case 'R':
-      return clBlue;
-    case 'N':
-    case 'Q':
-    case 'S':
-    case 'T':
-    case 'W':
-    case 'U':
-      return clGreen;
-    case 'Y':
-      return clLime;
-    default:
-      return clWhite;
-  }
-}
+TResidueColor GetBGColorForNucleotide(char Ch) { return NucBackground[NucClass(Ch)]; }
+TResidueColor GetFontColorForNucleotide(char Ch) { return NucFont[NucClass(Ch)]; }
+TResidueColor GetBGColorForAminoAcid(char Ch) { return AminoBackground[AminoClass(Ch)]; }
+TResidueColor GetFontColorForAminoAcid(char Ch) { return AminoFont[AminoClass(Ch)]; }
+TResidueColor GetCellColor(char Ch) { return AminoCell[AminoClass(Ch)]; }
 
 }  // namespace zova

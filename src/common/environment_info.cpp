@@ -18,6 +18,7 @@
 #include "common/zova_consts.h"
 #include "common/zova_switches.h"
 #include "common/zova_thread.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -125,10 +126,8 @@ std::string GetGuidString() {
       return line;
     }
     const std::string guid = NewGuid();
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    out << guid << '\n';
-    out.close();
-    if (!out) return {};
+    std::string error;
+    if (!ReplaceFileText(fileName, guid + '\n', error)) return {};
     return guid;
   } catch (const std::exception&) {
     return {};
@@ -172,15 +171,8 @@ std::string DownloadURL(const std::string& Url, const std::string& TargetFile) {
     if (!get) return {};
     std::string body;
     if (!get(Url, body)) return {};
-    std::ofstream out(TargetFile, std::ios::binary | std::ios::trunc);
-    if (!out) return {};
-    out.write(body.data(), static_cast<std::streamsize>(body.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(TargetFile, ec);
-      return {};
-    }
+    std::string error;
+    if (!ReplaceFileText(TargetFile, body, error)) return {};
     return TargetFile;
   } catch (const std::exception&) {
     return {};

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -119,6 +120,13 @@ std::string CommandLineText() {
   while (!raw.empty() && raw.back() == '\0') raw.pop_back();
   std::replace(raw.begin(), raw.end(), '\0', ' ');
   return Trim(raw);
+}
+
+std::string UserErrorText(const std::exception& E) {
+  if (dynamic_cast<const EZovaError*>(&E)) return E.what();
+  if (dynamic_cast<const std::bad_alloc*>(&E)) return "the computer ran out of memory";
+  if (dynamic_cast<const std::ios_base::failure*>(&E)) return "a file could not be read or written";
+  return "an internal error occurred; please report it with the data and the steps that led to it";
 }
 
 std::string ExceptionClassName(const std::exception& E) {

@@ -74,6 +74,13 @@ std::string ThreadCrashText(const std::string& ExceptionClassName, const std::st
 void ReportThreadCrash(const std::string& ExceptionClassName, const std::string& ExceptionMessage,
                        const std::string& Detail = {});
 
+// What to tell a user of E: the message of the program's own errors
+// (EZovaError and its kinds); for a library's exception, whose text names
+// its internals ("basic_string::_M_create"), what happened in plain words
+// (out of memory, a file that could not be read or written, else an
+// internal error to report).
+std::string UserErrorText(const std::exception& E);
+
 // The class name of any exception: EZovaError's own, else a fixed name by kind.
 std::string ExceptionClassName(const std::exception& E);
 

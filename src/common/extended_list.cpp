@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 
 namespace zova {
@@ -318,11 +319,9 @@ long double TExtendedList::Quantile(double P) {
 }
 
 bool TExtendedList::SaveToFile(const std::string& FileName) const {
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFileError("Unable to create file \"" + FileName + "\"");
-  for (long double v : FItems) out << fmt::format("{:.8f}\n", static_cast<double>(v));
-  out.close();
-  if (!out) throw EFileError("Unable to write file \"" + FileName + "\"");
+  std::string text;
+  for (long double v : FItems) text += fmt::format("{:.8f}\n", static_cast<double>(v));
+  SaveFileReplacing(FileName, text);
   std::error_code ec;
   return std::filesystem::exists(FileName, ec);
 }

@@ -17,6 +17,7 @@
 #include "common/string_utils.h"
 #include "common/text_input.h"
 #include "platform/dialogs.h"
+#include "platform/replace_file.h"
 
 namespace fs = std::filesystem;
 
@@ -290,29 +291,13 @@ std::string LoadFileContents(const std::string& FileName) {
 }
 
 void SaveFileReplacing(const std::string& FileName, const std::string& Text) {
-  // The process and a counter name the temporary file: two writers at once
-  // each complete their own, and the last rename wins.
-  static std::atomic<uint32_t> Counter{0};
-  const std::string Temp =
-      FileName + ".saving." + std::to_string(getpid()) + "." + std::to_string(Counter.fetch_add(1));
-  std::error_code Ec;
-  {
-    std::ofstream Out(Temp, std::ios::binary | std::ios::trunc);
-    if (Out) {
-      Out << Text;
-      Out.close();
-    }
-    if (!Out) {
-      std::filesystem::remove(Temp, Ec);
-      throw EFileError("cannot write " + FileName);
-    }
-  }
-  std::filesystem::rename(Temp, FileName, Ec);
-  if (Ec) {
-    std::error_code Ignored;
-    std::filesystem::remove(Temp, Ignored);
-    throw EFileError("cannot replace " + FileName + ": " + Ec.message());
-  }
+  std::string error;
+  if (!ReplaceFileText(FileName, Text, error)) throw EFileError(error);
+}
+
+void WriteFileReplacing(const std::string& FileName, const std::function<void(std::ostream& Out)>& Produce) {
+  std::string error;
+  if (!ReplaceFileSafely(FileName, Produce, error)) throw EFileError(error);
 }
 
 std::string ReadDataFromFile(const std::string& FileName) {

@@ -7,6 +7,8 @@
 // results do not depend on the file system's own order.
 
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -94,13 +96,17 @@ int32_t NextAvailableFileNumber(const std::string& Folder, const TStringList& Na
 
 // The file's lines, each followed by "\n". Raises EFileError when it cannot be read.
 std::string LoadFileContents(const std::string& FileName);
-// Text as the whole file: written beside it under a name of its own and
-// renamed over it only when complete, so that a failed or interrupted write,
-// or a reader at the same moment, never finds half a file. Raises
-// EFileError (the file then as it was).
-void SaveFileReplacing(const std::string& FileName, const std::string& Text);
 // The same, but "" for a missing file.
 std::string ReadDataFromFile(const std::string& FileName);
+// Text as the whole file, through the one writer that replaces a file
+// safely (platform/replace_file.h): a failed or interrupted write, or a
+// reader at the same moment, never finds half a file. Raises EFileError
+// naming the file and the reason (the file then as it was).
+void SaveFileReplacing(const std::string& FileName, const std::string& Text);
+// The same with Produce writing the content into a binary stream. An
+// exception of Produce (EAbort for a user's stop included) passes on after
+// the clean-up, the old file untouched.
+void WriteFileReplacing(const std::string& FileName, const std::function<void(std::ostream& Out)>& Produce);
 // The file's bytes unchanged; "" for a missing or unreadable file. The engine
 // has no events to process between blocks; ProcessMessages is accepted for
 // the callers' sake.

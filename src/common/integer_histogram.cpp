@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 
 namespace zova {
 
@@ -35,10 +36,9 @@ std::vector<std::string> TCsvHistogramWriter::GetStrings(const TBinArray& Bins) 
 }
 
 bool TCsvHistogramWriter::WriteToFile(const TBinArray& Bins, const std::string& FileName) const {
-  std::ofstream F(FileName, std::ios::binary | std::ios::trunc);
-  for (const std::string& Line : GetStrings(Bins)) F << Line << '\n';
-  F.close();
-  if (!F) throw EFileError("Error writing " + FileName);
+  std::string Text;
+  for (const std::string& Line : GetStrings(Bins)) Text += Line + '\n';
+  SaveFileReplacing(FileName, Text);
   return std::filesystem::exists(FileName);
 }
 

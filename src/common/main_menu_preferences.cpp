@@ -15,6 +15,7 @@
 #include "common/zova_ini_file.h"
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -23,6 +24,7 @@ TPreferencesMenu* PrefMenu = nullptr;
 namespace {
 
 std::unique_ptr<TZovaIniFile> gStore;
+std::string gFileName;
 
 void ShowSavingError(const std::string& Msg) {
   Dialogs().MessageDlg("Application Error when saving preferences: " + Msg, TMsgDlgType::mtError, {mbOK}, 0);
@@ -70,6 +72,23 @@ std::string DamageOf(const std::string& FileName) {
   return {};
 }
 
+// The file as it is now, before a write: the user (or another copy of the
+// program) may have added to it since it was read, say a section of web
+// addresses, and a write of the copy read at start would drop that. False,
+// and nothing to write, when the file cannot serve as text any more (it is
+// then left as the user made it).
+bool RefreshStore() {
+  if (!gStore) return false;
+  std::error_code ec;
+  if (std::filesystem::exists(gFileName, ec) && !DamageOf(gFileName).empty()) return false;
+  try {
+    gStore = std::make_unique<TZovaIniFile>(gFileName, false);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
 // Moves a damaged preferences file out of the way; false when it stays.
 bool SetAside(const std::string& FileName, const std::string& Why) {
   std::string error;
@@ -100,8 +119,8 @@ bool ReadFirstLine(const std::string& FileName, std::string& Line, bool& HasLine
 void WriteOneLine(const std::string& FileName, const std::string& Line) {
   try {
     if (FileName.empty()) return;
-    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-    out << Line << '\n';
+    std::string error;
+    ReplaceFileText(FileName, Line + '\n', error);
   } catch (...) {
     // Nobody is told: the choice is asked again next time.
   }
@@ -147,6 +166,7 @@ bool PrefStrToBool(const std::string& Text, bool Default) {
 
 void LoadMainMenuPreferencesOnCreate(const std::string& FileName) {
   gStore.reset();
+  gFileName = FileName;
   std::error_code ec;
   if (std::filesystem::exists(FileName, ec)) {
     const std::string damage = DamageOf(FileName);
@@ -177,7 +197,10 @@ void LoadMainMenuPreferencesOnCreate(const std::string& FileName) {
 }
 
 void SaveMainMenuPreferencesOnDestroy() {
-  if (!gStore) return;
+  if (!RefreshStore()) {
+    gStore.reset();
+    return;
+  }
   try {
     if (PrefMenu) {
       // A remembered answer stays the one the user gave ("False" is an
@@ -210,7 +233,7 @@ void UpdatePreferencesMainMenu(const std::string& Caption, bool Checked, const s
     }
     PrefMenu->Changed();
   }
-  if (!gStore) return;
+  if (!RefreshStore()) return;
   try {
     gStore->WriteString(PreferencesSettingsSection, Caption, Value);
     // The next run creates its items from the check states: written now, a

@@ -10,7 +10,9 @@
 //
 // The store is open from LoadMainMenuPreferencesOnCreate to
 // SaveMainMenuPreferencesOnDestroy; while it is closed, updates change only
-// the menu and lookups answer false. A preferences file that cannot be read
+// the menu and lookups answer false. Every write reads the file again first,
+// so what the user or another program added to it meanwhile (a section of
+// web addresses) stays; a file that became unreadable is not written. A preferences file that cannot be read
 // (unreadable, binary or not UTF-8) is renamed aside with a warning and the
 // program starts with no preferences; it never keeps the program from
 // starting or closing. Write errors are shown as "Application Error when

@@ -19,6 +19,7 @@
 #include "common/version.h"
 #include "common/zova_consts.h"
 #include "common/zova_thread.h"
+#include "platform/replace_file.h"
 
 namespace fs = std::filesystem;
 
@@ -113,42 +114,19 @@ std::string BundlePathOf(const std::string& RelativePath) {
 // Copies Source to Destination through a temporary file renamed into place,
 // so a concurrent reader or copier never sees half a file.
 bool CopyAtomically(const std::string& Source, const std::string& Destination) {
-  static std::atomic<unsigned> counter{0};
-  const std::string tmp = fmt::format("{}.part-{}-{}", Destination, GetCurrentProcessId(), counter++);
-  std::error_code ec;
-  if (!fs::copy_file(Source, tmp, fs::copy_options::overwrite_existing, ec)) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  fs::rename(tmp, Destination, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  std::string error;
+  return ReplaceFileFromPath(
+      Destination,
+      [&](const std::string& Temp, std::string&) {
+        std::error_code ec;
+        return fs::copy_file(Source, Temp, fs::copy_options::overwrite_existing, ec);
+      },
+      error);
 }
 
 bool WriteAtomically(const std::string& Bytes, const std::string& Destination) {
-  static std::atomic<unsigned> counter{0};
-  const std::string tmp = fmt::format("{}.part-{}-{}", Destination, GetCurrentProcessId(), counter++);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, Destination, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  std::string error;
+  return ReplaceFileText(Destination, Bytes, error);
 }
 
 std::mutex& RegistryLock() {

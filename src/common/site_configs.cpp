@@ -16,6 +16,7 @@
 
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
 
@@ -182,10 +183,6 @@ std::unique_ptr<TStringList> UniqueConfigsHashed(const TStringList& Alignment) {
 struct TCaseInsensitiveLess {
   bool operator()(const std::string& A, const std::string& B) const { return CompareText(A, B) < 0; }
 };
-
-void WriteFileChecked(std::ofstream& Out, const std::string& FileName) {
-  if (!Out) throw EFileError("Unable to write the file " + FileName);
-}
 
 }  // namespace
 
@@ -371,16 +368,14 @@ bool ExpandBootAlignmentToFasta(const PArrayOfInt& Counts, int32_t NumPatterns, 
   if (Names.Count() > Patterns.Count())
     RaiseErrorMessage(HC_Unexpected_Error,
                       fmt::format("{} taxon names were given for {} sequences", Names.Count(), Patterns.Count()));
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-  WriteFileChecked(out, FileName);
   const std::vector<int32_t> order = ExpandedPatternOrder(Counts, NumPatterns, NumSites);
-  std::string row;
-  for (int32_t j = 0; j < Names.Count(); ++j) {
-    ExpandRow(order, NumSites, Patterns[j], row);
-    out << '>' << Names[j] << '\n' << row << '\n';
-  }
-  out.close();
-  WriteFileChecked(out, FileName);
+  WriteFileReplacing(FileName, [&](std::ostream& out) {
+    std::string row;
+    for (int32_t j = 0; j < Names.Count(); ++j) {
+      ExpandRow(order, NumSites, Patterns[j], row);
+      out << '>' << Names[j] << '\n' << row << '\n';
+    }
+  });
   std::error_code ec;
   return std::filesystem::exists(FileName, ec);
 }

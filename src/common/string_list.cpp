@@ -10,6 +10,7 @@
 
 #include "common/errors.h"
 #include "common/text_input.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -481,11 +482,9 @@ void TStringList::LoadFromFile(const std::string& FileName) {
 }
 
 void TStringList::SaveToFile(const std::string& FileName) const {
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFileError(fmt::format("Cannot create file \"{}\"", FileName));
-  SaveToStream(out);
-  out.flush();
-  if (!out) throw EFileError(fmt::format("Error writing file \"{}\"", FileName));
+  // Written beside the old file and put in its place when complete: a full disk keeps the old one.
+  std::string error;
+  if (!ReplaceFileText(FileName, Text(), error)) throw EFileError(error);
 }
 
 }  // namespace zova

@@ -253,6 +253,8 @@ class TStringList {
   // ---- Files ----
   // Raise EFileError when the file cannot be read or written.
   void LoadFromFile(const std::string& FileName);
+  // Replaces the file safely (platform/replace_file.h): a failed save leaves
+  // the old file as it was, and the error names the file and the reason.
   void SaveToFile(const std::string& FileName) const;
   void LoadFromStream(std::istream& In);
   void SaveToStream(std::ostream& Out) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/string_list.h"
 #include "common/string_utils.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
@@ -86,6 +87,16 @@ void TrimTaxaName2(std::string& Name) { TrimTaxaName(Name); }
 std::string TrimmedTaxaName(std::string Name) {
   TrimTaxaName(Name);
   return Name;
+}
+
+int32_t IndexOfTaxonName(const TStringList& Names, const std::string& Name) {
+  for (int32_t i = 0; i < Names.Count(); ++i)
+    if (SameText(Names[i], Name)) return i;
+  const std::string Want = TrimmedTaxaName(Name);
+  if (Want.empty()) return -1;
+  for (int32_t i = 0; i < Names.Count(); ++i)
+    if (SameText(TrimmedTaxaName(Names[i]), Want)) return i;
+  return -1;
 }
 
 void TrimName(std::string& Name, int32_t MaxLength) {

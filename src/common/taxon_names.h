@@ -11,6 +11,8 @@
 
 namespace zova {
 
+class TStringList;
+
 // Longest cleaned taxon name.
 inline constexpr int32_t MaxTaxaNameLength = 1024;
 
@@ -28,6 +30,12 @@ void TrimTaxaName(std::string& Name);
 void TrimTaxaName2(std::string& Name);
 // Returning form of TrimTaxaName.
 std::string TrimmedTaxaName(std::string Name);
+// Position of Name in Names: the first equal one ignoring case, else the
+// first that cleans (TrimmedTaxaName) to what Name cleans to, so that names
+// compare like with like whether one side was cleaned or kept as written
+// ("O'Brien's frog" finds "O Brien s frog" and the other way round); -1 when
+// none, and for a name that cleans to nothing.
+int32_t IndexOfTaxonName(const TStringList& Names, const std::string& Name);
 
 // Trimmed; "_" becomes a blank; runs of blanks and control characters shrink
 // to their first character; cut to MaxLength when it is positive.

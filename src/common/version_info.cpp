@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/version.h"
 
 namespace zova {
@@ -93,9 +94,7 @@ bool TZovaVersionInfo::VersionInfoToFile(const std::string& FileName) const {
   std::error_code ec;
   const std::filesystem::path path = std::filesystem::absolute(FileName, ec);
   if (ec) throw EFileError(fmt::format("Cannot create file \"{}\"", FileName));
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFileError(fmt::format("Cannot create file \"{}\"", path.string()));
+  WriteFileReplacing(path.string(), [&](std::ostream& out) {
     out << FMajor << '\n'
         << FMinor << '\n'
         << FRelease << '\n'
@@ -103,9 +102,7 @@ bool TZovaVersionInfo::VersionInfoToFile(const std::string& FileName) const {
         << FReleaseType << '\n'
         << GetOsProperCase() << '\n'
         << FCpuArchitecture << '\n';
-    out.flush();
-    if (!out) throw EFileError(fmt::format("Error writing file \"{}\"", path.string()));
-  }
+  });
   return std::filesystem::exists(path, ec);
 }
 

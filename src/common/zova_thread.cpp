@@ -316,16 +316,31 @@ void TZOVAThread::Run() {
   }
   const bool freeThread = FDetached;
   FFinished.store(true);
+  if (freeThread) {
+    // What a self-freeing thread owns (its results, its descriptor and the
+    // windows and requests that descriptor reaches) goes on the main thread,
+    // in the same call as the handler, so the main thread never frees or
+    // edits them while the worker does. After it the worker touches nothing
+    // of the object. A main thread that is closing runs nothing: the object
+    // is then left to the program's end rather than freed beside the
+    // windows going.
+    Synchronize([this] {
+      if (OnTerminate) {
+        try {
+          OnTerminate(this);
+        } catch (...) {
+        }
+      }
+      delete this;
+    });
+    return;
+  }
   if (OnTerminate) {
     try {
       Synchronize([this] { OnTerminate(this); });
     } catch (...) {
       if (!FatalException) FatalException = std::current_exception();
     }
-  }
-  if (freeThread) {
-    delete this;
-    return;
   }
   FRunDone.store(true);
 }

@@ -95,9 +95,11 @@ class TCancellable {
 // NewZovaThread<T>(...) does both steps.
 //
 // Execute's exception is kept in FatalException. When Execute returns,
-// OnTerminate runs on the main thread (Synchronize), then, with
-// FreeOnTerminate, the thread deletes itself. WaitFor on the main thread keeps
-// serving the worker's Synchronize calls while it waits.
+// OnTerminate runs on the main thread (Synchronize); with FreeOnTerminate the
+// thread is then deleted in that same call on the main thread, so whatever it
+// owns (results, the descriptor, the windows the descriptor holds) is freed
+// where the windows live. WaitFor on the main thread keeps serving the
+// worker's Synchronize calls while it waits.
 //
 // Freeing a thread. A thread's worker runs the most derived class's Execute,
 // so it must have ended before the first derived destructor runs; the base

@@ -11,6 +11,7 @@
 #include "common/char_codes.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
@@ -165,7 +166,7 @@ class TSeqExporter {
   TSeqExporter(TD_InputSeqData& Data, const TSeqExportOptions& Options, const TSeqExplorerView& View)
       : FData(Data), FOpt(Options), FView(View) {}
 
-  void SetTextFile(std::ofstream* File) { FFile = File; }
+  void SetTextFile(std::ostream* File) { FFile = File; }
   void SetSheet(TExcelWrite* Sheet) { FSheet = Sheet; }
   void Run();
 
@@ -201,7 +202,7 @@ class TSeqExporter {
   TD_InputSeqData& FData;
   const TSeqExportOptions& FOpt;
   const TSeqExplorerView& FView;
-  std::ofstream* FFile = nullptr;
+  std::ostream* FFile = nullptr;
   TExcelWrite* FSheet = nullptr;
 
   TLayout FLayout = TLayout::Zova;
@@ -696,7 +697,6 @@ bool WriteExportDataToFile(TD_InputSeqData& Data, const TSeqExportOptions& Optio
   if (Lines) Lines->Clear();
   const TSeqExplorerView view = View ? *View : CurrentSeqExplorerView(Data);
   std::unique_ptr<TExcelWrite> ownWriter;
-  std::ofstream file;
   bool result = false;
   try {
     TSeqExporter exporter(Data, Options, view);
@@ -711,18 +711,17 @@ bool WriteExportDataToFile(TD_InputSeqData& Data, const TSeqExportOptions& Optio
       result =
           Options.SaveSpreadsheetFile ? Writer->SaveFile(FileName, SheetFileType(Options.ExportFormat), true) : true;
     } else {
-      file.open(FileName, std::ios::binary | std::ios::trunc);
-      if (!file) throw EFileError("Unable to create file \"" + FileName + "\"");
-      exporter.SetTextFile(&file);
-      exporter.Run();
-      file.close();
-      if (file.fail()) throw EFileError("Unable to write file \"" + FileName + "\"");
+      // A stopped or failed export leaves a file of that name as it was.
+      WriteFileReplacing(FileName, [&](std::ostream& file) {
+        exporter.SetTextFile(&file);
+        exporter.Run();
+      });
       result = std::filesystem::exists(FileName);
     }
   } catch (const TNoSitesSelected&) {
     RaiseErrorMessage(HC_Unexpected_Error, NoSelectedSitesMessage);
   } catch (const EAbort&) {
-    // The user stopped the export: what was written stays, nothing is reported.
+    // The user stopped the export: nothing is reported, and a file of that name is as it was.
     result = false;
   } catch (const std::exception& E) {
     RaiseErrorMessage(HC_Unexpected_Error, E.what());

@@ -16,6 +16,7 @@
 #include "common/environment_info.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/session_io.h"
 #include "common/string_utils.h"
 #include "data/input_seq_data.h"
@@ -677,11 +678,7 @@ bool SaveSession(TD_InputSeqData& Data, const std::string& FileName, const TSeqE
   }
   try {
     WriteSeqDataSession(Data, view, buffer);
-    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFileError("the file cannot be created");
-    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    out.close();
-    if (out.fail()) throw EFileError("the file could not be written");
+    SaveFileReplacing(FileName, buffer);
     return true;
   } catch (const EFileError& E) {
     show(std::string("Unable to fully write file, please make sure hard disk is not full : ") + E.what());

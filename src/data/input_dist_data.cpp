@@ -10,6 +10,7 @@
 
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/session_io.h"
 #include "common/string_utils.h"
@@ -656,24 +657,21 @@ std::unique_ptr<TStringList> TD_InputDistdata::WriteColumnarData(const TDistExpo
 void TD_InputDistdata::SaveSession(const std::string& FileName) const {
   try {
     if (!FOtuInfos) throw EZovaError("There are no taxa to save");
-    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFileError("Unable to create file \"" + FileName + "\"");
-    std::ostream& w = out;
-    WriteDataSessionHeader(w, SessionKindDistances);
-    WriteOtuInfosToFile(w, *FOtuInfos, DataDist);
-    WriteLongintListToFile(w, FDispTaxaList.get());
     const TDistExplorerView& view = ViewState();
-    session_io::WriteBool(w, view.DispSelTaxaItem);
-    session_io::WriteBool(w, view.DispGpNamesItem);
-    WriteIntToFile(w, view.DecimalPlaces);
-    WriteIntToFile(w, view.IntegerPartWidth);
-    WriteStringToFile(w, view.FontName);
-    WriteIntToFile(w, view.FontCharset);
-    WriteIntToFile(w, view.FontSize);
-    WriteIntToFile(w, 0);
-    FinishDataSession(w);
-    out.close();
-    if (out.fail()) throw EFileError("the file could not be written");
+    WriteFileReplacing(FileName, [&](std::ostream& w) {
+      WriteDataSessionHeader(w, SessionKindDistances);
+      WriteOtuInfosToFile(w, *FOtuInfos, DataDist);
+      WriteLongintListToFile(w, FDispTaxaList.get());
+      session_io::WriteBool(w, view.DispSelTaxaItem);
+      session_io::WriteBool(w, view.DispGpNamesItem);
+      WriteIntToFile(w, view.DecimalPlaces);
+      WriteIntToFile(w, view.IntegerPartWidth);
+      WriteStringToFile(w, view.FontName);
+      WriteIntToFile(w, view.FontCharset);
+      WriteIntToFile(w, view.FontSize);
+      WriteIntToFile(w, 0);
+      FinishDataSession(w);
+    });
   } catch (const std::exception& E) {
     RaiseErrorMessage(HC_Unexpected_Error, std::string("Unable to save Distance Data Input Session: ") + E.what());
   }

@@ -114,9 +114,13 @@ std::string TChronoraApi::Get(const std::string& Path) {
   if (Trim(Base).empty()) throw EZovaError(MsgChronoraNotSet);
   if (LowerCase(Base).rfind("https://", 0) != 0) throw EZovaError(MsgChronoraNotHttps);
   FUrl = Base + Path;
+  // The service may move its pages: up to five redirects, each to https and
+  // checked as the first request, keys staying with the first host.
+  THttpOptions Options = FSettings.Http;
+  Options.MaxRedirects = ChronoraMaxRedirects;
   THttpReply Reply;
   try {
-    Reply = HttpGet(FUrl, FSettings.Http);
+    Reply = HttpGet(FUrl, Options);
   } catch (const THttpError& e) {
     if (e.Kind == THttpError::hkCannotConnect || e.Kind == THttpError::hkTimeout || e.Kind == THttpError::hkTls)
       throw EZovaError(MsgChronoraUnreachable);

@@ -4,7 +4,10 @@
 // a JSON reply, under the base address ChronoraBaseUrl (a setting of the
 // installation with no default host). Requests go through the platform's
 // HTTP client (TLS always verified, time limits, a size cap); nothing is sent
-// when the address is not set or is not an https:// address.
+// when the address is not set or is not an https:// address. Up to
+// ChronoraMaxRedirects redirects are followed, each to an https:// address
+// only, with the same certificate checks; extra headers and credentials of
+// the settings never go to a host other than the service's.
 //
 // TChronoraApiThread runs one request on a worker of its own, fills only
 // records of its own, and hands them over in its termination handler, which
@@ -26,6 +29,7 @@ inline constexpr char MsgChronoraNotSet[] =
     "The divergence-time service address is not set for this installation. Add ChronoraApi=https://... to the "
     "[Web Addresses] section of the settings file.";
 inline constexpr char MsgChronoraNotHttps[] = "The divergence-time service address must be an https:// address";
+inline constexpr int ChronoraMaxRedirects = 5;
 
 // Where the service is and how it is asked (tests give a certificate file
 // and short time limits). Thread safe: a copy is handed out.

@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "common/string_utils.h"
+#include "trees/calibration_records.h"
 
 namespace zova {
 
@@ -90,7 +91,9 @@ std::string CalibrationLineValue(const std::string& Name, bool Always) {
   const bool Apostrophe = Name.find('\'') != std::string::npos;
   const bool DoubleQuote = Name.find('"') != std::string::npos;
   const bool Blank = Name.find_first_of(" \t") != std::string::npos;
-  if (!Always && !Apostrophe && !DoubleQuote && !Blank) return Name;
+  // A bare word is cleaned when read ("#" and "," become blanks), a quoted one is not.
+  const bool Cleaned = CalibrationTaxonName(Name, false) != CalibrationTaxonName(Name, true);
+  if (!Always && !Apostrophe && !DoubleQuote && !Blank && !Cleaned) return Name;
   if (!Apostrophe) return "'" + Name + "'";
   if (!DoubleQuote) return "\"" + Name + "\"";
   // Both kinds: the reader joins adjacent quoted parts, so each apostrophe

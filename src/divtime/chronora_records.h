@@ -113,7 +113,8 @@ using TUpdateChronoraMapProc = std::function<void(const TChronoraMap&)>;
 
 // Name as one value of a calibration line: as it is when it needs no quotes
 // (Always false), else quoted so that the calibration reader gives it back
-// whole, apostrophes and double quotes included.
+// whole, apostrophes, double quotes, "#" and blanks beside them included
+// (underscores read back as blanks, as the service lines write blanks).
 std::string CalibrationLineValue(const std::string& Name, bool Always);
 
 }  // namespace zova

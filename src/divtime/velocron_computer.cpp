@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "common/errors.h"
+#include "common/stat_functions.h"
 #include "trees/tree_data.h"
 
 namespace zova {
@@ -448,7 +449,10 @@ std::unique_ptr<TTreeData> TVelocronComputer::ComputeVelocronBLens(const TTreeDa
     RunBasic(Tree, MaxRateRatio);
     EstimateTipHeights();
     FIsSamplingTime = true;
-    return ComputeHeights();
+    std::unique_ptr<TTreeData> Result = ComputeHeights();
+    if (const std::string Warning = TipDateSignalWarning(FTipDateSignal); Result && !Warning.empty())
+      FMessages.Add(Warning);
+    return Result;
   } catch (const std::exception& E) {
     FMessages.Add(std::string("Error when computing Velocron tree: ") + E.what());
     return nullptr;
@@ -469,10 +473,37 @@ std::unique_ptr<TTreeData> TVelocronComputer::ComputeDensityDistributionTree(con
   return AnchorClockTree(FMinTimeConstraints, FMaxTimeConstraints);
 }
 
+std::string TipDateSignalWarning(const TTipDateSignal& Signal) {
+  const std::string Advice = " Check the sampling dates, or estimate the times with calibrations instead.";
+  if (!Signal.DatesDiffer)
+    return fmt::format(
+               "The {} dated tips were all sampled at one time, so the dates show no clock signal and cannot "
+               "date the tree.",
+               Signal.DatedTips) +
+           Advice;
+  if (Signal.Rate <= 0)
+    return fmt::format(
+               "The sampling dates show no clock signal: the rate fitted to them is negative ({:.3g} per year over "
+               "{} dated tips, R\u00b2 = {:.2f}), as the tips sampled later lie closer to the root. The times "
+               "estimated from these dates are not meaningful: ancestors come out younger than their "
+               "descendants.",
+               static_cast<double>(Signal.Rate), Signal.DatedTips, static_cast<double>(Signal.RSquared)) +
+           Advice;
+  if (Signal.DatedTips < 3 || Signal.PValue > 0.05L)
+    return fmt::format(
+               "The sampling dates explain little of the tips' distances from the root (R\u00b2 = {:.2f} over {} "
+               "dated tips; P = {:.2f} for a positive rate): their clock signal is too weak for the estimated "
+               "times to be trusted.",
+               static_cast<double>(Signal.RSquared), Signal.DatedTips, static_cast<double>(Signal.PValue)) +
+           Advice;
+  return {};
+}
+
 namespace {
 
 struct TLine {
   long double Slope = 0, Intercept = 0;
+  long double RSquared = 0;
   bool Usable = false;
 };
 
@@ -488,10 +519,11 @@ TLine FitLine(const std::vector<long double>& x, const std::vector<long double>&
   }
   mx /= m;
   my /= m;
-  long double Sxx = 0, Sxy = 0;
+  long double Sxx = 0, Sxy = 0, Syy = 0;
   for (size_t i = 0; i < m; ++i) {
     Sxx += (x[i] - mx) * (x[i] - mx);
     Sxy += (x[i] - mx) * (y[i] - my);
+    Syy += (y[i] - my) * (y[i] - my);
   }
   if (Sxx < Eps) {
     L.Intercept = my;
@@ -499,8 +531,19 @@ TLine FitLine(const std::vector<long double>& x, const std::vector<long double>&
   }
   L.Slope = Sxy / Sxx;
   L.Intercept = my - mx * L.Slope;
+  L.RSquared = Syy > 0 ? std::min<long double>(1, Sxy * Sxy / (Sxx * Syy)) : 1;
   L.Usable = true;
   return L;
+}
+
+// The one-sided P of a slope above 0 from a line fitted to Points points.
+long double PositiveSlopeP(const TLine& L, size_t Points) {
+  if (!L.Usable || Points < 3) return 1;
+  const long double df = static_cast<long double>(Points - 2);
+  if (L.RSquared >= 1) return L.Slope > 0 ? 0 : 1;
+  const long double t = std::sqrt(L.RSquared * df / (1 - L.RSquared));
+  const long double tail = 0.5L * BetaI(static_cast<double>(df / 2), 0.5, static_cast<double>(df / (df + t * t)));
+  return L.Slope > 0 ? tail : 1 - tail;
 }
 
 }  // namespace
@@ -510,6 +553,7 @@ void TVelocronComputer::EstimateTipHeights() {
   FTimeFactor = 0;
   FLatestTime = 0;
   FTipDateSlope = FTipDateIntercept = 0;
+  FTipDateSignal = TTipDateSignal{};
   for (auto& p : FNodes) p->SetH0(0);
   for (int32_t i = 0; i < n; ++i) FNodes[static_cast<size_t>(i)]->time = FSampleTimes[static_cast<size_t>(i)];
 
@@ -547,6 +591,8 @@ void TVelocronComputer::EstimateTipHeights() {
   }
 
   const TLine Plain = FitLine(T, D);
+  FTipDateSignal =
+      TTipDateSignal{static_cast<int32_t>(m), Plain.Slope, Plain.RSquared, PositiveSlopeP(Plain, m), Plain.Usable};
   if (!Plain.Usable) {
     for (int32_t i = 0; i < n; ++i) FNodes[static_cast<size_t>(i)]->SetRtd0(Plain.Intercept);
     return;
@@ -579,6 +625,7 @@ void TVelocronComputer::EstimateTipHeights() {
   }
   FTipDateSlope = Line.Slope;
   FTipDateIntercept = Line.Intercept;
+  FTipDateSignal.Rate = Line.Slope;
 
   long double P = 0;
   for (TVelocronTreeNode* v : Leaves) {
@@ -662,6 +709,7 @@ void TVelocronComputer::Assign(const TVelocronComputer& S) {
   FStrictClockRate = S.FStrictClockRate;
   FRatelinkTree = S.FRatelinkTree ? S.FRatelinkTree->Clone() : nullptr;
   FTipDateSlope = S.FTipDateSlope;
+  FTipDateSignal = S.FTipDateSignal;
   FTipDateIntercept = S.FTipDateIntercept;
 }
 

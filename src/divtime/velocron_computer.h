@@ -55,6 +55,24 @@ class TCalibrationTime;
 long double LowerBoundOffset(long double h, long double d);
 long double UpperBoundOffset(long double h, long double d);
 
+// The clock signal of dated tips: the ingroup tips' distances from the
+// ingroup root against their sampling times, as the dated-tips run fits
+// them (empty, DatedTips 0, before one).
+struct TTipDateSignal {
+  int32_t DatedTips = 0;     // tips in the fit
+  long double Rate = 0;      // slope of the line the times come from: distance per year
+  long double RSquared = 0;  // of the least-squares line of distance on time
+  long double PValue = 1;    // one-sided, of a rate above 0 (Student's t, DatedTips - 2 degrees of freedom)
+  bool DatesDiffer = false;  // at least two different sampling times
+};
+
+// "" when the dates carry a clock signal; else what a careful user must
+// hear: a rate not above 0 (the dates run against the distances, and
+// ancestors come out younger than their descendants), or dates that
+// explain too little of the distances (P above 0.05, or fewer than three
+// dated tips). Said in the run's messages and in its caption.
+std::string TipDateSignalWarning(const TTipDateSignal& Signal);
+
 class TVelocronComputer {
  public:
   TVelocronComputer();
@@ -273,6 +291,10 @@ class TVelocronComputer {
   // last dated-tips run (0, 0 before one).
   long double GetTipDateSlope() const { return FTipDateSlope; }
   long double GetTipDateIntercept() const { return FTipDateIntercept; }
+  // How well the dates of the last dated-tips run explain the tips'
+  // distances from the root; TipDateSignalWarning(GetTipDateSignal()) says
+  // when they do not.
+  const TTipDateSignal& GetTipDateSignal() const { return FTipDateSignal; }
   const TTreeData* GetRatelinkTree() const { return FRatelinkTree.get(); }
   const TTreeData* GetTreeData() const { return FTreeData.get(); }
 
@@ -336,6 +358,7 @@ class TVelocronComputer {
   std::unique_ptr<TTreeData> FRatelinkTree;
   bool FHasSE = false;
   long double FTipDateSlope = 0, FTipDateIntercept = 0;
+  TTipDateSignal FTipDateSignal;
   long double FExtraRateVariance = 0;  // Vr of the last variance pass
   // Height estimation with all lower bounds 0: subtree stretches are
   // factors passed down once at the end.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
@@ -100,11 +101,7 @@ std::string ReadEditorTextFile(const std::string& FileName) {
 
 void WriteEditorTextFile(const std::string& FileName, std::string_view Text) {
   if (Trim(FileName).empty()) throw EFileError("No file name was given");
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(FileName.c_str(), "wb"), &std::fclose);
-  if (!f) throw EFileError("Cannot create " + FileName + ": " + std::strerror(errno));
-  if (std::fwrite(Text.data(), 1, Text.size(), f.get()) != Text.size())
-    throw EFileError("Cannot write " + FileName + ": " + std::strerror(errno));
-  if (std::fclose(f.release()) != 0) throw EFileError("Cannot write " + FileName + ": " + std::strerror(errno));
+  SaveFileReplacing(FileName, std::string(Text));
 }
 
 void SplitEditorLines(std::string_view Text, TStringList& Lines) {

@@ -32,11 +32,9 @@ bool TRecentlyUsedFilesList::Load() {
 
 bool TRecentlyUsedFilesList::Save() const {
   if (FItems.empty() || FStorageFilePath.empty()) return false;
-  std::ofstream out(FStorageFilePath, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFileError("Cannot write the recently used files list " + FStorageFilePath);
-  for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) out << it->FullName << '\n';
-  out.close();
-  if (!out) throw EFileError("Cannot write the recently used files list " + FStorageFilePath);
+  std::string text;
+  for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) text += it->FullName + '\n';
+  SaveFileReplacing(FStorageFilePath, text);
   return true;
 }
 

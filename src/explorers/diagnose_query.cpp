@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 
 namespace zova {
 
@@ -65,10 +66,9 @@ std::string WriteDiagnoseQuery(const std::string& Folder, const std::string& Acc
                                int32_t Site, const std::string& Choice) {
   const int32_t site = Site < 1 ? 1 : Site;
   const std::string file = DiagnoseQueryFileName(Folder, Accession, site);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  for (const std::string& line : DiagnoseQueryLines(ProteinId, site, Choice)) out << line << '\n';
-  out.close();
-  if (!out) throw EFileError("Unable to write the query file \"" + file + "\"");
+  std::string text;
+  for (const std::string& line : DiagnoseQueryLines(ProteinId, site, Choice)) text += line + '\n';
+  SaveFileReplacing(file, text);
   return file;
 }
 

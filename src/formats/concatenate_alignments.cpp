@@ -4,34 +4,32 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
-#include <cstring>
+#include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/number_format.h"
 #include "common/private_files.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
 #include "data/data_services.h"
 #include "data/domain_info.h"
-#include "data/input_seq_data.h"
-#include "data/otu_info.h"
 #include "data/sequence_list.h"
 #include "formats/data_file_info.h"
 #include "formats/fasta_parser.h"
-#include "formats/install_seq_data.h"
 #include "formats/nexus_alignment_converter.h"
 #include "formats/nexus_file.h"
 #include "formats/open_data_file.h"
 #include "formats/own_format_file.h"
 #include "formats/own_format_reader.h"
-#include "platform/dialogs.h"
-#include "platform/main_thread.h"
 
 namespace zova {
 
@@ -54,12 +52,52 @@ constexpr std::array<TAlignmentExtension, 7> AlignmentExtensions{{
     {".nexus", TAlignmentFileKind::Nexus},
 }};
 
+bool IsAlignmentFile(const std::string& FileName) {
+  const std::string ext = ExtractFileExt(FileName);
+  return std::any_of(AlignmentExtensions.begin(), AlignmentExtensions.end(),
+                     [&ext](const TAlignmentExtension& e) { return SameText(ext, e.Ext); });
+}
+
 TAlignmentFileKind KindOfFile(const std::string& FileName) {
   const std::string ext = ExtractFileExt(FileName);
   for (const auto& e : AlignmentExtensions)
     if (SameText(ext, e.Ext)) return e.Kind;
-  // ListAlignmentFiles lists nothing else.
-  throw EZovaError("Developer error: not an alignment file: " + FileName);
+  // A folder lists nothing else; a given list may.
+  throw EZovaError(MsgUnsupportedConcatenationFile);
+}
+
+// Joining order: full names as text, ignoring case.
+void SortFileNames(std::vector<std::string>& Names) {
+  auto lower = [](std::string S) {
+    std::transform(S.begin(), S.end(), S.begin(), [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return S;
+  };
+  std::stable_sort(Names.begin(), Names.end(),
+                   [&lower](const std::string& A, const std::string& B) { return lower(A) < lower(B); });
+}
+
+std::vector<std::string> FolderAlignmentFiles(const std::string& Folder, bool Recursive) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  if (!fs::is_directory(Folder, ec)) return names;
+  auto take = [&names](const fs::directory_entry& Entry) {
+    std::error_code e;
+    if (Entry.is_regular_file(e) && IsAlignmentFile(Entry.path().filename().string()))
+      names.push_back(Entry.path().string());
+  };
+  // Links to folders are not followed: a link to a parent would never end.
+  if (Recursive) {
+    for (fs::recursive_directory_iterator it(Folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+      take(*it);
+  } else {
+    for (fs::directory_iterator it(Folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+      take(*it);
+  }
+  SortFileNames(names);
+  return names;
 }
 
 bool IsSequenceType(TSnTokenCode Type) { return Type == snNucleotide || Type == snProtein; }
@@ -88,6 +126,26 @@ struct TFileAlignment {
   char MissingSym = 0;
   char IdenticalSym = '.';
 };
+
+// The gap, identical and missing symbols of a file; 0 is one it does not state.
+struct TSpecialSymbols {
+  char Gap = 0;
+  char Identical = 0;
+  char Missing = 0;
+};
+
+TSpecialSymbols SymbolsOf(const TFileAlignment& File) { return {File.GapSym, File.IdenticalSym, File.MissingSym}; }
+
+// Known's symbols, with those it does not state taken from File.
+TSpecialSymbols Stated(const TSpecialSymbols& Known, const TSpecialSymbols& File) {
+  return {Known.Gap ? Known.Gap : File.Gap, Known.Identical ? Known.Identical : File.Identical,
+          Known.Missing ? Known.Missing : File.Missing};
+}
+
+bool SameSymbols(const TSpecialSymbols& A, const TSpecialSymbols& B) {
+  auto same = [](char X, char Y) { return X == 0 || Y == 0 || X == Y; };
+  return same(A.Gap, B.Gap) && same(A.Identical, B.Identical) && same(A.Missing, B.Missing);
+}
 
 void CheckSameKind(TSnTokenCode FileType, TSnTokenCode FolderType) {
   const TSnTokenCode fileType = FileType == snCoding ? snNucleotide : FileType;
@@ -124,6 +182,7 @@ void ReadOwnFormatAlignment(const std::string& FileName, const TDataFileInfo& In
   Out.IsCoding = parser.FSiteDomainMark && parser.FSiteDomainMark->IsCoding();
   Out.GapSym = parser.FGapSym;
   Out.MissingSym = parser.FMissingSym;
+  Out.IdenticalSym = parser.FIdenticalSym;
   for (int32_t i = 0; i < parser.FNoOfTaxa; ++i) {
     auto seq = std::make_unique<TSequence>();
     seq->SeqName = parser.GetTaxon(i);
@@ -143,6 +202,7 @@ void ReadFastaAlignment(const std::string& FileName, const TDataFileInfo& Info, 
   Out.IsCoding = Info.GetContainsCodingNuc();
   Out.GapSym = Info.GetGapSymbol();
   Out.MissingSym = Info.GetMissingBaseSymbol();
+  Out.IdenticalSym = Info.GetIdenticalBaseChar();
   for (auto& seq : parser.GetSeqs()->RelinquishSequences()) Out.Seqs.Add(std::move(seq));
 }
 
@@ -165,14 +225,44 @@ void ReadNexusAlignment(const std::string& FileName, TFileAlignment& Out) {
   NexusBlockToSequences(block, Out.Seqs);
 }
 
+// Any alignment file; Stop is asked while a long own-format file is read.
+void ReadAlignmentFile(const std::string& Path, const TDataFileInfo& Info, const std::function<bool()>& Stop,
+                       TFileAlignment& Out) {
+  switch (KindOfFile(Path)) {
+    case TAlignmentFileKind::OwnFormat:
+      ReadOwnFormatAlignment(Path, Info, Stop, Out);
+      break;
+    case TAlignmentFileKind::Fasta:
+      ReadFastaAlignment(Path, Info, Out);
+      break;
+    case TAlignmentFileKind::Nexus:
+      ReadNexusAlignment(Path, Out);
+      break;
+  }
+}
+
+// The domain of the Index-th file (0-based): its sites From to To of the join.
+std::unique_ptr<TDomainInfo> FileDomain(int32_t Index, const std::string& Path, int64_t From, int64_t To,
+                                        bool Coding) {
+  auto domain = std::make_unique<TDomainInfo>();
+  domain->Name = fmt::format("Data-{}", Index + 1);
+  domain->GeneName = std::filesystem::path(Path).stem().string();
+  domain->SetIsDomain(true);
+  domain->FromSite = static_cast<int32_t>(From);
+  domain->ToSite = static_cast<int32_t>(To);
+  domain->IsCoding = Coding;
+  domain->CodonStart = 0;
+  return domain;
+}
+
 // "name: message", so the user knows which file of the folder is at fault;
 // the readers' messages carry the line.
 [[noreturn]] void RaiseForFile(const std::string& FileName, const std::exception& E) {
   throw EZovaError(fmt::format("{}: {}", ExtractFileName(FileName), E.what()));
 }
 
-// The file's own gap and missing symbols become the folder's, so that the
-// joined data speak one language.
+// The files' gap and missing symbols (one set, checked) become those the
+// data set is installed with.
 void MapSymbols(TSequenceList& Seqs, char FromGap, char FromMissing, char ToGap, char ToMissing) {
   std::array<char, 256> map{};
   for (size_t c = 0; c < map.size(); ++c) map[c] = static_cast<char>(c);
@@ -217,29 +307,32 @@ int32_t CheckFileAlignment(TSequenceList& Seqs) {
 
 // ---- The folder ----
 
-std::unique_ptr<TStringList> ListAlignmentFiles(const std::string& Folder) {
-  TStringList extensions;
-  for (const auto& e : AlignmentExtensions) extensions.Add(std::string("*") + e.Ext);
-  std::unique_ptr<TStringList> files;
-  if (!FindAllFilesInDir(Folder, files, extensions) || !files) files = std::make_unique<TStringList>();
+std::unique_ptr<TStringList> ListAlignmentFiles(const std::string& Folder, bool Recursive) {
+  auto files = std::make_unique<TStringList>();
+  for (const std::string& name : FolderAlignmentFiles(Folder, Recursive)) files->Add(name);
   return files;
 }
 
-std::unique_ptr<TDataFileInfo> DeriveConcatenationInfo(const std::string& Folder) {
-  std::unique_ptr<TStringList> files = ListAlignmentFiles(Folder);
-  std::string firstNexus;
-  bool ownOrFasta = false;
-  for (int32_t i = 0; i < files->Count(); ++i) {
-    if (KindOfFile((*files)[i]) == TAlignmentFileKind::Nexus) {
-      if (firstNexus.empty()) firstNexus = (*files)[i];
-    } else {
-      ownOrFasta = true;
+namespace {
+
+// The data type and symbols from the first own-format or FASTA file of
+// Files (the user may be asked), else from the first NEXUS file.
+std::unique_ptr<TDataFileInfo> DeriveFromFiles(const std::vector<std::string>& Files) {
+  std::string firstNexus, firstOther;
+  for (const std::string& file : Files) {
+    if (KindOfFile(file) == TAlignmentFileKind::Nexus) {
+      if (firstNexus.empty()) firstNexus = file;
+    } else if (firstOther.empty()) {
+      firstOther = file;
     }
   }
   std::unique_ptr<TDataFileInfo> info;
-  if (ownOrFasta || firstNexus.empty()) {
-    // Also raises the no-files message for a folder without alignments.
-    info = DeriveDataDirectoryInfo(Folder);
+  if (!firstOther.empty()) {
+    try {
+      info = DeriveDataFileInfo(firstOther);
+    } catch (const EAbort&) {
+      throw EAbort(MsgUserCancelledOperation);
+    }
   } else {
     // Only NEXUS files: the first states the type and symbols, nothing is asked.
     TFileAlignment first;
@@ -262,6 +355,27 @@ std::unique_ptr<TDataFileInfo> DeriveConcatenationInfo(const std::string& Folder
   return info;
 }
 
+std::vector<std::string> SortedAlignmentFiles(const TStringList& Files) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < Files.Count(); ++i) names.push_back(Files[i]);
+  SortFileNames(names);
+  return names;
+}
+
+}  // namespace
+
+std::unique_ptr<TDataFileInfo> DeriveConcatenationInfo(const std::string& Folder) {
+  const std::vector<std::string> files = FolderAlignmentFiles(Folder, false);
+  if (files.empty()) throw EZovaError(MsgNoAlignmentFilesInFolder);
+  return DeriveFromFiles(files);
+}
+
+std::unique_ptr<TDataFileInfo> DeriveConcatenationInfo(const TStringList& Files) {
+  const std::vector<std::string> files = SortedAlignmentFiles(Files);
+  if (files.empty()) throw EZovaError(MsgNoFilesInFileList);
+  return DeriveFromFiles(files);
+}
+
 // ---- The thread ----
 
 TAlignConcatThread::TAlignConcatThread(const std::string& Folder, std::unique_ptr<TDataFileInfo> Info)
@@ -269,7 +383,35 @@ TAlignConcatThread::TAlignConcatThread(const std::string& Folder, std::unique_pt
   if (!FInfo) throw EZovaError("Developer error: a concatenation needs the folder's data-file information");
 }
 
+TAlignConcatThread::TAlignConcatThread(const TStringList& Files, std::unique_ptr<TDataFileInfo> Info)
+    : TZOVAThread(true), FInfo(std::move(Info)) {
+  if (!FInfo) throw EZovaError("Developer error: a concatenation needs the data-file information");
+  UseFileList(Files);
+}
+
 TAlignConcatThread::~TAlignConcatThread() = default;
+
+void TAlignConcatThread::UseFileList(const TStringList& Files) {
+  FFolder.clear();
+  FUseFileList = true;
+  FDoRecursiveSearch = false;
+  FFileList.clear();
+  for (int32_t i = 0; i < Files.Count(); ++i) FFileList.push_back(Files[i]);
+}
+
+std::vector<std::string> TAlignConcatThread::FindAlignmentFiles() const {
+  if (FUseFileList) {
+    std::vector<std::string> files = FFileList;
+    if (files.empty()) throw EZovaError(MsgNoFilesInFileList);
+    SortFileNames(files);
+    return files;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(FFolder, ec)) throw EZovaError("Source directory not found(" + FFolder + ")");
+  std::vector<std::string> files = FolderAlignmentFiles(FFolder, FDoRecursiveSearch);
+  if (files.empty()) throw EZovaError(MsgNoFilesInSourceDirectory);
+  return files;
+}
 
 std::unique_ptr<TSequenceList> TAlignConcatThread::TakeSequences() { return std::move(FSequences); }
 
@@ -283,9 +425,11 @@ bool TAlignConcatThread::CancelRequested(int32_t Percent, const std::string& Sta
   return stop;
 }
 
-void TAlignConcatThread::Status(const std::string& Text) {
+void TAlignConcatThread::Status(const std::string& Text) { StatusRow("Status", Text); }
+
+void TAlignConcatThread::StatusRow(const std::string& Name, const std::string& Value) {
   if (!FUpdateStatus) return;
-  Synchronize([&] { FUpdateStatus("Status", Text); });
+  Synchronize([&] { FUpdateStatus(Name, Value); });
 }
 
 void TAlignConcatThread::ConcatenateFiles() {
@@ -293,8 +437,7 @@ void TAlignConcatThread::ConcatenateFiles() {
   FDomains.reset();
   FNumFiles = 0;
   FCancelled = false;
-  std::unique_ptr<TStringList> files = ListAlignmentFiles(FFolder);
-  if (files->Count() == 0) throw EZovaError(MsgNoAlignmentFilesInFolder);
+  const std::vector<std::string> files = FindAlignmentFiles();
 
   const TSnTokenCode folderType = FInfo->GetDataType();
   if (!IsSequenceType(folderType)) throw EZovaError(MsgConcatenationNeedsSequences);
@@ -305,14 +448,17 @@ void TAlignConcatThread::ConcatenateFiles() {
   joined->IsDNA = folderType == snNucleotide;
   joined->IsProteinCoding = false;
   auto domains = std::make_unique<TAllDomainInfo>();
-  const int32_t total = files->Count();
+  const auto total = static_cast<int32_t>(files.size());
   int64_t joinedLength = 0;
+  // The first file's symbols, which every later file must use.
+  std::optional<TSpecialSymbols> symbols;
 
   for (int32_t k = 0; k < total; ++k) {
-    const std::string& path = (*files)[k];
+    const std::string& path = files[static_cast<size_t>(k)];
     const std::string name = ExtractFileName(path);
-    const int32_t percent = static_cast<int32_t>(static_cast<int64_t>(k) * 100 / total);
-    const std::string status = fmt::format("Reading {} ({} of {})", name, k + 1, total);
+    // Rounded half to even.
+    const auto percent = static_cast<int32_t>(std::nearbyint(100.0 * k / total));
+    const std::string status = "Processing file: " + name;
     if (CancelRequested(percent, status)) {
       FCancelled = true;
       throw EAbort(MsgUserCancelledOperation);
@@ -322,28 +468,18 @@ void TAlignConcatThread::ConcatenateFiles() {
     TFileAlignment file;
     bool stopped = false;
     try {
-      switch (KindOfFile(path)) {
-        case TAlignmentFileKind::OwnFormat: {
-          // The reader polls often; the user is asked at most every 200 ms.
-          auto last = std::chrono::steady_clock::now();
-          auto stop = [&, percent]() {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - last < std::chrono::milliseconds(200)) return false;
-            last = now;
-            stopped = CancelRequested(percent, status);
-            return stopped;
-          };
-          ReadOwnFormatAlignment(path, *FInfo, stop, file);
-          break;
-        }
-        case TAlignmentFileKind::Fasta:
-          ReadFastaAlignment(path, *FInfo, file);
-          break;
-        case TAlignmentFileKind::Nexus:
-          ReadNexusAlignment(path, file);
-          break;
-      }
+      // The reader polls often; the user is asked at most every 200 ms.
+      auto last = std::chrono::steady_clock::now();
+      ReadAlignmentFile(path, *FInfo, [&, percent]() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last < std::chrono::milliseconds(200)) return false;
+        last = now;
+        stopped = CancelRequested(percent, status);
+        return stopped;
+      }, file);
       CheckSameKind(file.DataType, folderType);
+      if (symbols && !SameSymbols(*symbols, SymbolsOf(file))) throw EZovaError(MsgConcatenationSymbolsDiffer);
+      symbols = Stated(symbols.value_or(TSpecialSymbols{}), SymbolsOf(file));
       const int32_t width = CheckFileAlignment(file.Seqs);
       if (joinedLength + width > std::numeric_limits<int32_t>::max() - 1)
         throw EZovaError("the joined alignments would hold more sites than ZOVA can keep");
@@ -361,21 +497,17 @@ void TAlignConcatThread::ConcatenateFiles() {
     }
 
     const int64_t after = joined->LongestSeqLength();
-
-    auto domain = std::make_unique<TDomainInfo>();
-    domain->Name = fmt::format("Data-{}", k + 1);
-    domain->GeneName = std::filesystem::path(path).stem().string();
-    domain->SetIsDomain(true);
-    domain->FromSite = static_cast<int32_t>(joinedLength);
-    domain->ToSite = static_cast<int32_t>(after - 1);
-    domain->IsCoding = file.IsCoding && folderType == snNucleotide;
-    domain->CodonStart = 0;
-    domains->Add(std::move(domain));
+    domains->Add(FileDomain(k, path, joinedLength, after - 1, file.IsCoding && folderType == snNucleotide));
     joinedLength = after;
     ++FNumFiles;
+    if (k % 5 == 0) {
+      StatusRow("No. of files read", FormatFloatN(k + 1, 0));
+      StatusRow("No. of taxa found", FormatFloatN(joined->Count(), 0));
+      StatusRow("No. of sites read", FormatFloatN(static_cast<long double>(joinedLength), 0));
+    }
   }
 
-  Status("Joining sequences");
+  Status("finalizing...");
   joined->Finalize();
   for (int32_t i = 0; i < joined->Count(); ++i)
     if (joined->GetItems(i)->GetNoOfSites() != joinedLength) throw EZovaError(MsgCouldNotResolveAlignment);
@@ -397,192 +529,6 @@ void TAlignConcatThread::Execute() {
     Log().Add(e.what());
   }
   EndExecute();
-}
-
-// ---- Installing the joined sequences ----
-
-bool SetupConcatenatedSequencesInformation(TSequenceList& Sequences, std::unique_ptr<TAllDomainInfo> Domains,
-                                           IRuntimeProgress* Progress, bool CreateExplorers,
-                                           const TDataFileInfo* Symbols) {
-  TSeqDataToInstall data;
-  TSnTokenCode type = snNoToken;
-  try {
-    const int32_t n = Sequences.Count();
-    if (n == 0) throw EZovaError("No sequences found");
-    const int32_t s = Sequences[0]->GetNoOfSites();
-    // The joined sequences share one length; a shorter one must not be read past its end.
-    for (int32_t i = 0; i < n; ++i) {
-      const TSequence& seq = *Sequences[i];
-      if (seq.GetNoOfSites() < s)
-        throw EZovaError(
-            fmt::format("The sequence of {} has {} sites; {} expected", seq.SeqName, seq.GetNoOfSites(), s));
-    }
-    type = Sequences.IsDNA ? snNucleotide : snProtein;
-    if (!Domains) Domains = std::make_unique<TAllDomainInfo>();
-    auto marks = std::make_unique<TAllSiteDomainMark>();
-    marks->SetNoOfSites(s);
-    for (int32_t i = 0; i < Domains->Count(); ++i) {
-      TDomainInfo* d = Domains->GetDomainInfo(i);
-      // Protein sites have no codons.
-      if (type == snProtein) d->IsCoding = false;
-      // A range outside the data marks only the sites that exist.
-      if (d->GetIsDomain() && d->FromSite >= 0 && d->ToSite >= d->FromSite && d->FromSite < s)
-        marks->SetDomainMarks(d->FromSite, std::min(d->ToSite, s - 1), d);
-    }
-
-    if (type == snNucleotide) {
-      if (Progress) Progress->Hide();
-      const TModalResult answer =
-          Dialogs().MessageDlg(ProteinCodingQuestion, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0);
-      if (answer == mrYes) {
-        for (int32_t i = 0; i < Domains->Count(); ++i) {
-          Domains->GetDomainInfo(i)->IsCoding = true;
-          Domains->GetDomainInfo(i)->CodonStart = 0;
-        }
-        data.DefaultDomainCoding = true;  // when no domain was given
-      }
-    }
-
-    // The explorer is captioned after the data file name; the data set and
-    // the main window get their own names once the data are installed.
-    data.DataFileName = ConcatenatedExplorerName;
-    data.DataType = type;
-    data.NoOfTaxa = n;
-    data.NoOfSites = s;
-    if (Symbols) {
-      data.GapSym = Symbols->GetGapSymbol();
-      data.MissingSym = Symbols->GetMissingBaseSymbol();
-      data.IdenticalSym = Symbols->GetIdenticalBaseChar();
-    }
-    data.AskProteinCoding = TProteinCodingQuestion::Never;
-    data.Domains = std::move(Domains);
-    data.SiteMarks = std::move(marks);
-    data.FirstStatus = "Setting up Sequence names";
-    data.MainWindowDescription =
-        type == snNucleotide ? "Concatenated DNA alignments" : "Concatenated protein alignments";
-    data.SetUpTaxon = [&Sequences](int32_t i, TOtuInfo& Info) {
-      Info.SetName(Sequences[i]->SeqName);
-      Info.IsOutgroupMember = false;
-    };
-    data.FillSequence = [&Sequences, s](int32_t i, char* Buffer) {
-      std::memcpy(Buffer, Sequences[i]->GetSeqData().data(), static_cast<size_t>(s));
-    };
-  } catch (const std::exception& e) {
-    ShowErrorMessage(e);
-    return false;
-  }
-  if (!InstallSequenceData(data, Progress, CreateExplorers)) return false;
-  D_InputSeqData->SetDataFileName(ConcatenatedDataFileName);
-  DataFileOpenerHost().UpdateMainWindow(ConcatenatedMainWindowFileName, "", data.MainWindowDescription, type);
-  return true;
-}
-
-namespace {
-
-// At most Max bytes of Text, not cutting a UTF-8 character in two.
-std::string Head(const std::string& Text, size_t Max) {
-  if (Text.size() <= Max) return Text;
-  size_t cut = Max;
-  while (cut > 0 && (static_cast<unsigned char>(Text[cut]) & 0xC0) == 0x80) --cut;
-  return Text.substr(0, cut);
-}
-
-// Errors before any thread runs: a cancelled question shows its own words.
-void ReportLaunchError(const std::exception& E) {
-  if (dynamic_cast<const EAbort*>(&E))
-    Dialogs().ShowMessage(E.what());
-  else
-    Dialogs().ShowMessage(std::string(MsgFailedToConcatenate) + E.what());
-}
-
-}  // namespace
-
-bool ConcatenateFilesDone(TAlignConcatThread& Thread, IRuntimeProgress* Progress, bool CreateExplorers) {
-  if (!Thread.IsSuccess || !Thread.GetSequences()) {
-    if (Progress) Progress->Hide();
-    if (!Thread.IsCancelled())
-      ShowErrorMessage(EZovaError(std::string(MsgConcatenationFailed) + Head(Thread.GetLogMessages(), 200)));
-    return false;
-  }
-  std::unique_ptr<TSequenceList> sequences = Thread.TakeSequences();
-  const bool installed = SetupConcatenatedSequencesInformation(*sequences, Thread.TakeAllDomainInfo(), Progress,
-                                                               CreateExplorers, &Thread.GetDataFileInfo());
-  if (Progress) Progress->Hide();
-  return installed;
-}
-
-TAlignConcatThread* LaunchConcatenateAlignmentsThread(const std::string& Folder, TCheckCancelFunc CheckCancel,
-                                                      IRuntimeProgress* Progress, TConcatDoneHandler OnDone) {
-  try {
-    auto thread = std::make_unique<TAlignConcatThread>(Folder, DeriveConcatenationInfo(Folder));
-    thread->SetCheckCancel(std::move(CheckCancel));
-    if (Progress)
-      thread->SetUpdateRunStatusInfoProc([Progress](const std::string& Name, const std::string& Value) {
-        Progress->UpdateRunStatusInfo(Name, Value);
-      });
-    thread->FreeOnTerminate = true;
-    thread->OnTerminate = [Progress, Done = std::move(OnDone)](TZOVAThread* Sender) {
-      auto& t = static_cast<TAlignConcatThread&>(*Sender);
-      if (Done)
-        Done(t);
-      else
-        ConcatenateFilesDone(t, Progress);
-    };
-    if (Progress) Progress->Show();
-    TAlignConcatThread* raw = thread.get();
-    raw->Start();
-    // Running now; it frees itself when done.
-    return thread.release();
-  } catch (const std::exception& e) {
-    if (Progress) Progress->Hide();
-    ReportLaunchError(e);
-    return nullptr;
-  }
-}
-
-bool OpenConcatenatedAlignments(const std::string& Folder, bool CreateExplorers) {
-  std::unique_ptr<TDataFileInfo> info;
-  try {
-    info = DeriveConcatenationInfo(Folder);
-  } catch (const std::exception& e) {
-    ReportLaunchError(e);
-    return false;
-  }
-  std::unique_ptr<IReaderProgress> progress = CreateReaderProgress(ReaderCaption(": Concatenating Alignments"));
-  progress->UpdateRunStatusInfo("Folder", Folder);
-  progress->UpdateRunStatusInfo("Status", "Reading alignment files");
-  progress->HideAnalysisOptions();
-  progress->Show();
-  ProcessPendingEvents();
-
-  // The work of the thread, run here; the object is never started.
-  TAlignConcatThread worker(Folder, std::move(info));
-  IReaderProgress* p = progress.get();
-  worker.SetUpdateRunStatusInfoProc([p](const std::string& Name, const std::string& Value) {
-    p->UpdateRunStatusInfo(Name, Value);
-    ProcessPendingEvents();
-  });
-  worker.SetCheckCancel([p](int32_t Percent, const std::string&) {
-    p->SetProgress(Percent);
-    ProcessPendingEvents();
-    return p->GetUserCancelled();
-  });
-  try {
-    worker.ConcatenateFiles();
-  } catch (const EAbort&) {
-    // The user stopped it and knows.
-    progress->Hide();
-    return false;
-  } catch (const std::exception& e) {
-    progress->Hide();
-    Dialogs().ShowMessage(std::string(MsgFailedToConcatenate) + e.what());
-    return false;
-  }
-  std::unique_ptr<TSequenceList> sequences = worker.TakeSequences();
-  const bool installed = SetupConcatenatedSequencesInformation(*sequences, worker.TakeAllDomainInfo(), progress.get(),
-                                                               CreateExplorers, &worker.GetDataFileInfo());
-  progress->Hide();
-  return installed;
 }
 
 }  // namespace zova

@@ -367,7 +367,7 @@ bool ProcessInputZovaFile(const TStringList& Lines, bool CreateExplorers, const 
   const bool ok = RunReader([&]() -> bool {
     if (type == snNucleotide || type == snProtein)
       return ReadSequenceFile(Lines, true, type, info->GetDataFormat(), info->GetMissingBaseSymbol(),
-                              info->GetIdenticalBaseChar(), info->GetGapSymbol(), CreateExplorers);
+                              info->GetIdenticalBaseChar(), info->GetGapSymbol(), CreateExplorers, FileName);
     if (type == snDistance || IsUnsupportedDataKind(type))
       RaiseErrorMessage(HC_OptionNotActivated, MsgOptionNotActivated);
     throw EZovaError(MsgDataTypeNotDetermined);

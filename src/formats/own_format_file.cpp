@@ -117,10 +117,11 @@ bool ReadSequenceFile(const std::string& FileName, bool UseGivenFormat, TSnToken
 }
 
 bool ReadSequenceFile(const TStringList& Lines, bool UseGivenFormat, TSnTokenCode DataType, TSnTokenCode DataFormat,
-                      char Missing, char Identical, char Gap, bool CreateExplorers) {
+                      char Missing, char Identical, char Gap, bool CreateExplorers, const std::string& DataFileName) {
   std::unique_ptr<IReaderProgress> progress = NewReadingProgress();
   try {
     std::unique_ptr<TLexSeq> parser = InitSeqDataParser(Lines, progress.get());
+    parser->FDataFileName = DataFileName;
     const std::string title = DataFileRow(*parser, {});
     if (!title.empty()) progress->UpdateRunStatusInfo("Data file", title);
     progress->UpdateRunStatusInfo("Status", "Reading header");

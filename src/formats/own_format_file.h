@@ -29,9 +29,11 @@ inline constexpr char ZKeywordsFileName[] = "Private/Ini/ZKeywords.ini";
 // below the tokenizer's row position, as the editor counts from the top).
 bool ReadSequenceFile(const std::string& FileName, bool UseGivenFormat, TSnTokenCode DataType, TSnTokenCode DataFormat,
                       char Missing, char Identical, char Gap, bool CreateExplorers);
-// The same for text held in lines; a faulty text is shown as "Sequence Data".
+// The same for text held in lines, installed under DataFileName as if read
+// from a file of that name; a faulty text is shown as "Sequence Data".
 bool ReadSequenceFile(const TStringList& Lines, bool UseGivenFormat, TSnTokenCode DataType, TSnTokenCode DataFormat,
-                      char Missing, char Identical, char Gap, bool CreateExplorers);
+                      char Missing, char Identical, char Gap, bool CreateExplorers,
+                      const std::string& DataFileName = {});
 // Reads and installs a distance file (or lines) as the active distance data.
 bool ReadDistFile(const std::string& FileName, bool UseGivenFormat, TSnTokenCode DataType, TSnTokenCode DataFormat);
 bool ReadDistFile(const TStringList& Lines, bool UseGivenFormat, TSnTokenCode DataType, TSnTokenCode DataFormat);

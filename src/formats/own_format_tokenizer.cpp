@@ -10,6 +10,7 @@
 #include "common/number_format.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
+#include "common/taxon_names.h"
 #include "common/text_input.h"
 #include "data/data_services.h"
 
@@ -39,28 +40,10 @@ bool IsDelimiter(unsigned char C) { return IsDelimiterChar(C); }
 bool IsLetter(unsigned char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
 bool IsDigit(unsigned char C) { return C >= '0' && C <= '9'; }
 bool IsWordChar(unsigned char C) { return IsLetter(C) || IsDigit(C) || C == '-' || C == '.'; }
-bool IsNameStartChar(unsigned char C) { return IsLetter(C) || IsDigit(C) || C == '+' || C == '-' || C == '.'; }
+bool IsNameStartChar(unsigned char C) { return IsValidTaxaNameStartChar(static_cast<char>(C)); }
+// A cleaned taxon name's characters, and the underscores and braces of a label.
 bool IsNameChar(unsigned char C) {
-  if (IsLetter(C) || IsDigit(C)) return true;
-  switch (C) {
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case '-':
-    case '.':
-    case '/':
-    case ':':
-    case '=':
-    case '\\':
-    case '_':
-    case '{':
-    case '}':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
+  return IsValidTaxaNameChar(static_cast<char>(C)) || C == '_' || C == '{' || C == '}';
 }
 
 // Bytes up to 32 at both ends removed.
@@ -558,19 +541,31 @@ void TTokenizer::ReadFormat() {
   if (FOnDefaults) FOnDefaults();
 }
 
-void TTokenizer::CheckDataType() {
-  Unwind();
-  FSingleChar = false;
-  FMaxTokenLen = -1;
+void TTokenizer::ReadZovaMark() {
   NextToken();
   CheckTokenSymbol("#");
   NextToken();
   CheckTokenSymbol("ZOVA");
-  auto hasInfoLine = [this](std::string_view Prefix) {
-    for (size_t i = 1; i < FInfo.size(); ++i)
-      if (BeginsWith(FInfo[i], Prefix)) return true;
-    return false;
-  };
+}
+
+bool TTokenizer::ReadTitleOrDescription() {
+  const bool title = TokenSymbolIs("Title");
+  if (!title && !TokenSymbolIs("Description")) return false;
+  // FInfo[0] names the file; the commands' lines follow it.
+  const std::string prefix = title ? "Title=" : "Description=";
+  for (size_t i = 1; i < FInfo.size(); ++i)
+    if (BeginsWith(FInfo[i], prefix)) Error(title ? "Duplicate Title found" : "Duplicate Descripton found");
+  GetStringToken(';');
+  (title ? FTitle : FDescription) = FStringData;
+  FInfo.push_back(prefix + FStringData);
+  return true;
+}
+
+void TTokenizer::CheckDataType() {
+  Unwind();
+  FSingleChar = false;
+  FMaxTokenLen = -1;
+  ReadZovaMark();
   for (;;) {
     NextToken();
     SkipCommentsAndStrings();
@@ -579,17 +574,8 @@ void TTokenizer::CheckDataType() {
       return;
     }
     NextToken();
-    if (TokenSymbolIs("Title")) {
-      if (hasInfoLine("Title=")) Error("Duplicate Title found");
-      GetStringToken(';');
-      FTitle = FStringData;
-      FInfo.push_back("Title=" + FTitle);
-    } else if (TokenSymbolIs("Description")) {
-      if (hasInfoLine("Description=")) Error("Duplicate Descripton found");
-      GetStringToken(';');
-      FDescription = FStringData;
-      FInfo.push_back("Description=" + FDescription);
-    } else if (TokenSymbolIs("Format")) {
+    if (ReadTitleOrDescription()) continue;
+    if (TokenSymbolIs("Format")) {
       if (FFormatSeen) Error("Duplicate Format command found");
       std::string variable, value;
       for (;;) {
@@ -628,15 +614,7 @@ void TTokenizer::CheckDataType() {
 }
 
 bool TTokenizer::ReadHeaderCommands(bool PushBackCommand) {
-  NextToken();
-  CheckTokenSymbol("#");
-  NextToken();
-  CheckTokenSymbol("ZOVA");
-  auto hasInfoLine = [this](std::string_view Prefix) {
-    for (size_t i = 1; i < FInfo.size(); ++i)
-      if (BeginsWith(FInfo[i], Prefix)) return true;
-    return false;
-  };
+  ReadZovaMark();
   bool anyCommand = false;
   for (;;) {
     NextToken();
@@ -651,25 +629,15 @@ bool TTokenizer::ReadHeaderCommands(bool PushBackCommand) {
     if (FToken == '!') {
       anyCommand = true;
       NextToken();
-      if (TokenSymbolIs("Title")) {
-        if (hasInfoLine("Title=")) Error("Duplicate Title found");
-        GetStringToken(';');
-        FTitle = FStringData;
-        FInfo.push_back("Title=" + FTitle);
-      } else if (TokenSymbolIs("Description")) {
-        if (hasInfoLine("Description=")) Error("Duplicate Descripton found");
-        GetStringToken(';');
-        FDescription = FStringData;
-        FInfo.push_back("Description=" + FDescription);
-      } else if (TokenSymbolIs("Format")) {
-        if (FFormatSeen) Error("Duplicate Format command found");
-        FPushedBack = true;
-        ReadFormat();
-        FFormatSeen = true;
-      } else {
+      if (ReadTitleOrDescription()) continue;
+      if (!TokenSymbolIs("Format")) {
         if (PushBackCommand) FPushedBack = true;
         return true;
       }
+      if (FFormatSeen) Error("Duplicate Format command found");
+      FPushedBack = true;
+      ReadFormat();
+      FFormatSeen = true;
       continue;
     }
     if (anyCommand) {

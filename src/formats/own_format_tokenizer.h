@@ -231,6 +231,11 @@ class TTokenizer : public TOtuLabelFields, public TTaxonLabelLists {
   char SkipCommentsAndStrings();
 
  private:
+  // Reads the "#" and the "zova" that open a file.
+  void ReadZovaMark();
+  // At the word after a "!": reads a Title or Description command (each
+  // allowed once) and answers true; false, reading nothing, for another word.
+  bool ReadTitleOrDescription();
   // Reads the source into the window after the kept part; false at the end.
   bool Refill();
   void ResetScanState();

@@ -29,6 +29,8 @@
 #include "platform/child_process.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
+#include "trees/outgroup_rooting.h"
+#include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -105,6 +107,7 @@ void IQTreeDone(TIQTreeRunThread& T, std::unique_ptr<TAnalysisInfo> Info) {
       Info->AnalysisSummary->AddCalculatedValue("Log Likelihood", FormatFixed(results.LogLikelihood, 4));
       Info->AnalysisSummary->AddCalculatedValue("IQ-TREE Model", results.Model);
     }
+    PrepareIQTreeResultTrees(*Info, *results.Trees, results.LogLikelihood);
     Info->SetMyOriTreeList(std::move(results.Trees));
     T.RemoveRunFolder();
     ResultDisplay().ShowTreeList(Info, "IQ-TREE 2 tree");
@@ -216,6 +219,23 @@ TIQTreeResults ReadIQTreeResults(const TIQTreeRun& Run) {
   }
   if (!haveLnL) throw fail("the report " + Run.Prefix + ".iqtree gives no log likelihood");
   return r;
+}
+
+void PrepareIQTreeResultTrees(const TAnalysisInfo& Info, TTreeList& Trees, std::optional<long double> LogLikelihood) {
+  if (LogLikelihood) {
+    Trees.ValueName = "LogL";
+    for (int32_t t = 0; t < Trees.NoOfTrees(); ++t) Trees.Items(t)->SetValue(static_cast<double>(*LogLikelihood));
+  }
+  bool outgroup = false, ingroup = false;
+  const int32_t n = std::min<int32_t>(Trees.NoOfOTUs(), static_cast<int32_t>(Info.MyUsedOtuInfos.size()));
+  for (int32_t i = 0; i < n; ++i) (Info.MyUsedOtuInfos[static_cast<size_t>(i)]->IsOutgroupMember ? outgroup : ingroup) = true;
+  if (!outgroup || !ingroup) return;
+  for (int32_t t = 0; t < Trees.NoOfTrees(); ++t) {
+    TTreeData& tree = *Trees.Items(t);
+    for (int32_t i = 0; i < n; ++i) tree.SetIsOutgroupMember(i, Info.MyUsedOtuInfos[static_cast<size_t>(i)]->IsOutgroupMember);
+    RootTreeDataOnOutgroup(tree);
+  }
+  Trees.SetIsRooted(true);
 }
 
 int32_t RunIQTree(const TIQTreeRun& Run, const std::function<void(const std::string&)>& OnLine,

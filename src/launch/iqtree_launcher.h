@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,13 @@ struct TIQTreeResults {
 // finished but its results could not be read: <why>" for missing or
 // damaged results.
 TIQTreeResults ReadIQTreeResults(const TIQTreeRun& Run);
+
+// The trees of an IQ-TREE result as a Tree Explorer shows them: the log
+// likelihood (when the report gave one) as each tree's value ("LogL", in
+// the status bar and the information window), and, where the run's taxa hold an outgroup (with an
+// ingroup beside it), every tree rooted on the whole outgroup: IQ-TREE roots
+// its tree on one taxon. The taxa of Trees are the descriptor's, in its order.
+void PrepareIQTreeResultTrees(const TAnalysisInfo& Info, TTreeList& Trees, std::optional<long double> LogLikelihood);
 
 // Runs IQ-TREE to its end on the calling thread: the output lines go to
 // OnLine, ShouldStop is asked while it runs. The exit code; 999 when

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "analysis/analysis_info.h"
@@ -10,12 +11,14 @@
 #include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "common/errors.h"
+#include "common/number_format.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
 #include "common/zova_switches.h"
 #include "common/zova_thread.h"
 #include "data/data_subsets.h"
 #include "data/input_seq_data.h"
+#include "launch/iqtree_launcher.h"
 #include "launch/launch_data.h"
 #include "launch/launch_support.h"
 #include "launch/ml_launch_support.h"
@@ -89,6 +92,11 @@ void ShowTreeSearchResult(TIQTreeLink& Link, std::unique_ptr<TAnalysisInfo>& Inf
   if (!trees->ImportFromNewick(newick, &ids) || trees->NoOfOTUs() != Link.TaxonNames.Count())
     throw EZovaError("IQ-TREE2 finished but its tree does not hold the taxa of the run");
   trees->SetOTUNames(Link.TaxonNames);
+  // The report's "-1234.5678 (s.e. 12.3)": its first number.
+  std::optional<long double> lnL;
+  const TStringList words = SplitOnWhiteSpace(Link.LogLikelihoodStr());
+  if (long double v = 0; words.Count() > 0 && TryStrToFloat(words.Get(0), v)) lnL = v;
+  PrepareIQTreeResultTrees(*Info, *trees, lnL);
   if (Info->AnalysisSummary) {
     Info->AnalysisSummary->AddCalculatedValue("Log Likelihood", Link.LogLikelihoodStr());
     Info->AnalysisSummary->AddCalculatedValue("IQ-TREE Analysis", Link.AnalysisTypeStr());

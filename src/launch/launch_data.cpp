@@ -1,11 +1,17 @@
 #include "launch/launch_data.h"
 
+#include <fstream>
+
 #include "analysis/analysis_info.h"
+#include "analysis/on_screen_tree.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/result_kinds.h"
+#include "analysis/tree_pack.h"
 #include "common/errors.h"
+#include "common/private_folder.h"
 #include "data/data_subsets.h"
 #include "data/input_seq_data.h"
+#include "platform/dialogs.h"
 
 namespace zova {
 
@@ -51,6 +57,32 @@ void PrepareParsimonySubset(TAnalysisInfo& Info) {
   Info.ConstContribute = Const;
 }
 
+namespace {
+
+// The tree on screen as the run's tree file, in a private folder that goes
+// when the tree has been read (the descriptor keeps its text); false, with
+// a message shown, when no Tree Explorer shows a tree any more.
+bool WriteOnScreenTreeFile(TAnalysisInfo& Info, TPrivateFolder& Folder) {
+  TOnScreenTree Tree;
+  if (!GetOnScreenTree(Tree)) {
+    Dialogs().ShowMessage(
+        "No Tree Explorer shows a tree any more. Open the tree in a Tree Explorer, or choose a tree file in the "
+        "analysis options.");
+    return false;
+  }
+  Folder = TPrivateFolder(std::string(), "zova-tree-");
+  const std::string File = Folder.File("tree_explorer_tree.nwk");
+  std::ofstream Out(File);
+  Out << Tree.Newick << '\n';
+  Out.close();
+  if (!Out) throw EZovaError("The tree of the Tree Explorer could not be written to " + File);
+  Info.UserTreeFile = File;
+  if (Info.MyTreePack) Info.MyTreePack->TreeFile = File;
+  return true;
+}
+
+}  // namespace
+
 bool PrepareLikelihoodSubset(TAnalysisInfo& Info, TRuntimeProgress& Progress, TDistTreeDlgOption Kind,
                              bool UserTreeRequired) {
   Progress.Show();
@@ -58,6 +90,10 @@ bool PrepareLikelihoodSubset(TAnalysisInfo& Info, TRuntimeProgress& Progress, TD
   Progress.AddRunStatusInfo("Status", "Preparing data");
   Progress.Refresh();
   Info.GetSeqStrings().Clear();
+  TPrivateFolder OnScreenTreeFolder;
+  if (TreePackHas(Info, ttUserTree) && Info.HasStringSetting("Tree to Use") &&
+      Info.GetStringSetting("Tree to Use") == UseOnScreenTreeItem && !WriteOnScreenTreeFile(Info, OnScreenTreeFolder))
+    return false;
   // The variant service's runs bring their own reference tree (set by the launcher).
   if (TreePackHas(Info, ttUserTree) && !Info.IsQuenbyAnalysis &&
       !Info.GetUserTreeInput(Kind, Info.UserTreeFile, &Progress, nullptr, ttNJ, UserTreeRequired))

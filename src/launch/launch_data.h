@@ -33,8 +33,9 @@ void PrepareParsimonySubset(TAnalysisInfo& Info);
 // The likelihood launchers' data step after the options: the progress
 // window shows "Preparing data", the user tree of Kind is read when the
 // options hold one (UserTreeRequired: the analysis cannot go on without
-// it), and the active sequences are prepared into Info (SiteNumbers; gaps
-// counted when the run asks). False when no user tree was given.
+// it; "Tree to Use" may choose the tree on screen), and the active
+// sequences are prepared into Info (SiteNumbers; gaps counted when the run
+// asks). False when no user tree was given.
 bool PrepareLikelihoodSubset(TAnalysisInfo& Info, TRuntimeProgress& Progress, TDistTreeDlgOption Kind,
                              bool UserTreeRequired);
 

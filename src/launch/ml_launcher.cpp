@@ -137,7 +137,9 @@ void ProcessSeqMLPhylogenyCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     TAnalysisInfo& Info = Run.Info();
     if (!Run.GetAnalysisOptions(Kind, Pack)) return;
     Kind = Info.InitialUsrOperation;  // the options may turn it into a subsampling kind
-    if (Kind >= dtdoMLPruvex && Kind <= dtdoLbsTsTvBias) {
+    // Testing the kind marks the descriptor as subsampling: without the mark
+    // a run whose replicate count the user fixed would be refused.
+    if (Info.CheckSwitchToSubsamplingOperation()) {
       ProcessSubsamplingMLCommmand(Run.Release());
       return;
     }

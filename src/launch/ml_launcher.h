@@ -35,6 +35,6 @@ void DoAdaptiveModelTest(std::unique_ptr<TAnalysisInfo> Info);
 
 // The kind this program does not run here, and why.
 inline constexpr char MsgLocalClockNotAvailable[] =
-    "The local molecular clock test is not available in this version of ZOVA.";
+    "ZOVA does not run \"ML Identify Local Clocks\": what that analysis computes is not defined. Nothing was run.";
 
 }  // namespace zova

@@ -91,7 +91,7 @@ void ProcessStrellSeqCommand(TProcessPack& Pack) {
       std::lock_guard Guard(AlignerLock);
       Aligner = InstalledAligner();
     }
-    if (!Aligner) throw EZovaError("Aligning a query against reference sequences is not available in this version");
+    if (!Aligner) throw EZovaError(MsgStrellAlignerNotInstalled);
     Info.ReadTargetData(Info.DataFilename);
     if (Info.StrellTargetName.empty() || Info.StrellTargetSequence.empty())
       throw EZovaError("The query file names no query sequence: " + Info.DataFilename);

@@ -7,8 +7,8 @@
 // last-taxon placement thread (dist_tree_launchers.h) finds its position.
 //
 // The aligner of a query against references lives in a module above this
-// one, which installs it; without one the launcher says that aligning a
-// query is not available. User-interface thread only; every failure is
+// one, which the program installs at start-up; a run without one stops with
+// MsgStrellAlignerNotInstalled. User-interface thread only; every failure is
 // shown here and releases the run.
 
 #include <functional>
@@ -19,6 +19,9 @@ namespace zova {
 class TProcessPack;
 class TSequenceList;
 class TStrellAnalysisInfo;
+
+inline constexpr char MsgStrellAlignerNotInstalled[] =
+    "Developer error: no aligner of a query against reference sequences is installed";
 
 // The query aligned with each reference, as consecutive pairs, by the
 // request's aligner (MUSCLE, MUSCLE profile or ClustalW).

@@ -49,8 +49,9 @@ TSubsamplingStart SubsamplingStartFor(const TAnalysisInfo& Info, std::string& Me
     return TSubsamplingStart::Nothing;
   }
   if (PackHas(Info, ttAncState) || PackHas(Info, ttBLens)) {
-    Message = Info.IsSubsampling ? MsgLbsTimingNotAvailable : "invalid developer call to subsampling procedures";
-    return Info.IsSubsampling ? TSubsamplingStart::NotAvailable : TSubsamplingStart::Nothing;
+    if (Info.IsSubsampling) return TSubsamplingStart::GivenTree;
+    Message = "invalid developer call to subsampling procedures";
+    return TSubsamplingStart::Nothing;
   }
   Message = MsgSubsamplingStartsNothing;
   return TSubsamplingStart::Nothing;
@@ -112,7 +113,7 @@ void ProcessSubsamplingMLCommmand(std::unique_ptr<TAnalysisInfo> InfoIn) {
     std::string Why;
     const TSubsamplingStart Start = SubsamplingStartFor(Info, Why);
     // Refused before anything is prepared or counted.
-    if (Start == TSubsamplingStart::NotAvailable || Start == TSubsamplingStart::Nothing) {
+    if (Start == TSubsamplingStart::Nothing) {
       Dialogs().ShowMessage(Why);
       return;
     }
@@ -130,6 +131,9 @@ void ProcessSubsamplingMLCommmand(std::unique_ptr<TAnalysisInfo> InfoIn) {
     if (Start == TSubsamplingStart::Pruvex) {
       DoPruvex(Run.Release());
     } else {
+      // Branch lengths (and ancestral states) of a given tree, from
+      // subsamples: the analysis of that tree.
+      if (Start == TSubsamplingStart::GivenTree) Info.InitialUsrOperation = dtdoLbsAnalyzeTree;
       MakeBootPartitionList(Info);
       ComputeLittleBootstrapTree(Run.Release());
     }

@@ -15,11 +15,14 @@ namespace zova {
 
 class TAnalysisInfo;
 
-// What a subsampling run starts.
-enum class TSubsamplingStart { Pruvex, LittleBootstraps, NotAvailable, Nothing };
+// What a subsampling run starts: Pruvex, little bootstraps of the
+// descriptor's kind, or little bootstraps of a given tree (a subsampling
+// request whose tree pack asks for branch lengths or ancestral states, run
+// as the analysis of that tree, dtdoLbsAnalyzeTree).
+enum class TSubsamplingStart { Pruvex, LittleBootstraps, GivenTree, Nothing };
 
 // The start of a descriptor's kind and tree pack; Message says why for
-// NotAvailable and Nothing (and for a kind that does not fit its tree pack).
+// Nothing (a kind that does not fit its tree pack).
 TSubsamplingStart SubsamplingStartFor(const TAnalysisInfo& Info, std::string& Message);
 
 // Takes the run over and reports every failure itself.
@@ -28,8 +31,6 @@ void ProcessSubsamplingMLCommmand(std::unique_ptr<TAnalysisInfo> Info);
 void DoPruvex(std::unique_ptr<TAnalysisInfo> Info);
 void ComputeLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> Info);
 
-inline constexpr char MsgLbsTimingNotAvailable[] =
-    "Subsampling estimates of divergence times are not available in this version of ZOVA.";
 inline constexpr char MsgSubsamplingStartsNothing[] =
     "This subsampling analysis does not fit its options and was not started.";
 inline constexpr char MsgLbsDoubleCheckDisabled[] =

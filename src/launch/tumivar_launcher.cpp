@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "common/zova_switches.h"
+#include "data/otu_info.h"
 #include "launch/launch_support.h"
 #include "parsimony/parsim_data.h"
 #include "platform/dialogs.h"
@@ -57,6 +58,18 @@ void DescribeClones(TAnalysisInfo& Info, const TTumivarResult& Result) {
     seqs.push_back(std::move(seq));
     Info.MyOtuNames.Add(name == "hg19" ? "Normal" : name);
   }
+  // The tree's taxa are clones, not the samples of the alignment the run
+  // started from; that alignment (and its taxon records) goes when the
+  // tumour window makes the clone sequences the active data, so the
+  // display keeps records of its own.
+  std::vector<std::unique_ptr<TOtuInfo>> taxa;
+  for (int32_t i = 0; i < Info.MyOtuNames.Count(); ++i) {
+    auto taxon = std::make_unique<TOtuInfo>();
+    taxon->Id = i;
+    taxon->SetName(Info.MyOtuNames[i]);
+    taxa.push_back(std::move(taxon));
+  }
+  Info.SetOwnedOtuInfos(std::move(taxa));
   const TParsimTextMaps maps(seqs, false);
   for (size_t t = 0; t < seqs.size(); ++t) {
     auto row = std::make_unique<uint8_t[]>(sites);
@@ -87,13 +100,21 @@ void TTumivarDone::ComputeClonesFinished(TTumivarThread& Thread, std::unique_ptr
       throw EZovaError("The Tumivar analysis returned failure: " + text);
     }
     DescribeClones(*Info, *Thread.Result);
+    auto display = std::make_shared<TAnalysisInfo>();
+    display->Assign(*Info);
+    Thread.Result->CloneTreeDisplay = std::move(display);
     if (ITumivarHost* host = TumivarHost()) host->TumivarResultsReady(std::move(Thread.Result));
     ResultDisplay().ShowTumivarResults(Info);
     if (Info) ReleaseRun(std::move(Info));
     Thread.RemoveTempFiles();
-  } catch (const std::exception& e) {
+  } catch (const EZovaError& e) {
     ShowErrorMessage(e);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(EZovaError("The results of the Tumivar analysis could not be shown: " + UserErrorText(e)));
   }
+  // A run that succeeded needs its exchange files no more, shown or not; a
+  // failed one keeps them for the user to look at.
+  if (Thread.IsSuccess) Thread.RemoveTempFiles();
 }
 
 void ComputeBootstrapClones(TAnalysisInfo&) { Dialogs().ShowMessage("Bootstrap is not implemented for Tumivar"); }
@@ -142,7 +163,8 @@ void ProcessTumivarCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     Progress->AddRunStatusInfo("Status", "Preparing Tumivar data");
     Progress->Show();
     ITumivarHost* host = TumivarHost();
-    if (!host || !host->TumorSampleProfiles()) throw EZovaError("To infer clones, please load tumor profile data first");
+    if (!host || !host->TumorSampleProfiles())
+      throw EZovaError("To infer clones, please load tumor profile data first");
     TTumivarAlignment alignment;
     alignment.Initialize(*host->TumorSampleProfiles());
     alignment.RemoveDuplicates();
@@ -150,8 +172,10 @@ void ProcessTumivarCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     Progress->AddRunStatusInfo("No. of Sites", std::to_string(host->TumorSampleProfiles()->GetNumReadCounts()));
     Progress->UpdateRunStatusInfo("Status", "Searching for MP trees");
     ComputeClones(Run.Release(), host->ChosenOptions());
-  } catch (const std::exception& e) {
+  } catch (const EZovaError& e) {
     ShowErrorMessage(e);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(EZovaError("The Tumivar analysis could not be started: " + UserErrorText(e)));
   }
 }
 

@@ -32,6 +32,8 @@ void ComputeBootstrapClones(TAnalysisInfo& Info);
 // Makes Info describe the clone tree of Result for the display: the tree's
 // taxa as names ("hg19" as "Normal"), their genotypes as parsimony site rows
 // (the normal sample all "A"), and the tree rooted on the normal sample.
+// Its taxon records become the clones' own, owned by Info: the active data
+// the run began with may be replaced before the display reads them.
 void DescribeClones(TAnalysisInfo& Info, const TTumivarResult& Result);
 
 class TTumivarDone {

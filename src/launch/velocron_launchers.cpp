@@ -569,6 +569,19 @@ TRunEnd EndOf(const TMLTreeThread& Thread) {
   return End;
 }
 
+// What the run found wrong with its tip dates ("" for none), read before the
+// result window takes the descriptor.
+std::string ClockSignalWarningOf(const TAnalysisInfo& Info) {
+  const TVelocronRunResults* Results = FindVelocronResults(Info);
+  return Results ? Results->ClockSignalWarning : std::string();
+}
+
+// Dates without a clock signal give times that mean nothing: the user hears
+// it beside the result, not only in its caption.
+void SayClockSignalWarning(const std::string& Warning) {
+  if (!Warning.empty()) Dialogs().MessageDlg(Warning, TMsgDlgType::mtWarning, {mbOK}, 0);
+}
+
 // A stop ends the run quietly; a failure says why. True when there is a
 // result to show.
 bool ShowsResult(std::unique_ptr<TAnalysisInfo>& Info, const TRunEnd& End) {
@@ -602,10 +615,12 @@ void TVelocronTerminator::TreeThreadDone(TZOVAThread* Sender, const char* Thread
     if (Info->UseFixedEvolutionaryRate)
       if (TVelocronRunResults* Results = &VelocronResultsOf(*Info); Results->Computer)
         Results->Computer->SetStrictClockRate(Info->FixedEvolutionaryRate);
+    const std::string Warning = ClockSignalWarningOf(*Info);
     if (LeastSquares)
       ResultDisplay().ShowVelocronLSResults(Info);
     else
       ResultDisplay().ShowVelocronBLenResults(Info);
+    SayClockSignalWarning(Warning);
   }
   ReleaseRun(std::move(Info));
 }
@@ -672,7 +687,9 @@ void TVelocronTerminator::OnThreadDone(TZOVAThread* Sender) {
                                   Analyzer->MLTree->Clock().SetStrictClockRate(Info->FixedEvolutionaryRate);
                                 std::unique_ptr<TCorrelationTest> Ratelink;
                                 if (IsDeveloper.load()) Ratelink = Thread.TakeRatelinkResult();
+                                const std::string Warning = ClockSignalWarningOf(*Info);
                                 ResultDisplay().ShowVelocronMLResults(Info, Ratelink);
+                                SayClockSignalWarning(Warning);
                               });
 }
 

@@ -146,6 +146,8 @@ void TVelocronMLThread::StoreResults(std::unique_ptr<TTreeData> TimeTree, std::u
     if (FExportsNexus)
       VelocronResultsOf(info).NexusExport =
           TStringList(engine.GenerateNexusVelocronExport(info.MyOtuNames, Calibrated, true, true));
+    VelocronResultsOf(info).ClockSignalWarning =
+        engine.IsSamplingTime() ? TipDateSignalWarning(engine.GetTipDateSignal()) : "";
   }
   if (Table) info.VelocronExportLines = std::make_unique<TStringList>(*Table);
   if (FRatelinkResult) RecordRatelinkValues(info, *FRatelinkResult);

@@ -173,6 +173,7 @@ void TVelocronTreeThread::StoreTimeTree(std::unique_ptr<TVelocronComputer> Engin
     Info.VelocronExportLines = std::make_unique<TStringList>(Table);
   TVelocronRunResults& Results = VelocronResultsOf(Info);
   Results.NexusExport = TStringList(Nexus);
+  Results.ClockSignalWarning = Engine->IsSamplingTime() ? TipDateSignalWarning(Engine->GetTipDateSignal()) : "";
   Results.Computer = std::move(Engine);
   Info.MyOriTreeList->Insert(0, std::move(TimeTree));
 }

@@ -58,9 +58,8 @@ void TProteinMatrixModel::Assign(const TGammaRateVariationModel& Source) {
   ComputeEigenVector();
 }
 
-// The published lists are used as printed, rounding and all (Dayhoff's sum
-// to 1.0001, WAG's to 0.9999999), so that a model's likelihood is the one
-// its published table gives.
+// The published lists divided by their sums (Dayhoff's printed list sums
+// to 1.0001): the root's distribution is a probability.
 void TProteinMatrixModel::SetDefaultFreq() { FFreq.assign(FDefaultFreq.begin(), FDefaultFreq.end()); }
 
 void TProteinMatrixModel::SetFreqs(const PArrayOfExtended& F) {

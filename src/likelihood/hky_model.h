@@ -9,27 +9,28 @@
 // 3-parameter, Kimura 2-parameter and Jukes-Cantor models are this model with
 // constrained frequencies and kappa.
 //
-// States A 0, T 1, C 2, G 3. FreqA..FreqG always equal the base's frequency
-// array; frequencies are stored as given, never renormalised. Threads: as the
-// base (one thread per model object).
+// States A 0, T 1, C 2, G 3. The frequencies, the closed-form probabilities
+// and the record's rates are the Tamura-Nei family's (tamura_nei_family.h),
+// with both transition ratios kappa. Threads: as the base (one thread per
+// model object).
 
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "likelihood/gamma_model.h"
-#include "likelihood/nucleotide_pairs.h"
+#include "likelihood/tamura_nei_family.h"
 
 namespace zova {
 
 inline constexpr int32_t HKYModelBlockVersion = 1;
 
-class THKYModel : public TGammaRateVariationModel, protected TNucleotideFreqs {
+class THKYModel : public TTamuraNeiFamilyModel {
  public:
   // A fresh model is the Jukes-Cantor process: frequencies 0.25, kappa 1.
   THKYModel(long double Gamma, bool UseInvar, int32_t NoOfRates);
 
+  // The family's state; from another THKYModel also kappa.
   void Assign(const TGammaRateVariationModel& Source) override;
   std::string GetName() const override { return "HKY"; }
   // The base's record, then "HKY" and "Hasegawa-Kishino-Yano (1985) model" in
@@ -37,8 +38,6 @@ class THKYModel : public TGammaRateVariationModel, protected TNucleotideFreqs {
   // rates (kappa pi_j or pi_j; diagonal not written) and the Ts/Tv ratio R.
   void GetInfo(TModelInfo* MI) const override;
 
-  // Frequencies of A, T, C, G, stored as given.
-  void SetFreqs(long double A, long double T, long double C, long double G);
   void SetParams(long double NewKappa) { Kappa = NewKappa; }
   long double GetKappa() const { return Kappa; }
   long double GetFreqA() const { return FreqA; }
@@ -57,13 +56,6 @@ class THKYModel : public TGammaRateVariationModel, protected TNucleotideFreqs {
   // refined by Newton steps on their summed composite likelihoods.
   void SetParamsFromSeqs(const TStringList& Seqs) override;
 
-  // Closed form for branch length T; T = 0 gives the identity. A zero purine
-  // or pyrimidine frequency gives non-finite entries.
-  void ComputeProb(PMatrixOfExtended& P, long double T) override;
-  bool ReentrantProbOfNode() const override { return true; }
-  bool ComputeProbBlocks(double* P, const long double* t, int32_t n) override;
-  // The same averaged over a continuous gamma of the model's shape.
-  void ComputeProbWithGamma(PMatrixOfExtended& P, long double T) override;
   // Composite log likelihood of a 4 x 4 pair table from three classes:
   // transitions, transversions and identical pairs.
   long double CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) override;
@@ -71,17 +63,13 @@ class THKYModel : public TGammaRateVariationModel, protected TNucleotideFreqs {
   // Kappa is fitted with the shape and invariant proportion (a kappa of 0
   // stays 0).
   void AddFitParams(std::vector<TFitParam>& Params) override;
-  // The own parameters with shape and invariant proportion, in rounds.
-  void OptimizeParameters(ILikelihoodTree& Tree, const TCheckCancelFunc& CheckCancel) override {
-    OptimizeAllParameters(Tree, CheckCancel);
-  }
 
   void WriteToFile(std::ostream& F) const override;
   bool ReadFromFile(std::istream& F, bool IsExtended) override;
 
  protected:
-  // Copies the base's frequency array into FreqA..FreqG, FreqR, FreqY.
-  void TakeFreqsFromBase();
+  long double PurineRatio() const override { return Kappa; }
+  long double PyrimidineRatio() const override { return Kappa; }
   // Newton steps on kappa over the summed composite likelihoods of the tables
   // at their distances under the starting kappa (nothing when kappa is not
   // above 1e-12); a step that lowers the sum is undone and ends the steps.
@@ -89,9 +77,6 @@ class THKYModel : public TGammaRateVariationModel, protected TNucleotideFreqs {
   // The HKY record of a constrained model: "HKY" and the 28 characters of
   // "Hasegawa-Kishino-Yano (1985)" give way to ShortName and Description.
   void GetConstrainedInfo(TModelInfo* MI, const char* ShortName, const char* Description, int32_t NoOfParams) const;
-  // P for branch length T and ratio K; Decay(y) is exp(-y), or its gamma mean.
-  template <class TDecay>
-  void FillProb(PMatrixOfExtended& P, long double T, long double K, TDecay Decay) const;
 
   long double Kappa = 1.0L;
 };

@@ -142,7 +142,15 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   TMLTree& operator=(const TMLTree&) = delete;
 
   void SetCancelled(bool Value) override { FCancelled.store(Value, std::memory_order_relaxed); }
-  bool Cancelled() const { return FCancelled.load(std::memory_order_relaxed); }
+  // The tree's own flag, or its owner's flag linked with LinkCancelFlag.
+  bool Cancelled() const {
+    return FCancelled.load(std::memory_order_relaxed) ||
+           (FOwnerCancelled && FOwnerCancelled->load(std::memory_order_relaxed));
+  }
+  // A flag of the tree's owner that stops the tree as its own does, so that
+  // another thread can stop it by the owner's flag alone, never touching a
+  // tree that the owner's thread may be replacing. The flag outlives the tree.
+  void LinkCancelFlag(const std::atomic<bool>* Flag) { FOwnerCancelled = Flag; }
 
   // ILikelihoodTree: the stored log likelihood; a positive value raises
   // "log likelihood cannot be a positive value but got %.3e".
@@ -813,6 +821,7 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   std::unique_ptr<TGammaRateVariationModel> FOwnModel;  // a copy's model
   long double FLogLikelihood = 0.0L;
   std::atomic<bool> FCancelled{false};
+  const std::atomic<bool>* FOwnerCancelled = nullptr;
   std::unique_ptr<TComputeL0L1Thread> L0L1Thread;
   // The tree's own step area and, for branch-length passes on several
   // threads, one per pool thread.

@@ -1,16 +1,11 @@
 #include "likelihood/tn93_model.h"
 
 #include <cmath>
-#include <istream>
-#include <ostream>
 
-#include "common/extended_io.h"
-#include "common/session_io.h"
 #include "common/string_list.h"
 #include "gamma/discrete_gamma.h"
 #include "likelihood/model_info.h"
 #include "likelihood/model_steps.h"
-#include "likelihood/transition_kernels.h"
 
 namespace zova {
 
@@ -70,73 +65,23 @@ long double TSummedCompositeLikelihood::operator()() const {
 }
 
 TTN93Model::TTN93Model(long double Gamma, bool UseInvar, int32_t NoOfRates)
-    : TGammaRateVariationModel(Gamma, UseInvar, NoOfRates) {
-  FSeqDataType = TSeqDataType::DNA;
-  SetNoOfStates(4);
-}
+    : TTamuraNeiFamilyModel(Gamma, UseInvar, NoOfRates) {}
 
 void TTN93Model::Assign(const TGammaRateVariationModel& Source) {
-  TGammaRateVariationModel::Assign(Source);
+  TTamuraNeiFamilyModel::Assign(Source);
   if (const auto* Tn = dynamic_cast<const TTN93Model*>(&Source)) {
-    static_cast<TNucleotideFreqs&>(*this) = *Tn;
     KappaR = Tn->KappaR;
     KappaY = Tn->KappaY;
   }
 }
-
-void TTN93Model::SetFreqs(long double FA, long double FT, long double FC, long double FG) {
-  FFreq = {FA, FT, FC, FG};
-  TakeFreqsFromBase();
-}
-
-void TTN93Model::TakeFreqsFromBase() { TakeFreqs(FFreq); }
 
 long double TTN93Model::PatternBias() const {
   auto Sq = [](long double x) { return (0.25L - x) * (0.25L - x); };
   return (Sq(FreqA) + Sq(FreqG)) * KappaR + (Sq(FreqT) + Sq(FreqC)) * KappaY;
 }
 
-void TTN93Model::ComputeProb(PMatrixOfExtended& P, long double Len) {
-  FillTamuraNeiProb(P, Len, Pi(), KappaR, KappaY, [](long double y) { return std::exp(-y); });
-}
-
-bool TTN93Model::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
-  const std::array<double, 4> F = PiDouble();
-  std::array<double, MaxGammaCategories> Len;
-  for (int32_t k = 0; k < n; ++k) Len[static_cast<size_t>(k)] = static_cast<double>(t[k]);
-  tk::BestTransitionKernels().TamuraNei(Len.data(), n, F, static_cast<double>(KappaR), static_cast<double>(KappaY), P);
-  return true;
-}
-
-void TTN93Model::ComputeProbWithGamma(PMatrixOfExtended& P, long double Len) {
-  const long double a = FGamma;
-  FillTamuraNeiProb(P, Len, Pi(), KappaR, KappaY, [a](long double y) { return std::exp(a * std::log(a / (a + y))); });
-}
-
 long double TTN93Model::CompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D) {
-  using namespace nuc;
-  const PMatrixOfExtended& P = PairProbabilities(UseGamma, D);
-  const long double Var = 1.0L - FInvar;
-  const auto& f = FFreq;
-  long double L = 0.0L;
-  auto Add = [&L](long double p, long double n) {
-    if (p > 0.0L && n > 0.0L) L += n * std::log(p);
-  };
-  Add((f[A] * P[A][G] + f[G] * P[G][A]) * Var, N[G][A] + N[A][G]);
-  Add((f[T] * P[T][C] + f[C] * P[C][T]) * Var, N[C][T] + N[T][C]);
-  long double pV = 0.0L, nV = 0.0L, p0 = 0.0L, n0 = 0.0L;
-  for (int32_t i = 0; i < 4; ++i) {
-    for (int32_t j = 0; j < 4; ++j)
-      if (IsTransversion(i, j)) {
-        pV += f[static_cast<size_t>(i)] * P[i][j];
-        nV += N[i][j];
-      }
-    p0 += f[static_cast<size_t>(i)] * P[i][i];
-    n0 += N[i][i];
-  }
-  Add(pV * Var, nV);
-  Add(p0 * Var + FInvar, n0);
-  return L;
+  return FamilyCompositeLikelihood(N, UseGamma, D, false);
 }
 
 void TTN93Model::SetParamsFromSeqs(const TStringList& Seqs) {
@@ -183,51 +128,13 @@ void TTN93Model::AddFitParams(std::vector<TFitParam>& Params) {
 }
 
 void TTN93Model::GetInfo(TModelInfo* MI) const {
-  using namespace nuc;
-  if (!MI) return;
-  TGammaRateVariationModel::GetInfo(MI);
-  const std::array<long double, 4> p = Pi();
-  for (size_t i = 0; i < 4; ++i) MI->Freq[i] = static_cast<double>(p[i]);
-  MI->DataType = "DNA";
-  MI->ModelName = "TN93" + MI->ModelName;
-  MI->FullName = "Tamura-Nei (1993) model" + MI->FullName;
-  MI->NoOfParams = 5;
-  MI->NoOfSamples = static_cast<uint64_t>(FNoOfSamples);
-  for (int32_t i = 0; i < 4; ++i)
-    for (int32_t j = 0; j < 4; ++j) {
-      if (i == j) continue;
-      long double r = p[static_cast<size_t>(j)];
-      if (IsPurine(i) && IsPurine(j)) r *= KappaR;
-      if (!IsPurine(i) && !IsPurine(j)) r *= KappaY;
-      MI->Matrix[static_cast<size_t>(i)][static_cast<size_t>(j)] = static_cast<double>(r);
-    }
-  MI->R = static_cast<double>((FreqG * FreqA * KappaR + FreqC * FreqT * KappaY) /
-                              (FreqT * FreqA + FreqC * FreqA + FreqG * FreqT + FreqG * FreqC));
+  if (MI) FillFamilyInfo(MI, "TN93", "Tamura-Nei (1993) model", 5);
 }
 
-void TTN93Model::WriteToFile(std::ostream& F) const {
-  TGammaRateVariationModel::WriteToFile(F);
-  session_io::WriteInt32(F, TN93ModelBlockVersion);
-  WriteExtended(F, KappaR);
-  WriteExtended(F, KappaY);
-}
+void TTN93Model::WriteToFile(std::ostream& F) const { WriteFamilyBlock(F, TN93ModelBlockVersion, {KappaR, KappaY}); }
 
 bool TTN93Model::ReadFromFile(std::istream& F, bool IsExtended) {
-  try {
-    TGammaBlock B;
-    ReadGammaBlock(F, IsExtended, B);
-    session_io::ReadInt32(F);  // block version; only version 1 exists
-    long double KR = 0.0L, KY = 0.0L;
-    BlockReadExtendedType(F, KR, IsExtended);
-    BlockReadExtendedType(F, KY, IsExtended);
-    ApplyGammaBlock(std::move(B));
-    KappaR = KR;
-    KappaY = KY;
-    TakeFreqsFromBase();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return ReadFamilyBlock(F, IsExtended, {&KappaR, &KappaY});
 }
 
 }  // namespace zova

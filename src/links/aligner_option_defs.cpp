@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "links/option_rows_builder.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -109,10 +110,8 @@ void GenerateAlignerJSONFiles(const std::string& Folder) {
   for (TAppOptionsProgram p : {TAppOptionsProgram::Muscle, TAppOptionsProgram::Clustal})
     for (TAlignerDataKind k : {TAlignerDataKind::DNA, TAlignerDataKind::Codons, TAlignerDataKind::Amino}) {
       const std::string path = Folder + "/" + AlignerDefinitionFileName(p, k);
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out << AlignerDefinitionJSON(p, k).dump() << '\n';
-      out.close();
-      if (!out) throw std::runtime_error("Cannot write " + path);
+      std::string error;
+      if (!ReplaceFileText(path, AlignerDefinitionJSON(p, k).dump() + '\n', error)) throw std::runtime_error(error);
     }
 }
 

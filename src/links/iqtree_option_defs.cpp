@@ -5,6 +5,7 @@
 
 #include "common/string_utils.h"
 #include "links/option_rows_builder.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -337,10 +338,9 @@ nlohmann::ordered_json IQTreeDefinitionJSON(TIQTreeAnalysis Analysis, TIQTreeDat
 }
 
 void WriteIQTreeDefinitionFile(TIQTreeAnalysis Analysis, TIQTreeDataKind Kind, const std::string& Path) {
-  std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-  out << IQTreeDefinitionJSON(Analysis, Kind).dump(2) << '\n';
-  out.close();
-  if (!out) throw std::runtime_error("Cannot write " + Path);
+  std::string error;
+  if (!ReplaceFileText(Path, IQTreeDefinitionJSON(Analysis, Kind).dump(2) + '\n', error))
+    throw std::runtime_error(error);
 }
 
 void GenerateIQTreeJSONFiles(const std::string& Folder) {

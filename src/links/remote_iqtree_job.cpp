@@ -1,7 +1,11 @@
 #include "links/remote_iqtree_job.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <pugixml.hpp>
 
 #include "common/errors.h"
@@ -61,15 +65,28 @@ TRemoteJobSettings RemoteJobSettingsFromIni() {
 }
 
 std::string SafeResultFileName(const std::string& Name) {
-  std::string base = Name;
-  const size_t cut = base.find_last_of("/\\");
-  if (cut != std::string::npos) base = base.substr(cut + 1);
-  std::string clean;
-  for (char c : base)
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f && c != ':') clean += c;
-  clean = Trim(clean);
-  if (clean.empty() || clean == "." || clean == "..") return {};
-  return clean;
+  const std::string name = Trim(Name);
+  if (name.empty() || name == "." || name == "..") return {};
+  for (char c : name)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return {};
+  return name;
+}
+
+std::string HttpOriginOf(const std::string& Url) {
+  const size_t colon = Url.find("://");
+  if (colon == std::string::npos) return {};
+  const std::string scheme = LowerCase(Url.substr(0, colon));
+  if (scheme != "https" && scheme != "http") return {};
+  const size_t start = colon + 3;
+  std::string authority = Url.substr(start, Url.find_first_of("/?#", start) - start);
+  authority = LowerCase(authority);
+  if (authority.empty()) return {};
+  // "user@host" is kept whole: it never equals the service's own origin.
+  const size_t bracket = authority.rfind(']');
+  const size_t portColon = authority.rfind(':');
+  if (portColon == std::string::npos || (bracket != std::string::npos && portColon < bracket))
+    authority += scheme == "https" ? ":443" : ":80";
+  return scheme + "://" + authority;
 }
 
 TRemoteIQTreeJob::TRemoteIQTreeJob(TRemoteJobSettings Settings, std::string User, std::string Password)
@@ -79,14 +96,17 @@ TRemoteIQTreeJob::TRemoteIQTreeJob(TRemoteJobSettings Settings, std::string User
   if (FSettings.AppKey.empty()) throw EZovaError("The job service key is not set (setting \"Remote job key\")");
 }
 
-THttpOptionsPtr TRemoteIQTreeJob::Options() const {
+THttpOptionsPtr TRemoteIQTreeJob::Options(const std::string& Url) const {
   auto o = std::make_unique<THttpOptions>();
   o->CaFile = FSettings.CaFile;
   o->TotalTimeoutSeconds = FSettings.TotalTimeoutSeconds;
   o->ConnectTimeoutSeconds = std::min(20L, FSettings.TotalTimeoutSeconds);
   o->Cancel = Cancel;
+  // The key and the credentials belong to the service: an address that a
+  // reply names elsewhere gets neither.
+  const std::string origin = HttpOriginOf(Url);
+  if (origin.empty() || origin != HttpOriginOf(FSettings.ServiceAddress)) return o;
   o->Headers = {{"cipres-appkey", FSettings.AppKey}};
-  // The credentials belong to the service: no other host gets them.
   o->BasicUser = FUser;
   o->BasicPassword = FPassword;
   o->AuthHost = HttpHostOf(FSettings.ServiceAddress);
@@ -94,7 +114,7 @@ THttpOptionsPtr TRemoteIQTreeJob::Options() const {
 }
 
 std::string TRemoteIQTreeJob::Get(const std::string& Url) {
-  const THttpOptionsPtr opts = Options();
+  const THttpOptionsPtr opts = Options(Url);
   const THttpOptions& o = *opts;
   try {
     const THttpReply r = HttpGet(Url, o);
@@ -116,11 +136,12 @@ void TRemoteIQTreeJob::Submit(const std::string& InputFile, const TStringList& R
     parts.push_back({line.substr(0, eq), line.substr(eq + 1), "", ""});
   }
   parts.push_back({"input.infile_", "", InputFile, fs::path(InputFile).filename().string()});
-  const THttpOptionsPtr opts = Options();
+  const std::string url = FSettings.ServiceAddress + "/job/" + FUser;
+  const THttpOptionsPtr opts = Options(url);
   const THttpOptions& o = *opts;
   THttpReply r;
   try {
-    r = HttpPostForm(FSettings.ServiceAddress + "/job/" + FUser, parts, o);
+    r = HttpPostForm(url, parts, o);
   } catch (const THttpError& e) {
     if (e.Kind == THttpError::hkCannotConnect || e.Kind == THttpError::hkTimeout)
       throw EZovaError(std::string(MsgJobServiceUnreachable) + " (" + e.what() + ")");
@@ -138,12 +159,42 @@ bool TRemoteIQTreeJob::IsFinished() {
   return FirstText(doc, "terminalStage") == "true";
 }
 
+namespace {
+
+// The (name, address) of every file the results list names, checked whole:
+// plain names, each once, https addresses, within the count.
+std::vector<std::pair<std::string, std::string>> ListedResultFiles(const pugi::xml_document& Doc,
+                                                                   int32_t MaxFiles) {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::set<std::string> seen;
+  const pugi::xpath_node_set entries = Doc.select_nodes("//jobfile");
+  if (static_cast<int64_t>(entries.size()) > MaxFiles)
+    throw EZovaError(fmt::format("The job service lists {} result files; at most {} are fetched. Nothing was saved.",
+                                 entries.size(), MaxFiles));
+  for (const pugi::xpath_node& n : entries) {
+    const std::string listed = n.node().child_value("filename");
+    const pugi::xpath_node url = n.node().select_node(".//url");
+    const std::string address = url ? Trim(url.node().child_value()) : std::string();
+    const std::string name = SafeResultFileName(listed);
+    if (name.empty())
+      throw EZovaError("The job service names a result file \"" + listed +
+                       "\" that is not a plain file name. Nothing was saved.");
+    if (!seen.insert(name).second)
+      throw EZovaError("The job service lists two result files named \"" + name + "\". Nothing was saved.");
+    if (address.rfind("https://", 0) != 0)
+      throw EZovaError("The job service gives the result file \"" + name +
+                       "\" an address that is not https. Nothing was saved.");
+    files.emplace_back(name, address);
+  }
+  return files;
+}
+
+}  // namespace
+
 std::vector<std::string> TRemoteIQTreeJob::FetchResults(const std::string& OutputRoot) {
   if (FResultsUrl.empty()) throw EZovaError("The job service named no results for the job");
   const pugi::xml_document doc = ParseReply(Get(FResultsUrl), "list of results");
-  std::vector<std::string> urls, names;
-  for (const pugi::xpath_node& n : doc.select_nodes("//url")) urls.push_back(Trim(n.node().child_value()));
-  for (const pugi::xpath_node& n : doc.select_nodes("//filename")) names.push_back(n.node().child_value());
+  const auto files = ListedResultFiles(doc, FSettings.MaxResultFiles);
   // A folder of this job's own: an earlier job's files are never overwritten.
   std::string jobName = SafeResultFileName(FJobHandle);
   if (jobName.empty()) jobName = "job";
@@ -151,18 +202,51 @@ std::vector<std::string> TRemoteIQTreeJob::FetchResults(const std::string& Outpu
   std::string folder = (fs::path(OutputRoot) / jobName).string();
   for (int n = 2; fs::exists(folder); ++n) folder = (fs::path(OutputRoot) / (jobName + "-" + std::to_string(n))).string();
   fs::create_directories(folder);
-  FOutputFolder = folder;
   std::vector<std::string> written;
-  const THttpOptionsPtr opts = Options();
-  const THttpOptions& o = *opts;
-  for (size_t j = 0; j < urls.size() && j < names.size(); ++j) {
-    const std::string name = SafeResultFileName(names[j]);
-    if (name.empty() || urls[j].rfind("https://", 0) != 0) continue;
-    const std::string target = (fs::path(folder) / name).string();
-    HttpGetToFile(urls[j], target, o);
-    written.push_back(target);
+  try {
+    FetchInto(folder, files, written);
+  } catch (...) {
+    // No half set of results, and no error page, is left to be taken for the job's.
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    throw;
   }
+  FOutputFolder = folder;
   return written;
+}
+
+void TRemoteIQTreeJob::FetchInto(const std::string& Folder,
+                                 const std::vector<std::pair<std::string, std::string>>& Files,
+                                 std::vector<std::string>& Written) {
+  int64_t left = FSettings.MaxResultBytes;
+  constexpr int64_t MiB = 1024 * 1024;
+  const int64_t cap = FSettings.MaxResultBytes;
+  const std::string limit = cap % MiB == 0 ? fmt::format("{} MB", cap / MiB) : fmt::format("{} bytes", cap);
+  for (const auto& [name, url] : Files) {
+    const THttpOptionsPtr opts = Options(url);
+    opts->MaxReplyBytes = static_cast<size_t>(std::max<int64_t>(left, 0));
+    THttpReply r;
+    try {
+      r = HttpGet(url, *opts);
+    } catch (const THttpError& e) {
+      if (e.Kind == THttpError::hkTooLarge)
+        throw EZovaError("The job's result files are larger than " + limit + " together (at \"" + name +
+                         "\"). Nothing was saved.");
+      if (e.Kind == THttpError::hkCannotConnect || e.Kind == THttpError::hkTimeout)
+        throw EZovaError(std::string(MsgJobServiceUnreachable) + " (" + e.what() + ")");
+      throw;
+    }
+    if (r.Status < 200 || r.Status >= 300)
+      throw EZovaError(fmt::format("The job service answered the download of \"{}\" with status {}. Nothing was saved.",
+                                   name, r.Status));
+    left -= static_cast<int64_t>(r.Body.size());
+    const std::string target = (fs::path(Folder) / name).string();
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << r.Body;
+    out.close();
+    if (!out) throw EZovaError("The result file " + target + " could not be written (is the disk full?)");
+    Written.push_back(target);
+  }
 }
 
 TPollOutcome PollRemoteJob(TRemoteIQTreeJob& Job, std::string& Error) {

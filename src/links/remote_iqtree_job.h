@@ -2,11 +2,18 @@
 // An IQ-TREE job on a remote job service that speaks the CIPRES REST API:
 // submit (the prepared NEXUS and the grid's remote parameters), ask for the
 // status, fetch the result files into a folder of the job's own. Every
-// request goes over HTTPS with the certificate verified, carries the
-// application key, and sends the user's credentials only to the service's
-// own host. The service address and the key are settings; the password
-// lives in this object only. Replies are read with an XML parser from
-// private files; result names become plain base names.
+// request goes over HTTPS with the certificate verified; the application
+// key and the user's credentials go only to the service's own origin (its
+// scheme, host and port), never to another address a reply names. The
+// service address and the key are settings; the password lives in this
+// object only. Replies are read with an XML parser from private files.
+//
+// The results list is checked whole before anything is fetched: every name
+// must be a plain file name (no path), no name may come twice, and the list
+// holds at most MaxResultFiles files. Each download must answer with a 2xx
+// status, and all of them together stay within MaxResultBytes. A list or a
+// download that breaks a rule raises a message naming it, and the job's
+// folder is removed again: no error page or half set is left as results.
 //
 // Requests block: callers run them on a worker (Cancel ends a request).
 
@@ -14,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/string_list.h"
@@ -30,6 +38,10 @@ struct TRemoteJobSettings {
   std::string AppKey;
   std::string CaFile;          // tests: a certificate authority of their own
   long TotalTimeoutSeconds = 300;
+  // The most result files a job may list, and the most bytes they may hold
+  // together.
+  int32_t MaxResultFiles = 200;
+  int64_t MaxResultBytes = int64_t{256} * 1024 * 1024;
 };
 // The settings "Remote job service" and "Remote job key" of the section
 // "Web services" in Settings.ini; empty when not configured.
@@ -47,7 +59,8 @@ class TRemoteIQTreeJob {
   // Asks once whether the job has reached its terminal stage.
   bool IsFinished();
   // Fetches the result files into a new folder for this job under
-  // OutputRoot; returns the files written.
+  // OutputRoot; returns the files written. Raises (and leaves no folder)
+  // for a list or a download that breaks the rules above.
   std::vector<std::string> FetchResults(const std::string& OutputRoot);
 
   const std::string& JobHandle() const { return FJobHandle; }
@@ -58,7 +71,11 @@ class TRemoteIQTreeJob {
 
  private:
   std::string Get(const std::string& Url);
-  THttpOptionsPtr Options() const;
+  // The request options for Url: the key and the credentials only when Url
+  // is on the service's own origin.
+  THttpOptionsPtr Options(const std::string& Url) const;
+  void FetchInto(const std::string& Folder, const std::vector<std::pair<std::string, std::string>>& Files,
+                 std::vector<std::string>& Written);
   TRemoteJobSettings FSettings;
   std::string FUser;
   std::string FPassword;
@@ -67,9 +84,14 @@ class TRemoteIQTreeJob {
   std::string FOutputFolder;
 };
 
-// A name from a reply as a plain file name: its last path part, without
-// "..", separators or control characters; "" when nothing usable is left.
+// A name from a reply as a file name in the job's folder: the name with
+// blanks trimmed; "" (refused) for a name that is a path (holds "/" or "\"),
+// is "." or "..", holds a control character, or is empty.
 std::string SafeResultFileName(const std::string& Name);
+// "scheme://host:port" of an https or http address, lower case, with the
+// default port filled in; "" when the address has no host. An address with
+// user information before its host has an origin of its own.
+std::string HttpOriginOf(const std::string& Url);
 
 // Polling with one message for a failure: a failed status request ends the
 // polling (the caller shows the error once) instead of repeating it.

@@ -7,6 +7,7 @@
 #include "common/export_kinds.h"
 #include "common/string_list.h"
 #include "platform/document_opener.h"
+#include "platform/replace_file.h"
 #include "platform/result_display.h"
 #include "table_writer/excel_write.h"
 
@@ -116,11 +117,10 @@ std::vector<std::string> WorkbookAsAlignedText(const TExcelWrite& Book) {
 }
 
 bool SaveLinesToFile(const std::vector<std::string>& Lines, const std::string& FileName) {
-  std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  for (const std::string& l : Lines) f << l << '\n';
-  f.close();
-  return static_cast<bool>(f);
+  std::string text;
+  for (const std::string& l : Lines) text += l + '\n';
+  std::string error;
+  return ReplaceFileText(FileName, text, error);
 }
 
 bool DeliverTable(TExcelWrite& Book, TExportType Kind, const std::string& FileName, const std::string& PageTitle,

@@ -28,10 +28,6 @@ TEpTimeTreeMaker& InstalledMaker() {
   return maker;
 }
 
-constexpr char TimeTreeNotAvailable[] =
-    "Estimating times for the EP calculation is not available in this version of ZOVA. Use a user tree whose "
-    "branch lengths are times (keep the user tree's times).";
-
 }  // namespace
 
 TEpTimeTreeMaker SetEpTimeTreeMaker(TEpTimeTreeMaker Maker) {
@@ -103,7 +99,7 @@ void TEpThread::Execute() {
         throw EZovaError("EP calculation failed because the provided tree with times is not ultrametric");
     } else {
       // Known before hours of fitting: without the engine there is no time tree.
-      if (!InstalledMaker()) throw EZovaError(TimeTreeNotAvailable);
+      if (!InstalledMaker()) throw EZovaError(MsgEpTimeTreeMakerNotInstalled);
       ComputeBranchLengths();
       RootTreeDataOnOutgroup(*FTree);
     }
@@ -249,7 +245,7 @@ void TEpThread::GenerateDiviZezos() {
   if (FKeepUserTreeTimes) {
     timeTree = FTree->Clone();
   } else {
-    if (!InstalledMaker()) throw EZovaError(TimeTreeNotAvailable);
+    if (!InstalledMaker()) throw EZovaError(MsgEpTimeTreeMakerNotInstalled);
     timeTree = InstalledMaker()(*FTree, info.MaxRateRatio);
     if (!timeTree) throw EZovaError("The time tree of the EP calculation could not be made");
   }

@@ -44,8 +44,12 @@ class TExcelWrite;
 class TTreeData;
 
 // Makes a time tree (relative times as branch lengths) of the same topology
-// from a rooted tree with branch lengths and a maximum rate ratio. Installed
-// by the divergence-time engine.
+// from a rooted tree with branch lengths and a maximum rate ratio. The
+// program installs the divergence-time engine's at start-up; a run that
+// needs it without one fails with MsgEpTimeTreeMakerNotInstalled before any
+// fitting.
+inline constexpr char MsgEpTimeTreeMakerNotInstalled[] =
+    "Developer error: no divergence-time engine is installed to time the tree of the EP calculation";
 using TEpTimeTreeMaker = std::function<std::unique_ptr<TTreeData>(const TTreeData& Tree, long double MaxRateRatio)>;
 TEpTimeTreeMaker SetEpTimeTreeMaker(TEpTimeTreeMaker Maker);
 

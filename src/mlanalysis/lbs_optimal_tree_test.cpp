@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 
 namespace zova {
 
@@ -13,16 +17,57 @@ namespace {
 
 constexpr long double LbsOptEps = 1e-12L;
 
-void WriteLines(const TLbsCandidateTreeInfoList& List, std::ofstream& Out) {
-  for (const TLbsCandidateTreeInfo* I : List) Out << I->GetInfoString() << '\n';
+void AppendLines(const TLbsCandidateTreeInfoList& List, std::string& Text) {
+  for (const TLbsCandidateTreeInfo* I : List) Text += I->GetInfoString() + '\n';
 }
 
-bool Exists(const std::string& FileName) { return std::filesystem::exists(FileName); }
+std::string WriteFailure(const std::string& FileName, int Error) {
+  return Error != 0 ? fmt::format("Unable to write {}: {}", FileName, std::strerror(Error))
+                    : "Unable to write " + FileName;
+}
 
-std::ofstream OpenOrFail(const std::string& FileName, std::ios::openmode Mode) {
-  std::ofstream Out(FileName, Mode);
-  if (!Out) throw EFileError("Unable to write " + FileName);
-  return Out;
+// Text written into FileName as it stands (appended with Append); a full
+// disk or any other write error raises, also when it shows only as the file
+// is closed.
+void WriteInPlace(const std::string& FileName, const std::string& Text, bool Append) {
+  errno = 0;
+  std::ofstream Out(FileName, std::ios::binary | (Append ? std::ios::app : std::ios::trunc));
+  if (!Out) throw EFileError(WriteFailure(FileName, errno));
+  Out << Text;
+  Out.flush();
+  int Error = Out ? 0 : errno;
+  Out.close();
+  if (!Out && Error == 0) Error = errno;
+  if (!Out) throw EFileError(WriteFailure(FileName, Error));
+}
+
+bool IsExistingNonFile(const std::string& FileName) {
+  std::error_code Ec;
+  const std::filesystem::file_status St = std::filesystem::status(FileName, Ec);
+  return !Ec && std::filesystem::exists(St) && !std::filesystem::is_regular_file(St);
+}
+
+// Text as the whole file. A file is replaced only once the new text is
+// complete; a device or a pipe, which cannot be replaced, is written to.
+void WriteTable(const std::string& FileName, const std::string& Text) {
+  if (IsExistingNonFile(FileName))
+    WriteInPlace(FileName, Text, false);
+  else
+    SaveFileReplacing(FileName, Text);
+}
+
+// Text after the file's contents (a new file when there is none).
+void AppendTable(const std::string& FileName, const std::string& Text) {
+  if (IsExistingNonFile(FileName)) return WriteInPlace(FileName, Text, true);
+  std::string Old;
+  if (std::filesystem::exists(FileName)) {
+    std::ifstream In(FileName, std::ios::binary);
+    std::ostringstream Buffer;
+    if (In) Buffer << In.rdbuf();
+    if (!In || In.bad()) throw EFileError("Unable to read " + FileName + " to add to it");
+    Old = Buffer.str();
+  }
+  SaveFileReplacing(FileName, Old + Text);
 }
 
 }  // namespace
@@ -37,8 +82,8 @@ TLbsCandidateTreeInfo::TLbsCandidateTreeInfo(const TTreeData& ATree, int32_t ASo
       UpsampleNumber(AUpsampleNumber) {}
 
 std::string TLbsCandidateTreeInfo::InfoHeaderString() {
-  return fmt::format("{:<15} {:>12} {:>8} {:>12} {:>8} {:>8}", "log(L)", "sourceRep", "sample", "targetRep",
-                     "upsample", "isCopy");
+  return fmt::format("{:<15} {:>12} {:>8} {:>12} {:>8} {:>8}", "log(L)", "sourceRep", "sample", "targetRep", "upsample",
+                     "isCopy");
 }
 
 std::string TLbsCandidateTreeInfo::GetInfoString() const {
@@ -142,14 +187,13 @@ bool TLbsOptimalTreeTest::HasCandidateTreeInfo(const TLbsCandidateTreeInfo& Info
 
 bool TLbsOptimalTreeTest::InfoToFile(const std::string& FileName) const {
   if (FNumReps * FNumSamples == 0) return false;
-  std::ofstream Out = OpenOrFail(FileName, std::ios::trunc);
-  Out << TLbsCandidateTreeInfo::InfoHeaderString() << '\n';
+  std::string Text = TLbsCandidateTreeInfo::InfoHeaderString() + '\n';
   for (const auto& BySample : FCells)
     for (const auto& ByTarget : BySample)
       for (const auto& C : ByTarget)
-        if (C) Out << C->GetInfoString() << '\n';
-  Out.close();
-  return Exists(FileName);
+        if (C) Text += C->GetInfoString() + '\n';
+  WriteTable(FileName, Text);
+  return std::filesystem::exists(FileName);
 }
 
 const TLbsCandidateTreeInfo* BestTreeInList(const TLbsCandidateTreeInfoList& List) {
@@ -160,19 +204,17 @@ const TLbsCandidateTreeInfo* BestTreeInList(const TLbsCandidateTreeInfoList& Lis
 }
 
 bool BestTreesToFile(const TLbsCandidateTreeInfoList& List, const std::string& FileName) {
-  std::ofstream Out = OpenOrFail(FileName, Exists(FileName) ? std::ios::app : std::ios::trunc);
-  Out << TLbsCandidateTreeInfo::InfoHeaderString() << '\n';
-  WriteLines(List, Out);
-  Out.close();
-  return Exists(FileName);
+  std::string Text = TLbsCandidateTreeInfo::InfoHeaderString() + '\n';
+  AppendLines(List, Text);
+  AppendTable(FileName, Text);
+  return std::filesystem::exists(FileName);
 }
 
 bool ArrayOfInfoListToFile(const std::vector<TLbsCandidateTreeInfoList>& Lists, const std::string& FileName) {
-  std::ofstream Out = OpenOrFail(FileName, std::ios::trunc);
-  Out << TLbsCandidateTreeInfo::InfoHeaderString() << '\n';
-  for (const TLbsCandidateTreeInfoList& L : Lists) WriteLines(L, Out);
-  Out.close();
-  return Exists(FileName);
+  std::string Text = TLbsCandidateTreeInfo::InfoHeaderString() + '\n';
+  for (const TLbsCandidateTreeInfoList& L : Lists) AppendLines(L, Text);
+  WriteTable(FileName, Text);
+  return std::filesystem::exists(FileName);
 }
 
 }  // namespace zova

@@ -55,8 +55,10 @@ class TLbsOptimalTreeTest {
   void UpdateInfo(int32_t Rep, int32_t Sample, const TTreeData& Tree, long double LogLikelihood);
   TLbsCandidateTreeInfo* BestTreeForReplicate(int32_t Sample, int32_t Rep) const;
   static bool HasCandidateTreeInfo(const TLbsCandidateTreeInfo& Info, const TLbsCandidateTreeInfoList& List);
-  // Every occupied cell, source, then sample, then target; nothing for an
-  // empty table. True when the file exists afterwards.
+  // Every occupied cell, source, then sample, then target; nothing (false)
+  // for an empty table. True when the file exists afterwards; a write that
+  // fails raises EFileError naming the file and the reason, and a file
+  // written over keeps its old contents then.
   bool InfoToFile(const std::string& FileName) const;
 
   int32_t NumReps() const { return FNumReps; }
@@ -75,7 +77,8 @@ class TLbsOptimalTreeTest {
 // The entry of highest log likelihood (the earliest wins ties); nullptr for
 // an empty list.
 const TLbsCandidateTreeInfo* BestTreeInList(const TLbsCandidateTreeInfoList& List);
-// Appends (or creates) a header line and one line per entry.
+// Appends (or creates) a header line and one line per entry. These two
+// fail as InfoToFile does.
 bool BestTreesToFile(const TLbsCandidateTreeInfoList& List, const std::string& FileName);
 // Creates the file: a header line and the lines of every list in order.
 bool ArrayOfInfoListToFile(const std::vector<TLbsCandidateTreeInfoList>& Lists, const std::string& FileName);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/session_io.h"
 #include "common/string_utils.h"
@@ -125,10 +126,9 @@ void TLbsTimeTree::PrepareCalibrations() {
   for (int32_t i = 0; i < FCalibrations->Count(); ++i) {
     TCalibrationTime& c = *FCalibrations->GetCalibration(i);
     c.SetNodeName("");
-    TrimTaxaName2(c.NodeA);
-    TrimTaxaName2(c.NodeB);
-    c.NodeIDA = First.NodeNameToID(c.NodeA);
-    c.NodeIDB = First.NodeNameToID(c.NodeB);
+    // Like with like: a name kept as written finds the tree's cleaned one and the other way round.
+    c.NodeIDA = IndexOfTaxonName(First.OTUNameList(), c.NodeA);
+    c.NodeIDB = IndexOfTaxonName(First.OTUNameList(), c.NodeB);
   }
 }
 
@@ -604,15 +604,14 @@ std::vector<std::string> TLbsTimeTree::ExportReplicateTimeTrees(const std::strin
       List.Add(std::move(Copy));
     }
     const std::string File = fmt::format("{}_subsample_{}.nwk", Prefix, l + 1);
-    std::ofstream Out(File, std::ios::binary | std::ios::trunc);
-    for (int32_t k = 0; k < List.NoOfTrees() && Out; ++k) {
+    std::string Text;
+    for (int32_t k = 0; k < List.NoOfTrees(); ++k) {
       const std::string Line = List.OutputNewickTree(k, true, false, 0.0);
       if (Line.empty())
         throw EZovaError(fmt::format("replicate time tree {} of subsample {} could not be written", k + 1, l + 1));
-      Out << Line << '\n';
+      Text += Line + '\n';
     }
-    Out.close();
-    if (!Out) throw EFileError("Unable to write the replicate time trees to " + File);
+    SaveFileReplacing(File, Text);
     Files.push_back(File);
   }
   return Files;

@@ -129,11 +129,32 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
  protected:
   void Execute() override;
   void Search() override;
+  // The percent and, while there is a likelihood tree, its log likelihood;
+  // the steps of a run have their own rows ("Step", "Progress").
+  void DoOnProgress() override;
 
  private:
+  // ---- set-up and the ends of a run (little_bootstrap_thread.cpp) ----
   void ChooseSubsampleSize();
-  bool DoSearch();
   void PreInitialize();
+  void HandleStop();
+  void CheckCancel();
+  void UpdateLog(const std::string& Line);
+  // An inference row with the current support statistics.
+  void UpdateStatsLog(const std::string& Line, bool Temporary);
+  int64_t CurrentSubsampleSites() const;
+  int32_t NumTaxa() const;
+  // The run has steps worth a row of their own: not a fixed-tree kind, and
+  // more than one replicate or subsample possible.
+  bool UsesSteps() const;
+  // The step now under way (FStatus), into the "Step" row when UsesSteps.
+  void SetStep(const std::string& Step);
+  // The percent after Done replicates of the pass and its status text;
+  // true when the run is to stop.
+  bool ReportReplicatesDone(int32_t Done, int32_t SampleIndex);
+
+  // ---- one pass and its replicates (lbs_thread_replicates.cpp) ----
+  bool DoSearch();
   // One replicate of the given-tree timing: a fit of the given tree.
   void RunReplicate(int32_t SampleIndex);
   // One replicate of each listed subsample, in list order. Their site
@@ -145,15 +166,18 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // first one it left unfinished.
   void RunReplicates(const std::vector<int32_t>& Samples, const std::function<void(size_t)>& AfterAdd = {});
   // The search of one replicate of RunReplicates on its own analyzer copy.
-  bool SearchReplicateCopy(int32_t SampleIndex, const PArrayOfInt& Table, int32_t Seed, int32_t Threads,
+  // Only a search that Reports shows its steps in the sub-task bar (one at a
+  // time: the bar and the thread's fields behind it take one reporter).
+  bool SearchReplicateCopy(int32_t SampleIndex, const PArrayOfInt& Table, int32_t Seed, int32_t Threads, bool Reports,
                            TTreeData& Tree);
-  // Counts a replicate tree of the subsample into the run and shows the
-  // progress; a stop then raises the abort when StopHere.
-  void CountReplicate(const TTreeData& Tree, int32_t SampleIndex, bool StopHere);
+  // Counts a replicate tree of the subsample into the run.
+  void CountReplicate(const TTreeData& Tree, int32_t SampleIndex);
   void DoInitialBatch();
   void DoAddRepToEachSample();
   bool AddSubsample();
   void AddSubsamplesUntilStable();
+
+  // ---- results, stopping rules and summaries (lbs_thread_results.cpp) ----
   void ComputeCurrentResult();
   void ComputeTempBcl();
   void GenerateConsensusCandidateTree(TTreeData& Tree);
@@ -164,19 +188,24 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void UpdatePrecisionAvg();
   TArrayOfExt BclPercents(bool UseMean);
   void Finalize();
-  // ---- divergence times of the final tree ----
-  void DoTimeEstimation();
-  void DoTimeEstimationWithAvgBlens();
-  void DoTimeEstimationWithReplicates();
-  // With the replicate-timing switch on and no time estimate asked for:
-  // times every replicate tree alone (a check of the replicates; nothing
-  // is kept). Failures raise.
-  void DoTimingOnBootstrapReplicates();
-  // Fresh copies of every subsample's replicate trees with outgroup flags.
-  TTreeListArray ReplicateTreeLists() const;
   // The replicate trees of subsamples First..Last.
   std::vector<const TTreeData*> ReplicateTrees(int32_t First, int32_t Last) const;
-  // ---- timing a given tree ----
+  // Every branch of Tree gets the mean of the lengths that the replicate
+  // trees of all subsamples gave the same split, and their standard
+  // deviation as its standard error (0 and 0 for a split no replicate has);
+  // the sum of the means and the mean variance go to the histories.
+  void CalculateAvgBlens(TTreeData& Tree);
+  void FillResultTree(TTreeData& T);
+  // The pass's settings and support statistics into S.
+  void UpdateSummary(TLittleBootstrapsSummary& S);
+  // The end state into S.
+  void FinalizeSummary(TLittleBootstrapsSummary& S);
+  // Both, for the current pass; the descriptor gets a copy of the main record.
+  void UpdateLbsSummary();
+  void Reset();
+  void RestoreFullData();
+
+  // ---- the time tree (lbs_thread_timing.cpp) ----
   // The user's tree (its topology; its lengths start the replicate fits)
   // becomes the tree every replicate fits and the result's topology.
   void TakeGivenTree();
@@ -187,32 +216,20 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // More subsamples while the newest one's mean variance differs from the
   // one before by more than 1 %.
   bool CheckAddSubsamples();
-  // Every branch of Tree gets the mean of the lengths that the replicate
-  // trees of all subsamples gave the same split, and their standard
-  // deviation as its standard error (0 and 0 for a split no replicate has);
-  // the sum of the means and the mean variance go to the histories.
-  void CalculateAvgBlens(TTreeData& Tree);
+  void DoTimeEstimation();
+  void DoTimeEstimationWithAvgBlens();
+  void DoTimeEstimationWithReplicates();
+  // With the replicate-timing switch on and no time estimate asked for:
+  // times every replicate tree alone (a check of the replicates; nothing
+  // is kept). Failures raise.
+  void DoTimingOnBootstrapReplicates();
+  // Fresh copies of every subsample's replicate trees with outgroup flags.
+  TTreeListArray ReplicateTreeLists() const;
   void SetOutgroupTaxa(TTreeData& Tree) const;
   // A copy of the result tree with outgroup flags, rooted on the outgroup.
   std::unique_ptr<TTreeData> GetCandidateTreeRootedOnOutgroup() const;
-  void FillResultTree(TTreeData& T);
-  // The pass's settings and support statistics into S.
-  void UpdateSummary(TLittleBootstrapsSummary& S);
-  // The end state into S.
-  void FinalizeSummary(TLittleBootstrapsSummary& S);
-  // Both, for the current pass; the descriptor gets a copy of the main record.
-  void UpdateLbsSummary();
-  void Reset();
-  void RestoreFullData();
-  void HandleStop();
-  void CheckCancel();
-  void UpdateLog(const std::string& Line);
-  // An inference row with the current support statistics.
-  void UpdateStatsLog(const std::string& Line, bool Temporary);
-  int64_t CurrentSubsampleSites() const;
-  int32_t NumTaxa() const;
 
-  // ---- fixed-tree kinds ----
+  // ---- the fixed-tree kinds (lbs_thread_fixed_tree.cpp) ----
   void DoAdaptiveUserTreeAnalysis();
   void DoUserTreeIteration();
   void AnalyzeUserTreeReplicate();
@@ -234,6 +251,7 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   TLbsRunLog FLog{TLbsLogLayout::Inference};
   TStringList FMessages;
   std::string FStateAlphabet;
+  std::string FStep = "Generating Little Bootstraps";
   std::unique_ptr<TStringList> FOrigSeqs;
   std::unique_ptr<TLittleBootstrapCalculator> FCalculator;
   std::unique_ptr<TLittleBootstrapCalculator> FTempCalculator;

@@ -7,6 +7,7 @@
 #include "common/string_list.h"
 #include "distance/trees/tree_est_func.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/packed_pdistances.h"
 #include "parsimony/mp_tree.h"
 #include "trees/tree_data.h"
 
@@ -23,7 +24,7 @@ void TMLTreeAnalyzer::ApplyInitialBLens(TTreeData& Tree, int32_t Method) {
     if (!Model->ParamsInitialized()) Model->SetParamsFromSeqs(*Seqs);
     const int32_t n = Seqs->Count();
     PDistanceMatrix D = CreateDistanceMatrix(n);
-    if (!Model->ComputePDistanceMatrix(*Seqs, D)) CorrectDistanceMatrix(D, n);
+    if (!ComputePackedPDistanceMatrix(*Model, *Seqs, D, GetNoOfThreadsToUse())) CorrectDistanceMatrix(D, n);
     CheckAbort();
     FastOLSBranchLength(Tree, D);
     for (int32_t i = 0; i < Tree.NumBranches(); ++i)

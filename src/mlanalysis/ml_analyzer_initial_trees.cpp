@@ -112,7 +112,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
       (ModelCopy->SeqCoverageRate(*Seqs) < 0.95 || ModelCopy->EffectiveNoOfSites(*Seqs) < 500) ? gdPropDist : gdNone;
   auto DistanceTree = std::make_unique<TTreeData>(n, true, true, false);
   {
-    PDistanceMatrix D = ComputeCorrectedPDistances(*ModelCopy, *Seqs);
+    PDistanceMatrix D = ComputeCorrectedPDistances(*ModelCopy, *Seqs, GetNoOfThreadsToUse());
     // On a resample, ties between pairs are broken at random, from this
     // analysis's seed: the same seed repeats the tree (the thread's general
     // generator made bootstrap supports differ from run to run).
@@ -156,7 +156,7 @@ std::unique_ptr<TTreeData> TMLTreeAnalyzer::MakeNJTreeForModelTestOrLBSParamsEst
     DistModel = std::make_unique<TTN93Model>(0.0L, false, 1);
   else
     DistModel = std::make_unique<TJTTModel>(0.0L, false, false, 1);
-  PDistanceMatrix D = ComputeCorrectedPDistances(*DistModel, *Seqs);
+  PDistanceMatrix D = ComputeCorrectedPDistances(*DistModel, *Seqs, GetNoOfThreadsToUse());
   auto Tree = std::make_unique<TTreeData>(Seqs->Count(), true, false, false);
   MakeDistanceStartTree(0, *Tree, D, false);
   return Tree;

@@ -73,6 +73,7 @@ bool TMLTreeAnalyzer::ReadFromFile(std::istream& F, int32_t SessionVersion, bool
   const bool RootByOutgroup = B.Settings.NeedsRootByOutgroup.value_or(NeedsRootByOutgroup);
   auto NewTree = std::make_unique<TMLTree>(*NewSeqs, *B.Tree, *B.Model, RootByOutgroup);
   NewTree->NoOfThreads = std::max(FNoOfThreadsToUse, 1);
+  NewTree->LinkCancelFlag(&IsCancelled);
   NewTree->Initialize(false, true);
   if (B.LogLikelihood) NewTree->SetLogLikelihood(*B.LogLikelihood);
 

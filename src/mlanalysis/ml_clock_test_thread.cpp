@@ -45,6 +45,10 @@ TClockTestResult ClockLikelihoodRatioTest(double LnLWithoutClock, double LnLWith
   return R;
 }
 
+std::string ClockTestStatisticText(const TAnalysisInfo& Info) {
+  return FormatFixed(2.0L * (StrToFloat(Info.LogLikelihoodWithoutClock) - StrToFloat(Info.LogLikelihoodWithClock)), 3);
+}
+
 TMLClockTestThread::TMLClockTestThread(TMLTreeAnalyzer* Analyzer) : TMLTreeAnalyzeThread(Analyzer) {
   ComputeDataCoverage = false;
 }
@@ -147,6 +151,9 @@ void TMLClockTestThread::Search() {
     analyzer.GetModel()->Assign(*withModel);
   }
   const TClockTestResult test = ClockLikelihoodRatioTest(without->LnL, with->LnL, n);
+  // The clock tree's record counted the free tree's branch lengths: the
+  // clock leaves n - 1 node heights of its 2n - 3 lengths.
+  with->NoOfParams = without->NoOfParams - test.DegreesOfFreedom;
 
   // Everything succeeded: only now do the results reach the descriptor.
   trees.DeleteAll();

@@ -9,7 +9,8 @@
 // likelihood, gamma and invariant texts, model name, degrees of freedom
 // and p-value, its tree list (the user tree fitted without the clock, then
 // the clock tree) and clock-tree table, and the analyzer's two fit
-// records. A failure ends the run as a failure with its message; a stop
+// records, each with its own parameter count (the clock's is n - 2 below
+// the free fit's). A failure ends the run as a failure with its message; a stop
 // ends it cancelled.
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 
 namespace zova {
 
+class TAnalysisInfo;
 class TStringList;
 
 struct TClockTestResult {
@@ -32,6 +34,11 @@ struct TClockTestResult {
 // one is an error ("Calculation error: Test statistic cannot be negative
 // (was %.3f)"): the free fit must first be redone from the clock lengths.
 TClockTestResult ClockLikelihoodRatioTest(double LnLWithoutClock, double LnLWithClock, int32_t NoOfSeqs);
+
+// The likelihood-ratio statistic the p-value belongs to, 2 (lnL without the
+// clock - lnL with it), from the descriptor's two log-likelihood texts, with
+// three decimals. Raises EConvertError for a text that is not a number.
+std::string ClockTestStatisticText(const TAnalysisInfo& Info);
 
 // The user tree's evaluation with a clock tree after it: the callbacks,
 // their release and the options are the tree analysis's.

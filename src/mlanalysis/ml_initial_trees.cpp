@@ -1,5 +1,7 @@
 #include "mlanalysis/ml_initial_trees.h"
 
+#include "mlanalysis/packed_pdistances.h"
+
 #include <cmath>
 #include <utility>
 
@@ -8,6 +10,7 @@
 #include "common/string_list.h"
 #include "distance/trees/tree_est_func.h"
 #include "likelihood/substitution_model.h"
+#include "mlanalysis/packed_pdistances.h"
 #include "parsimony/mp_tree.h"
 #include "trees/splits.h"
 #include "trees/tree_compare.h"
@@ -226,10 +229,10 @@ int32_t ChooseParsimonyTopology(TMPTree& Engine, const TPartitionList& List, TTr
 
 // ---- Distance start trees ----
 
-PDistanceMatrix ComputeCorrectedPDistances(TSubstitutionModel& Model, const TStringList& Seqs) {
+PDistanceMatrix ComputeCorrectedPDistances(TSubstitutionModel& Model, const TStringList& Seqs, int32_t Threads) {
   const int32_t n = Seqs.Count();
   PDistanceMatrix D = CreateDistanceMatrix(n);
-  if (!Model.ComputePDistanceMatrix(Seqs, D)) CorrectDistanceMatrix(D, n);
+  if (!ComputePackedPDistanceMatrix(Model, Seqs, D, Threads)) CorrectDistanceMatrix(D, n);
   return D;
 }
 

@@ -180,9 +180,9 @@ int32_t ChooseParsimonyTopology(TMPTree& Engine, const TPartitionList& List, TTr
 // ---- Distance start trees ----
 
 // p-distances of Model (its coverage rule and site weights) among Seqs into a
-// new square matrix; invalid cells are repaired when some pair has fewer
-// than 10 comparable sites.
-PDistanceMatrix ComputeCorrectedPDistances(TSubstitutionModel& Model, const TStringList& Seqs);
+// new square matrix, counted on up to Threads threads; invalid cells are
+// repaired when some pair has fewer than 10 comparable sites.
+PDistanceMatrix ComputeCorrectedPDistances(TSubstitutionModel& Model, const TStringList& Seqs, int32_t Threads);
 
 // The start tree of a distance option into Tree: 0 neighbor-joining, 1 BioNJ,
 // 2 minimum evolution; raises EZovaError for other codes. D keeps its values.

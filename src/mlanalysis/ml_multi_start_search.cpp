@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_list.h"
+#include "platform/replace_file.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -123,16 +124,14 @@ TMultiStartResult RunMultiStartSearch(IMultiStartSearchSteps& Steps, int32_t Num
 }
 
 bool DumpStartingTreesData(const TTreeList& Trees, const std::string& FileName) {
-  {
-    std::ofstream Out(FileName, std::ios::trunc);
-    if (!Out) return false;
-    Out << "TreeLength,StartingTreeLnl,FinalTreeLnl,FinalTreeSBL\n";
-    for (int32_t i = 0; i < Trees.NoOfTrees(); ++i) {
-      const TMPMLTreeData& T = AsSearchTree(Trees.Items(i));
-      Out << fmt::format("{},{:.8f},{:.8f},{:.8f}\n", T.TreeLength(), static_cast<double>(T.InitialLogLikelihood()),
-                         static_cast<double>(T.LogLikelihood()), T.GetSBL());
-    }
+  std::string Text = "TreeLength,StartingTreeLnl,FinalTreeLnl,FinalTreeSBL\n";
+  for (int32_t i = 0; i < Trees.NoOfTrees(); ++i) {
+    const TMPMLTreeData& T = AsSearchTree(Trees.Items(i));
+    Text += fmt::format("{},{:.8f},{:.8f},{:.8f}\n", T.TreeLength(), static_cast<double>(T.InitialLogLikelihood()),
+                        static_cast<double>(T.LogLikelihood()), T.GetSBL());
   }
+  std::string Error;
+  if (!ReplaceFileText(FileName, Text, Error)) return false;
   std::error_code Ec;
   return std::filesystem::exists(FileName, Ec);
 }

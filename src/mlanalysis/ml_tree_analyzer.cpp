@@ -115,6 +115,7 @@ std::unique_ptr<TMLTree> TMLTreeAnalyzer::NewMLTree() const {
   else
     tree = std::make_unique<TMLTree>(*Seqs, *InitTree, *Model, NeedsRootByOutgroup);
   tree->NoOfThreads = FNoOfThreadsToUse;
+  tree->LinkCancelFlag(&IsCancelled);
   return tree;
 }
 
@@ -185,8 +186,10 @@ void TMLTreeAnalyzer::GetModelForInitialTree() const {
 // ---- Cancellation ----
 
 void TMLTreeAnalyzer::SetCancelled(bool Value) {
+  // The likelihood tree polls this flag (NewMLTree links it): the progress
+  // window calls this from the main thread while the analyzer's own thread
+  // may be replacing its tree, which must therefore not be touched here.
   IsCancelled.store(Value);
-  if (MLTree) MLTree->SetCancelled(Value);
 }
 
 void TMLTreeAnalyzer::CheckAbort() {

@@ -146,7 +146,8 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   void ReseedRandom() { FRandom.seed(static_cast<std::mt19937::result_type>(RandomSeed)); }
 
   // ---- Cancellation (ml_tree_analyzer.cpp) ----
-  // Sets IsCancelled and the likelihood tree's flag.
+  // Sets IsCancelled, which the likelihood tree polls as its own flag; any
+  // thread may call it while the analyzer works (it touches nothing else).
   void SetCancelled(bool Value) override;
   // Sets IsCancelled only.
   void CancelSearch() { IsCancelled.store(true); }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <pugixml.hpp>
 
 #include "common/errors.h"
@@ -38,17 +40,43 @@ std::string FieldText(const TFieldArray& F, size_t I) {
   return fmt::format("{:.15g}", std::get<double>(v));
 }
 
+// A whole number too long for eight bytes, which the reply reader keeps as
+// its text.
+bool IsLongWholeNumber(std::string_view Text) {
+  const std::string_view t = TrimView(Text);
+  size_t start = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (start >= t.size()) return false;
+  for (size_t i = start; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
+}
+
 double FieldDouble(const TFieldArray& F, size_t I) {
   if (I >= F.size()) return static_cast<double>(MissingValue);
   if (const auto* n = std::get_if<int64_t>(&F[I])) return static_cast<double>(*n);
   if (const auto* d = std::get_if<double>(&F[I])) return *d;
+  if (const auto* s = std::get_if<std::string>(&F[I]); s && IsLongWholeNumber(*s)) return std::strtod(s->c_str(), nullptr);
   return static_cast<double>(MissingValue);
 }
 
-int64_t FieldInt(const TFieldArray& F, size_t I) {
+// Whole-number fields hold positions; a value no eight-byte integer holds is
+// a damaged reply, not a position.
+[[noreturn]] void RaiseTooLarge(size_t I, const std::string& Text, const char* What) {
+  throw EZovaError(fmt::format("field {} ({}) holds {}, which is not a whole number from {} to {}", I + 1, What,
+                               Trim(Text), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+}
+
+int64_t FieldInt(const TFieldArray& F, size_t I, const char* What) {
   if (I >= F.size()) return MissingValue;
   if (const auto* n = std::get_if<int64_t>(&F[I])) return *n;
-  if (const auto* d = std::get_if<double>(&F[I])) return std::isfinite(*d) ? static_cast<int64_t>(*d) : MissingValue;
+  if (const auto* d = std::get_if<double>(&F[I])) {
+    if (!std::isfinite(*d)) return MissingValue;
+    // 2^63 as a double: the first value past the range.
+    constexpr double Limit = 9223372036854775808.0;
+    if (*d >= Limit || *d < -Limit) RaiseTooLarge(I, fmt::format("{:.17g}", *d), What);
+    return static_cast<int64_t>(*d);
+  }
+  if (const auto* s = std::get_if<std::string>(&F[I]); s && IsLongWholeNumber(*s)) RaiseTooLarge(I, *s, What);
   return MissingValue;
 }
 
@@ -107,10 +135,10 @@ TMutationDiagnosis::TMutationDiagnosis(const TFieldArray& F) {
   TimeFitchVertebrate = FieldDouble(F, 19);
   TimeMutVertebrate = FieldDouble(F, 31);
   Chromosome = FieldText(F, 0);
-  ChromosomePos = FieldInt(F, 1);
+  ChromosomePos = FieldInt(F, 1, "position on the chromosome");
   Strand = FieldText(F, 5);
-  NucPos = FieldInt(F, 7);
-  AAPos = FieldInt(F, 11);
+  NucPos = FieldInt(F, 7, "nucleotide position");
+  AAPos = FieldInt(F, 11, "amino-acid position");
   WildNuc = FieldText(F, 8);
   MutantNuc = FieldText(F, 9);
 }

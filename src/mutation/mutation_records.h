@@ -52,7 +52,9 @@ class TMutationDiagnosis {
  public:
   TMutationDiagnosis() = default;
   // Fills every field from its place in the row; a field the row lacks, or
-  // of the wrong kind, is missing (MissingValue, or the text form).
+  // of the wrong kind, is missing (MissingValue, or the text form). A
+  // position field whose whole number no eight-byte integer holds raises
+  // EZovaError naming the field and its value.
   explicit TMutationDiagnosis(const TFieldArray& Fields);
 
   std::string RsID, PeptideID, MRNAID, WildAllele, MutantAllele, ConsPred, TarselPred;

@@ -63,6 +63,7 @@ TMutationServiceSettings MutationServiceSettings() {
   TMutationServiceSettings s;
   try {
     const std::string file = GetPrivateFile(PreferencesFileRelativePath, false);
+    s.SettingsFile = file;
     if (!file.empty() && std::filesystem::exists(file)) {
       TZovaIniFile ini(file, false);
       s.BaseUrl = Trim(ini.ReadString(MutationServiceSection, MutationServiceKey, ""));
@@ -83,7 +84,8 @@ std::string CheckedBaseUrl(const TMutationServiceSettings& Settings) {
   if (base.empty())
     throw EZovaError(std::string("The variant-diagnosis service address is not set for this installation. Add ") +
                      MutationServiceKey + "=https://... to the [" + MutationServiceSection + "] section of " +
-                     PreferencesFileRelativePath + ".");
+                     (Settings.SettingsFile.empty() ? std::string(PreferencesFileRelativePath) : Settings.SettingsFile) +
+                     ".");
   if (!BeginsWith(LowerCase(base), "https://") || base.size() <= 8)
     throw EZovaError("The variant-diagnosis service address must be an https address: " + base);
   while (!base.empty() && base.back() == '/') base.pop_back();

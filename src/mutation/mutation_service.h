@@ -15,6 +15,9 @@ namespace zova {
 struct TMutationServiceSettings {
   std::string BaseUrl;  // scheme and host, such as "https://host:port"
   std::string CaFile;   // tests: a certificate authority of their own
+  // The settings file the address was looked up in, in full (the message
+  // for an unset address names it); empty for settings given directly.
+  std::string SettingsFile = {};
 };
 
 // Where the installation keeps the address: the settings file's section of
@@ -27,7 +30,8 @@ TMutationServiceSettings MutationServiceSettings();
 // Tests and the program's options set this; an empty BaseUrl clears it.
 void SetMutationServiceOverride(const TMutationServiceSettings& Settings);
 // The base address without its trailing "/", or raises EZovaError with the
-// message the user sees when it is unset or not https.
+// message the user sees when it is unset (naming the settings file, in full
+// when known) or not https.
 std::string CheckedBaseUrl(const TMutationServiceSettings& Settings);
 
 inline constexpr long GeneSearchTimeoutSeconds = 20;

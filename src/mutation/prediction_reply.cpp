@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "common/csv_line.h"
+#include "common/errors.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
 
@@ -15,6 +16,9 @@ TFieldValue FieldFromText(std::string_view Text) {
     int64_t whole = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), whole);
     if (ec == std::errc() && p == t.data() + t.size() && whole >= INT32_MIN && whole <= INT32_MAX) return whole;
+    // A whole number past eight bytes stays as written: as a double it would
+    // have lost its last digits, and the record says what is wrong with it.
+    if (ec == std::errc::result_out_of_range && p == t.data() + t.size()) return std::string(Text);
     // Only numbers written with digits: "nan" and "inf" stay texts.
     bool digit = false;
     for (char c : t) digit = digit || (c >= '0' && c <= '9');
@@ -89,7 +93,11 @@ void AppendPredictionRows(const std::vector<std::string>& Lines, std::vector<TMu
       Warnings.push_back("Reply line " + std::to_string(i + 1) + " holds " + std::to_string(fields.size()) +
                          " fields where " + std::to_string(PredictionFieldCount) +
                          " are expected; its missing values show as NA");
-    Rows.emplace_back(fields);
+    try {
+      Rows.emplace_back(fields);
+    } catch (const EZovaError& e) {
+      Warnings.push_back("Reply line " + std::to_string(i + 1) + ": " + e.what() + "; the line was left out");
+    }
   }
 }
 

@@ -14,7 +14,8 @@
 namespace zova {
 
 // A whole number within the signed four-byte range, else a floating-point
-// number, else the text.
+// number, else the text. A whole number past the eight-byte range stays its
+// text (as a double it would lose digits).
 TFieldValue FieldFromText(std::string_view Text);
 // The fields of one reply line.
 TFieldArray ParseReplyLine(std::string_view Line);
@@ -28,7 +29,8 @@ bool ValidateResponse(std::vector<std::string>& Lines);
 std::string InvalidReplyMessage(const std::vector<std::string>& Lines);
 
 // Appends one row per line to Rows. A line of fewer than the expected fields
-// is kept (its missing values show as NA) and named in Warnings.
+// is kept (its missing values show as NA) and named in Warnings; a line
+// whose position no whole number holds is left out and named there too.
 void AppendPredictionRows(const std::vector<std::string>& Lines, std::vector<TMutationDiagnosis>& Rows,
                           std::vector<std::string>& Warnings);
 

@@ -1,5 +1,7 @@
 #include "mutation/service_workers.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,6 +133,74 @@ bool PushToQueue(TMutationServiceState& State, const TMutationServiceSettings& S
 void RunUpload(TMutationServiceState& State, const TMutationServiceSettings& Settings,
                const std::function<void(const std::string&)>& OnError) {
   while (std::optional<std::string> file = State.TakeNextFile()) PushToQueue(State, Settings, *file, OnError);
+}
+
+namespace {
+
+// A new private folder under Parent; raises EFileError when none can be made.
+std::string MakeFetchFolder(const std::string& Parent) {
+  std::string folder = Parent + (Parent.empty() || Parent.back() == '/' ? "" : "/") + "zova-md-XXXXXX";
+  if (!mkdtemp(folder.data())) throw EFileError("Cannot make a temporary folder in " + Parent);
+  return folder;
+}
+
+}  // namespace
+
+TAlignmentFetch FetchSpeciesAlignment(const TMutationServiceSettings& Settings, const std::string& Transcript,
+                                      bool Search, const std::string& TempFolder, const TCancelCheck& Cancel,
+                                      const std::function<void(const std::string&)>& Status) {
+  using TOutcome = TAlignmentFetch::TOutcome;
+  TAlignmentFetch fetch;
+  const auto Cancelled = [&] { return Cancel && Cancel(); };
+  std::string folder;
+  try {
+    const std::string base = CheckedBaseUrl(Settings);
+    fetch.Nmid = Transcript;
+    if (Search) {
+      if (Status) Status("Searching for the transcript " + Transcript);
+      TSearchRequest search;
+      search.Key = "nmid=";
+      search.Value = Transcript;
+      TTarselSearchResult found;
+      try {
+        found.ParseXmlText(ServiceGet(Settings, GeneSearchUrl(base, search), GeneSearchTimeoutSeconds, Cancel));
+      } catch (const EAbort&) {
+        throw;
+      } catch (const std::exception&) {
+        // A search that fails finds no gene, as one that finds none.
+      }
+      if (found.GetNumResults() == 0) {
+        fetch.Outcome = Cancelled() ? TOutcome::Cancelled : TOutcome::NoGene;
+        return fetch;
+      }
+      fetch.Nmid = found.GetResult(0)->NMID;
+    }
+    // The accession is checked before it names a file or an address.
+    const std::string url = AlignmentUrl(base, fetch.Nmid);
+    if (Status) Status("Downloading the species alignment of " + fetch.Nmid);
+    folder = MakeFetchFolder(TempFolder);
+    const std::string file = folder + "/" + fetch.Nmid + ".zov";
+    try {
+      ServiceGetToFile(Settings, url, file, UploadTimeoutSeconds, Cancel);
+    } catch (const EAbort&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw EZovaError("Alignment download failed. nmid=" + fetch.Nmid + " (" + e.what() + ")");
+    }
+    fetch.File = file;
+    fetch.Outcome = TOutcome::Fetched;
+    return fetch;
+  } catch (const EAbort&) {
+    fetch.Outcome = TOutcome::Cancelled;
+  } catch (const std::exception& e) {
+    fetch.Outcome = Cancelled() ? TOutcome::Cancelled : TOutcome::Failed;
+    fetch.Message = e.what();
+  }
+  if (!folder.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  return fetch;
 }
 
 void TWorkerThread::Start(std::function<void()> Body, std::function<void()> OnEnd) {

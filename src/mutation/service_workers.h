@@ -70,6 +70,26 @@ bool PushToQueue(TMutationServiceState& State, const TMutationServiceSettings& S
 void RunUpload(TMutationServiceState& State, const TMutationServiceSettings& Settings,
                const std::function<void(const std::string&)>& OnError);
 
+// The species alignment of a variant's transcript, as fetched for the
+// detail view.
+struct TAlignmentFetch {
+  enum class TOutcome : uint8_t { Fetched, NoGene, Cancelled, Failed };
+  TOutcome Outcome = TOutcome::Failed;
+  std::string Nmid;     // the accession the alignment is of
+  std::string File;     // the alignment, alone in a private folder (the caller removes the folder)
+  std::string Message;  // why it failed
+};
+// Fetches a transcript's species alignment: with Search the service's gene
+// search for Transcript names the accession (its first gene; none, or a
+// search that fails: NoGene), else Transcript is the accession; then the
+// alignment is downloaded into a new private folder under TempFolder.
+// Cancel is asked while each request runs (true: Cancelled, nothing left
+// behind); Status is told each step before it starts. Never raises: the
+// reason of a failed download or a bad accession is in Message.
+TAlignmentFetch FetchSpeciesAlignment(const TMutationServiceSettings& Settings, const std::string& Transcript,
+                                      bool Search, const std::string& TempFolder, const TCancelCheck& Cancel,
+                                      const std::function<void(const std::string&)>& Status = {});
+
 // A worker thread that is joined, never left running, when it is destroyed.
 class TWorkerThread {
  public:

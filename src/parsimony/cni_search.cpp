@@ -10,6 +10,36 @@
 
 namespace zova {
 
+namespace {
+
+bool IsInternal(const TParsNode* x, int32_t NoOfOTUs) { return x && x->Index >= NoOfOTUs; }
+
+// The nodes that the rearrangements of distance 4 and 6 around an internal
+// node p move: its ancestor A, A's ancestor G, G's ancestor H and H's K
+// (null above the root), the siblings S of p, SA of A and SG of G, and p's
+// two descendants C1 and C2 (also as the pair C).
+struct TCniNeighbourhood {
+  TParsNode *A, *G, *H, *K, *S, *SA, *SG, *C1, *C2;
+  TParsNode* C[2];
+};
+
+// False, with nothing to move, for a tip, the root and the root's two children.
+bool NeighbourhoodOf(TParsNode* p, int32_t NoOfOTUs, TCniNeighbourhood& N) {
+  N.A = p->Anc;
+  if (!N.A || !N.A->Anc || !IsInternal(p, NoOfOTUs)) return false;
+  N.G = N.A->Anc;
+  N.H = N.G->Anc;
+  N.K = N.H ? N.H->Anc : nullptr;
+  N.S = p->Sib;
+  N.SA = N.A->Sib;
+  N.SG = N.G->Sib;
+  N.C1 = N.C[0] = p->Des1;
+  N.C2 = N.C[1] = p->Des2;
+  return true;
+}
+
+}  // namespace
+
 TCNISearch::TCNISearch(const TParsimMapRows& SeqData, TTreeList* TreeList, int32_t SearchLevel)
     : TParsimSearch(SeqData, TreeList), FMaxDistance(2 * SearchLevel) {}
 
@@ -61,18 +91,10 @@ bool TCNISearch::CompareDT2Trees(TParsNode* p) {
 
 bool TCNISearch::CompareDT4Trees(TParsNode* p) {
   const int32_t n = NoOfOTUs();
-  auto Internal = [n](TParsNode* x) { return x && x->Index >= n; };
-  TParsNode* A = p->Anc;
-  if (!A || !A->Anc || !Internal(p)) return false;
-  TParsNode* G = A->Anc;
-  TParsNode* H = G->Anc;
-  TParsNode* K = H ? H->Anc : nullptr;
-  TParsNode* S = p->Sib;
-  TParsNode* SA = A->Sib;
-  TParsNode* SG = G->Sib;
-  TParsNode* C1 = p->Des1;
-  TParsNode* C2 = p->Des2;
-  TParsNode* const C[] = {C1, C2};
+  auto Internal = [n](const TParsNode* x) { return IsInternal(x, n); };
+  TCniNeighbourhood Around;
+  if (!NeighbourhoodOf(p, n, Around)) return false;
+  auto& [A, G, H, K, S, SA, SG, C1, C2, C] = Around;
   // Block 1: both descendants of p internal.
   if (Internal(C1) && Internal(C2)) {
     TParsNode* const a[] = {C1->Des1, C1->Des2, C1, p};
@@ -121,18 +143,10 @@ bool TCNISearch::CompareDT4Trees(TParsNode* p) {
 
 bool TCNISearch::CompareDT6Trees(TParsNode* p) {
   const int32_t n = NoOfOTUs();
-  auto Internal = [n](TParsNode* x) { return x && x->Index >= n; };
-  TParsNode* A = p->Anc;
-  if (!A || !A->Anc || !Internal(p)) return false;
-  TParsNode* G = A->Anc;
-  TParsNode* H = G->Anc;
-  TParsNode* K = H ? H->Anc : nullptr;
-  TParsNode* S = p->Sib;
-  TParsNode* SA = A->Sib;
-  TParsNode* SG = G->Sib;
-  TParsNode* C1 = p->Des1;
-  TParsNode* C2 = p->Des2;
-  TParsNode* const C[] = {C1, C2};
+  auto Internal = [n](const TParsNode* x) { return IsInternal(x, n); };
+  TCniNeighbourhood Around;
+  if (!NeighbourhoodOf(p, n, Around)) return false;
+  auto& [A, G, H, K, S, SA, SG, C1, C2, C] = Around;
   // Block 1.
   if (H && K) {
     Detach(SG);

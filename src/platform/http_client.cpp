@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/replace_file.h"
+
 namespace zova {
 
 namespace {
@@ -109,9 +111,12 @@ std::string HttpHostOf(const std::string& Url) {
 
 namespace {
 
-// Body and ContentType are used when Form is null and ContentType is not empty.
+// Body and ContentType are used when Form is null and ContentType is not
+// empty. RedirectUrl, when given, receives the absolute address a redirect
+// reply points to ("" for none).
 THttpReply Perform(CURL* c, const std::string& Url, const THttpOptions& Options, curl_mime* Form,
-                   const std::string* Body = nullptr, const std::string& ContentType = {}) {
+                   const std::string* Body = nullptr, const std::string& ContentType = {},
+                   std::string* RedirectUrl = nullptr) {
   TTransfer t;
   t.Options = &Options;
   char error[CURL_ERROR_SIZE] = {0};
@@ -165,6 +170,8 @@ THttpReply Perform(CURL* c, const std::string& Url, const THttpOptions& Options,
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.Status);
   char* type = nullptr;
   if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) reply.ContentType = type;
+  char* next = nullptr;
+  if (RedirectUrl && curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) *RedirectUrl = next;
   reply.Body = std::move(t.Body);
   return reply;
 }
@@ -172,16 +179,32 @@ THttpReply Perform(CURL* c, const std::string& Url, const THttpOptions& Options,
 }  // namespace
 
 THttpReply HttpGet(const std::string& Url, const THttpOptions& Options) {
-  TCurl curl = NewHandle();
-  return Perform(curl.get(), Url, Options, nullptr);
+  // Redirects are followed here, step by step, rather than by libcurl, which
+  // would pass the extra headers on to whichever host a reply names.
+  const std::string firstHost = Lowered(HttpHostOf(Url));
+  THttpOptions step = Options;
+  std::string url = Url;
+  for (int redirects = 0;; ++redirects) {
+    // A fresh handle for each step: nothing set for one host stays for the next.
+    TCurl curl = NewHandle();
+    std::string next;
+    THttpReply reply = Perform(curl.get(), url, step, nullptr, nullptr, {}, &next);
+    if (Options.MaxRedirects <= 0 || reply.Status < 300 || reply.Status > 399 || next.empty()) return reply;
+    if (redirects == Options.MaxRedirects)
+      throw THttpError(THttpError::hkOther, "The request to " + Url + " was redirected more than " +
+                                                std::to_string(Options.MaxRedirects) + " times");
+    if (Lowered(next).rfind("https://", 0) != 0)
+      throw THttpError(THttpError::hkOther,
+                       "The request to " + Url + " was redirected to an address that is not https: " + next);
+    if (Lowered(HttpHostOf(next)) != firstHost) step.Headers.clear();
+    url = next;
+  }
 }
 
 THttpReply HttpGetToFile(const std::string& Url, const std::string& Path, const THttpOptions& Options) {
   THttpReply reply = HttpGet(Url, Options);
-  std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-  out << reply.Body;
-  out.close();
-  if (!out) throw THttpError(THttpError::hkOther, "Cannot write " + Path);
+  std::string error;
+  if (!ReplaceFileText(Path, reply.Body, error)) throw THttpError(THttpError::hkOther, error);
   reply.Body.clear();
   return reply;
 }

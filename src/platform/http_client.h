@@ -5,9 +5,12 @@
 //
 // Safe defaults that callers cannot switch off: the peer's TLS certificate
 // and host name are always verified against the system's trusted
-// certificates; only http and https are spoken, also after a redirect, and
-// redirects are not followed; a reply larger than MaxReplyBytes is refused;
-// every request has a connect and a total time limit.
+// certificates; only http and https are spoken; a reply larger than
+// MaxReplyBytes is refused; every request has a connect and a total time
+// limit. Redirects are not followed unless a GET asks for some
+// (MaxRedirects): then each step must lead to an https address, gets the
+// same certificate checks, and the extra headers (keys) and the basic
+// credentials go only to the host they were meant for.
 //
 // The HTTP status of a reply is returned, not judged: a 404 or 500 is a reply
 // like any other. Failures to get a reply at all raise THttpError, whose Kind
@@ -55,6 +58,11 @@ struct THttpOptions {
   std::string BasicUser;
   std::string BasicPassword;
   std::string AuthHost;
+  // Redirects a GET follows, one after the other (0: a redirect reply is
+  // returned as it is). A step to an address that is not https://, or one
+  // more step than allowed, raises THttpError (hkOther). Headers are sent
+  // only while the request stays on the first address's host.
+  int MaxRedirects = 0;
 };
 
 class THttpError : public std::runtime_error {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/replace_file.h"
 #include "platform/spreadsheet_internal.h"
 
 namespace zova {
@@ -176,20 +177,6 @@ std::string ErrnoText(const std::string& What, const std::string& Path, int Err)
   return What + " \"" + Path + "\": " + std::strerror(Err);
 }
 
-// The mode a new file gets: 0666 less the process's umask, read without
-// changing it (the umask call is not thread-safe).
-mode_t NewFileMode() {
-  mode_t mask = 022;
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) {
-      mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-      break;
-    }
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 bool WriteBytesToPath(const std::string& Path, const std::string& Bytes, std::string& Error) {
@@ -213,60 +200,6 @@ bool WriteBytesToPath(const std::string& Path, const std::string& Bytes, std::st
     Error = ErrnoText("Cannot write", Path, errno);
     return false;
   }
-  return true;
-}
-
-bool ReplaceFileAtomically(const std::string& FileName, bool Overwrite,
-                           const std::function<bool(const std::string& TempPath, std::string& Error)>& Produce,
-                           std::string& Error) {
-  namespace fs = std::filesystem;
-  if (FileName.empty()) {
-    Error = "No file name given";
-    return false;
-  }
-  const fs::path target(FileName);
-  struct stat old {};
-  const bool exists = ::stat(FileName.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) {
-    Error = "\"" + FileName + "\" is a folder";
-    return false;
-  }
-  if (exists && !Overwrite) {
-    Error = "The file \"" + FileName + "\" already exists";
-    return false;
-  }
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    Error = ErrnoText("Cannot create a file in", dir.string(), errno);
-    return false;
-  }
-  ::close(fd);
-  auto fail = [&](const std::string& why) {
-    ::unlink(temp.c_str());
-    Error = why;
-    return false;
-  };
-  std::string why;
-  bool ok = false;
-  try {
-    ok = Produce(temp, why);
-  } catch (const std::exception& e) {
-    why = e.what();
-  }
-  if (!ok) return fail(why.empty() ? "Writing \"" + FileName + "\" failed" : why);
-  // Data on disk before the rename, so a crash cannot leave an empty file behind.
-  const int sync = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-  if (sync < 0) return fail(ErrnoText("Cannot open", temp, errno));
-  if (::fsync(sync) != 0) {
-    const int e = errno;
-    ::close(sync);
-    return fail(ErrnoText("Cannot write", FileName, e));
-  }
-  ::chmod(temp.c_str(), exists ? (old.st_mode & 07777) : NewFileMode());
-  ::close(sync);
-  if (::rename(temp.c_str(), FileName.c_str()) != 0) return fail(ErrnoText("Cannot replace", FileName, errno));
   return true;
 }
 
@@ -622,8 +555,13 @@ bool TWorkbook::WriteToFile(const std::string& FileName, TSpreadsheetFormat Form
     Error = "The workbook has no worksheet";
     return false;
   }
-  return ReplaceFileAtomically(
-      FileName, Overwrite,
+  struct stat old {};
+  if (!Overwrite && ::stat(FileName.c_str(), &old) == 0) {
+    Error = "The file \"" + FileName + "\" already exists";
+    return false;
+  }
+  return ReplaceFileFromPath(
+      FileName,
       [&](const std::string& temp, std::string& why) {
         std::string bytes;
         switch (Format) {

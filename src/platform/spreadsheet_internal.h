@@ -1,7 +1,6 @@
 #pragma once
 // What the workbook writers share inside the platform library.
 
-#include <functional>
 #include <string>
 
 #include "platform/spreadsheet.h"
@@ -14,13 +13,6 @@ bool WriteXlsxFile(const TWorkbook& Book, const std::string& Path, std::string& 
 bool BuildXlsBytes(const TWorkbook& Book, std::string& Bytes, std::string& Error);
 bool BuildOdsBytes(const TWorkbook& Book, std::string& Bytes, std::string& Error);
 
-// Replaces FileName as one step: Produce fills a new temporary file beside it
-// (given by path), which is then flushed to disk and renamed over FileName.
-// On any failure the temporary file is removed, FileName is untouched and
-// Error says why.
-bool ReplaceFileAtomically(const std::string& FileName, bool Overwrite,
-                           const std::function<bool(const std::string& TempPath, std::string& Error)>& Produce,
-                           std::string& Error);
 // Writes Bytes to an existing (empty) file at Path.
 bool WriteBytesToPath(const std::string& Path, const std::string& Bytes, std::string& Error);
 

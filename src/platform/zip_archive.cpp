@@ -2,12 +2,13 @@
 
 #include <zip.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <unordered_set>
+
+#include "platform/replace_file.h"
 
 namespace zova {
 namespace {
@@ -52,31 +53,20 @@ std::vector<std::string> NamesOf(zip_t* Z, const std::string& Archive) {
 void WriteEntry(zip_t* Z, zip_int64_t Index, const std::string& Name, const fs::path& Target) {
   std::unique_ptr<zip_file_t, TZipFileCloser> in(zip_fopen_index(Z, static_cast<zip_uint64_t>(Index), 0));
   if (!in) throw std::runtime_error("cannot read zip entry " + Name);
-  static std::atomic<unsigned> counter{0};
-  const fs::path tmp = Target.string() + ".part-" + std::to_string(counter++);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + Target.string());
-    char buffer[65536];
-    for (;;) {
-      const zip_int64_t got = zip_fread(in.get(), buffer, sizeof buffer);
-      if (got < 0) {
-        out.close();
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        throw std::runtime_error("cannot read zip entry " + Name);
-      }
-      if (got == 0) break;
-      out.write(buffer, got);
-    }
-    if (!out) throw std::runtime_error("cannot write " + Target.string());
-  }
-  std::error_code ec;
-  fs::rename(tmp, Target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    throw std::runtime_error("cannot write " + Target.string());
-  }
+  std::string error;
+  const bool written = ReplaceFileSafely(
+      Target.string(),
+      [&](std::ostream& Out) {
+        char buffer[65536];
+        for (;;) {
+          const zip_int64_t got = zip_fread(in.get(), buffer, sizeof buffer);
+          if (got < 0) throw std::runtime_error("cannot read zip entry " + Name);
+          if (got == 0) break;
+          Out.write(buffer, got);
+        }
+      },
+      error);
+  if (!written) throw std::runtime_error(error);
 }
 
 }  // namespace
@@ -151,34 +141,43 @@ namespace zova {
 void WriteZipArchive(const std::string& Archive, const std::vector<TZipSource>& Entries) {
   for (const TZipSource& e : Entries)
     if (!IsSafeZipEntryName(e.EntryName)) throw std::runtime_error("unsafe zip entry name: " + e.EntryName);
-  const std::string temp = Archive + ".part";
-  std::error_code ec;
-  std::filesystem::remove(temp, ec);
-  int error = 0;
-  TZipHandle z(zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-  if (!z) throw std::runtime_error("cannot create zip archive " + Archive);
-  for (const TZipSource& e : Entries) {
-    if (!std::filesystem::is_regular_file(e.FilePath, ec))
-      throw std::runtime_error("cannot read " + e.FilePath + " for zip archive " + Archive);
-    zip_source_t* src = zip_source_file(z.get(), e.FilePath.c_str(), 0, -1);
-    if (!src) throw std::runtime_error("cannot read " + e.FilePath + " for zip archive " + Archive);
-    if (zip_file_add(z.get(), e.EntryName.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-      zip_source_free(src);
-      throw std::runtime_error("cannot add " + e.EntryName + " to zip archive " + Archive);
-    }
-  }
-  // zip_close writes the archive; on failure the handle is still ours to discard.
-  if (zip_close(z.get()) != 0) {
-    const std::string msg = std::string("cannot write zip archive ") + Archive + ": " + zip_strerror(z.get());
-    std::filesystem::remove(temp, ec);
-    throw std::runtime_error(msg);
-  }
-  z.release();
-  std::filesystem::rename(temp, Archive, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    throw std::runtime_error("cannot write zip archive " + Archive);
-  }
+  std::string error;
+  const bool written = ReplaceFileFromPath(
+      Archive,
+      [&](const std::string& temp, std::string& why) {
+        int code = 0;
+        TZipHandle z(zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+        if (!z) {
+          why = "cannot create zip archive " + Archive;
+          return false;
+        }
+        std::error_code ec;
+        for (const TZipSource& e : Entries) {
+          if (!std::filesystem::is_regular_file(e.FilePath, ec)) {
+            why = "cannot read " + e.FilePath + " for zip archive " + Archive;
+            return false;
+          }
+          zip_source_t* src = zip_source_file(z.get(), e.FilePath.c_str(), 0, -1);
+          if (!src) {
+            why = "cannot read " + e.FilePath + " for zip archive " + Archive;
+            return false;
+          }
+          if (zip_file_add(z.get(), e.EntryName.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(src);
+            why = "cannot add " + e.EntryName + " to zip archive " + Archive;
+            return false;
+          }
+        }
+        // zip_close writes the archive; on failure the handle is still ours to discard.
+        if (zip_close(z.get()) != 0) {
+          why = std::string("cannot write zip archive ") + Archive + ": " + zip_strerror(z.get());
+          return false;
+        }
+        z.release();
+        return true;
+      },
+      error);
+  if (!written) throw std::runtime_error(error);
 }
 
 }  // namespace zova

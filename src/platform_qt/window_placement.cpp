@@ -1,8 +1,13 @@
 #include "platform_qt/window_placement.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace zova {
@@ -16,6 +21,221 @@ QRect MovedInto(QRect Rect, const QRect& Area) {
 QRect FittedInto(QRect Rect, const QRect& Area) {
   Rect.setSize(Rect.size().boundedTo(Area.size()));
   return MovedInto(Rect, Area);
+}
+
+QRect PlaceWindowFrame(const TWindowPlacementInput& In) {
+  const QRect& area = In.Area;
+  QRect frame(In.Frame.topLeft(), In.Frame.size().boundedTo(area.size()));
+  const bool cascade = !In.Previous.isNull();
+  if (cascade) {
+    QPoint at = In.Previous.topLeft() + QPoint(In.Step, In.Step);
+    // Past the right or bottom edge the cascade starts again at the top left.
+    if (at.x() + frame.width() - 1 > area.right() || at.y() + frame.height() - 1 > area.bottom()) at = area.topLeft();
+    frame.moveTopLeft(at);
+  }
+  frame = MovedInto(frame, area);
+  if (!In.KeepClear.isNull() && frame.intersects(In.KeepClear) &&
+      In.KeepClear.bottom() + frame.height() <= area.bottom())
+    frame.moveTop(In.KeepClear.bottom() + 1);
+  if (cascade && frame.topLeft() == In.Previous.topLeft()) {
+    // Only the previous window's place was left (a window as large as the
+    // screen): one step further on, the size giving way.
+    const QPoint on = In.Previous.topLeft() + QPoint(In.Step, In.Step);
+    if (on.x() + In.Step <= area.right() && on.y() + In.Step <= area.bottom()) {
+      frame.moveTopLeft(on);
+      frame.setRight(std::min(frame.right(), area.right()));
+      frame.setBottom(std::min(frame.bottom(), area.bottom()));
+    } else {
+      frame.moveTopLeft(In.Previous.topLeft() - QPoint(In.Step, In.Step));
+      frame = MovedInto(frame, area);
+    }
+  }
+  return frame;
+}
+
+namespace {
+
+// The order in which windows were placed: the last of a kind is the one
+// with the highest number. Kept on the windows themselves.
+constexpr char PlacementOrderProperty[] = "zovaPlacementOrder";
+constexpr char PlacementFilterName[] = "zovaWindowPlacement";
+
+class TWindowPlacementFilter : public QObject {
+ public:
+  TWindowPlacementFilter(QApplication& App, QWidget* Main) : QObject(&App), MainWindow(Main) {
+    setObjectName(QLatin1String(PlacementFilterName));
+  }
+
+  QPointer<QWidget> MainWindow;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::Show || Watched == FDelivering || !Watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(Watched);
+    if (!widget->isWindow()) return false;
+    // The window's own show handling comes first (many a window sizes itself
+    // there); the window is placed after it, still before it reaches the screen.
+    QPointer<QWidget> guard(widget);
+    QObject* outer = FDelivering;
+    FDelivering = Watched;
+    QCoreApplication::sendEvent(Watched, Event);
+    FDelivering = outer;
+    if (guard) PlaceNewWindow(*widget);
+    return true;
+  }
+
+ private:
+  QObject* FDelivering = nullptr;
+};
+
+// Places one window at its first show, after the window's own show handling.
+constexpr char PlaceOnShowName[] = "zovaPlaceOnShow";
+
+class TPlaceOnShow : public QObject {
+ public:
+  explicit TPlaceOnShow(QWidget& Window) : QObject(&Window) { setObjectName(QLatin1String(PlaceOnShowName)); }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::Show || Watched != parent()) return false;
+    auto* window = static_cast<QWidget*>(Watched);
+    window->removeEventFilter(this);
+    deleteLater();
+    QPointer<QWidget> guard(window);
+    QCoreApplication::sendEvent(window, Event);
+    if (guard) PlaceNewWindow(*window);
+    return true;
+  }
+};
+
+QWidget* PlacementMainWindow() {
+  if (!qApp) return nullptr;
+  auto* filter = qApp->findChild<QObject*>(QLatin1String(PlacementFilterName), Qt::FindDirectChildrenOnly);
+  return filter ? static_cast<TWindowPlacementFilter*>(filter)->MainWindow.data() : nullptr;
+}
+
+// Windows and dialogs; popups, menus, tool tips and splash screens place themselves.
+bool IsPlacedKind(const QWidget& Window) {
+  switch (Window.windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Tool:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int NextPlacementOrder() {
+  int last = 0;
+  for (const QWidget* w : QApplication::topLevelWidgets()) last = std::max(last, w->property(PlacementOrderProperty).toInt());
+  return last + 1;
+}
+
+// The frame of the last window of Window's class that is still shown.
+QRect PreviousOfKind(const QWidget& Window) {
+  const char* kind = Window.metaObject()->className();
+  const QWidget* last = nullptr;
+  int lastOrder = 0;
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == &Window || !w->isVisible() || qstrcmp(w->metaObject()->className(), kind) != 0) continue;
+    const int order = w->property(PlacementOrderProperty).toInt();
+    if (order > lastOrder) {
+      lastOrder = order;
+      last = w;
+    }
+  }
+  return last ? last->frameGeometry() : QRect();
+}
+
+QMargins DecorationOf(const QWidget& Shown) {
+  const QRect inner = Shown.geometry(), frame = Shown.frameGeometry();
+  return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+          frame.bottom() - inner.bottom()};
+}
+
+// The window system's decoration of a window: its own where the window system
+// already knows it, else as the main window has it, else as another window
+// that is shown has it.
+QMargins ExpectedDecoration(const QWidget& Window, const QWidget* Main) {
+  if (const QWindow* handle = Window.windowHandle(); handle && !handle->frameMargins().isNull())
+    return handle->frameMargins();
+  if (Main && Main != &Window && Main->isVisible()) return DecorationOf(*Main);
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w != &Window && w->isVisible() && IsPlacedKind(*w)) return DecorationOf(*w);
+  // Nothing to go by (the first window): a title bar and borders larger than
+  // most, so that the frame cannot reach past the screen's edges.
+  return {4, 32, 4, 4};
+}
+
+// The main window's title and menu bar, in screen coordinates.
+QRect MenuStripOf(const QWidget* Main) {
+  if (!Main || !Main->isVisible()) return {};
+  const auto* bar = Main->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!bar || !bar->isVisible()) return {};
+  const QRect frame = Main->frameGeometry();
+  const int bottom = bar->mapToGlobal(QPoint(0, bar->height() - 1)).y();
+  return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), bottom));
+}
+
+}  // namespace
+
+void PlaceNewWindow(QWidget& Window) {
+  if (!Window.isWindow() || !IsPlacedKind(Window)) return;
+  if (Window.property(PlacementOrderProperty).isValid()) {
+    KeepOnScreen(Window);
+    return;
+  }
+  // Not shown yet: placed when it is, once it has sized itself.
+  if (!Window.isVisible()) {
+    if (!Window.findChild<QObject*>(QLatin1String(PlaceOnShowName), Qt::FindDirectChildrenOnly))
+      Window.installEventFilter(new TPlaceOnShow(Window));
+    return;
+  }
+  Window.setProperty(PlacementOrderProperty, NextPlacementOrder());
+  if (Window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  // Layouts still pending (widgets moved between layouts while it was
+  // hidden) would grow the window once it is on the screen: they settle now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (QLayout* layout = Window.layout()) layout->activate();
+  QWidget* main = PlacementMainWindow();
+  const bool isMain = main == &Window;
+  const QScreen* screen = main && main->screen() ? main->screen() : Window.screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+
+  const QMargins decoration = ExpectedDecoration(Window, main);
+  TWindowPlacementInput in;
+  in.Area = screen->availableGeometry();
+  in.Frame = QRect(Window.pos(), Window.size()).marginsAdded(decoration);
+  in.Frame.moveTopLeft(Window.pos());
+  // A window that nobody placed opens over the window it belongs to (a
+  // dialog's parent), else over the window the user works in, else over the
+  // main window, else amid the screen.
+  if (!Window.testAttribute(Qt::WA_Moved) && !isMain) {
+    const QWidget* owner = Window.parentWidget() ? Window.parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) owner = QApplication::activeWindow();
+    if (!owner || owner == &Window || !owner->isVisible()) owner = main;
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : in.Area;
+    in.Frame.moveCenter(over.center());
+  }
+  in.Previous = PreviousOfKind(Window);
+  if (!isMain) in.KeepClear = MenuStripOf(main);
+  const QRect placed = PlaceWindowFrame(in);
+  // Placed by the inside: window managers agree on where that goes (they
+  // differ on where a frame's corner goes), and the frame follows.
+  const QRect inside = placed.marginsRemoved(decoration);
+  Window.setGeometry(inside);
+  // Also where it already stood: the window system is told, rather than
+  // left to put the window where it likes.
+  if (QWindow* handle = Window.windowHandle()) handle->setGeometry(inside);
+}
+
+QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow) {
+  delete App.findChild<QObject*>(QLatin1String(PlacementFilterName), Qt::FindDirectChildrenOnly);
+  auto* filter = new TWindowPlacementFilter(App, MainWindow);
+  App.installEventFilter(filter);
+  return filter;
 }
 
 void KeepOnScreen(QWidget& Window) {

@@ -1,11 +1,22 @@
 #pragma once
-// Keeping windows on the screen: a window placed, or grown, partly beyond the
-// screen's free area (task bars excluded) moves back into it, and one larger
-// than that area shrinks to it. The rectangle rules are pure; KeepOnScreen
-// applies them to a window's frame. User-interface thread only.
+// Placing windows on the screen. Every new top-level window and dialog opens
+// wholly inside the free area (task bars excluded) of the screen that holds
+// the main window, cascaded one step down and right from the last window of
+// its kind (its class) that is still shown, and clear of the main window's
+// title and menu bar where the screen has room for that. A window larger
+// than the area shrinks to it. A window shown again keeps where the user put
+// it, moved back onto its screen if it left it.
+//
+// PlaceWindowFrame is the rule, on rectangles only (no widget, no screen),
+// so that it is tested without a display. PlaceNewWindow applies it to one
+// window; InstallWindowPlacement makes the application apply it to every
+// window the first time it is shown. Rectangles are frames: decoration
+// included. User-interface thread only.
 
 #include <QRect>
 
+class QApplication;
+class QObject;
 class QWidget;
 
 namespace zova {
@@ -15,6 +26,36 @@ namespace zova {
 QRect MovedInto(QRect Rect, const QRect& Area);
 // Rect bounded to Area's size, then moved into it.
 QRect FittedInto(QRect Rect, const QRect& Area);
+
+struct TWindowPlacementInput {
+  QRect Area;      // free area of the screen that holds the main window
+  QRect Frame;     // where and how large the window asks to be
+  QRect Previous;  // the last shown window of its kind; null when there is none
+  QRect KeepClear;  // the main window's title and menu bar; null for none
+  int Step = 30;    // the cascade's offset, right and down
+};
+
+// Where the window goes. With a previous window: one step right and down from
+// it; where that leaves the area, at the area's top left. The frame is then
+// bounded to the area and moved into it, and moved below KeepClear when it
+// would cover it and fits below it. It never lands exactly on the previous
+// window: when no other place is left it takes the step and gives up size.
+QRect PlaceWindowFrame(const TWindowPlacementInput& In);
+
+// Places Window by the rule at its first show: called before the show, it
+// takes effect when the window is shown, after the window's own show
+// handling (which may size it) and before it reaches the screen. Once placed,
+// a call keeps the window on its screen. Windows shown minimised, maximised
+// or full screen are left to the window system.
+void PlaceNewWindow(QWidget& Window);
+
+// From now on every top-level window and dialog of App is placed by
+// PlaceNewWindow when it is shown; MainWindow (kept by a guarded pointer)
+// names the screen and the menu bar to keep clear. Popups, menus and tool
+// tips are not touched. Returns the event filter that does it, owned by App
+// (deleting it ends the placement); a second call replaces the first.
+QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow);
+
 // Shrinks and moves Window so that its frame (decoration included) lies
 // inside the free area of its screen.
 void KeepOnScreen(QWidget& Window);

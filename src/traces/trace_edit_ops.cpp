@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "common/file_utils.h"
 #include "traces/trace_edit.h"
 
 namespace zova {
@@ -345,10 +346,7 @@ void TTraceEditState::SaveToFile(const std::string& Path) {
 void TTraceEditState::ExportToFastaFile(const std::string& Path) {
   if (!FData) return;
   const std::string Text = TraceFastaFileText(*FData);
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  Out << Text;
-  Out.close();
-  if (!Out) throw EFileError("Cannot write file \"" + Path + "\"");
+  SaveFileReplacing(Path, Text);
   FData->SampleName = TraceSampleNameFromPath(Path);
 }
 

@@ -2,13 +2,14 @@
 // formats is big-endian. Offsets and counts come from the file, so each is
 // checked against the buffer before it is used.
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include <fmt/format.h>
-
+#include "common/file_utils.h"
 #include "traces/trace_data.h"
 
 namespace zova {
@@ -284,22 +285,7 @@ std::vector<uint8_t> TTraceData::ToSCFBytes() const {
 
 void TTraceData::SaveToFile(const std::string& Path) {
   const std::vector<uint8_t> Bytes = ToSCFBytes();
-  // Written beside the target and renamed over it, so a failed save keeps the old file.
-  const std::string Temp = Path + ".part";
-  {
-    std::ofstream Out(Temp, std::ios::binary | std::ios::trunc);
-    if (!Out) throw EFileError("Cannot create file \"" + Path + "\"");
-    Out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-    Out.close();
-    if (!Out) {
-      std::remove(Temp.c_str());
-      throw EFileError("Cannot write file \"" + Path + "\"");
-    }
-  }
-  if (std::rename(Temp.c_str(), Path.c_str()) != 0) {
-    std::remove(Temp.c_str());
-    throw EFileError("Cannot write file \"" + Path + "\"");
-  }
+  SaveFileReplacing(Path, std::string(Bytes.begin(), Bytes.end()));
   FileName = Path;
 }
 

@@ -48,12 +48,14 @@ int32_t ScrollTargetForCursor(const TTraceEditState& State, int32_t Offset, int3
   return Target - ClientWidth / 2;
 }
 
+std::string TraceDialogFolder(const TTraceData& Data, const std::string& DialogFolder) {
+  if (!DialogFolder.empty()) return DialogFolder;
+  const size_t Slash = Data.FileName.find_last_of('/');
+  return Slash == std::string::npos ? "" : Data.FileName.substr(0, Slash);
+}
+
 std::string ProposedTraceFileName(const TTraceData& Data, const std::string& DialogFolder, const std::string& Ext) {
-  std::string Folder = DialogFolder;
-  if (Folder.empty()) {
-    const size_t Slash = Data.FileName.find_last_of('/');
-    Folder = Slash == std::string::npos ? "" : Data.FileName.substr(0, Slash);
-  }
+  const std::string Folder = TraceDialogFolder(Data, DialogFolder);
   return (Folder.empty() ? "" : Folder + "/") + Data.SampleName + Ext;
 }
 

@@ -32,8 +32,11 @@ int32_t HorzOffsetKeepingCentre(int32_t Position, int32_t Offset, int32_t Client
 // base, else the cursor, else 0) is already strictly inside it.
 int32_t ScrollTargetForCursor(const TTraceEditState& State, int32_t Offset, int32_t ClientWidth);
 
-// The file the save (".scf") or export (".fas") dialog proposes: the
-// dialog's folder, else the read's folder, then the sample name.
+// The folder the save and export dialogs start in: the one the dialog last
+// used, else the read's own folder ("" when the read has no file).
+std::string TraceDialogFolder(const TTraceData& Data, const std::string& DialogFolder);
+// The file the save (".scf") or export (".fas") dialog proposes: the sample
+// name in TraceDialogFolder.
 std::string ProposedTraceFileName(const TTraceData& Data, const std::string& DialogFolder, const std::string& Ext);
 
 }  // namespace zova

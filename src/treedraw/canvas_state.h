@@ -41,6 +41,9 @@ struct TTreeBrush {
 // depend on the screen it happens to run on, so this is fixed.
 inline constexpr int32_t TreeFontPixelsPerInch = 96;
 
+// The largest font size (in points, either sign) a stored file may give.
+inline constexpr int32_t MaxTreeFontSize = 1000;
+
 // A font: name, size in points and styles (TFontSpec), colour, and the text
 // orientation in tenths of a degree.
 struct TTreeFont : TFontSpec {
@@ -53,16 +56,22 @@ struct TTreeFont : TFontSpec {
   TGraphicsColor Color = clBlack;
   int32_t Orientation = 0;
 
-  // -(Size * 96 / 72), rounded half away from zero; 0 for size 0.
+  // -(Size * 96 / 72), rounded half away from zero; 0 for size 0. Worked
+  // in 64 bits and held within int32_t, so no size overflows.
   int32_t Height() const {
-    const int32_t px = (std::abs(Size) * TreeFontPixelsPerInch + 36) / 72;
-    return -px;
+    const int64_t px = (Magnitude(Size) * TreeFontPixelsPerInch + 36) / 72;
+    return -static_cast<int32_t>(px > INT32_MAX ? int64_t{INT32_MAX} : px);
   }
-  int32_t AbsHeight() const { return std::abs(Height()); }
+  int32_t AbsHeight() const { return -Height(); }
   // Sets the size that gives |H| pixels (nearest point size).
-  void SetHeight(int32_t H) { Size = (std::abs(H) * 72 + TreeFontPixelsPerInch / 2) / TreeFontPixelsPerInch; }
+  void SetHeight(int32_t H) {
+    Size = static_cast<int32_t>((Magnitude(H) * 72 + TreeFontPixelsPerInch / 2) / TreeFontPixelsPerInch);
+  }
   bool IsBold() const { return Style.Contains(fsBold); }
   friend bool operator==(const TTreeFont&, const TTreeFont&) = default;
+
+ private:
+  static int64_t Magnitude(int32_t V) { return V < 0 ? -int64_t{V} : int64_t{V}; }
 };
 
 // What a drawing primitive takes from its canvas. ClipRect is the part of the

@@ -19,4 +19,13 @@ inline int32_t RoundToInt(double v) {
   return static_cast<int32_t>(std::nearbyint(v));
 }
 
+// Truncated toward zero, pinned the same way (a support percentage that is no
+// number counts as none).
+inline int32_t TruncToInt(double v) {
+  if (!std::isfinite(v)) return 0;
+  if (v > 2147483000.0) return 2147483000;
+  if (v < -2147483000.0) return -2147483000;
+  return static_cast<int32_t>(std::trunc(v));
+}
+
 }  // namespace zova

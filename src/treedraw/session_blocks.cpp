@@ -114,6 +114,8 @@ void ReadFont(std::istream& F, int32_t SessionVersion, TTreeFont& Font, const ch
   if (!Name.empty()) Font.Name = std::move(Name);
   Font.Color = static_cast<TGraphicsColor>(ReadInt32(F));
   Font.Size = ReadInt32(F);
+  if (Font.Size < -MaxTreeFontSize || Font.Size > MaxTreeFontSize)
+    RaiseDamaged(fmt::format("{}: font size {}", What, Font.Size));
   Font.Style = ValidFontStyles(static_cast<uint8_t>(ReadStyle(F, SessionVersion) & 0xFF));
 }
 

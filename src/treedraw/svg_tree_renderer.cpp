@@ -27,7 +27,8 @@ TSvgTreeRenderer::~TSvgTreeRenderer() {
   if (FFile) std::fclose(FFile);
 }
 
-void TSvgTreeRenderer::Initialize(const std::string& FileName, int32_t Width, int32_t Height) {
+void TSvgTreeRenderer::Initialize(const std::string& FileName, int32_t Width, int32_t Height,
+                                  const std::string& DocumentName) {
   if (FFile) {
     std::fclose(FFile);
     FFile = nullptr;
@@ -37,7 +38,8 @@ void TSvgTreeRenderer::Initialize(const std::string& FileName, int32_t Width, in
   FWriteError = 0;
   FFile = std::fopen(FileName.c_str(), "wb");
   if (!FFile) throw EFileError(FileErrorText(FileName, errno));
-  OpenSVG(std::filesystem::path(FileName).filename().string(), Width, Height, 0, "");
+  OpenSVG(std::filesystem::path(DocumentName.empty() ? FileName : DocumentName).filename().string(), Width, Height, 0,
+          "");
 }
 
 void TSvgTreeRenderer::Finalize() {

@@ -27,8 +27,10 @@ class TSvgTreeRenderer : public TAbstractTreeRenderer {
   ~TSvgTreeRenderer() override;
 
   // Creates or truncates FileName and writes the root element and the white
-  // background of a Width x Height document.
-  void Initialize(const std::string& FileName, int32_t Width, int32_t Height);
+  // background of a Width x Height document. The document is named after
+  // DocumentName's file part, FileName's when empty (the export writes a
+  // temporary file that takes the target's place when complete).
+  void Initialize(const std::string& FileName, int32_t Width, int32_t Height, const std::string& DocumentName = {});
   // Closes the root element and the file; nothing when not open.
   void Finalize();
   bool FileOpen() const { return FFile != nullptr; }

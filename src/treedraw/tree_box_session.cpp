@@ -36,7 +36,6 @@ constexpr int32_t LatestTimeRecordVersion = 14;
 constexpr int32_t MaxDecimals = 18;
 constexpr int32_t MaxLayoutSize = 1 << 20;
 constexpr int32_t MaxPenWidth = 1000;
-constexpr int32_t MaxFontSize = 1000;
 
 void WriteColor(std::ostream& F, TGraphicsColor C) { WriteInt32(F, static_cast<int32_t>(C)); }
 TGraphicsColor ReadColor(std::istream& F) { return static_cast<TGraphicsColor>(ReadInt32(F)); }
@@ -70,12 +69,6 @@ void ReadPen(std::istream& F, int32_t SessionVersion, TTreePen& Pen, const char*
   Pen.Color = ReadColor(F);
   Pen.Width = ReadBounded(F, 0, MaxPenWidth, What);
   Pen.Style = ValidPenStyle(ReadStyle(F, SessionVersion));
-}
-
-void ReadFontChecked(std::istream& F, int32_t SessionVersion, TTreeFont& Font, const char* What) {
-  ReadFont(F, SessionVersion, Font, What);
-  if (Font.Size < -MaxFontSize || Font.Size > MaxFontSize)
-    RaiseDamaged(fmt::format("{}: font size {}", What, Font.Size));
 }
 
 std::unique_ptr<TNodeAttrib> ReadAttrib(std::istream& F, int32_t Version, int32_t SessionVersion, int32_t Nodes) {
@@ -464,7 +457,7 @@ int32_t TTreeBoxDrawing::ReadBoxAttributes(std::istream& F, int32_t SessionVersi
   std::string FontName = ReadText(F, "taxon font name");
   if (!FontName.empty()) Names.Name = FontName;
   Names.Color = ReadColor(F);
-  Names.Size = ReadBounded(F, -MaxFontSize, MaxFontSize, "taxon font size");
+  Names.Size = ReadBounded(F, -MaxTreeFontSize, MaxTreeFontSize, "taxon font size");
   BaseAttrib().Font.Name = Names.Name;
   BaseAttrib().Font.Color = Names.Color;
   BaseAttrib().Font.Size = Names.Size;
@@ -514,9 +507,9 @@ int32_t TTreeBoxDrawing::ReadBoxAttributes(std::istream& F, int32_t SessionVersi
     FDisplay.UseGroupAttrib = ReadBool(F);
   }
   ReadPen(F, SessionVersion, ScalePen, "scale line width");
-  ReadFontChecked(F, SessionVersion, StatsFont(), "support value font name");
-  ReadFontChecked(F, SessionVersion, ScaleFont(), "scale font name");
-  ReadFontChecked(F, SessionVersion, CharStateFont(), "character state font name");
+  ReadFont(F, SessionVersion, StatsFont(), "support value font name");
+  ReadFont(F, SessionVersion, ScaleFont(), "scale font name");
+  ReadFont(F, SessionVersion, CharStateFont(), "character state font name");
   if (v >= 2) ForceLinearized = ReadBool(F);
   return v;
 }
@@ -539,9 +532,9 @@ void TTreeBoxDrawing::ReadBoxTimes(std::istream& F, int32_t SessionVersion, int3
   TimesMargin.X = ReadBounded(F, -MaxLayoutSize, MaxLayoutSize, "time margin");
   TimesMargin.Y = ReadBounded(F, -MaxLayoutSize, MaxLayoutSize, "time margin");
   DivTimeDecimals = ReadBounded(F, 0, MaxDecimals, "time decimals");
-  ReadFontChecked(F, SessionVersion, TimesFont(), "time font name");
+  ReadFont(F, SessionVersion, TimesFont(), "time font name");
   if (SessionVersion >= SamplingTimesSessionVersion) IsSamplingTimes = ReadBool(F);
-  ReadFontChecked(F, SessionVersion, BLensFont(), "branch length font name");
+  ReadFont(F, SessionVersion, BLensFont(), "branch length font name");
   ShowHeightErrBar = ReadBool(F);
 }
 

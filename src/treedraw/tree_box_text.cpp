@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/session_io.h"
 #include "common/string_utils.h"
@@ -399,27 +400,23 @@ void TTreeBoxDrawing::ExportTree(std::ostream& F, int32_t Index) const {
 
 void TTreeBoxDrawing::ExportCurrentTreeToFile(const std::string& FileName) {
   SaveTreeData(FTreeIndex);
-  std::ofstream F(FileName, std::ios::binary | std::ios::trunc);
-  if (!F) throw EFileError("Cannot create the file " + FileName);
-  WriteOwnHeader(F);
-  F << (FTreeIndex == 0 ? "#ZOVAConsensusTree=" : "#ZOVATree=");
-  ExportTree(F, FTreeIndex);
-  F.flush();
-  if (!F) throw EFileError("Cannot write the file " + FileName);
+  WriteFileReplacing(FileName, [&](std::ostream& F) {
+    WriteOwnHeader(F);
+    F << (FTreeIndex == 0 ? "#ZOVAConsensusTree=" : "#ZOVATree=");
+    ExportTree(F, FTreeIndex);
+  });
 }
 
 void TTreeBoxDrawing::ExportAllTreesToFile(const std::string& FileName) {
   SaveTreeData(FTreeIndex);
-  std::ofstream F(FileName, std::ios::binary | std::ios::trunc);
-  if (!F) throw EFileError("Cannot create the file " + FileName);
-  WriteOwnHeader(F);
-  // The list's trees are written, so each carries its own label, whatever is shown.
-  for (int32_t i = 1; i <= FNoOfTrees; ++i) {
-    F << "#ZOVATree" << i << "=";
-    ExportTree(F, i);
-  }
-  F.flush();
-  if (!F) throw EFileError("Cannot write the file " + FileName);
+  WriteFileReplacing(FileName, [&](std::ostream& F) {
+    WriteOwnHeader(F);
+    // The list's trees are written, so each carries its own label, whatever is shown.
+    for (int32_t i = 1; i <= FNoOfTrees; ++i) {
+      F << "#ZOVATree" << i << "=";
+      ExportTree(F, i);
+    }
+  });
 }
 
 // ---- queries ----

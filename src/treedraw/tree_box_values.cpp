@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "treedraw/draw_math.h"
 #include "treedraw/tree_box.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
@@ -27,9 +28,9 @@ void TTreeBoxDrawing::SetStats() {
     if (s < -1e-13 && !AllowNegativeNodeStats)
       n->Branch.Stats2 = -1;
     else if (M > 0)
-      n->Branch.Stats2 = static_cast<int32_t>(std::trunc(s * 100.0 / M + 1e-12));
+      n->Branch.Stats2 = TruncToInt(s * 100.0 / M + 1e-12);
     else
-      n->Branch.Stats2 = static_cast<int32_t>(std::trunc(s + 1e-12));
+      n->Branch.Stats2 = TruncToInt(s + 1e-12);
   }
   // The two branches at the root are one branch of the unrooted tree.
   TpNode a = FRoot->Des1;

@@ -7,21 +7,11 @@
 
 #include "common/errors.h"
 #include "platform/dialogs.h"
+#include "platform/replace_file.h"
 #include "treedraw/svg_tree_renderer.h"
 #include "treedraw/tree_drawing.h"
 
 namespace zova {
-
-namespace {
-
-// Removes what a failed export left, but only an ordinary file: the name
-// may be a device (/dev/full) or something that is not ours to delete.
-void RemovePartialFile(const std::string& FileName) {
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(FileName, ec)) std::filesystem::remove(FileName, ec);
-}
-
-}  // namespace
 
 bool TTreeDrawing::SaveToSVG(const std::string& FileName) {
   auto* svg = dynamic_cast<TSvgTreeRenderer*>(FRenderers[tdtSvg].get());
@@ -30,29 +20,29 @@ bool TTreeDrawing::SaveToSVG(const std::string& FileName) {
   SetTreeDrawingTarget(tdtSvg);
   FPass.PaintWholeTree = true;
   std::string error;
-  bool opened = false;
-  try {
-    svg->Initialize(FileName, 4 * FLayout.QuarterWidth, 4 * FLayout.QuarterHeight);
-    opened = true;
-    ScrollTo(0, 0);
-    Invalidate();
-    DrawTree();
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
+  // A picture that failed half-way never takes the place of the file of that name.
+  ReplaceFileFromPath(
+      FileName,
+      [&](const std::string& Temp, std::string& Why) {
+        try {
+          svg->Initialize(Temp, 4 * FLayout.QuarterWidth, 4 * FLayout.QuarterHeight, FileName);
+          ScrollTo(0, 0);
+          Invalidate();
+          DrawTree();
+        } catch (const std::exception& e) {
+          Why = e.what();
+        }
+        try {
+          svg->Finalize();
+        } catch (const std::exception& e) {
+          if (Why.empty()) Why = e.what();
+        }
+        return Why.empty();
+      },
+      error);
   FPass.PaintWholeTree = false;
-  try {
-    svg->Finalize();
-  } catch (const std::exception& e) {
-    if (error.empty()) error = e.what();
-  }
   SetTreeDrawingTarget(saved == tdtSvg ? tdtCanvas : saved);
-  if (!error.empty()) {
-    // A file that failed half-way must not pass for a finished picture; one
-    // that could not even be opened is not ours to delete.
-    if (opened) RemovePartialFile(FileName);
-    throw EFileError(error);
-  }
+  if (!error.empty()) throw EFileError(error);
   std::error_code ec;
   return std::filesystem::exists(FileName, ec);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/numeric_utils.h"
+#include "treedraw/draw_math.h"
 #include "treedraw/tree_drawing.h"
 #include "treedraw/tree_proc.h"
 #include "treedraw/tree_walk.h"
@@ -22,9 +23,9 @@ void TTreeDrawing::SetStats() {
     if (s < -1e-13)
       n->Branch.Stats2 = -1;
     else if (MaxStatsValue != 0)
-      n->Branch.Stats2 = static_cast<int32_t>(std::trunc(s * 100 / MaxStatsValue + 1e-12));
+      n->Branch.Stats2 = TruncToInt(s * 100 / MaxStatsValue + 1e-12);
     else
-      n->Branch.Stats2 = static_cast<int32_t>(std::trunc(s + 1e-12));
+      n->Branch.Stats2 = TruncToInt(s + 1e-12);
   }
 }
 

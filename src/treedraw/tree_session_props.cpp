@@ -16,6 +16,7 @@
 #include "common/string_utils.h"
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
+#include "platform/replace_file.h"
 #include "treedraw/tree_drawing.h"
 
 namespace zova {
@@ -152,7 +153,9 @@ void TTreeDrawing::SetSessionProperties(const nlohmann::json& Obj) {
       AttribList[0]->CaptionFont.Name = name;
     }
   });
-  number("FontSize", [this](int32_t v) { ControlFont.Size = v; });
+  number("FontSize", [this](int32_t v) {
+    if (v >= -MaxTreeFontSize && v <= MaxTreeFontSize) ControlFont.Size = v;  // a damaged size is skipped
+  });
   flag("FontBold", [this](bool v) { SetFontStyle(ControlFont, fsBold, v); });
   flag("FontItalic", [this](bool v) { SetFontStyle(ControlFont, fsItalic, v); });
   flag("FontUnderline", [this](bool v) { SetFontStyle(ControlFont, fsUnderline, v); });
@@ -185,13 +188,9 @@ bool TTreeDrawing::SaveSessionProperties(const std::string& FileName) const {
   std::lock_guard guard(TreeBoxSessionPropsCI);
   nlohmann::json obj = nlohmann::json::object();
   GetSessionProperties(obj);
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-  if (out) {
-    out << obj.dump() << '\n';
-    out.close();
-  }
-  if (!out) {
-    FLastSettingsError = "Unable to write the display settings file " + FileName;
+  std::string error;
+  if (!ReplaceFileText(FileName, obj.dump() + '\n', error)) {
+    FLastSettingsError = "Unable to write the display settings file: " + error;
     return false;
   }
   FLastSettingsError.clear();

@@ -17,6 +17,7 @@
 #include "likelihood/model_info.h"
 #include "mlanalysis/model_info_list.h"
 #include "likelihood/substitution_model.h"
+#include "mlanalysis/ml_clock_test_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
@@ -283,7 +284,6 @@ TClockTestValues ClockTestValuesOf(TAnalysisInfo& Info) {
   v.LogLikelihoodWithoutClock = Info.LogLikelihoodWithoutClock;
   v.ParametersOfNoClockModel = a.ModelInfoList->GetItems(0)->NoOfParams;
   v.ParametersOfClockModel = a.ModelInfoList->GetItems(1)->NoOfParams;
-  if (Info.MyOriTreeList && Info.MyOriTreeList->NoOfTrees() > 0) v.NoOfTaxa = Info.MyOriTreeList->Items(0)->NoOfOTUs();
   v.HasGamma = Info.MyDistPack && Info.MyDistPack->GetIsComputeGamma();
   v.HasInvar = Info.MyDistPack && Info.MyDistPack->GetIsComputeInvar();
   v.GammaWithClock = Info.GammaWithClock;
@@ -312,9 +312,7 @@ void ShowClockTestResults(std::unique_ptr<TAnalysisInfo> Info) {
     caption.AssignData("GammaWoClock", Info->GammaWithoutClock);
     caption.AssignData("FullModelName", Info->FullModelName);
     caption.AssignData("DegreesOfFreedom", Info->DegreesOfFreedom);
-    caption.AssignData("ChiStatistic", FormatFixed(StrToFloat(Info->LogLikelihoodWithoutClock) -
-                                                       StrToFloat(Info->LogLikelihoodWithClock),
-                                                   3));
+    caption.AssignData("ChiStatistic", ClockTestStatisticText(*Info));
     caption.BindData(Info->MyDistPack.get());
     caption.BindData(Info.get());
     caption.BindData(Info->MyTreePack.get());

@@ -478,9 +478,11 @@ void TTreeDisplaySetup::ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info) {
 void TTreeDisplaySetup::ShowMLCommon() {
   Initialize();
   UpdateTreeListML();
-  if (IsSessionTest && TreeViewForm && !DoSessionTest(*TreeViewForm))
-    throw EZovaError("tree session file testing failed");
+  // Reading the session back replaces the descriptor handed to the window:
+  // the set-up is done with it first.
+  auto* Window = IsSessionTest ? TreeViewForm : nullptr;
   FinalizeSetup();
+  if (Window && !DoSessionTest(*Window)) throw EZovaError("tree session file testing failed");
 }
 
 void TTreeDisplaySetup::ShowMLTree(std::unique_ptr<TAnalysisInfo> Info) {
@@ -580,7 +582,15 @@ void TTreeDisplaySetup::ShowTumivarResults(std::unique_ptr<TAnalysisInfo> Info,
     if (ownTree) TreeViewForm->HideCaption();
     FinalizeSetup();
   } catch (const std::exception& E) {
-    ShowErrorMessage(E);
+    // One message that says what failed; the half-made window and the
+    // descriptor go with the display.
+    if (FHandedOver) ReleaseProgress(*FHandedOver);
+    FHandedOver = nullptr;
+    if (TreeViewForm) TreeViewForm->Release();
+    TreeViewForm = nullptr;
+    AbortDisplay(false);
+    Dialogs().MessageDlg("The tree of the Tumivar analysis could not be displayed: " + UserErrorText(E),
+                         TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 

@@ -50,6 +50,16 @@ std::string TTreeViewModel::CurrentTreeNewick(const TNewickExportOptions& Option
   return Tree->GetNewickTree(Options);
 }
 
+std::string TTreeViewModel::OnScreenTreeNewick() const {
+  if (JustRootingATree) return {};
+  TTreeBoxDrawing* box = Tree;
+  if (!box || box == VelocronTree || (CustomDivizezoBox && box == CustomDivizezoBox)) box = OriTree;
+  if (!HoldsTrees(box)) return {};
+  TNewickExportOptions o;
+  o.BranchLengths = box->HasNonZeroBranchLength() && box != BootTree;
+  return box->GetNewickTree(o);
+}
+
 std::string TTreeViewModel::TimeTreeNewick(bool DivergenceTimes) const {
   const TAnalysisInfo* info = FAnalysisInfo.get();
   TStringList names;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "platform/dialogs.h"
 #include "treedraw/session_blocks.h"
 #include "treedraw/tree_box.h"
@@ -17,10 +18,7 @@ void ITreeFormatHost::ShowMessage(const std::string& Text) { Dialogs().ShowMessa
 
 void ITreeFormatHost::SaveImageFile(const TTreeImage& Image, const std::string& FileName) {
   const std::vector<uint8_t> bytes = session_blocks::EncodeBmp(Image);
-  std::ofstream F(FileName, std::ios::binary | std::ios::trunc);
-  F.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  F.close();
-  if (!F) throw EFileError("Unable to write the picture file " + FileName);
+  SaveFileReplacing(FileName, std::string(bytes.begin(), bytes.end()));
 }
 
 void ITreeFormatHost::SaveGroupOption(const TNodeAttrib& Attrib) { zova::SaveGroupOption(Attrib); }

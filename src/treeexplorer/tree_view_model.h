@@ -446,6 +446,11 @@ class TTreeViewModel {
   std::string TimeTreeNewick(bool DivergenceTimes) const;
   // One Newick line per tree of the current box.
   TStringList AllTreesNewick(const TNewickExportOptions& Options) const;
+  // The tree on screen for an analysis that takes a user tree: the current
+  // box's tree as shown (its root and branch lengths), the original tree
+  // where the current box is a time tree; no supports or node labels. ""
+  // without a tree, or in a window that only roots a tree for a wizard.
+  std::string OnScreenTreeNewick() const;
   // The leaf-to-leaf path lengths of the shown tree (a lower triangle) with
   // its taxon names; raises EZovaError without branch lengths.
   TDistanceMatrix PairwiseDistances(TStringList& Names) const;

@@ -105,10 +105,7 @@ void SaveGroupOption(const TNodeAttrib& Attrib) {
   std::error_code ec;
   std::filesystem::create_directories(ExtractFilePath(file), ec);
   if (ec) throw EFileError("Cannot make the group options folder " + ExtractFilePath(file) + ": " + ec.message());
-  std::ofstream F(file, std::ios::binary | std::ios::trunc);
-  if (!F) throw EFileError("Cannot write the group options file " + file);
-  Attrib.WriteToFile(F);
-  if (!F) throw EFileError("Error writing the group options file " + file);
+  WriteFileReplacing(file, [&](std::ostream& F) { Attrib.WriteToFile(F); });
 }
 
 bool LoadGroupOption(TNodeAttrib& Attrib) {

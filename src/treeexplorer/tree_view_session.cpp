@@ -51,17 +51,6 @@ struct TBusyGuard {
   ~TBusyGuard() { Host.HideBusy(); }
 };
 
-// Removes a half-written temporary file unless the save completed.
-struct TTempFileGuard {
-  std::string Name;
-  bool Keep = false;
-  ~TTempFileGuard() {
-    if (Keep) return;
-    std::error_code ec;
-    std::filesystem::remove(Name, ec);
-  }
-};
-
 void CheckTaxon(int32_t Taxon, int32_t NoOfOTUs, const char* What) {
   if (Taxon < 1 || Taxon > NoOfOTUs) RaiseDamaged(std::string(What) + " " + std::to_string(Taxon) + " is no taxon");
 }
@@ -82,20 +71,8 @@ bool TTreeViewModel::SaveSession(const std::string& FileName, std::string& Error
   try {
     if (!HoldsTrees(OriTree)) throw EZovaError("There is no tree to save");
     TBusyGuard busy(Host(), "Saving tree session...");
-    // A failed save keeps the file of that name as it was: the session is
-    // written beside it and takes its place only when complete.
-    TTempFileGuard temp{FileName + ".saving"};
-    {
-      std::ofstream F(temp.Name, std::ios::binary | std::ios::trunc);
-      if (!F) throw EFileError("Cannot create the file " + FileName);
-      WriteSession(F);
-      F.flush();
-      if (!F) throw EFileError("Error writing session file");
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp.Name, FileName, ec);
-    if (ec) throw EFileError("Cannot replace " + FileName + ": " + ec.message());
-    temp.Keep = true;
+    // A failed save keeps the file of that name as it was.
+    WriteFileReplacing(FileName, [this](std::ostream& F) { WriteSession(F); });
     SessionFileName = FileName;
     MarkSessionSaved();
     return true;

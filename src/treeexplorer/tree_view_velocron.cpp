@@ -241,6 +241,8 @@ void TTreeViewModel::ComputeDivizezo(const TCalibrations* Given, long double Max
     VelocronRateFactor = rate;
   }
   const std::vector<std::string> nexus = engine->GenerateNexusVelocronExport(names, anchored, true, true);
+  // Dates without a clock signal give times that mean nothing: said here and in the caption.
+  const std::string signalWarning = tipDates ? TipDateSignalWarning(engine->GetTipDateSignal()) : std::string();
   ShowComputedDivizezo(std::move(times), std::move(engine), std::move(calibrations), names);
   TTreeBoxDrawing& box = *VelocronTree;
   box.TimeUnit = tipDates    ? "Divergence Time"
@@ -250,7 +252,9 @@ void TTreeViewModel::ComputeDivizezo(const TCalibrations* Given, long double Max
   if (FAnalysisInfo) {
     FAnalysisInfo->VelocronExportLines = std::make_unique<TStringList>(table);
     VelocronResultsOf(*FAnalysisInfo).NexusExport = TStringList(nexus);
+    VelocronResultsOf(*FAnalysisInfo).ClockSignalWarning = signalWarning;
   }
+  if (!signalWarning.empty()) Dialogs().MessageDlg(signalWarning, TMsgDlgType::mtWarning, {mbOK}, 0);
 }
 
 void TTreeViewModel::UseOutgroupForTimeTree(const TStringList& Outgroup) {

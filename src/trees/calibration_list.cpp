@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
+#include "common/taxon_names.h"
 #include "trees/calibration_records.h"
 
 namespace zova {
@@ -328,7 +329,7 @@ void TCalibrations::PrepareSamplingTimeArray(TDivTimesArray& Times, const TStrin
   Times.assign(static_cast<size_t>(Names.Count()), 0);
   for (const auto& c : FItems) {
     if (!c->IsValid || !c->IsSelected || !c->IsSamplingTime()) continue;
-    const int32_t p = Names.IndexOf(c->GetNodeName());
+    const int32_t p = IndexOfTaxonName(Names, c->GetNodeName());
     if (p >= 0 && c->GetMinTime() > 0) Times[static_cast<size_t>(p)] = c->GetMinTime();
   }
 }

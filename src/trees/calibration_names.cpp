@@ -22,6 +22,15 @@ void LabelNode(TTreeData& Tree, int32_t NodeID, const std::string& Label) {
   if (NodeID >= 0 && NodeID < Tree.NoOfOTUs() - 1) Tree.SetInternalNodeLabel(NodeID, Label);
 }
 
+// The name a resolved calibration keeps for taxon Id: the given name cleaned,
+// where that is the tree's name (case aside); else the tree's own spelling
+// ("O'Brien's frog", "Sample#1"), which later look-ups by name find.
+std::string ResolvedTaxonName(const TTreeList& List, int32_t Id, const std::string& Given) {
+  const std::string Cleaned = TrimmedTaxaName(Given);
+  const std::string Own = List.GetOTUName(Id);
+  return SameText(Cleaned, Own) ? Cleaned : Own;
+}
+
 }  // namespace
 
 void TTreeList::ResolveCalibrationTimeNames(TCalibrations& Calibrations) {
@@ -43,25 +52,25 @@ void TTreeList::ResolveCalibrationTimeName(TCalibrationTime& c) {
   const bool IsIngroupRoot = dynamic_cast<TIngroupRootCalibration*>(&c) != nullptr;
   if (IsIngroupRoot) c.SetNodeId(GetIngroupRootIndex(Tree));
 
+  // Names compare like with like (IndexOfTaxonName), so that any name the
+  // tree reader keeps can be calibrated.
   if (c.IsSamplingTime()) {
     const std::string Name = c.GetNodeName();
-    c.SetNodeId(NodeNameToID(Name));
+    c.SetNodeId(IndexOfTaxonName(OTUNameList(), Name));
     if (c.NodeID < 0)
       throw EZovaError("Invalid taxon name '" + Name + "'" + " provided for sampling time, not found in tree file");
-    std::string Trimmed = Name;
-    TrimTaxaName2(Trimmed);
-    c.SetNodeName(Trimmed);
+    c.SetNodeName(ResolvedTaxonName(*this, c.NodeID, Name));
     return;
   }
 
   if (c.GetNodeName().empty() || IsIngroupRoot) {
     if (!Trim(c.NodeA).empty()) {
-      TrimTaxaName2(c.NodeA);
-      TrimTaxaName2(c.NodeB);
-      if (!c.NodeA.empty()) c.NodeIDA = NodeNameToID(c.NodeA);
-      if (!c.NodeB.empty()) c.NodeIDB = NodeNameToID(c.NodeB);
-      if (c.NodeIDA == -1) throw EZovaError("Invalid taxon name '" + c.NodeA);
-      if (c.NodeIDB == -1) throw EZovaError("Invalid taxon name '" + c.NodeB);
+      c.NodeIDA = IndexOfTaxonName(OTUNameList(), c.NodeA);
+      if (!Trim(c.NodeB).empty()) c.NodeIDB = IndexOfTaxonName(OTUNameList(), c.NodeB);
+      if (c.NodeIDA == -1) throw EZovaError("Invalid taxon name '" + Trim(c.NodeA));
+      if (c.NodeIDB == -1) throw EZovaError("Invalid taxon name '" + Trim(c.NodeB));
+      c.NodeA = ResolvedTaxonName(*this, c.NodeIDA, c.NodeA);
+      if (!Trim(c.NodeB).empty()) c.NodeB = ResolvedTaxonName(*this, c.NodeIDB, c.NodeB);
       // The ingroup root stays the node found above (a full node index).
       if (!IsIngroupRoot) {
         c.SetNodeId(Tree.MRCA(c.NodeIDA, c.NodeIDB));

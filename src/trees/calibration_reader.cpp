@@ -14,18 +14,26 @@
 #include "common/string_list.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
+#include "platform/replace_file.h"
 #include "trees/calibration_records.h"
 
 namespace zova {
 
 namespace {
 
+// One key=value word of a line; Quoted when any part of it stood in quotes.
+struct TToken {
+  std::string Text;
+  bool Quoted = false;
+};
+
 // Tokens at white space; a part in single or double quotes keeps its white
 // space, its quotes are dropped, and the other kind of quote inside it is
-// an ordinary character (so names with apostrophes survive).
-std::vector<std::string> Tokens(const std::string& Text) {
-  std::vector<std::string> Out;
-  std::string Cur;
+// an ordinary character (so names with apostrophes survive). Quoted parts
+// next to each other join into one word.
+std::vector<TToken> Tokens(const std::string& Text) {
+  std::vector<TToken> Out;
+  TToken Cur;
   bool Any = false;
   char Quote = 0;
   for (char c : Text) {
@@ -33,46 +41,30 @@ std::vector<std::string> Tokens(const std::string& Text) {
       if (c == Quote)
         Quote = 0;
       else
-        Cur += c;
+        Cur.Text += c;
       continue;
     }
     if (c == '\'' || c == '"') {
       Quote = c;
-      Any = true;
+      Any = Cur.Quoted = true;
       continue;
     }
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      if (Any || !Cur.empty()) Out.push_back(Cur);
-      Cur.clear();
+      if (Any || !Cur.Text.empty()) Out.push_back(Cur);
+      Cur = TToken{};
       Any = false;
       continue;
     }
-    Cur += c;
+    Cur.Text += c;
     Any = true;
   }
-  if (Any || !Cur.empty()) Out.push_back(Cur);
+  if (Any || !Cur.Text.empty()) Out.push_back(Cur);
   return Out;
 }
 
 bool ReadNumber(std::string Text, double& Value) {
   Text = ReplaceAll(Text, ",", "");
   return TryStrToFloat(Text, Value);
-}
-
-// The taxon-name cleaning, apostrophes kept (names may hold them).
-std::string CleanTaxon(const std::string& Name) {
-  std::string Out;
-  size_t Start = 0;
-  for (;;) {
-    const size_t Quote = Name.find('\'', Start);
-    std::string Piece = Name.substr(Start, Quote == std::string::npos ? std::string::npos : Quote - Start);
-    TrimTaxaName2(Piece);
-    Out += Piece;
-    if (Quote == std::string::npos) break;
-    Out += '\'';
-    Start = Quote + 1;
-  }
-  return Out;
 }
 
 // The values one line gives beside the record (-1: not given).
@@ -82,6 +74,21 @@ struct TLineValues {
 };
 
 }  // namespace
+
+std::string CalibrationTaxonName(const std::string& Value, bool Quoted) {
+  if (!Quoted) return TrimmedTaxaName(Value);
+  std::string Out;
+  for (char c : Value) {
+    const bool Blank = c == '_' || static_cast<unsigned char>(c) <= ' ';
+    if (!Blank)
+      Out += c;
+    else if (!Out.empty() && Out.back() != ' ')
+      Out += ' ';
+  }
+  if (!Out.empty() && Out.back() == ' ') Out.pop_back();
+  if (Out.size() > static_cast<size_t>(MaxTaxaNameLength)) Out.resize(MaxTaxaNameLength);
+  return Out;
+}
 
 long double SampleTimeStrToSampleTime(const std::string& Text) {
   const std::string s = Trim(Text);
@@ -159,13 +166,13 @@ std::vector<std::unique_ptr<TCalibrationTime>> TCalibrationReader::ReadCalibrati
     if (Line[0] != '!') throw EZovaError("Calibration commands must start with '!'");
     Line.erase(0, 1);
     if (!Line.empty() && Line.back() == ';') Line.pop_back();
-    const std::vector<std::string> Toks = Tokens(Line);
+    const std::vector<TToken> Toks = Tokens(Line);
     auto KeyOf = [](const std::string& t) { return Trim(t.substr(0, t.find('='))); };
     if (Toks.empty()) throw EZovaError("Invalid command, expecting MRCA or NodeName.");
     {
-      const std::string Cmd = KeyOf(Toks[0]);
+      const std::string Cmd = KeyOf(Toks[0].Text);
       if (!SameText(Cmd, "MRCA") && !SameText(Cmd, "NodeName") && !SameText(Cmd, "Taxa") && !SameText(Cmd, "Taxon") &&
-          !SameText(Cmd, "NodeNumber") && !SameText(Toks[0], "IngroupRoot"))
+          !SameText(Cmd, "NodeNumber") && !SameText(Toks[0].Text, "IngroupRoot"))
         throw EZovaError("Invalid command, expecting MRCA or NodeName.");
     }
     std::unique_ptr<TCalibrationTime> c = std::make_unique<TCalibrationTime>(false);
@@ -173,7 +180,7 @@ std::vector<std::unique_ptr<TCalibrationTime>> TCalibrationReader::ReadCalibrati
     bool IsGroup = false, IsIngroup = false;
     int32_t NodeNumber = -1;
     for (size_t t = 0; t < Toks.size(); ++t) {
-      const std::string& Tok = Toks[t];
+      const std::string& Tok = Toks[t].Text;
       const int32_t Param = static_cast<int32_t>(t + 1);
       const size_t Eq = Tok.find('=');
       const std::string Key = Trim(Tok.substr(0, Eq));
@@ -196,7 +203,7 @@ std::vector<std::unique_ptr<TCalibrationTime>> TCalibrationReader::ReadCalibrati
           throw EZovaError(A ? "TaxonA refers to the same name as Taxon B. Both are " + Value
                              : "TaxonB refers to the same name as Taxon A. Both are " + Value);
         if (Value.empty()) throw EZovaError(A ? "No name specified for TaxonA" : "No name specified for TaxonB");
-        Mine = CleanTaxon(Value);
+        Mine = CalibrationTaxonName(Value, Toks[t].Quoted);
       } else if (Is("minTime")) {
         if (c->MinTime != -1) throw EZovaError("Duplicate minTime specified.");
         if (Value.empty()) throw EZovaError("No time specified for the mintime entry.");
@@ -244,7 +251,7 @@ std::vector<std::unique_ptr<TCalibrationTime>> TCalibrationReader::ReadCalibrati
       } else if (Is("Taxon")) {
         if (!c->GetNodeName().empty()) throw EZovaError("Duplicate Taxon specified.");
         if (Value.empty()) throw EZovaError("No name specified for Taxon");
-        const std::string Name = CleanTaxon(Value);
+        const std::string Name = CalibrationTaxonName(Value, Toks[t].Quoted);
         c->SetNodeName(Name);
         c->NodeA = Name;
         c->NodeB = Name;
@@ -350,17 +357,12 @@ void TCalibrations::SaveSelectedToList(TStringList& Lines) const {
 }
 
 bool TCalibrations::SaveToFile(const std::string& FileName) const {
-  try {
-    TStringList Lines;
-    SaveToList(Lines);
-    std::ofstream F(FileName, std::ios::binary | std::ios::trunc);
-    if (!F) return false;
-    for (int32_t i = 0; i < Lines.Count(); ++i) F << Lines.Get(i) << '\n';
-    F.close();
-    return static_cast<bool>(F) && std::filesystem::exists(FileName);
-  } catch (const std::exception&) {
-    return false;
-  }
+  TStringList Lines;
+  SaveToList(Lines);
+  std::string Text;
+  for (int32_t i = 0; i < Lines.Count(); ++i) Text += Lines.Get(i) + '\n';
+  std::string Error;
+  return ReplaceFileText(FileName, Text, Error) && std::filesystem::exists(FileName);
 }
 
 }  // namespace zova

@@ -373,6 +373,14 @@ class TCalibrations {
   std::unique_ptr<std::vector<TCalibrationTime*>> FLookup;
 };
 
+// A taxon name of a calibration line (TaxonA, TaxonB, Taxon) as the reader
+// keeps it, the way the tree reader keeps names: a bare word gets the
+// taxon-name cleaning (TrimmedTaxaName); a quoted one keeps its characters
+// (apostrophes, double quotes, "#" and the rest), only underscores and
+// control characters becoming blanks, blank runs shortened and the ends
+// trimmed (tip-date and service lines write blanks as underscores).
+std::string CalibrationTaxonName(const std::string& Value, bool Quoted);
+
 // Reads calibration-file lines into records.
 class TCalibrationReader {
  public:

@@ -18,6 +18,17 @@ using namespace session_io;
 namespace {
 
 constexpr int32_t MaxCalibrationString = 4096;
+// More taxa than any tree can hold; node numbers (2n - 1 of them) then fit in 32 bits.
+constexpr int32_t MaxCalibrationTaxa = 1 << 29;
+
+// A node number of a stored record: -1 (none) or one of the 2n - 1 nodes of
+// a tree of NumTaxa taxa (below 2 x MaxCalibrationTaxa when the record
+// names no taxa count). From 1 for Tree Explorer numbers.
+void CheckStoredNode(const char* What, int32_t Value, int32_t NumTaxa, int32_t First) {
+  const int64_t last = (NumTaxa > 0 ? 2 * int64_t{NumTaxa} - 1 : 2 * int64_t{MaxCalibrationTaxa}) - 1 + First;
+  if (Value != -1 && (Value < First || Value > last))
+    RaiseDamaged(fmt::format("calibration {} {} is not a node of a tree of {} taxa", What, Value, NumTaxa));
+}
 
 std::string ReadCalibrationString(std::istream& F) {
   const int32_t Length = ReadInt32(F);
@@ -70,6 +81,13 @@ void TCalibrationTime::LoadFromFile(int32_t SessionVersion, std::istream& F) {
   NeedsMRCA = ReadBool(F);
   NumTaxa = ReadInt32(F);
   TreeViewFormNodeId = ReadInt32(F);
+  // The node-number conversions add and subtract these: out of range, they
+  // would overflow, and a bound would land on a node that does not exist.
+  if (NumTaxa < 0 || NumTaxa > MaxCalibrationTaxa) RaiseDamaged(fmt::format("calibration for {} taxa", NumTaxa));
+  CheckStoredNode("node", NodeID, NumTaxa, 0);
+  CheckStoredNode("taxon", NodeIDA, NumTaxa, 0);
+  CheckStoredNode("taxon", NodeIDB, NumTaxa, 0);
+  CheckStoredNode("Tree Explorer node", TreeViewFormNodeId, NumTaxa, 1);
   MrcaName = ReadCalibrationString(F);
   SetNodeName(ReadCalibrationString(F));
   NodeA = ReadCalibrationString(F);

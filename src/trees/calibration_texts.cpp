@@ -66,13 +66,17 @@ void TCalibrationTime::SetIsSamplingTime(bool Value) {
 
 int32_t TCalibrationTime::GetVelocronTreeIndex() const {
   if (FIsSamplingTime) return NodeID;
-  return NodeID < NumTaxa - 1 ? NumTaxa + NodeID : NodeID - NumTaxa + 1;
+  // In 64 bits: numbers that no tree has give -1, no node, rather than an overflow.
+  const int64_t n = NumTaxa, id = NodeID;
+  const int64_t index = id < n - 1 ? n + id : id - n + 1;
+  return index < INT32_MIN || index >= INT32_MAX ? -1 : static_cast<int32_t>(index);
 }
 
 int32_t TCalibrationTime::GetTreeViewFormIndex() const {
   if (NodeID == -1) return -1;
   if (TreeViewFormNodeId >= 0) return TreeViewFormNodeId;
-  return GetVelocronTreeIndex() + 1;
+  const int32_t index = GetVelocronTreeIndex();
+  return index < 0 ? -1 : index + 1;
 }
 
 void TCalibrationTime::SetNodeIdFromTreeViewFormId(int32_t a) {

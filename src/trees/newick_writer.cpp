@@ -16,6 +16,7 @@
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
 #include "common/zova_switches.h"
+#include "platform/replace_file.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -319,10 +320,16 @@ bool TTreeList::WriteATreeToNewickFile(int32_t TreeIndex, std::ostream& F, bool 
 bool TTreeList::ExportATreeToNewickFile(int32_t TreeIndex, const std::string& FileName, bool BLen, bool Stats,
                                         const std::string& Header, double CutOff) {
   try {
-    std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    if (!Header.empty()) f << Header;
-    return WriteATreeToNewickFile(TreeIndex, f, BLen, Stats, CutOff);
+    bool written = false;
+    std::string error;
+    const bool placed = ReplaceFileSafely(
+        FileName,
+        [&](std::ostream& f) {
+          if (!Header.empty()) f << Header;
+          written = WriteATreeToNewickFile(TreeIndex, f, BLen, Stats, CutOff);
+        },
+        error);
+    return placed && written;
   } catch (const std::exception&) {
     return false;
   }
@@ -331,25 +338,27 @@ bool TTreeList::ExportATreeToNewickFile(int32_t TreeIndex, const std::string& Fi
 bool TTreeList::ExportToNewickFile(const std::string& FileName, bool BLen, bool Stats, double CutOff,
                                    int32_t MaxTrees) {
   try {
-    std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
     const bool strell = IsStrellAnalysis.load();
     int32_t count = NoOfTrees();
-    std::ofstream companion;
-    if (strell) {
-      if (MaxTrees > 0 && MaxTrees < count) count = MaxTrees;
-      const std::string companionName =
-          FileName.find(".nwk") != std::string::npos ? ReplaceAll(FileName, ".nwk", ".txt") : FileName + ".txt";
-      companion.open(companionName, std::ios::binary | std::ios::trunc);
-      if (!companion) return false;
-    }
+    if (strell && MaxTrees > 0 && MaxTrees < count) count = MaxTrees;
+    std::string companion;
     bool result = false;
-    for (int32_t i = 0; i < count; ++i) {
-      if (strell) companion << FormatFloatN(FTrees[static_cast<size_t>(i)]->GetSBL(), 12) << '\n';
-      result = WriteATreeToNewickFile(i, f, BLen, Stats, CutOff);
-      if (!result) break;
-    }
-    return strell ? true : result;
+    std::string error;
+    const bool placed = ReplaceFileSafely(
+        FileName,
+        [&](std::ostream& f) {
+          for (int32_t i = 0; i < count; ++i) {
+            if (strell) companion += FormatFloatN(FTrees[static_cast<size_t>(i)]->GetSBL(), 12) + '\n';
+            result = WriteATreeToNewickFile(i, f, BLen, Stats, CutOff);
+            if (!result) break;
+          }
+        },
+        error);
+    if (!placed) return false;
+    if (!strell) return result;
+    const std::string companionName =
+        FileName.find(".nwk") != std::string::npos ? ReplaceAll(FileName, ".nwk", ".txt") : FileName + ".txt";
+    return ReplaceFileText(companionName, companion, error);
   } catch (const std::exception&) {
     return false;
   }

@@ -3,10 +3,14 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <istream>
+#include <iterator>
 
 #include "common/errors.h"
 #include "common/extended_io.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/session_io.h"
 
@@ -99,6 +103,28 @@ TStringList TNodeTimeData::ToCsvStringList(const std::string& NumberFormat) cons
       {"StdErr", &StdErrs}};
   for (const auto& [Label, List] : Rows) L.Add(std::string(Label) + ": " + List->ToCsvString(NumberFormat));
   return L;
+}
+
+std::string TNodeTimeData::ToCsvString(const std::string& NumberFormat) const {
+  const TStringList L = ToCsvStringList(NumberFormat);
+  std::string Text;
+  for (int32_t i = 0; i < L.Count(); ++i) Text += L[i] + '\n';
+  return Text;
+}
+
+bool TNodeTimeData::CsvStringToFile(const std::string& FileName, const std::string& NumberFormat) const {
+  // Appending in place could leave half a record on a full disk; the old
+  // text and the new one are written together instead.
+  std::error_code Ec;
+  std::string Text;
+  if (std::filesystem::is_regular_file(FileName, Ec)) {
+    std::ifstream In(FileName, std::ios::binary);
+    if (In) Text.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    if (!In.is_open() || In.bad()) throw EFileError("Cannot read \"" + FileName + "\" to add the node times to it");
+  }
+  Text += ToCsvString(NumberFormat) + '\n';
+  SaveFileReplacing(FileName, Text);
+  return std::filesystem::exists(FileName, Ec);
 }
 
 void TNodeTimeData::SaveToSessionFile(std::ostream& F) const {

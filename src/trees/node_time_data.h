@@ -45,6 +45,13 @@ class TNodeTimeData {
 
   // Seven lines "Label: v1,v2," with NumberFormat for each value.
   TStringList ToCsvStringList(const std::string& NumberFormat) const;
+  // Those lines as one text, each followed by a line break.
+  std::string ToCsvString(const std::string& NumberFormat) const;
+  // Adds ToCsvString and one more line break to the end of FileName, made
+  // when missing. The file is replaced safely (platform/replace_file.h): a
+  // failed write leaves it as it was. True when the file exists afterwards;
+  // raises EFileError naming the file and the reason.
+  bool CsvStringToFile(const std::string& FileName, const std::string& NumberFormat) const;
 
   // The means and the identifier; reading appends the means to the lists.
   // An identifier longer than MaxNodeTimeIdLength is refused both ways

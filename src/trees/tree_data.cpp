@@ -10,6 +10,7 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -240,11 +241,10 @@ std::vector<std::string> TTreeData::StateToStringList(bool Brief, const std::str
 }
 
 bool TTreeData::StateToDebugFile(const std::string& FileName, const std::string& Comment) const {
-  {
-    std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    for (const auto& line : StateToStringList(false, Comment)) f << line << '\n';
-  }
+  std::string text;
+  for (const auto& line : StateToStringList(false, Comment)) text += line + '\n';
+  std::string error;
+  if (!ReplaceFileText(FileName, text, error)) return false;
   std::error_code ec;
   return std::filesystem::exists(FileName, ec);
 }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "common/private_files.h"
+#include "platform/replace_file.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -90,8 +91,8 @@ void TNewickExportThread::Execute() {
     uint64_t& last = ExportState().LastSequence[FileKey(FFileName)];
     if (FSequence > last) {
       last = FSequence;
-      std::ofstream f(FFileName, std::ios::binary | std::ios::trunc);
-      if (f) f << FNewickText << '\n';  // a failed write is silent
+      std::string error;
+      ReplaceFileText(FFileName, FNewickText + '\n', error);  // a failed write is silent
     }
   }
   ExportEnded();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <istream>
 #include <ostream>
 
@@ -95,6 +96,8 @@ void TTreeData::ReadFromFile(std::istream& F, int32_t SessionVersion) {
   const size_t NB = static_cast<size_t>(NumBranches());
   CheckCount(F, "node records", n - 1, MaxTaxa, 8);
   Freq = ReadDouble(F);
+  // Frequencies add up to the consensus tree's support values.
+  if (!std::isfinite(Freq)) RaiseDamaged(fmt::format("a tree of frequency {}", Freq));
   Value = ReadDouble(F);
   Value2 = ReadDouble(F);
   for (int32_t i = 0; i < n - 1; ++i) {
@@ -110,6 +113,9 @@ void TTreeData::ReadFromFile(std::istream& F, int32_t SessionVersion) {
   if (SessionVersion > 1201) SetIsSE(ReadBool(F));
   if (isSE()) ReadDoubles(F, FSE.data(), NB);
   if (SessionVersion > 400 || isStats()) ReadDoubles(F, FStats.data(), NB);
+  if (isStats())
+    for (size_t b = 0; b < NB; ++b)
+      if (!std::isfinite(FStats[b])) RaiseDamaged(fmt::format("the support value {} of branch {}", FStats[b], b + 1));
   if (SessionVersion > 605) {
     const int32_t c = ReadInt32(F);
     CheckCount(F, "data coverage", c, n - 1, 8);
@@ -200,6 +206,7 @@ void TTreeList::ReadFromFile(std::istream& F, int32_t SessionVersion) {
     const bool HasBLen = (Flags & 1) != 0, HasSE = (Flags & 2) != 0, HasStats = (Flags & 4) != 0;
     FisRooted = (Flags & 8) != 0;
     const double MaxStats = ReadDouble(F);
+    if (!std::isfinite(MaxStats)) RaiseDamaged(fmt::format("the largest support value {}", MaxStats));
     const int32_t T = ReadInt32(F);
     const int32_t n = ReadInt32(F);
     CheckCount(F, "number of taxa", n, MaxTaxa, 4);

@@ -17,6 +17,13 @@ namespace zova {
 namespace {
 
 constexpr const char* NoDataMsg = "No data found in input file";
+// A sample's first column is the last title on the header line: whatever
+// follows is data, so the column the header lacks is named instead.
+std::string MissingPartnerMsg(const std::string& Title, const std::string& Partner) {
+  return "Invalid header. Reference count column not found: line 1 has no column to pair with " + Title + " (" +
+         Partner + " expected)";
+}
+
 constexpr const char* MoreSampleDataMsg = "Expected more sample data. Please check the input file formatting.";
 constexpr const char* MoreCloneDataMsg =
     "Expected more clone frequency data. Please check the input file formatting.";
@@ -134,7 +141,13 @@ bool TDefaultCloneDataParser::ParseHeaderSegment() {
   const std::string first = FTokens->Next().Text;
   const std::vector<std::string> refParts = SplitTitle(first);
   if (refParts.size() != 2) return Fail("invalid column header: " + first);
-  if (!FTokens->HasNext()) return Fail("Invalid header. Reference count column not found");
+  // The pair's second title belongs on the header line too: a data value of
+  // the next line is no title, and the column the header lacks is named.
+  if (!FTokens->NextOnLine1()) {
+    const std::string kind = LowerCase(refParts[1]);
+    const std::string partner = kind == "ref" ? refParts[0] + ":alt" : kind == "alt" ? refParts[0] + ":ref" : "";
+    return Fail(MissingPartnerMsg(first, partner.empty() ? "a second column of sample " + refParts[0] : partner));
+  }
   const std::string second = FTokens->Next().Text;
   const std::vector<std::string> altParts = SplitTitle(second);
   if (altParts.size() != 2) return Fail("invalid column header: " + second);
@@ -256,7 +269,8 @@ bool TAncestreeCloneDataParser::ParseHeader() {
 
 bool TAncestreeCloneDataParser::ParseHeaderSegment() {
   const std::string name = FTokens->Next().Text;
-  if (!FTokens->HasNext()) return Fail("Invalid header. Reference count column not found");
+  // As above: the second name belongs on the header line.
+  if (!FTokens->NextOnLine1()) return Fail(MissingPartnerMsg(name, "a second " + name));
   if (!SameText(FTokens->Next().Text, name))
     return Fail("Invalid header. Alternative and reference count columns must be grouped in pairs");
   auto profile = std::make_unique<TTumorSampleProfile>();

@@ -21,34 +21,87 @@ using Matrix = Eigen::MatrixXd;
 using Vector = Eigen::VectorXd;
 using MapMatrix = Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor>>;
 
-// Solves the normal equations restricted to the passive columns into S (zero elsewhere).
-void SolvePassive(const Matrix& AtA, const Vector& Atb, const std::vector<int32_t>& Passive, Vector& S,
-                  Matrix& Sub, Vector& Rhs) {
-  const auto p = static_cast<Eigen::Index>(Passive.size());
-  Sub.resize(p, p);
-  Rhs.resize(p);
-  for (Eigen::Index i = 0; i < p; ++i) {
-    Rhs(i) = Atb(Passive[i]);
-    for (Eigen::Index k = 0; k < p; ++k) Sub(i, k) = AtA(Passive[i], Passive[k]);
-  }
-  const Vector z = Sub.ldlt().solve(Rhs);
-  S.setZero();
-  for (Eigen::Index i = 0; i < p; ++i) S(Passive[i]) = z(i);
-}
+// A passive column whose part outside the span of the columns before it is
+// below this (columns have unit norm) adds nothing the others do not give.
+constexpr double IndependenceTol = 1e-12;
 
-// Final accurate solve of the passive columns by pivoted QR; keeps X when
-// the QR answer is not non-negative (rounding at the boundary).
-void RefinePassive(const MapMatrix& A, const Eigen::Map<const Vector>& b, const std::vector<int32_t>& Passive,
-                   Vector& X) {
-  if (Passive.empty()) return;
-  Matrix sub(A.rows(), static_cast<Eigen::Index>(Passive.size()));
-  for (size_t i = 0; i < Passive.size(); ++i) sub.col(static_cast<Eigen::Index>(i)) = A.col(Passive[i]);
-  const Eigen::ColPivHouseholderQR<Matrix> qr(sub);
-  if (qr.rank() < static_cast<Eigen::Index>(Passive.size())) return;
-  const Vector z = qr.solve(b);
-  if ((z.array() < 0.0).any()) return;
-  for (size_t i = 0; i < Passive.size(); ++i) X(Passive[i]) = z(static_cast<Eigen::Index>(i));
-}
+// The Householder QR of the passive columns, grown one column at a time and
+// rebuilt when columns leave. Q'b is kept beside it, so a passive solve is
+// one back-substitution on R. Storage is sized once for n columns.
+class TPassiveQR {
+ public:
+  TPassiveQR(const Matrix& A, const Eigen::Map<const Vector>& B)
+      : FA(A), FB(B), FV(A.rows(), A.cols()), FBeta(A.cols()), FR(A.cols(), A.cols()), FQtb(B), FCol(A.rows()) {}
+
+  int32_t Size() const { return static_cast<int32_t>(FCols.size()); }
+  const std::vector<int32_t>& Columns() const { return FCols; }
+
+  // Appends column J; false (and nothing changed) when it lies in the span
+  // of the passive columns.
+  bool Add(int32_t J) {
+    const Eigen::Index p = Size(), m = FA.rows();
+    if (p >= m) return false;
+    FCol = FA.col(J);
+    for (Eigen::Index k = 0; k < p; ++k) Reflect(k, FCol);
+    const double norm = FCol.tail(m - p).norm();
+    if (norm <= IndependenceTol) return false;
+    // v = x - alpha e1 with alpha of the sign opposite to x1, so no cancellation.
+    const double alpha = FCol(p) > 0.0 ? -norm : norm;
+    FV.col(p).tail(m - p) = FCol.tail(m - p);
+    FV(p, p) -= alpha;
+    const double vv = FV.col(p).tail(m - p).squaredNorm();
+    FBeta(p) = vv > 0.0 ? 2.0 / vv : 0.0;
+    FR.col(p).head(p) = FCol.head(p);
+    FR(p, p) = alpha;
+    FCols.push_back(J);
+    Reflect(p, FQtb);
+    return true;
+  }
+
+  // Drops the column added last (a reflection is its own inverse).
+  void RemoveLast() {
+    const Eigen::Index p = Size() - 1;
+    Reflect(p, FQtb);
+    FCols.pop_back();
+  }
+
+  // Keeps only the columns with Keep true, refactoring from scratch.
+  template <typename F>
+  void Retain(F&& Keep) {
+    std::vector<int32_t> kept;
+    for (int32_t j : FCols)
+      if (Keep(j)) kept.push_back(j);
+    FCols.clear();
+    FQtb = FB;
+    for (int32_t j : kept) Add(j);
+  }
+
+  // The least-squares weights of the passive columns into Z (zero elsewhere).
+  void Solve(Vector& Z) const {
+    Z.setZero();
+    for (Eigen::Index i = Size() - 1; i >= 0; --i) {
+      double s = FQtb(i);
+      for (Eigen::Index k = i + 1; k < Size(); ++k) s -= FR(i, k) * Z(FCols[k]);
+      Z(FCols[i]) = s / FR(i, i);
+    }
+  }
+
+ private:
+  void Reflect(Eigen::Index K, Vector& X) const {
+    const Eigen::Index n = FA.rows() - K;
+    const double d = FBeta(K) * FV.col(K).tail(n).dot(X.tail(n));
+    X.tail(n) -= d * FV.col(K).tail(n);
+  }
+
+  const Matrix& FA;
+  const Eigen::Map<const Vector>& FB;
+  Matrix FV;
+  Vector FBeta;
+  Matrix FR;
+  Vector FQtb;
+  Vector FCol;
+  std::vector<int32_t> FCols;
+};
 
 }  // namespace
 
@@ -62,67 +115,77 @@ TNNLSResult SolveNNLS(std::span<const double> A, int32_t Rows, int32_t Cols, std
     throw EZovaError("NNLS: matrix or right-hand side too small for the given sizes");
   const MapMatrix a(A.data(), Rows, Cols);
   const Eigen::Map<const Vector> b(B.data(), Rows);
-  const Matrix AtA = a.transpose() * a;
-  const Vector Atb = a.transpose() * b;
-  const double tol = 10.0 * std::numeric_limits<double>::epsilon() * a.cwiseAbs().colwise().sum().maxCoeff() *
-                     std::max(Rows, Cols);
+  // A positive scale of a column scales its weight and nothing else, so the
+  // columns are solved at unit norm: which column enters, and whether it is
+  // independent of the others, then does not depend on the units of each.
+  Vector scale = a.colwise().norm().transpose();
+  Matrix an(Rows, Cols);
+  for (int32_t j = 0; j < Cols; ++j) an.col(j) = scale(j) > 0.0 ? Vector(a.col(j) / scale(j)) : Vector::Zero(Rows);
+  const double tol = 10.0 * std::numeric_limits<double>::epsilon() * std::max(Rows, Cols) * b.norm();
 
-  Vector x = Vector::Zero(Cols), s = Vector::Zero(Cols), w = Atb;
-  Matrix sub;
-  Vector rhs;
-  std::vector<char> inPassive(static_cast<size_t>(Cols), 0);
-  std::vector<int32_t> passive;
+  TPassiveQR qr(an, b);
+  Vector x = Vector::Zero(Cols), z = Vector::Zero(Cols), w = an.transpose() * b, r(Rows);
+  std::vector<char> inPassive(static_cast<size_t>(Cols), 0), refused(static_cast<size_t>(Cols), 0);
   const int32_t maxIter = 3 * Cols + 10;
-  int32_t lastAdded = -1;
-  while (static_cast<int32_t>(passive.size()) < Cols) {
-    int32_t best = -1;
-    double bestW = tol;
-    for (int32_t j = 0; j < Cols; ++j)
-      if (!inPassive[j] && j != lastAdded && w(j) > bestW) {
-        bestW = w(j);
-        best = j;
-      }
-    if (best < 0) break;
-    if (++result.Iterations > maxIter) throw EZovaError("NNLS did not converge");
-    inPassive[best] = 1;
-    passive.push_back(best);
-    lastAdded = -1;
-    while (true) {
-      SolvePassive(AtA, Atb, passive, s, sub, rhs);
-      bool feasible = true;
-      for (int32_t j : passive) feasible = feasible && s(j) > 0.0;
-      if (feasible) break;
-      // Step from x towards s until the first passive weight reaches 0.
-      double alpha = 1.0;
-      for (int32_t j : passive)
-        if (s(j) <= 0.0) {
-          const double denom = x(j) - s(j);
-          alpha = denom > 0.0 ? std::min(alpha, x(j) / denom) : 0.0;
+  while (qr.Size() < Cols) {
+    // The free column of the steepest descent that is independent of the
+    // passive ones and gets a positive weight with them enters.
+    std::fill(refused.begin(), refused.end(), 0);
+    int32_t entered = -1;
+    while (entered < 0) {
+      int32_t best = -1;
+      double bestW = tol;
+      for (int32_t j = 0; j < Cols; ++j)
+        if (!inPassive[j] && !refused[j] && scale(j) > 0.0 && w(j) > bestW) {
+          bestW = w(j);
+          best = j;
         }
-      x += alpha * (s - x);
-      std::vector<int32_t> kept;
-      for (int32_t j : passive) {
-        if (x(j) <= tol) {
+      if (best < 0) break;
+      if (qr.Add(best)) {
+        qr.Solve(z);
+        if (z(best) > 0.0) {
+          entered = best;
+          break;
+        }
+        qr.RemoveLast();
+      }
+      refused[best] = 1;
+    }
+    if (entered < 0) break;
+    if (++result.Iterations > maxIter) throw EZovaError("NNLS did not converge");
+    inPassive[entered] = 1;
+    // Step back towards x until every passive weight is positive.
+    while (true) {
+      bool feasible = true;
+      for (int32_t j : qr.Columns()) feasible = feasible && z(j) > 0.0;
+      if (feasible) break;
+      double alpha = 1.0;
+      int32_t leaving = -1;
+      for (int32_t j : qr.Columns())
+        if (z(j) <= 0.0) {
+          const double t = x(j) / (x(j) - z(j));
+          if (leaving < 0 || t < alpha) {
+            alpha = t;
+            leaving = j;
+          }
+        }
+      for (int32_t j : qr.Columns()) x(j) += alpha * (z(j) - x(j));
+      x(leaving) = 0.0;
+      for (int32_t j : qr.Columns())
+        if (x(j) <= 0.0) {
           x(j) = 0.0;
           inPassive[j] = 0;
-          // The column just added that cannot stay positive is not tried again at once.
-          if (j == best) lastAdded = best;
-        } else {
-          kept.push_back(j);
         }
-      }
-      passive.swap(kept);
-      if (passive.empty()) {
-        s.setZero();
-        break;
-      }
+      qr.Retain([&](int32_t j) { return inPassive[j] != 0; });
+      qr.Solve(z);
     }
-    x = s;
-    w = Atb - AtA * x;
+    x = z;
+    r.noalias() = b - an * x;
+    w.noalias() = an.transpose() * r;
   }
-  RefinePassive(a, b, passive, x);
-  result.X.assign(x.data(), x.data() + Cols);
-  result.ResidualNorm = (a * x - b).norm();
+  result.X.resize(static_cast<size_t>(Cols));
+  for (int32_t j = 0; j < Cols; ++j) result.X[j] = scale(j) > 0.0 ? x(j) / scale(j) : 0.0;
+  result.ResidualNorm = (b - an * x).norm();
   return result;
 }
 

@@ -5,14 +5,17 @@
 // solver's exchange files.
 //
 // A is m x n, column-major (column j = the genotype of clone j over the m
-// SNV sites), b has m entries. The passive-set subproblems are solved on the
-// normal equations (A'A is formed once, so each step costs O(p^3) in the
-// passive size p, not O(m p^2)); the final passive set is solved again by a
-// pivoted QR of A's passive columns, which keeps full accuracy for badly
-// conditioned columns. Rank-deficient A is allowed (the minimum residual is
-// unique; the weights need not be). Sizes 0 give an empty answer. Raises
-// EZovaError "NNLS did not converge" after 3n outer steps (never seen on
-// real data; it guards against cycling on degenerate input).
+// SNV sites), b has m entries. The columns are brought to unit norm (the
+// weights scale back at the end), and each passive-set subproblem is solved
+// by a Householder QR of the passive columns themselves, grown by one column
+// as it enters and rebuilt when columns leave; the normal equations are
+// never formed, so columns whose scales differ by many orders of magnitude
+// keep full accuracy. A column enters only when it is independent of the
+// passive ones and gets a positive weight with them. Rank-deficient A is
+// allowed (the minimum residual is unique; the weights need not be). Sizes 0
+// give an empty answer. Raises EZovaError "NNLS did not converge" after 3n
+// outer steps (never seen on real data; it guards against cycling on
+// degenerate input).
 //
 // Thread-safe: no shared state.
 

@@ -101,8 +101,15 @@ void TestClu(double& P1, double& P2, const std::vector<double>& A, const std::ve
 // fewer than two weights or a mean not above 0, 0 for equal positive weights.
 double CloneWeightPValue(const std::vector<double>& Weights);
 
+class TAnalysisInfo;
+
 struct TTumivarResult {
   TTumivarTree CloneTree;
+  // How the run showed its clone tree (the launcher's descriptor: the tree,
+  // the clones' states, the search settings the caption names), so the tree
+  // can be shown the same way again after its window closed; null for
+  // results not made by a run.
+  std::shared_ptr<const TAnalysisInfo> CloneTreeDisplay;
   // Final clones: the tree's taxon names (the normal sample "hg19") and genotypes.
   TCandidateClones Clones;
   // Own-format alignment text of the clones, "#Normal" first.

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
 
@@ -52,13 +53,11 @@ std::vector<std::string> TTumivarOptions::GetIniFile() const {
 }
 
 bool TTumivarOptions::SaveToFile(const std::string& FileName) const {
-  {
-    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFileError("Cannot create file \"" + FileName + "\"");
-    for (const auto& line : GetIniFile()) out << line << '\n';
-    out.flush();
-    if (!out) throw EFileError("Cannot write file \"" + FileName + "\"");
-  }
+  // Written beside the old file and put in its place when complete: a failed
+  // write keeps the options saved before.
+  std::string text;
+  for (const auto& line : GetIniFile()) text += line + '\n';
+  SaveFileReplacing(FileName, text);
   std::error_code ec;
   return std::filesystem::exists(FileName, ec);
 }

@@ -56,8 +56,9 @@ class TTumivarOptions {
   void Assign(const TTumivarOptions& Source) { *this = Source; }
   // The lines of the options file (the command is not written).
   std::vector<std::string> GetIniFile() const;
-  // Writes GetIniFile; a write error raises EFileError. Answers whether the
-  // file exists afterwards.
+  // Writes GetIniFile through a temporary file renamed over the old one, so
+  // a failed write leaves the old file whole; a write error raises
+  // EFileError. Answers whether the file exists afterwards.
   bool SaveToFile(const std::string& FileName) const;
   // Reads "name=value" lines (names ignoring case, the first match counts;
   // section headings and comments mean nothing). Every one of the fifteen

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
@@ -64,7 +65,7 @@ void TTumivarThread::Execute() {
     Cancelled = true;
     Log().Add("The Tumivar analysis was stopped");
   } catch (const std::exception& e) {
-    Log().Add(e.what());
+    Log().Add(UserErrorText(e));
   }
 }
 

@@ -22,6 +22,7 @@ void IWorkflowDisplay::ShowWorkflowTree(TWorkflowElement& Element, TAnalysisInfo
   // The step keeps its window: the editor shows it again, and the window
   // tells the step when it closes.
   Element.AddResultForm(Window);
+  PlaceTreeWindow(*Window);
 }
 
 void IWorkflowDisplay::ShowModelSelection(TWorkflowElement& Element, TAnalysisInfo& Info, TExportType ExportType,

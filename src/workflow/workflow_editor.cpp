@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "workflow/workflow_generator.h"
+#include "workflow/workflow_layout.h"
 #include "workflow/workflow_node_factory.h"
 
 namespace zova {
@@ -62,6 +63,7 @@ bool TWorkflowEditor::AddAppStoreSelections(const TStringList& Selections) {
       Nodes.Sort();
     }
     int32_t K = 0;
+    std::vector<const TGuiWorkflowNode*> Placed;
     for (int32_t i = 0; i < Nodes.GetCount(); ++i) {
       TGuiWorkflowNode& Node = *Nodes.GetNode(i);
       if (auto* Op = dynamic_cast<TGuiOperationNode*>(&Node))
@@ -70,6 +72,10 @@ bool TWorkflowEditor::AddAppStoreSelections(const TStringList& Selections) {
         };
       if (dynamic_cast<TGuiComputeNode*>(&Node) || dynamic_cast<TGuiOutputNode*>(&Node)) ++K;
       Node.MoveTo(i * 50 + K * 200 + 270, ((2 * i + 1) * 125) / 4 + 60);
+      // The staircase puts inputs next to each other only 50 pixels apart:
+      // a node that would cover one laid out before it goes below.
+      MoveClearOf(Node, Placed);
+      Placed.push_back(&Node);
       AddMessage("Added " + Node.GetInfo());
     }
     return true;

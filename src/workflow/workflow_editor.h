@@ -59,7 +59,8 @@ class TWorkflowEditor {
 
   void SetSequenceDataType(TSnTokenCode DataType, bool IsCoding);
   // One node per catalogue line, then the whole list sorted and laid out
-  // again; false after an error, which is shown as "Error when adding
+  // again as a staircase, a node that would cover one laid out before it
+  // moved below that one; false after an error, which is shown as "Error when adding
   // Cratell selections: " + its message (the nodes made before it stay).
   bool AddAppStoreSelections(const TStringList& Selections);
   // Numbers Text and hands it to the log.

@@ -18,6 +18,7 @@
 #include "links/options_grid_model.h"
 #include "analysis/zao_file.h"
 #include "workflow/workflow_elements.h"
+#include "workflow/workflow_layout.h"
 
 namespace zova {
 
@@ -58,23 +59,7 @@ TNodePin::~TNodePin() {
   }
 }
 
-uint32_t TNodePin::GetPenColor() const {
-  switch (PinClass) {
-    case TPinClass::Tree:
-      return 0x008000;
-    case TPinClass::Alignment:
-      return 0xFF0000;
-    case TPinClass::Calibrations:
-      return 0x0000FF;
-    case TPinClass::Groups:
-      return 0x800000;
-    case TPinClass::DistMatrix:
-      return 0xFF00FF;
-    case TPinClass::Spreadsheet:
-      return 0x00FF00;
-  }
-  return 0;
-}
+uint32_t TNodePin::GetPenColor() const { return PinClassColor(PinClass); }
 
 bool TNodePin::CanConnect(const TNodePin* Other) const {
   if (!Other || Kind != pkOutput || Other->Kind != pkInput) return false;

@@ -439,6 +439,42 @@ TEST(AlignGridTranslation, AlignedProteinGoesBackOntoTheCodons) {
   data->WaitForHeader();
 }
 
+// A mark stays on its base: on its codon in the translation, and after the
+// aligner moved the residues, on the base where it landed; one undo takes
+// the marks back with the rows.
+TEST(AlignGridTranslation, MarksStayOnTheirBasesThroughTranslationAndBack) {
+  auto data = MakeGrid({"ATGGCCTTA", "ATGTTA", "ATGGCCTTAC"});
+  data->MarkSiteAt(0, 5);   // the C of GCC, codon 2
+  data->MarkSiteAt(1, 4);   // the T of TTA, codon 2
+  data->MarkSiteAt(2, 10);  // the rest after the last codon
+  TAlignGrid protein;
+  std::string message;
+  ASSERT_TRUE(TranslateIntoGrid(*data, protein, false, false, message));
+  EXPECT_EQ(protein.GetSequence(0)->MarkedSite, 2);
+  EXPECT_EQ(protein.GetSequence(1)->MarkedSite, 2);
+  EXPECT_EQ(protein.GetSequence(2)->MarkedSite, 0);
+  protein.SelectAll();
+  protein.Replace({"MAL", "M-L", "MAL"});
+  UntranslateIntoGrid(protein, *data, false);
+  EXPECT_EQ(Texts(*data), (std::vector<std::string>{"ATGGCCTTA", "ATG---TTA", "ATGGCCTTAC"}));
+  EXPECT_EQ(data->GetSequence(0)->MarkedSite, 5);
+  EXPECT_EQ(data->GetSequence(1)->MarkedSite, 7);
+  EXPECT_EQ(data->GetSequence(2)->MarkedSite, 10);
+  data->Undo();
+  EXPECT_EQ(Texts(*data), (std::vector<std::string>{"ATGGCCTTA", "ATGTTA", "ATGGCCTTAC"}));
+  EXPECT_EQ(data->GetSequence(1)->MarkedSite, 4);
+  EXPECT_EQ(data->GetSequence(0)->MarkedSite, 5);
+  EXPECT_FALSE(data->UndoEnabled());
+
+  // Only a segment: the copy's marks count from the segment's first site.
+  data->MarkSiteAt(0, 5);
+  data->SelectBlock(4, 0, 9, 0);
+  ASSERT_TRUE(TranslateIntoGrid(*data, protein, true, false, message));
+  EXPECT_EQ(protein.RowText(0), "AL");
+  EXPECT_EQ(protein.GetSequence(0)->MarkedSite, 1);
+  data->WaitForHeader();
+}
+
 TEST(AlignGridTranslation, StopBeforeTheLastResidueIsReported) {
   const std::vector<std::pair<std::string, int32_t>> cases = {{"MK*LA", 3}, {"MKL*A", 4}, {"MKLA*", 0}, {"MKLA", 0}};
   for (const auto& [row, site] : cases) {

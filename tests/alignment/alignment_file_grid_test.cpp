@@ -101,8 +101,9 @@ TEST(AlignFileGrid, SessionNamesObeyTheGridsRules) {
   EXPECT_EQ(grid.GetSequence(0)->SeqName, "a");
 }
 
-// Exports mark the grid saved only when the file was written.
-TEST(AlignFileGrid, ExportsMarkSavedOnlyWhenWritten) {
+// An export is a copy: the session's unsaved work stays unsaved, so the
+// next file or the close still asks about it.
+TEST(AlignFileGrid, ExportsLeaveTheUnsavedWorkUnsaved) {
   test::TTempDir dir;
   auto grid = GridOf({{"a", "ACGT"}, {"b", "AC"}});
   grid->InsertBasesAt(0, 1, "T");
@@ -111,10 +112,12 @@ TEST(AlignFileGrid, ExportsMarkSavedOnlyWhenWritten) {
   EXPECT_TRUE(grid->Modified());
   grid->ForceAlignment = true;
   EXPECT_TRUE(SaveGridToFastaFile(*grid, dir / "a.fas"));
-  EXPECT_FALSE(grid->Modified());
   EXPECT_EQ(ReadFileBytes(dir / "a.fas"), ">a\nTACGT\n>b\nAC---\n");
   EXPECT_TRUE(SaveGridToPaupFile(*grid, dir / "a.nexus"));
   EXPECT_TRUE(SaveGridToZovaFile(*grid, dir / "a.zov"));
+  EXPECT_TRUE(grid->Modified());
+  SaveGridSession(*grid, dir / "a.zas", GridSessionState(*grid), TClustalSessionSettings{});
+  EXPECT_FALSE(grid->Modified());
 }
 
 TEST(AlignFileGrid, FilesInsertedByTheirContent) {

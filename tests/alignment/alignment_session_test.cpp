@@ -2,13 +2,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/replace_file.h"
 #include "alignment_files_test_support.h"
 #include "common/errors.h"
 #include "data/sequence.h"
@@ -21,6 +27,8 @@ namespace {
 
 using test::ReadFileBytes;
 using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 using test::AlignFixture;
 
@@ -33,6 +41,16 @@ std::vector<const TSequence*> RowsOf(const TSequenceList& List) {
   std::vector<const TSequence*> rows;
   for (const auto& s : List.Items()) rows.push_back(s.get());
   return rows;
+}
+
+// Count rows of Length A's: a session large enough to be stopped or to fill a disk.
+void AddManyRows(TSequenceList& List, int Count, size_t Length) {
+  for (int i = 0; i < Count; ++i) {
+    auto s = std::make_unique<TSequence>();
+    s->SeqName = "s" + std::to_string(i);
+    s->RawData = std::string(Length, 'A');
+    List.Add(std::move(s));
+  }
 }
 
 void Save(const std::string& File, const TAlignSessionContent& C) {
@@ -229,12 +247,7 @@ TEST(AlignSession, FailedOrStoppedSaveKeepsTheOldFile) {
   Save(dir / "s.zas", c);
   const std::string before = ReadFileBytes(dir / "s.zas");
   TSequenceList many;
-  for (int i = 0; i < 200; ++i) {
-    auto s = std::make_unique<TSequence>();
-    s->SeqName = "s" + std::to_string(i);
-    s->RawData = std::string(200, 'A');
-    many.Add(std::move(s));
-  }
+  AddManyRows(many, 200, 200);
   int calls = 0;
   EXPECT_THROW(SaveAlignmentSession(
                    dir / "s.zas", c.Grid, RowsOf(many), c.ClustalW,
@@ -274,6 +287,61 @@ TEST(AlignSession, FailedOrStoppedSaveKeepsTheOldFile) {
   } catch (const EFileError& E) {
     EXPECT_THAT(E.what(), HasSubstr("No such file or directory"));
   }
+}
+
+// A disk that takes no more data: the message names the file and the
+// reason in a user's words and says what to do; no library text reaches the
+// user, and the old file stays as it was.
+TEST(AlignSession, AFullDiskIsNamedWithTheFileAndWhatToDo) {
+  test::TTempDir dir;
+  const TAlignSessionContent c = Read(AlignFixture("session_v1200.zas"));
+  Save(dir / "s.zas", c);
+  const std::string before = ReadFileBytes(dir / "s.zas");
+  TSequenceList many;
+  AddManyRows(many, 200, 400);
+  // In a child whose files may not grow past 4 KB its writes fail as on a full disk.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    std::string message;
+    try {
+      SaveAlignmentSession(dir / "s.zas", c.Grid, RowsOf(many), c.ClustalW);
+    } catch (const EFileError& E) {
+      message = E.what();
+    } catch (const std::exception& E) {
+      message = std::string("other: ") + E.what();
+    }
+    (void)!write(fds[1], message.data(), message.size());
+    _exit(message.empty() ? 1 : 0);
+  }
+  close(fds[1]);
+  std::string message;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "cannot limit file sizes here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail";
+  EXPECT_THAT(message, HasSubstr("Cannot save \"" + dir / "s.zas" + "\": "));
+  EXPECT_THAT(message, HasSubstr("try again"));
+  EXPECT_THAT(message, Not(HasSubstr("basic_ios")));
+  EXPECT_THAT(message, Not(HasSubstr("iostream")));
+  EXPECT_TRUE(ReadFileBytes(dir / "s.zas") == before);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"s.zas"});
+
+  // The reasons as the user reads them.
+  EXPECT_THAT(WriteFailureText(ENOSPC), StartsWith("the disk is full. "));
+  EXPECT_THAT(WriteFailureText(EDQUOT), StartsWith("the disk is full. "));
+  EXPECT_THAT(WriteFailureText(EIO), HasSubstr("(Input/output error)"));
+  EXPECT_THAT(WriteFailureText(0), StartsWith("the disk refused the data. "));
 }
 
 TEST(AlignSession, SessionExtensions) {

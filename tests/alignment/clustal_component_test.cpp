@@ -2,8 +2,13 @@
 // rows, cancelling, the thread count, and its settings file.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -51,9 +56,13 @@ TEST(ClustalComponent, RefusesBadInputAndChangesNothing) {
       {"one row", {"ACGTACGT"}, nullptr, "at least two sequences"},
       {"no rows", {}, nullptr, "at least two sequences"},
       {"only gaps", {"----", "ACGT", "--"}, nullptr, "hold only gaps"},
-      {"negative penalty", {"ACGT", "ACGA"}, [](TClustalSettings& S) { S.DNAGapOpenPenalty = -1; },
+      {"negative penalty",
+       {"ACGT", "ACGA"},
+       [](TClustalSettings& S) { S.DNAGapOpenPenalty = -1; },
        "Gap Opening Penalty (multiple, DNA)"},
-      {"cutoff above 100", {"ACGT", "ACGA"}, [](TClustalSettings& S) { S.DivergentCutoff = 101; },
+      {"cutoff above 100",
+       {"ACGT", "ACGA"},
+       [](TClustalSettings& S) { S.DivergentCutoff = 101; },
        "Delay Divergent Cutoff (%)"},
   };
   for (const auto& c : cases) {
@@ -261,6 +270,11 @@ TEST(ClustalComponent, OneThreadAndAllThreadsAgree) {
   EXPECT_EQ(outputs[0], outputs[1]);
 }
 
+std::string FileText(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string WriteFile(const test::TTempDir& Dir, const std::string& Name, const std::string& Text) {
   const std::string path = Dir / Name;
   std::ofstream(path, std::ios::binary) << Text;
@@ -296,6 +310,42 @@ TEST(ClustalComponent, SettingsFileRoundTripsAndKeepsMissingKeys) {
   EXPECT_EQ(c.Settings().GapSeparationDistance, 9);
   EXPECT_EQ(c.Settings().DivergentCutoff, 12);
   EXPECT_EQ(c.Settings().DNAMatrix, TDNAMatrix::iub);
+}
+
+// Saving the settings replaces the file whole or not at all: a save that
+// fails part way (here a child may write only 16 bytes per file, as on a
+// full disk) leaves the older file as it was and no temporary file beside it.
+TEST(ClustalComponent, FailedSettingsSaveKeepsTheOlderFile) {
+  test::TTempDir dir;
+  const std::string file = WriteFile(dir, "ClustalSession.ini", "{\"DivergentCutoff\": 44}");
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{16, 16};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    TTestClustal clustal;
+    clustal.SaveSessionProperties(file);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not run the save";
+  EXPECT_EQ(FileText(file), "{\"DivergentCutoff\": 44}");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"ClustalSession.ini"});
+  // A save that succeeds replaces the file and keeps its mode.
+  TTestClustal clustal;
+  clustal.Settings().DivergentCutoff = 45;
+  clustal.SaveSessionProperties(file);
+  TTestClustal back;
+  std::string msg;
+  ASSERT_TRUE(back.LoadSessionProperties(file, msg)) << msg;
+  EXPECT_EQ(back.Settings().DivergentCutoff, 45);
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"ClustalSession.ini"});
 }
 
 TEST(ClustalComponent, DamagedSettingsFileIsReportedAndChangesNothing) {
@@ -340,7 +390,8 @@ TEST(ClustalComponent, DialogTextsAreCheckedFieldByField) {
        "Gap Opening Penalty (pairwise, DNA) must be a number, not \"abc\"."},
       {[](TClustalSettingTexts& T) { T.ProteinGapExtendPenalty = ""; },
        "Gap Extension Penalty (multiple, protein) must be a number"},
-      {[](TClustalSettingTexts& T) { T.DivergentCutoff = "30.5"; }, "Delay Divergent Cutoff (%) must be a whole number"},
+      {[](TClustalSettingTexts& T) { T.DivergentCutoff = "30.5"; },
+       "Delay Divergent Cutoff (%) must be a whole number"},
       {[](TClustalSettingTexts& T) { T.TransitionWeight = "1.5"; }, "Transition Weight must lie between 0 and 1"},
       {[](TClustalSettingTexts& T) { T.GapSeparationDistance = "-2"; }, "Gap Separation Distance must lie between"},
   };

@@ -2,11 +2,14 @@
 // sets (fixtures and the script that made them in
 // tests/fixtures/alignment/clustal/).
 
+#include "alignment/clustal/clustal_engine.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <iterator>
 
-#include "alignment/clustal/clustal_engine.h"
 #include "alignment/clustal_test_support.h"
 #include "trees/tree_data.h"
 
@@ -26,7 +29,7 @@ class ClustalCheckSet : public ::testing::TestWithParam<TCheckSet> {};
 // One run per set: its pairwise identities must equal clustalw's "Aligned.
 // Score" lines (whole percent, truncated), its guide tree clustalw's .dnd as
 // an unrooted tree (clustalw writes negative lengths as 0), and its alignment
-// must score at least as well as clustalw's against the published one.
+// clustalw's, row for row.
 TEST_P(ClustalCheckSet, AgreesWithClustalw) {
   const TCheckSet set = GetParam();
   const std::string name = set.Name;
@@ -59,19 +62,12 @@ TEST_P(ClustalCheckSet, AgreesWithClustalw) {
 
   ASSERT_EQ(e.MAlign(), static_cast<int32_t>(data.Rows.size()));
   const auto out = e.AlignedSequences();
-  const auto published = ReadFastaSet(ClustalFixture(name + ".published.fas"));
   const auto clustalw = ReadFastaSet(ClustalFixture(name + ".clustalw.fas"));
-  const double sp = test::SPScore(out, published.Rows), tc = test::TCScore(out, published.Rows);
-  const double spC = test::SPScore(clustalw.Rows, published.Rows), tcC = test::TCScore(clustalw.Rows, published.Rows);
-  RecordProperty("SP", std::to_string(sp) + " (clustalw " + std::to_string(spC) + ")");
-  RecordProperty("TC", std::to_string(tc) + " (clustalw " + std::to_string(tcC) + ")");
-  // Nucleotide runs reproduce clustalw's alignments. Protein runs differ
-  // where residue-specific gap penalties apply (see below) and may score a
-  // little below it (simprotein: SP 0.987 against 0.992, TC 0.970 against
-  // 0.980).
-  const double slack = set.Dna ? 0.0 : 0.02;
-  EXPECT_GE(sp, spC - slack);
-  EXPECT_GE(tc, tcC - slack);
+  EXPECT_EQ(out, clustalw.Rows);
+  // And so as close to the published alignment as clustalw comes.
+  const auto published = ReadFastaSet(ClustalFixture(name + ".published.fas"));
+  RecordProperty("SP", std::to_string(test::SPScore(out, published.Rows)));
+  RecordProperty("TC", std::to_string(test::TCScore(out, published.Rows)));
 }
 
 // A protein fixture set aligned as clustalw 2.1 runs (past the divergence
@@ -98,9 +94,10 @@ TEST(ClustalEngine, ProteinProfileStageEqualsClustalwWithoutResidueSpecificPenal
   ExpectProteinAlignmentOfClustalw("simprotein.fas", "simprotein.nopgap.clustalw.fas", false);
 }
 
-// Guide trees with two root candidates equally far from their farthest leaf:
-// clustalw takes the more unbalanced one, which decides the groups' order
-// and weights; the alignments then equal clustalw's row for row.
+// Guide trees with several edges that can balance the mean leaf depths:
+// clustalw roots on the one above the leaf deepest from the top of its tree
+// file, which decides the groups' order and weights; the alignments then
+// equal clustalw's row for row.
 TEST(ClustalEngine, RootCandidatesThatTieAsClustalw) {
   ExpectProteinAlignmentOfClustalw("rootties_a.fas", "rootties_a.clustalw.fas", true);
   ExpectProteinAlignmentOfClustalw("rootties_b.fas", "rootties_b.clustalw.fas", true);
@@ -108,12 +105,149 @@ TEST(ClustalEngine, RootCandidatesThatTieAsClustalw) {
 }
 
 // Three sequences: clustalw roots the tree with each sequence on its whole
-// edge (the neighbor-joining root would halve one), so the first pair and
-// the weights follow clustalw's.
+// edge from one top node (the neighbor-joining root would halve one), so the
+// first pair and the weights follow clustalw's.
 TEST(ClustalEngine, ThreeSequencesRootedAsClustalw) {
   ExpectProteinAlignmentOfClustalw("threetaxa_a.fas", "threetaxa_a.clustalw.fas", true);
   ExpectProteinAlignmentOfClustalw("threetaxa_b.fas", "threetaxa_b.clustalw.fas", true);
 }
+
+// The simulated sets of tests/fixtures/alignment/clustal/sim (made by
+// make_sim_fixtures.sh): each sequence's pairwise scores, the guide tree and
+// the alignment of every variant must be clustalw 2.1's, row for row.
+struct TSimSet {
+  const char* Name;
+  bool Dna;
+  const char* Variant;
+};
+
+std::string SimFixture(const std::string& Name) { return ClustalFixture("sim/" + Name); }
+
+// "Aligned. Score" of i:j for j > i on line i.
+std::vector<std::vector<int32_t>> ReadPairLines(const std::string& Path) {
+  std::ifstream in(Path);
+  std::vector<std::vector<int32_t>> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ss(line);
+    out.emplace_back(std::istream_iterator<int32_t>(ss), std::istream_iterator<int32_t>());
+  }
+  return out;
+}
+
+TClustalEngineSettings SimSettings(const TSimSet& Set) {
+  TClustalSettings settings;
+  if (std::string(Set.Variant) == "nopgap") settings.ResidueSpecificPenalty = false;
+  TClustalEngineSettings e = ClustalEngineSettingsFrom(settings, Set.Dna, 0);
+  if (std::string(Set.Variant) == "noweights") e.EqualWeights = true;
+  return e;
+}
+
+class ClustalSimulatedSet : public ::testing::TestWithParam<TSimSet> {};
+
+TEST_P(ClustalSimulatedSet, AlignsAsClustalwRowForRow) {
+  const TSimSet set = GetParam();
+  const auto data = ReadFastaSet(SimFixture(std::string(set.Name) + ".fas"));
+  const auto clustalw = ReadFastaSet(SimFixture(std::string(set.Name) + "." + set.Variant + ".fas"));
+  TClustalEngineHooks hooks;
+  hooks.ContinueAfterWarning = [](const std::string&) { return true; };
+  TClustalWEngine e(SimSettings(set), hooks);
+  e.SetSeqArray(data.Rows);
+  ASSERT_EQ(e.PairAlign(), 1);
+  if (std::string(set.Variant) == "default") {
+    const auto pairs = ReadPairLines(SimFixture(std::string(set.Name) + ".pairs"));
+    const int32_t n = static_cast<int32_t>(data.Rows.size());
+    ASSERT_EQ(static_cast<int32_t>(pairs.size()), n - 1);
+    int32_t wrong = 0;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+      ASSERT_EQ(static_cast<int32_t>(pairs[i].size()), n - 1 - i);
+      for (int32_t j = i + 1; j < n; ++j)
+        if (static_cast<int32_t>(e.PairIdentity(i, j)) != pairs[i][j - i - 1]) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "pairwise scores unlike clustalw's";
+  }
+  e.MakeGuideTree();
+  if (std::string(set.Variant) == "default") {
+    std::ifstream in(SimFixture(std::string(set.Name) + ".dnd"));
+    std::stringstream dnd;
+    dnd << in.rdbuf();
+    const auto ours = test::TreeDataSplits(e.GuideTree());
+    const auto theirs = test::NewickSplits(dnd.str(), data.Names);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (const auto& [split, len] : theirs) {
+      auto it = ours.find(split);
+      ASSERT_NE(it, ours.end()) << "split " << split << " missing";
+      EXPECT_NEAR(std::max(it->second, 0.0), len, 1e-5) << split;
+    }
+  }
+  ASSERT_EQ(e.MAlign(), static_cast<int32_t>(data.Rows.size()));
+  const auto out = e.AlignedSequences();
+  ASSERT_EQ(out.size(), clustalw.Rows.size());
+  int32_t same = 0;
+  for (size_t r = 0; r < out.size(); ++r) same += out[r] == clustalw.Rows[r];
+  EXPECT_EQ(same, static_cast<int32_t>(out.size()))
+      << "rows equal to clustalw's; columns " << out[0].size() << " against " << clustalw.Rows[0].size();
+}
+
+// The pairwise stage aligns pairs side by side in vector lanes where the
+// processor has them: one pair at a time, eight or sixteen abreast, the
+// identities and distances are the same (DNA and protein, sequences of
+// different lengths in one batch).
+TEST(ClustalEngine, VectorLanesGiveTheOnePairResults) {
+  for (const TSimSet set : {TSimSet{"dna_60", true, "default"}, TSimSet{"protein_40", false, "default"}}) {
+    const auto data = ReadFastaSet(SimFixture(std::string(set.Name) + ".fas"));
+    std::vector<std::vector<double>> runs;
+    for (int32_t lanes : {1, 8, 0}) {
+      TClustalEngineSettings settings = SimSettings(set);
+      settings.VectorLanes = lanes;
+      TClustalWEngine e(settings);
+      e.SetSeqArray(data.Rows);
+      ASSERT_EQ(e.PairAlign(), 1);
+      std::vector<double> cells;
+      const int32_t n = e.SeqCount();
+      for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j)
+          cells.push_back(i == j ? 0.0 : e.PairIdentity(i, j) + 1000 * e.DistanceTable()[i][j]);
+      runs.push_back(std::move(cells));
+    }
+    EXPECT_EQ(runs[0], runs[1]) << set.Name;
+    EXPECT_EQ(runs[0], runs[2]) << set.Name;
+  }
+}
+
+// A stop at any moment of a run on four threads (batches of pairs in flight,
+// profile steps) ends it as a stop: no result, no error message, and a run
+// that gets to the end is whole.
+TEST(ClustalEngine, StopAtAnyMomentIsAStop) {
+  const auto data = ReadFastaSet(SimFixture("protein_40.fas"));
+  for (int32_t k = 0; k < 60; k += 3) {
+    SCOPED_TRACE(k);
+    std::atomic<int32_t> calls{0};
+    TClustalEngineHooks hooks;
+    hooks.CheckCancel = [&] { return calls.fetch_add(1) >= k; };
+    hooks.ContinueAfterWarning = [](const std::string&) { return true; };
+    TClustalEngineSettings settings = ClustalEngineSettingsFrom(TClustalSettings{}, false, 4);
+    TClustalWEngine e(settings, hooks);
+    e.SetSeqArray(data.Rows);
+    std::vector<std::string> out;
+    std::string err;
+    if (e.DoMultipleAlignment(out, err))
+      EXPECT_EQ(out.size(), data.Rows.size());
+    else
+      EXPECT_EQ(err, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Simulated, ClustalSimulatedSet,
+    ::testing::Values(TSimSet{"dna_60", true, "default"}, TSimSet{"dna_60", true, "noweights"},
+                      TSimSet{"dna_100", true, "default"}, TSimSet{"dna_100", true, "noweights"},
+                      TSimSet{"protein_40", false, "default"}, TSimSet{"protein_40", false, "nopgap"},
+                      TSimSet{"protein_40", false, "noweights"}, TSimSet{"protein_80", false, "default"},
+                      TSimSet{"protein_80", false, "nopgap"}, TSimSet{"protein_80", false, "noweights"},
+                      TSimSet{"protein_200", false, "default"}, TSimSet{"protein_200", false, "nopgap"},
+                      TSimSet{"protein_200", false, "noweights"}),
+    [](const auto& Info) { return std::string(Info.param.Name) + "_" + Info.param.Variant; });
 
 INSTANTIATE_TEST_SUITE_P(PublicSets, ClustalCheckSet,
                          ::testing::Values(TCheckSet{"woodmouse", true}, TCheckSet{"laurasiatherian", true},

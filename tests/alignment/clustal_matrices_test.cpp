@@ -1,9 +1,10 @@
 // The ClustalW weight matrices: the shipped file reads whole, the IUB matrix
 // comes out as documented, and a damaged file is named with its line.
 
+#include "alignment/clustal/clustal_matrices.h"
+
 #include <gtest/gtest.h>
 
-#include "alignment/clustal/clustal_matrices.h"
 #include "common/errors.h"
 
 namespace zova {
@@ -45,6 +46,31 @@ TEST(ClustalMatrices, EveryNamedTableIsThere) {
   EXPECT_EQ(m[Code('C')][Code('C')], 115);
   EXPECT_EQ(m[Code('W')][Code('W')], 142);
   EXPECT_EQ(m[Code('W')][Code('D')], -52);
+}
+
+// Cells where clustalw 2.1's published tables differ from tables derived
+// elsewhere (Gonnet series raised from Gonnet 250, EMBOSS's BLOSUM 62, U
+// matching T): read from clustalw 2.1's matrices.
+TEST(ClustalMatrices, TablesAreClustalwsOwn) {
+  struct TCell {
+    const char* Table;
+    char A, B;
+    int32_t Value;
+  };
+  const TCell cells[] = {
+      {"GON80MT", 'C', 'C', 154},     {"GON80MT", 'A', 'A', 75},     {"GON350MT", 'C', 'C', 93},
+      {"BLOSUM62MT2", 'A', 'A', 8},   {"BLOSUM62MT2", 'B', 'A', -4}, {"CLUSTALVDNAMT", 'T', 'T', 10},
+      {"CLUSTALVDNAMT", 'U', 'T', 0},
+  };
+  for (const auto& c : cells) {
+    const bool dna = std::string(c.Table) == "CLUSTALVDNAMT";
+    TClustalScoreMatrix m;
+    int32_t avg = 0;
+    ASSERT_GT(GetClustalMatrix(ClustalMatrixTable(c.Table), dna ? NucleotideOrderToCode() : ProteinOrderToCode(), m,
+                               true, 1, avg),
+              0);
+    EXPECT_EQ(m[Code(c.A)][Code(c.B)], c.Value) << c.Table << " " << c.A << c.B;
+  }
 }
 
 TEST(ClustalMatrices, DamagedFileNamesTheLine) {

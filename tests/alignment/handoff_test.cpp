@@ -122,6 +122,8 @@ TEST_F(AnalysisHandoff, EmptyProteinAndKeptData) {
   EXPECT_EQ(asked, 0);  // protein data: no coding question
 }
 
+// Without a viewer (the program installs one at start-up) a developer
+// error is shown and the row keeps its trace.
 TEST(TraceEditHandoff, OpensTheRowsTraceAndSaysSoWithoutAViewer) {
   struct TRecorder : ITraceEditorOpener {
     std::optional<std::string> OpenFileInNewTraceEditorWindow(const std::string& FileName) override {
@@ -145,7 +147,7 @@ TEST(TraceEditHandoff, OpensTheRowsTraceAndSaysSoWithoutAViewer) {
   RunTraceEditHandoff(&row);
   EXPECT_EQ(row.TraceFileName, "/moved/a.ab1");
   ASSERT_EQ(dialogs.Shown().size(), 1u);
-  EXPECT_EQ(dialogs.Shown()[0].Msg, MsgTraceViewerNotAvailable);
+  EXPECT_EQ(dialogs.Shown()[0].Msg, MsgTraceViewerNotInstalled);
 }
 
 TEST(BlastAndGenBank, QueriesAndAccessionsAreEncoded) {

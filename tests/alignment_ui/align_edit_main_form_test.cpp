@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -26,8 +27,12 @@
 
 #include "alignment/align_grid.h"
 #include "alignment/align_grid_wait.h"
+#include "alignment/handoff.h"
 #include "alignment/ui/align_explorer_hooks.h"
 #include "alignment/ui/align_grid_view.h"
+#include "common/genetic_codes.h"
+#include "explorers/ui/genetic_code_dlg.h"
+#include "data/sequence.h"
 #include "data/sequence_list.h"
 #include "platform/dialogs.h"
 #include "platform/recording_dialogs.h"
@@ -284,6 +289,42 @@ TEST_F(AlignExplorerWindow, PhylogeneticAnalysisHandsTheAlignmentOver) {
   EXPECT_FALSE(f->AlignGrid1->GetIsProteinCoding());
 }
 
+// Edit Sequencer File: one whole row selected opens its trace and the row
+// takes the name the viewer shows; two rows open an empty viewer and change
+// no row; without a viewer a developer error is shown.
+TEST_F(AlignExplorerWindow, EditSequencerFileOpensTheSelectedRowsTrace) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  TAlignGrid& g = *f->AlignGrid1;
+  struct TRecorder : ITraceEditorOpener {
+    std::optional<std::string> OpenFileInNewTraceEditorWindow(const std::string& FileName) override {
+      Asked.push_back(FileName);
+      return "/shown/" + FileName;
+    }
+    std::vector<std::string> Asked;
+  } viewer;
+  ITraceEditorOpener* previous = SetTraceEditorOpener(&viewer);
+  g.GetSequence(0)->TraceFileName = "one.ab1";
+  g.GetSequence(1)->TraceFileName = "two.ab1";
+  g.SelectSequenceAt(1);
+  f->Act(A::ActionTraceEdit)->trigger();
+  EXPECT_EQ(g.GetSequence(1)->TraceFileName, "/shown/two.ab1");
+  g.SetSelection({0, g.FixedRows(), g.ColCount() - 1, g.FixedRows() + 1});
+  ASSERT_EQ(g.GetNoOfSelectedSeqs(), 2);
+  f->Act(A::ActionTraceEdit)->trigger();
+  EXPECT_EQ(viewer.Asked, (std::vector<std::string>{"two.ab1", ""}));
+  EXPECT_EQ(g.GetSequence(0)->TraceFileName, "one.ab1");
+  EXPECT_EQ(g.GetSequence(1)->TraceFileName, "/shown/two.ab1");
+  EXPECT_TRUE(FDialogs.Shown().empty());
+  SetTraceEditorOpener(nullptr);
+  g.SelectSequenceAt(0);
+  f->Act(A::ActionTraceEdit)->trigger();
+  SetTraceEditorOpener(previous);
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, MsgTraceViewerNotInstalled);
+  EXPECT_EQ(g.GetSequence(0)->TraceFileName, "one.ab1");
+}
+
 TEST_F(AlignExplorerWindow, PaintsOnlyVisibleCells) {
   // 300 rows of 2,000 sites: one screen of cells is painted.
   std::string fasta;
@@ -501,6 +542,108 @@ TEST_F(AlignExplorerWindow, RowsDragByTheirNames) {
   send(QEvent::MouseButtonRelease, own, Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(names(), "one two three ");
   EXPECT_FALSE(g.UndoEnabled());
+}
+
+// While a name is typed, Undo (menu, tool bar or key) takes back the typing
+// only: a grid undo would move rows under the editor and the typed name would
+// go to another row.
+TEST_F(AlignExplorerWindow, UndoWhileANameIsTypedTakesBackOnlyTheTyping) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  TAlignGrid& g = *f->AlignGrid1;
+  TAlignGridView* v = f->AlignGridView1;
+  g.SelectSequenceAt(0);
+  g.MoveSequenceDown();  // a grid edit to undo: two one three
+  ASSERT_EQ(g.GetSequence(0)->SeqName, "two");
+  const int32_t records = g.UndoList().Count();
+  v->EditSeqName(0);
+  auto* editor = v->findChild<QLineEdit*>(QStringLiteral("FEditBox"));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(v->EditorVisible());
+  QTest::keyClicks(editor, QStringLiteral("renamed"));
+  ASSERT_EQ(editor->text(), QStringLiteral("renamed"));
+  ASSERT_TRUE(Enabled(f, A::ActionUndo));
+  f->Act(A::ActionUndo)->trigger();
+  EXPECT_EQ(editor->text(), QStringLiteral("two"));
+  EXPECT_TRUE(v->EditorVisible());
+  EXPECT_EQ(g.UndoList().Count(), records);
+  EXPECT_EQ(g.GetSequence(0)->SeqName, "two");
+  // The name typed then goes to the row it was typed on.
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("renamed"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_FALSE(v->EditorVisible());
+  EXPECT_EQ(g.GetSequence(0)->SeqName, "renamed");
+  EXPECT_EQ(g.RowText(0), "ACGTTCGTAC");
+  // With the editor closed, Undo is the grid's again: the rename goes first.
+  ASSERT_TRUE(Enabled(f, A::ActionUndo));
+  f->Act(A::ActionUndo)->trigger();
+  EXPECT_EQ(g.GetSequence(0)->SeqName, "two");
+}
+
+// An export is a copy of the rows: it never proposes the file the rows came
+// from, and the work stays unsaved, so the next file still asks about it.
+TEST_F(AlignExplorerWindow, ExportsProposeANewNameAndLeaveTheWorkUnsaved) {
+  TAlignEditMainForm* f = OpenFasta(ThreeSeqs);
+  ASSERT_NE(f, nullptr);
+  TAlignGrid& g = *f->AlignGrid1;
+  g.SetCursor(g.SiteIndexToColumn(1), g.FixedRows());
+  g.ClearSelection();
+  QTest::keyClicks(f->AlignGridView1, QStringLiteral(" "));
+  std::vector<std::string> proposed;
+  f->AskFile = [&](const std::string&, const std::string&, const std::string& Proposed, bool) {
+    proposed.push_back(Proposed);
+    return Proposed;
+  };
+  f->Act(A::ActionExportFASTA)->trigger();
+  f->Act(A::ActionExportPaup)->trigger();
+  ASSERT_EQ(proposed.size(), 2u);
+  EXPECT_EQ(proposed[0], FDir / "seqs-1.fas");
+  EXPECT_EQ(proposed[1], FDir / "seqs.nex");
+  EXPECT_EQ(ReadText(FDir / "seqs.fas"), ThreeSeqs);
+  EXPECT_EQ(ReadText(FDir / "seqs-1.fas").substr(0, 17), ">one\n-ACGTACGTAC\n");
+  EXPECT_TRUE(g.Modified());
+
+  const std::string next = FDir / "next.fas";
+  WriteText(next, ">x\nACGT\n>y\nACGA\n");
+  FDialogs.Clear();
+  FDialogs.PushReply(mrNo);  // do not save the session
+  ASSERT_EQ(ShowAlignmentFromFile(next), f);
+  ASSERT_EQ(FDialogs.Shown().size(), 1u);
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, "Save the current alignment session to file?");
+  ASSERT_TRUE(QTest::qWaitFor([&g] { return g.GetNoOfSeqs() == 2; }, 5000));
+}
+
+// A new file starts with the standard code, whatever the last one used;
+// marks stay on their bases on the translated page and back.
+TEST_F(AlignExplorerWindow, ANewFileHasTheStandardCodeAndMarksFollowTheirCodons) {
+  TAlignEditMainForm* f = OpenFasta(">a\nATGGCCAAG\n>b\nATGGCGAAG\n");
+  ASSERT_NE(f, nullptr);
+  f->AskGeneticCode = [](TSelectGeneticCodeDlg& Dialog) {
+    Dialog.SetCodeTableName("Vertebrate_Mitochondrial");
+    return true;
+  };
+  ASSERT_TRUE(f->ActionGeneticCodeExecute());
+  ASSERT_NE(f->AlignGrid1->CodeTable, GetStandardGeneticCode());
+  OpenFasta(">a\nATGGCCAAGTGA\n>b\nATGGCGAAGTGA\n");
+  TAlignGrid& g = *f->AlignGrid1;
+  EXPECT_EQ(g.CodeTable, GetStandardGeneticCode());
+  EXPECT_EQ(g.CodeTableName, "");
+
+  g.MarkSiteAt(0, 5);  // the C of GCC: codon 2
+  g.MarkSiteAt(1, 8);  // the A of AAG: codon 3
+  g.SetCursor(g.SiteIndexToColumn(1), 1);
+  g.ClearSelection();
+  FDialogs.PushReply(mrYes, true);  // the code is right
+  f->Act(A::ActionTranslate)->trigger();
+  ASSERT_TRUE(f->OnTranslatedPage());
+  EXPECT_EQ(f->AlignGrid2->RowText(0), "MAK*");
+  EXPECT_EQ(f->AlignGrid2->GetSequence(0)->MarkedSite, 2);
+  EXPECT_EQ(f->AlignGrid2->GetSequence(1)->MarkedSite, 3);
+  f->Act(A::ActionTranslate)->trigger();
+  ASSERT_FALSE(f->OnTranslatedPage());
+  EXPECT_EQ(g.GetSequence(0)->MarkedSite, 5);
+  EXPECT_EQ(g.GetSequence(1)->MarkedSite, 8);
 }
 
 // The help key opens the page of the open menu, else of the window.

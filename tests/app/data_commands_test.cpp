@@ -3,7 +3,12 @@
 // are active; Select Genetic Code Table hands the choice (the preset after a
 // Cancel) to the main window and the sequence data.
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 
 #include "data/otu_info.h"
@@ -78,20 +83,74 @@ TEST_F(MainWindowDataCommands, TheGeneticCodeGoesToTheWindowAndTheData) {
   struct TCase {
     bool Confirm;
     std::string Choice, Expected;
-  } cases[] = {{true, "Vertebrate Mitochondrial", "Vertebrate_Mitochondrial"},
+    const char* Action;
+  } cases[] = {{true, "Vertebrate Mitochondrial", "Vertebrate_Mitochondrial", "SelectGeneticCodeAction"},
                // Cancel keeps the preset, which is still written back.
-               {false, "Standard", "Vertebrate_Mitochondrial"}};
+               {false, "Standard", "Vertebrate_Mitochondrial", "SelectGeneticCodeAction"},
+               // The main menu's command does the same.
+               {true, "Standard", "Standard", "DataSelectGeneticCodeAction"},
+               {true, "Vertebrate Mitochondrial", "Vertebrate_Mitochondrial", "DataSelectGeneticCodeAction"}};
   for (const TCase& c : cases) {
     FForm->GeneticCodeDialogHook = [&](TSelectGeneticCodeDlg& D) {
       D.SetCodeTableName(c.Choice);
       return c.Confirm;
     };
-    FForm->Action("SelectGeneticCodeAction")->trigger();
+    FForm->Action(c.Action)->trigger();
     EXPECT_EQ(FForm->GetCodeTableName(), c.Expected);
     EXPECT_EQ(D_InputSeqData->GetCodeTable(), FForm->GetCodeTable());
   }
   // The vertebrate mitochondrial code reads TGA as tryptophan.
   EXPECT_EQ(FForm->GetCodeTable()[14], 'W');
+}
+
+// Without data each command says what it needs, or does nothing where there
+// is nothing to show; none opens a dialog.
+TEST_F(MainWindowDataCommands, WithoutDataTheCommandsSayWhatTheyNeed) {
+  bool codeDialog = false;
+  FForm->GeneticCodeDialogHook = [&](TSelectGeneticCodeDlg&) { return codeDialog = true; };
+  const struct {
+    const char* Action;
+    const char* Message;  // "" for none
+  } cases[] = {
+      {"ExportDataAction", "Nothing to export, as no data sets are active."},
+      {"SelectTaxaGroupAction", "Please load a data file to select taxa/groups."},
+      {"SelectGeneDomainAction", "Please load a sequence alignment to select genes/domains."},
+      {"SelectGeneticCodeAction", "Please load a sequence alignment in order to select a genetic code table"},
+      {"ExploreDataAction", ""},
+      {"DataSelectGeneticCodeAction", ""},
+  };
+  for (const auto& c : cases) {
+    FDialogs.Clear();
+    QAction* action = FForm->Action(c.Action);
+    ASSERT_NE(action, nullptr) << c.Action;
+    action->trigger();
+    QTest::qWait(20);  // the export runs once the menu has closed
+    EXPECT_EQ(LastMessage(), c.Message) << c.Action;
+  }
+  EXPECT_FALSE(codeDialog);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Printer Setup edits the main window's printer.
+TEST_F(MainWindowDataCommands, PrinterSetupEditsTheSharedPrinter) {
+  QAction* setup = FForm->Action("DataPrinterSetupAction");
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->text().toStdString(), "&Printer Setup...");
+  QPrinter* edited = nullptr;
+  FForm->PrinterSetupDialogHook = [&](QPrinter& P) {
+    edited = &P;
+    P.setPageOrientation(QPageLayout::Landscape);
+  };
+  setup->trigger();
+  EXPECT_EQ(edited, &FForm->Printer());
+  EXPECT_EQ(FForm->Printer().pageLayout().orientation(), QPageLayout::Landscape);
+  // It sits in the File menu, before Quit.
+  auto* file = FForm->menuBar()->findChild<QMenu*>(QStringLiteral("FileMenu"));
+  ASSERT_NE(file, nullptr);
+  const QList<QAction*> items = file->actions();
+  const auto at = std::find(items.begin(), items.end(), setup);
+  ASSERT_NE(at, items.end());
+  EXPECT_EQ(*(at + 1), FForm->Action("DataExitAction"));
 }
 
 }  // namespace

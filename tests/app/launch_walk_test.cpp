@@ -12,13 +12,13 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QElapsedTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,8 +39,8 @@
 #include "browser/ui/browser_setup.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "common/private_files.h"
-#include "common/zova_thread.h"
 #include "common/zova_switches.h"
+#include "common/zova_thread.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "editor/ui/editor_form.h"
@@ -51,6 +51,7 @@
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/child_process.h"
 #include "platform/recording_dialogs.h"
+#include "results/matrix/display_matrix.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_view_recorder.h"
@@ -333,6 +334,42 @@ TEST_F(LaunchWalk, GroupMeansOfTwoGroupsOpenTheMatrixWindow) {
   }
 }
 
+// A group-means request on a distance matrix (from a workflow or a
+// command's pack; the main menu's commands need sequences) runs through the
+// data set's own averages: the means by hand of
+// tests/fixtures/app/four_taxa_two_groups_dist.zov (within g1 0.10, g2 0.20;
+// between (0.40 + 0.50 + 0.60 + 0.30) / 4 = 0.45; net 0.45 - 0.15 = 0.30).
+TEST_F(LaunchWalk, GroupMeansOfADistanceMatrixAreTheMeansByHand) {
+  const std::string File = std::string(ZOVA_TEST_DATA_DIR) + "/app/four_taxa_two_groups_dist.zov";
+  ASSERT_TRUE(FForm->ProcessFile(File)) << LastMessage();
+  ASSERT_TRUE(FForm->HasDistanceData());
+  struct TCase {
+    TProcessType Kind;
+    std::vector<double> Expected;  // per group, or the one value between the two groups
+  };
+  for (const TCase& C :
+       {TCase{ppWithinGpAvg, {0.10, 0.20}}, TCase{ppBetweenGpAvg, {0.45}}, TCase{ppNetBetweenGpAvg, {0.30}}}) {
+    TProcessPack Pack;
+    Pack.AddProcessType(ppDistEst);
+    Pack.AddProcessType(C.Kind);
+    Pack.PerformAnalysis();
+    TDisplayMatrixDlg* Window = WaitForWindow<TDisplayMatrixDlg>();
+    ASSERT_NE(Window, nullptr) << C.Kind << ": " << LastMessage();
+    const TD_DisplayMatrix* Data = Window->Data();
+    ASSERT_EQ(Data->NoOfGps(), 2) << C.Kind;
+    if (C.Expected.size() == 2) {
+      EXPECT_NEAR(Data->F1xNDist[0], C.Expected[0], 1e-12);
+      EXPECT_NEAR(Data->F1xNDist[1], C.Expected[1], 1e-12);
+    } else {
+      EXPECT_NEAR(Data->FNxNDist[1][0], C.Expected[0], 1e-12) << C.Kind;
+    }
+    for (const TRecordedDialog& D : FDialogs.Shown())
+      EXPECT_EQ(D.Msg.find("cannot run the analysis"), std::string::npos) << D.Msg;
+    Window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(LaunchWalk, PairwiseDistancesOpenTheMatrixWindow) {
   ASSERT_TRUE(RunOnWoodmouse("PairwiseDistanceAction", "distance_options"));
   TDisplayMatrixDlg* Window = WaitForWindow<TDisplayMatrixDlg>();
@@ -545,7 +582,9 @@ TEST_F(LaunchWalk, PruvexOpensItsModelTable) {
   EnableSubsamplingAnalyses = true;
   ASSERT_TRUE(RunOnWoodmouse(
       "pruvex_options", [this] { FForm->Action("FindBestDNAAction")->trigger(); },
-      [](TAnalysisPrefs& P) { ChooseOptions(P, {{"Approach", "Pruvex (fast)"}, {"Number of Threads", "1"}}); }));
+      [](TAnalysisPrefs& P) {
+        ChooseOptions(P, {{"Approach", "Pruvex (fast)"}, {"Number of Threads", "1"}});
+      }));
   TZovaBrowserFrm* Page = WaitForWindow<TZovaBrowserFrm>();
   EnableSubsamplingAnalyses = false;
   ASSERT_NE(Page, nullptr) << LastMessage();

@@ -119,6 +119,35 @@ TEST_F(MainWindowServices, AMissingRecentFileIsReportedAndItsEntryGoes) {
   EXPECT_EQ(FForm->RecentFilesMenu()->actions()[0]->toolTip().toStdString(), kept);
 }
 
+// A file opened through the File menu is offered at once, and at the next
+// start, under "Open a Recently Used File" (the item is no longer greyed).
+TEST_F(MainWindowServices, AnOpenedFileIsOfferedAmongTheRecentFiles) {
+  auto offered = [this] {
+    QMenu* menu = FForm->RecentFilesMenu();
+    std::vector<std::string> files;
+    for (QAction* a : menu->actions()) files.push_back(a->toolTip().toStdString());
+    return std::make_pair(menu->menuAction()->isEnabled(), files);
+  };
+  EXPECT_FALSE(offered().first);
+  ASSERT_TRUE(OpenWoodmouse());
+  const std::string woodmouse = std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas";
+  EXPECT_EQ(offered(), std::make_pair(true, std::vector<std::string>{woodmouse}));
+  FForm->ClearData();
+  // The next start of the program.
+  FProto.reset();
+  FForm.reset();
+  FForm = std::make_unique<TZovaForm>();
+  FProto = std::make_unique<TProtoDataTypeDlg>(FForm.get());
+  FForm->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(offered(), std::make_pair(true, std::vector<std::string>{woodmouse}));
+  // A file handed over on the command line, dropped or by a second launch.
+  const std::string distances = std::string(ZOVA_SOURCE_DIR) + "/Private/Examples/Distance_Data.zov";
+  ASSERT_TRUE(FForm->ProcessFile(distances));
+  EXPECT_EQ(offered(), std::make_pair(true, std::vector<std::string>{distances, woodmouse}));
+  FForm->ClearData();
+}
+
 TEST_F(MainWindowServices, StartUpWorkOfTheServicesStaysUnderTwentyMilliseconds) {
   // A full list of recent files, a job list and kept window places.
   for (int i = 0; i < 20; ++i) {
@@ -145,11 +174,15 @@ TEST_F(MainWindowServices, DisplaySettingsSwitchIconSizesAndToggleHidesAFamilyBu
   w->LargeImagesBtn->click();
   EXPECT_TRUE(FForm->UseLargeIconSize());
   EXPECT_EQ(FForm->TrayToolbar2()->iconSize().width(), 2 * normal);
+  auto* chronora = FForm->findChild<QToolButton*>(QStringLiteral("ChronoraBtn"));
+  ASSERT_NE(chronora, nullptr);
+  EXPECT_EQ(chronora->iconSize(), QSize(88, 88));  // the outside-tools column follows
   QTest::qWait(100);  // the tool bars lay themselves out again
   Screenshot(FForm.get(), "main_window_large_icons");
   w->DefaultImagesBtn->click();
   EXPECT_FALSE(FForm->UseLargeIconSize());
   EXPECT_EQ(FForm->TrayToolbar2()->iconSize().width(), normal);
+  EXPECT_EQ(chronora->iconSize(), QSize(44, 44));
   // The last of the two stretch settings wins.
   w->StretchedIconsCbox->setChecked(false);
   w->ProportionalCbox->setChecked(false);
@@ -197,31 +230,67 @@ TEST_F(MainWindowServices, OutsideServicesWithoutAnAddressSayWhatIsMissing) {
   EXPECT_TRUE(SaidSomething("codon-selection service address is not set"));
 }
 
-TEST_F(MainWindowServices, DataCollectionFormNeedsOneBoxAndNoSendsNothing) {
+// The first start's form: no answer preselected; Save needs a choice, and
+// "Yes" a ticked box, while "No" needs nothing more; closing it is a "No",
+// and closing it again later keeps what was chosen.
+TEST_F(MainWindowServices, DataCollectionFormAsksNothingMoreOfANo) {
   const std::string global = GetZovaGlobalFile("", false);
   fs::remove(global + DataCollectPrefsFileName);
+  auto storedChoice = [&] {
+    std::ifstream prefs(global + DataCollectPrefsFileName);
+    std::string line;
+    std::getline(prefs, line);
+    return line;
+  };
   // The form is modal: answer it once it shows.
-  bool triedEmpty = false;
+  bool preselected = true, refusedEmpty = false, refusedYes = false;
   QTimer::singleShot(50, [&] {
     auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget());
     ASSERT_NE(form, nullptr);
     Screenshot(form, "data_collection_form");
-    form->SaveActionExecute();  // nothing ticked: refused, the form stays
-    triedEmpty = form->isVisible();
+    preselected = form->YesBtn->isChecked() || form->NoBtn->isChecked();
+    form->SaveActionExecute();  // no choice: refused, the form stays
+    refusedEmpty = form->isVisible();
+    form->YesBtn->setChecked(true);
+    form->SaveActionExecute();  // "Yes" without a box: refused
+    refusedYes = form->isVisible();
     form->NoBtn->setChecked(true);
-    form->Boxes[3]->setChecked(true);
     form->SaveActionExecute();
   });
   FForm->ShowDataCollectionSettings();
-  EXPECT_TRUE(triedEmpty);
+  EXPECT_FALSE(preselected);
+  EXPECT_TRUE(refusedEmpty);
+  EXPECT_TRUE(refusedYes);
+  EXPECT_TRUE(SaidSomething("Please choose \"Yes\" or \"No\""));
   EXPECT_TRUE(SaidSomething("Please select at least 1 \"Demographics\" item"));
   EXPECT_TRUE(FForm->GetDataCollectPrefsUpdated());
-  std::ifstream prefs(global + DataCollectPrefsFileName);
-  std::string line;
-  std::getline(prefs, line);
-  EXPECT_EQ(line, "disallowed");
+  EXPECT_EQ(storedChoice(), "disallowed");
   EXPECT_FALSE(CollectUsageDataIsAllowed());
-  EXPECT_TRUE(fs::exists(global + DemographicsFileName));
+
+  // A later visit shows the choice; closing it changes nothing.
+  SaveDataCollectPrefs(true);
+  UpdatePreferencesMainMenu(PrefCollectUsageData, true, PrefBoolToStr(true));
+  bool shownYes = false;
+  QTimer::singleShot(50, [&] {
+    auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    shownYes = form->YesBtn->isChecked();
+    form->NoBtn->setChecked(true);
+    form->close();
+  });
+  FForm->ShowDataCollectionSettings();
+  EXPECT_TRUE(shownYes);
+  EXPECT_EQ(storedChoice(), "allowed");
+  EXPECT_TRUE(CollectUsageDataIsAllowed());
+
+  // The first start's form closed unanswered: "No".
+  fs::remove(global + DataCollectPrefsFileName);
+  QTimer::singleShot(50, [] {
+    if (auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget())) form->close();
+  });
+  FForm->ShowDataCollectionSettings();
+  EXPECT_EQ(storedChoice(), "disallowed");
+  EXPECT_FALSE(CollectUsageDataIsAllowed());
 }
 
 // Answers the data-collection form with Allowed and one ticked box.

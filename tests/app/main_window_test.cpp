@@ -874,12 +874,13 @@ TEST_F(MainWindow, AlignmentRoadsReachTheAlignmentExplorer) {
   EXPECT_EQ(opener.Shown, (std::vector<std::string>{session, session, Woodmouse, Woodmouse, "<new>",
                                                     "<session dialog>", "<analyze> " + session}));
   EXPECT_EQ(D_InputSeqData, nullptr);  // nothing became active data behind the explorer's back
-  // Without an explorer window (the default opener) the command says so and opens nothing.
+  // Without an explorer window (the default opener, which the program
+  // replaces at start-up) a developer error is shown and nothing opens.
   SetAlignmentExplorerOpener(nullptr);
   FDialogs.Clear();
   EXPECT_FALSE(FForm->ProcessFile(session));
   ASSERT_EQ(FDialogs.Shown().size(), 1u);
-  EXPECT_EQ(FDialogs.Shown()[0].Msg, MsgAlignmentExplorerNotAvailable);
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, MsgAlignmentExplorerNotInstalled);
   fs::remove(session);
 
   // "Analyze" opens the session's alignment as the active data.

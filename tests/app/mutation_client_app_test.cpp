@@ -20,6 +20,7 @@
 #include "main_window_fixture.h"
 #include "mutation/mutation_service.h"
 #include "mutation/ui/mutation_dialogs.h"
+#include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_explorer_form.h"
 #include "zova_test_paths.h"
 
@@ -73,6 +74,8 @@ TEST_F(MutationClientApp, AGeneSearchOpensItsAlignmentAndTheDiagnoseButtonGetsPr
 
   // Its "Diagnose Variant" link: the species alignment becomes the active data.
   w->DiagnoseGene(0);
+  // The alignment is fetched on a worker.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->DetailView() && !w->DetailView()->FetchRunning(); }, 10000));
   ASSERT_TRUE(D_InputSeqData) << testing::PrintToString(FDialogs.Shown().size());
   ASSERT_TRUE(V_SeqDataExplorer);
   EXPECT_EQ(V_SeqDataExplorer->windowTitle(), "Sequence Data Explorer: NP_000050/NM_000059");
@@ -106,6 +109,7 @@ TEST_F(MutationClientApp, AnAccessionTheServiceNamesIsCheckedBeforeUse) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->GeneGrid()->rowCount() == 1; }, 10000));
   FDialogs.Clear();
   w->DiagnoseGene(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->DetailView() && !w->DetailView()->FetchRunning(); }, 10000));
   ASSERT_EQ(FDialogs.Shown().size(), 1u);
   EXPECT_NE(FDialogs.Shown()[0].Msg.find("invalid mRNA accession"), std::string::npos) << FDialogs.Shown()[0].Msg;
   for (const auto& r : FServer.Requests()) EXPECT_EQ(r.find("passwd"), std::string::npos);

@@ -72,9 +72,14 @@ TEST(BrowserRules, ProposedTextFileNames) {
 TEST(BrowserRules, LoadErrorPages) {
   bool retried = false;
   EXPECT_EQ(LoadErrorOutcome(-3, "aborted", "http://x/", retried).Action, TLoadErrorAction::leIgnore);
-  EXPECT_EQ(
-      LoadErrorOutcome(-105, "", "http://x/", retried).Html,
-      "<h1>Browser Load Error</h1><br><p>Error: -105 Name Not Resolved</p><p>This URL could not be resolved.</p>");
+  // Offline: a plain page that names the address asked for (as text), not the browser's code.
+  for (int32_t code : {-105, -106, -109, -137}) {
+    const std::string page = LoadErrorOutcome(code, "net::ERR_NAME_NOT_RESOLVED", "http://x/?a<b", retried).Html;
+    EXPECT_EQ(page.rfind("<h1>No network</h1>", 0), 0u) << code;
+    EXPECT_NE(page.find("<b>http://x/?a&lt;b</b>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("Name Not Resolved"), std::string::npos) << page;
+    EXPECT_EQ(page.find("ERR_"), std::string::npos) << page;
+  }
   EXPECT_NE(LoadErrorOutcome(-400, "", "", retried).Html.find("-400 Cache Miss"), std::string::npos);
   // A redirect loop is retried once without the cache, then reported.
   EXPECT_EQ(LoadErrorOutcome(-310, "", "http://loop/", retried).Action, TLoadErrorAction::leReloadIgnoringCache);

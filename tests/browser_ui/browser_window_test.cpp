@@ -262,8 +262,20 @@ TEST(BrowserWindow, OfflineTheTabSaysTheSiteCannotBeReached) {
         .toString()
         .contains("Browser Load Error");
   }));
+  const QString asked = QStringLiteral("http://127.0.0.1:%1/nucleotide").arg(port);
   const QString text = test::RunAndWait(frame, "document.body.innerText").toString();
   EXPECT_TRUE(text.contains("cannot be reached")) << text.toStdString();
+  // The address bar keeps the address asked for, not the error page's own data address.
+  ASSERT_TRUE(test::WaitUntil([&] { return w->edAddress->text() == asked; })) << w->edAddress->text().toStdString();
+  EXPECT_EQ(frame->BrowserAddress(), asked);
+
+  // Offline, the plain page names that address.
+  frame->ShowLoadErrorPage(QString::fromStdString(NoNetworkPage(-105, asked.toStdString())), asked);
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return test::RunAndWait(frame, "document.body ? document.body.innerText : ''").toString().contains("No network");
+  }));
+  EXPECT_TRUE(test::RunAndWait(frame, "document.body.innerText").toString().contains(asked));
+  EXPECT_EQ(w->edAddress->text(), asked);
 }
 
 TEST(BrowserWindow, WebQueriesGoToTheHostsOfTheSettings) {

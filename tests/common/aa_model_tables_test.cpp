@@ -55,21 +55,30 @@ TEST(AAModelTables, EqualThePublishedTables) {
         EXPECT_EQ((*t.Table)[i][j], Want.Table[i][j]) << t.Name << " [" << i << "][" << j << "]";
         EXPECT_EQ((*t.Table)[i][j], (*t.Table)[j][i]) << t.Name << " is symmetric";
       }
-      EXPECT_EQ((*t.Freq)[i], Want.Freq[i]) << t.Name << " frequency " << i;
+      EXPECT_EQ((*t.PublishedFreq)[i], Want.Freq[i]) << t.Name << " frequency " << i;
     }
   }
 }
 
-// Published frequencies sum to 1 up to their rounding (at most 1e-4 off).
+// Published frequencies sum to 1 up to their rounding (at most 1e-4 off);
+// the ones the models use are those divided by the sum, and sum to 1.
 TEST(AAModelTables, FrequenciesSumToOne) {
   for (const TAAModelTable& t : AAModelTables()) {
-    long double Sum = 0.0L;
-    for (long double f : *t.Freq) {
-      EXPECT_GT(f, 0.0L) << t.Name;
-      Sum += f;
+    long double Published = 0.0L, Used = 0.0L;
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_GT((*t.PublishedFreq)[i], 0.0L) << t.Name;
+      Published += (*t.PublishedFreq)[i];
+      Used += (*t.Freq)[i];
     }
-    EXPECT_NEAR(static_cast<double>(Sum), 1.0, 1.0001e-4) << t.Name;
+    EXPECT_NEAR(static_cast<double>(Published), 1.0, 1.0001e-4) << t.Name;
+    EXPECT_NEAR(static_cast<double>(Used), 1.0, 1e-15) << t.Name;
+    for (int i = 0; i < 20; ++i)
+      EXPECT_NEAR(static_cast<double>((*t.Freq)[i] * Published), static_cast<double>((*t.PublishedFreq)[i]), 1e-17)
+          << t.Name << " " << i;
   }
+  long double Poisson = 0.0L;
+  for (long double f : PoissonFreq) Poisson += f;
+  EXPECT_NEAR(static_cast<double>(Poisson), 1.0, 1e-15);
 }
 
 TEST(AAModelTables, FormsAndIdentifyingEntries) {
@@ -83,16 +92,16 @@ TEST(AAModelTables, FormsAndIdentifyingEntries) {
     long double R, N, D, FreqA;
     const TAAFrequencies* F;
   };
-  for (const Finger& f : {Finger{&DayhoffMatrix, 30, 109, 154, 0.0871L, &DayhoffFreq},
-                          Finger{&JTTMatrix, 247, 216, 386, 0.0769L, &JTTFreq},
-                          Finger{&mtREV24Matrix, 122, 142, 93, 0.072L, &mtREV24Freq},
-                          Finger{&rtREVMatrix, 34, 51, 10, 0.0646L, &rtREVFreq},
-                          Finger{&WAGMatrix, 0.551571L, 0.509848L, 0.738998L, 0.0866279L, &WAGFreq},
-                          Finger{&LGMatrix, 0.425093L, 0.276818L, 0.395144L, 0.079066L, &LGFreq}}) {
+  for (const Finger& f : {Finger{&DayhoffMatrix, 30, 109, 154, 0.0871L, &DayhoffPublishedFreq},
+                          Finger{&JTTMatrix, 247, 216, 386, 0.0769L, &JTTPublishedFreq},
+                          Finger{&mtREV24Matrix, 122, 142, 93, 0.072L, &mtREV24PublishedFreq},
+                          Finger{&rtREVMatrix, 34, 51, 10, 0.0646L, &rtREVPublishedFreq},
+                          Finger{&WAGMatrix, 0.551571L, 0.509848L, 0.738998L, 0.0866279L, &WAGPublishedFreq},
+                          Finger{&LGMatrix, 0.425093L, 0.276818L, 0.395144L, 0.079066L, &LGPublishedFreq}}) {
     EXPECT_EQ((*f.M)[0][1], f.R);
     EXPECT_EQ((*f.M)[0][2], f.N);
     EXPECT_EQ((*f.M)[0][3], f.D);
-    EXPECT_EQ((*f.F)[0], f.FreqA);
+    EXPECT_EQ((*f.F)[0], f.FreqA);  // as printed
   }
   EXPECT_STREQ(AAModelStateOrder, "ARNDCQEGHILKMFPSTWYV");
 }

@@ -5,6 +5,8 @@
 #include <cerrno>  // program_invocation_short_name
 #include <cstdio>
 #include <cstring>
+#include <ios>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -221,6 +223,19 @@ TEST(ExceptionClassName, KindsOfExceptions) {
   EXPECT_EQ(ExceptionClassName(std::bad_alloc()), "EOutOfMemory");
   EXPECT_EQ(ExceptionClassName(EZovaError("x")), "Exception");
   EXPECT_EQ(ExceptionClassName(std::out_of_range("x")), "std::out_of_range");
+}
+
+// The program's own messages reach the user as written; a library's text
+// (which names its internals) never does.
+TEST(UserErrorText, OwnMessagesAsWrittenLibraryTextsInPlainWords) {
+  EXPECT_EQ(UserErrorText(EZovaError("The file has no samples")), "The file has no samples");
+  EXPECT_EQ(UserErrorText(EFileError("Cannot write file \"a.txt\"")), "Cannot write file \"a.txt\"");
+  const std::string internal = UserErrorText(std::length_error("basic_string::_M_create"));
+  EXPECT_EQ(internal.find("basic_string"), std::string::npos) << internal;
+  EXPECT_NE(internal.find("internal error"), std::string::npos) << internal;
+  EXPECT_EQ(UserErrorText(std::bad_alloc()), "the computer ran out of memory");
+  EXPECT_EQ(UserErrorText(std::ios_base::failure("basic_ios::clear: iostream error")),
+            "a file could not be read or written");
 }
 
 TEST_F(ErrorHandling, MessageDlgCheckRequest) {

@@ -179,6 +179,32 @@ TEST_F(Preferences, DamagedFileIsSetAsideWithAWarning) {
   EXPECT_TRUE(fs::exists(File() + ".damaged1"));
 }
 
+// The user adds the addresses of the web services to the file while the
+// program runs: the program's own writes keep them.
+TEST_F(Preferences, WhatTheUserAddsWhileTheProgramRunsIsKept) {
+  Write("[settings]\nA=True\n\n[checked]\nA=True\n");
+  LoadMainMenuPreferencesOnCreate(File());
+  std::ofstream(File(), std::ios::binary | std::ios::app)
+      << "\n[Web Addresses]\nVariantDiagnosis=https://md.example.org\n";
+  UpdatePreferencesMainMenu(PrefReuseActiveData, true, "False");
+  EXPECT_NE(ReadFileText(File()).find("[Web Addresses]\nVariantDiagnosis=https://md.example.org"), std::string::npos)
+      << ReadFileText(File());
+  std::ofstream(File(), std::ios::binary | std::ios::app) << "Website=https://www.example.org\n";
+  SaveMainMenuPreferencesOnDestroy();
+  const std::string text = ReadFileText(File());
+  EXPECT_NE(text.find("VariantDiagnosis=https://md.example.org\nWebsite=https://www.example.org"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(std::string(PrefReuseActiveData) + "=False"), std::string::npos) << text;
+
+  // A file the user damaged meanwhile is left as they made it.
+  LoadMainMenuPreferencesOnCreate(File());
+  const std::string damaged = std::string("[settings]\nA=\0\xff", 15);
+  std::ofstream(File(), std::ios::binary | std::ios::trunc) << damaged;
+  UpdatePreferencesMainMenu("B", true, "True");
+  SaveMainMenuPreferencesOnDestroy();
+  EXPECT_EQ(ReadFileText(File()), damaged);
+}
+
 TEST_F(Preferences, SaveErrorsAreShownAndTheProgramGoesOn) {
   const std::string path = (FDir / "missing_folder" / "Settings.ini").string();
   LoadMainMenuPreferencesOnCreate(path);

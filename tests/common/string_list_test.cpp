@@ -9,6 +9,7 @@
 
 #include "common/common_test_support.h"
 #include "common/errors.h"
+#include "file_size_limit.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -262,6 +263,25 @@ TEST(StringList, FileRoundTripAndMissingFileKeepsContent) {
   EXPECT_THROW(back.LoadFromFile(path.string()), EFileError);
   EXPECT_EQ(Lines(back), (V{"with bom", "next"}));
   EXPECT_THROW(l.SaveToFile("/nonexistent-dir/x.txt"), EFileError);
+}
+
+TEST(StringList, SavingOnAFullDiskKeepsTheOldFileAndSaysWhy) {
+  test::TTempDir dir;
+  const std::string file = dir / "list.txt";
+  TStringList{"kept"}.SaveToFile(file);
+  TStringList big;
+  for (int i = 0; i < 5000; ++i) big.Add(std::string(100, 'x'));
+  try {
+    test::TFileSizeLimit disk(4096);
+    big.SaveToFile(file);
+    ADD_FAILURE() << "a save past the disk's end passed";
+  } catch (const EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"" + file + "\": File too large"), std::string::npos) << e.what();
+  }
+  TStringList back;
+  back.LoadFromFile(file);
+  EXPECT_EQ(Lines(back), V{"kept"});
+  EXPECT_EQ(dir.Entries(), V{"list.txt"});
 }
 
 TEST(StringList, AssignAndAddStringsToSelf) {

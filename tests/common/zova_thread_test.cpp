@@ -19,6 +19,7 @@
 #include "common/zova_switches.h"
 #include "platform/analysis_summary_sink.h"
 #include "platform/main_thread.h"
+#include "platform/pumped_main_thread.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -231,6 +232,53 @@ TEST(ZovaThread, FreeOnTerminateAndCreatedRunning) {
   std::unique_ptr<TTestThread> running(NewZovaThread<TTestThread>([&](TTestThread&) { ran = true; }, false));
   running->WaitFor();
   EXPECT_TRUE(ran);
+}
+
+// A self-freeing thread is freed on the main thread, right after its
+// handler, so what it owns never goes on the worker while the main thread
+// frees or edits what that object reaches. Repeated with the main thread
+// freeing a shared record at once, as a window does when the result shows:
+// under the sanitizers a free on the worker shows as a race.
+TEST(ZovaThread, ASelfFreeingThreadIsFreedOnTheMainThreadAfterItsHandler) {
+  struct TShared {
+    std::vector<int> Links;
+  };
+  class TOwning : public TTestThread {
+   public:
+    TOwning(TShared* Shared, std::thread::id* FreedOn) : TTestThread(nullptr), FShared(Shared), FFreedOn(FreedOn) {}
+    ~TOwning() override {
+      *FFreedOn = std::this_thread::get_id();
+      // The owned record unlinks itself from the shared one as it goes.
+      FShared->Links.clear();
+    }
+
+   private:
+    TShared* FShared;
+    std::thread::id* FFreedOn;
+  };
+  TPumpedMainThread mainThread;
+  IMainThread* previous = SetMainThread(&mainThread);
+  for (int round = 0; round < 300; ++round) {
+    auto shared = std::make_unique<TShared>();
+    shared->Links = {1};
+    std::thread::id freedOn;
+    bool handled = false;
+    auto* thread = new TOwning(shared.get(), &freedOn);
+    thread->FreeOnTerminate = true;
+    thread->OnTerminate = [&](TZOVAThread*) {
+      handled = true;
+      EXPECT_EQ(freedOn, std::thread::id());  // not freed before its handler
+    };
+    thread->Start();
+    while (!handled) {
+      mainThread.Pump();
+      std::this_thread::yield();
+    }
+    // The result is shown: the main thread frees what it owns at once.
+    shared.reset();
+    ASSERT_EQ(freedOn, std::this_thread::get_id()) << "round " << round;
+  }
+  SetMainThread(previous);
 }
 
 TEST(ZovaThread, PeakMemoryOfTheThreadIsAddedToTheProgramTotal) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "common/error_handling.h"
 #include "common/errors.h"
@@ -194,7 +195,7 @@ TEST_F(DataExportTest, OnlySelectedTaxaAreWrittenAndCounted) {
             (std::vector<std::string>{"Homo_sapiens", "Gorilla_gorilla_gorilla_long_name_for_the_cut_test", "Mus"}));
 }
 
-TEST_F(DataExportTest, NoSelectedSiteIsAnErrorAndLeavesTheFileEmpty) {
+TEST_F(DataExportTest, NoSelectedSiteIsAnErrorAndWritesNothing) {
   auto data = MakeSeqData({{"a", "A-C"}, {"b", "-A-"}});
   TSeqExportOptions o = OptionsFor(zefZova, true, 80);
   o.IsRemoveGapData = true;
@@ -208,8 +209,8 @@ TEST_F(DataExportTest, NoSelectedSiteIsAnErrorAndLeavesTheFileEmpty) {
     EXPECT_NE(std::string(E.what()).find("ambiguous data.  This may"), std::string::npos);
   }
   EXPECT_EQ(ZovaErrorHandler().GetNumMessages(), 1);
-  EXPECT_TRUE(std::filesystem::exists(file));
-  EXPECT_EQ(std::filesystem::file_size(file), 0u);
+  // A failed export never stands in for a file: none is made.
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(DataExportTest, SiteFiltersDropCodonPositionsGapsAndMissingData) {
@@ -343,7 +344,7 @@ TEST_F(DataExportTest, HighlightSelectionByWholeCodons) {
   }
 }
 
-TEST_F(DataExportTest, CancellingStopsQuietlyAndKeepsWhatWasWritten) {
+TEST_F(DataExportTest, CancellingStopsQuietlyAndLeavesTheFileAsItWas) {
   auto data = MakeSeqData(Apes());
   int calls = 0;
   std::vector<std::pair<int32_t, std::string>> reports;
@@ -351,7 +352,10 @@ TEST_F(DataExportTest, CancellingStopsQuietlyAndKeepsWhatWasWritten) {
     reports.emplace_back(Percent, Status);
     return ++calls >= 2;
   });
+  // A stopped export is no export: the earlier file of that name stays as
+  // it was, and none is made where there was none.
   const std::string file = Dir / "cancel.zov";
+  std::ofstream(file, std::ios::binary) << "the export of last week\n";
   ZovaErrorHandler().Reset();
   EXPECT_FALSE(WriteExportDataToFile(*data, OptionsFor(zefZova, false, 10), file, nullptr, nullptr, nullptr));
   EXPECT_EQ(calls, 2);
@@ -359,9 +363,11 @@ TEST_F(DataExportTest, CancellingStopsQuietlyAndKeepsWhatWasWritten) {
   EXPECT_EQ(reports[1].first, 50);
   EXPECT_FALSE(ZovaErrorHandler().GetHasMessages());
   EXPECT_TRUE(Dialogs.Shown().empty());
-  const std::vector<std::string> lines = FileLines(file);
-  ASSERT_GE(lines.size(), 8u);
-  EXPECT_EQ(lines.back(), "ACGTA");  // the second taxon's last line
+  EXPECT_EQ(FileLines(file), std::vector<std::string>{"the export of last week"});
+  calls = 0;
+  EXPECT_FALSE(WriteExportDataToFile(*data, OptionsFor(zefZova, false, 10), Dir / "new.zov", nullptr, nullptr, nullptr));
+  EXPECT_FALSE(std::filesystem::exists(Dir / "new.zov"));
+  EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"cancel.zov"});
 }
 
 TEST_F(DataExportTest, SpreadsheetLayoutsFillTheTableWriter) {

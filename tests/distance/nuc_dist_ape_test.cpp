@@ -40,8 +40,8 @@ TEST(NucDistApe, DistancesAndVariancesEqualApe) {
     const int pair = std::stoi(row.at("pair"));
     const std::string model = row.at("model");
     const bool gamma = row.at("gamma") != "NA";
-    const auto& m = *std::find_if(ApeModels().begin(), ApeModels().end(),
-                                  [&](const TApeModel& x) { return model == x.Name; });
+    const auto& m =
+        *std::find_if(ApeModels().begin(), ApeModels().end(), [&](const TApeModel& x) { return model == x.Name; });
     std::vector<TDistType> flags = {gdOneNuc, gdPairwise, gdAnalyticalVar};
     flags.insert(flags.end(), m.Flags.begin(), m.Flags.end());
     if (gamma) flags.push_back(gdGamma);
@@ -88,8 +88,15 @@ TEST(NucDistApe, GammaVariancesFollowTheDeltaMethod) {
   for (int k = 0; k < 1000; ++k) {
     const char b = "ACGT"[k % 4];
     s1 += b;
-    s2 += k < 120 ? (b == 'A' ? 'G' : b == 'G' ? 'A' : b == 'C' ? 'T' : 'C')
-                  : k < 200 ? (b == 'A' ? 'T' : b == 'T' ? 'A' : b == 'C' ? 'G' : 'C') : b;
+    s2 += k < 120   ? (b == 'A'   ? 'G'
+                       : b == 'G' ? 'A'
+                       : b == 'C' ? 'T'
+                                  : 'C')
+          : k < 200 ? (b == 'A'   ? 'T'
+                       : b == 'T' ? 'A'
+                       : b == 'C' ? 'G'
+                                  : 'C')
+                    : b;
   }
   const TCodedSeqs seqs = CodeNucleotides({s1, s2});
   TNucDist jcComputer, k2Computer;
@@ -98,6 +105,62 @@ TEST(NucDistApe, GammaVariancesFollowTheDeltaMethod) {
   k2Run.Run(k2Computer, MakePack({gdOneNuc, gdPairwise, gdKimura2para, gdGamma, gdAnalyticalVar}, 0.5), seqs);
   EXPECT_NEAR(jcRun.V[1][0], static_cast<double>(jcVar), 1e-7 * static_cast<double>(jcVar));
   EXPECT_NEAR(k2Run.V[1][0], static_cast<double>(k2Var), 1e-7 * static_cast<double>(k2Var));
+}
+
+}  // namespace
+}  // namespace zova::test_distance
+
+namespace zova::test_distance {
+namespace {
+
+// The shipped example matrix (Private/Examples/Distance_Data.zov, written by
+// ape's dist.dna through scripts/examples/make_derived_examples.R) holds the
+// Kimura 2-parameter distances of the shipped woodmice (mtCDNA.zov), each
+// pair over the sites both sequences have: the same numbers ours give.
+TEST(NucDistApe, TheShippedDistanceExampleIsTheWoodmiceKimuraDistances) {
+  const std::string examples = std::string(ZOVA_TEST_DATA_DIR) + "/../../Private/Examples/";
+  std::vector<std::string> names, seqs;
+  {
+    std::ifstream in(examples + "mtCDNA.zov");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] != '#' || line.rfind("#ZOVA", 0) == 0) continue;
+      std::istringstream row(line.substr(1));
+      std::string name, seq;
+      row >> name >> seq;
+      names.push_back(name);
+      seqs.push_back(seq);
+    }
+  }
+  ASSERT_EQ(names.size(), 15u);
+  std::vector<std::vector<double>> lower;
+  {
+    std::ifstream in(examples + "Distance_Data.zov");
+    std::string line;
+    bool inDistances = false;
+    size_t taxon = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("#", 0) == 0 && line.rfind("#ZOVA", 0) != 0) EXPECT_EQ(line.substr(1), names[taxon++]);
+      if (line == "[ distances ]") {
+        inDistances = true;
+        continue;
+      }
+      if (!inDistances || line.empty()) continue;
+      std::istringstream row(line);
+      std::vector<double> values;
+      for (double v; row >> v;) values.push_back(v);
+      lower.push_back(values);
+    }
+  }
+  ASSERT_EQ(lower.size(), 14u);
+  TNucDist computer;
+  TPairwiseRun run;
+  run.Run(computer, MakePack({gdOneNuc, gdPairwise, gdKimura2para}), CodeNucleotides(seqs));
+  for (size_t i = 1; i < 15; ++i) {
+    ASSERT_EQ(lower[i - 1].size(), i);
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_NEAR(run.D[static_cast<int32_t>(i)][j], lower[i - 1][j], 6e-9) << names[i] << " - " << names[j];
+  }
 }
 
 }  // namespace

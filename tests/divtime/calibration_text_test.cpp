@@ -2,6 +2,7 @@
 // and arrays, densities (against R's quantile and density functions, kept
 // in densities.txt) and the sampling histogram.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,10 +11,13 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/integer_histogram.h"
 #include "common/string_list.h"
 #include "divtime/velocron_computer.h"
 #include "divtime_test_support.h"
+#include "file_size_limit.h"
+#include "scratch_dir.h"
 #include "trees/calibration_density.h"
 #include "trees/calibration_records.h"
 #include "trees/tree_data.h"
@@ -152,6 +156,35 @@ TEST(CalibrationText, ABadLineAddsNothingToTheList) {
     EXPECT_STREQ(E.what(), "Invalid calibrations - cannot mix tip dates with divergence times");
   }
   EXPECT_FALSE(List.LoadFromFile("/no/such/calibrations.txt"));
+}
+
+TEST(CalibrationText, SavingOnAFullDiskKeepsTheCalibrationsOnDisk) {
+  test::TTempDir Dir;
+  const std::string File = Dir / "calibrations.txt";
+  TCalibrations Old;
+  ASSERT_TRUE(Old.LoadFromList(TStringList({"!MRCA='x' TaxonA='a' TaxonB='b' MinTime=1 MaxTime=2;"})));
+  ASSERT_TRUE(Old.SaveToFile(File));
+  const std::string Before = LoadFileContents(File);
+  // Far more than the disk will hold: once the old file was truncated first,
+  // and 4,096 bytes of the new list were all that was left.
+  std::vector<std::string> Lines;
+  for (int32_t i = 0; i < 2000; ++i)
+    Lines.push_back(fmt::format("!MRCA='n{0}' TaxonA='a{0}' TaxonB='b{0}' MinTime=1 MaxTime=2;", i));
+  TCalibrations New;
+  ASSERT_TRUE(New.LoadFromList(TStringList(Lines)));
+  {
+    test::TFileSizeLimit Disk(4096);
+    EXPECT_FALSE(New.SaveToFile(File));
+  }
+  EXPECT_EQ(LoadFileContents(File), Before);
+  EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"calibrations.txt"});
+  TCalibrations Back;
+  ASSERT_TRUE(Back.LoadFromFile(File));
+  EXPECT_EQ(Back.Count(), 1);
+  ASSERT_TRUE(New.SaveToFile(File));
+  TCalibrations All;
+  ASSERT_TRUE(All.LoadFromFile(File));
+  EXPECT_EQ(All.Count(), 2000);
 }
 
 TEST(CalibrationRecord, NamesNumbersAndTexts) {

@@ -95,7 +95,7 @@ TEST_F(ChronoraService, EachFaultyReplyFailsWithItsMessage) {
   };
   const TCase Cases[] = {
       {200, R"({"error": {"message": "no such taxa"}})", "Error parsing age response: no such taxa"},
-      {200, R"({"error": "timetree offline"})", "Error parsing age response: timetree offline"},
+      {200, R"({"error": "Chronora offline"})", "Error parsing age response: Chronora offline"},
       {200, R"({"error": {"code": 3}})", "Error parsing age response: the service reported an error without a message"},
       {200, R"([1, 2])", "Error parsing age response: the reply is not a JSON object"},
       {200, R"({"precomputed_ci_low": "5.5"})", "Error parsing low CI"},
@@ -143,6 +143,79 @@ TEST_F(ChronoraService, NameSearchesEncodeTheNameAsOnePathSegment) {
   TChronoraApi(Settings).ChronoraNameSearch("a/../b?x=1#y%20", Msg);
   EXPECT_EQ(Path(1), "/names/a%2F..%2Fb%3Fx%3D1%23y%2520");
   EXPECT_EQ(CleanChronoraQuery("  Pan__troglodytes "), "Pan troglodytes");
+}
+
+TEST_F(ChronoraService, RedirectsAreFollowedOverHttpsOnlyAtMostFiveAndKeysStayWithTheService) {
+  constexpr char Gorilla[] = R"([{"ncbi_id": 9593, "scientific_name": "Gorilla gorilla"}])";
+  // A chain of N redirects from the name search to the reply, each step on
+  // a path of its own; Host names the host the steps point to.
+  auto Chain = [&](int N, const std::string& Host) {
+    for (int k = 0; k < N; ++k) {
+      const std::string From = k == 0 ? "/names/" : "/step" + std::to_string(k) + "/";
+      const std::string To = k + 1 == N ? "/moved/" : "/step" + std::to_string(k + 1) + "/";
+      Server.ScriptRedirect(From, k % 2 ? 302 : 301, Server.BaseUrl(Host) + To);
+    }
+    Server.Script("/moved/", {200, Gorilla});
+  };
+  const size_t Before = Server.Requests().size();
+  for (int N : {1, 5}) {
+    SCOPED_TRACE(N);
+    Chain(N, "127.0.0.1");
+    std::string Msg;
+    const size_t From = Server.Requests().size();
+    TChronoraTaxonDataList List = TChronoraApi(Settings).ChronoraNameSearch("Gorilla", Msg);
+    ASSERT_EQ(List.size(), 1u) << Msg;
+    EXPECT_EQ(List[0]->NcbiId, 9593);
+    EXPECT_EQ(Server.Requests().size() - From, static_cast<size_t>(N + 1));
+    EXPECT_EQ(Path(Server.Requests().size() - 1), "/moved/");
+  }
+  {
+    // A sixth redirect is one too many: refused with nothing read.
+    Chain(6, "127.0.0.1");
+    std::string Msg;
+    const size_t From = Server.Requests().size();
+    EXPECT_TRUE(TChronoraApi(Settings).ChronoraNameSearch("Gorilla", Msg).empty());
+    EXPECT_NE(Msg.find("was redirected more than 5 times"), std::string::npos) << Msg;
+    EXPECT_EQ(Server.Requests().size() - From, 6u);
+  }
+  {
+    // Down to plain http: not followed.
+    Server.ScriptRedirect("/names/", 302, "http://127.0.0.1:1/moved/");
+    std::string Msg;
+    EXPECT_TRUE(TChronoraApi(Settings).ChronoraNameSearch("Gorilla", Msg).empty());
+    EXPECT_NE(Msg.find("redirected to an address that is not https: http://127.0.0.1:1/moved/"), std::string::npos)
+        << Msg;
+  }
+  {
+    // To another host: followed with the same certificate checks, but a key
+    // header and a password set for the service stay with the service.
+    TChronoraSettings s = Settings;
+    s.Http.Headers = {{"X-Service-Key", "key-for-the-service"}};
+    s.Http.BasicUser = "user";
+    s.Http.BasicPassword = "password-for-the-service";
+    s.Http.AuthHost = "127.0.0.1";
+    Chain(2, "localhost");
+    const size_t From = Server.Requests().size();
+    std::string Msg;
+    ASSERT_EQ(TChronoraApi(s).ChronoraNameSearch("Gorilla", Msg).size(), 1u) << Msg;
+    const std::vector<std::string> Sent = Server.Requests();
+    ASSERT_EQ(Sent.size() - From, 3u);
+    EXPECT_NE(Sent[From].find("X-Service-Key: key-for-the-service"), std::string::npos) << Sent[From];
+    EXPECT_NE(Sent[From].find("Authorization: Basic"), std::string::npos) << Sent[From];
+    for (size_t i = From + 1; i < Sent.size(); ++i) {
+      EXPECT_NE(Sent[i].find("Host: localhost"), std::string::npos) << Sent[i];
+      EXPECT_EQ(Sent[i].find("key-for-the-service"), std::string::npos) << Sent[i];
+      EXPECT_EQ(Sent[i].find("Authorization"), std::string::npos) << Sent[i];
+    }
+    // A certificate the client does not trust on the host redirected to: refused.
+    TLoopbackHttpsServer Untrusted;
+    Untrusted.Script("/moved/", {200, Gorilla});
+    Server.ScriptRedirect("/names/", 302, Untrusted.BaseUrl() + "/moved/");
+    EXPECT_TRUE(TChronoraApi(Settings).ChronoraNameSearch("Gorilla", Msg).empty());
+    EXPECT_EQ(Msg, MsgChronoraUnreachable);
+    EXPECT_TRUE(Untrusted.Requests().empty());
+  }
+  EXPECT_GT(Server.Requests().size(), Before);
 }
 
 TEST_F(ChronoraService, FaultyNameAndIdRepliesFailWithTheirMessages) {
@@ -347,6 +420,20 @@ TEST(ChronoraRecords, TheCalibrationLineReadsBackWithItsNamesAndTimes) {
     EXPECT_EQ(r->NodeA, ReplaceAll(Name, "_", " "));
     EXPECT_EQ(r->NodeB, "Rattus rattus");
     EXPECT_EQ(r->GetMrcaName(), Under + "-Rattus_rattus-split");
+  }
+  // Awkward names read back as they were, whichever quotes they hold.
+  for (const char* Name : {"O'Brien's frog", "Say \"hi\" moth", "O' Brien", "a 'b' \"c\"", "it's \"both\"", "Sample#1",
+                           "x, y", "'quoted'", "\"dq\"", "Homo sapiens", "plain"}) {
+    TChronoraMap m(3);
+    m.Add(Taxon(1, Name, true));
+    m.Add(Taxon(2, "Rattus rattus", false));
+    m.Category = ccFixedTime;
+    m.MedianTime = 12;
+    auto r = ReadBack(m.GetCalibrationString());
+    ASSERT_TRUE(r) << m.GetCalibrationString();
+    EXPECT_EQ(r->NodeA, Name) << m.GetCalibrationString();
+    EXPECT_EQ(r->NodeB, "Rattus rattus");
+    EXPECT_EQ(r->GetMrcaName(), ReplaceAll(Name, " ", "_") + "-Rattus_rattus-split") << m.GetCalibrationString();
   }
   // One record: both taxa are the same name.
   TChronoraMap One(3);

@@ -2,13 +2,16 @@
 // outgroup, anchoring with calibrations and dated tips, checked against hand
 // computations and against R's ape (fixtures made by make_fixtures.R).
 
+#include "divtime/velocron_computer.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "common/errors.h"
-#include "divtime/velocron_computer.h"
 #include "divtime_test_support.h"
 #include "trees/tree_data.h"
 
@@ -253,9 +256,9 @@ TEST(VelocronAnchor, CalibratedNodesStayInTheirBoundsWhenNoSingleFactorFits) {
   }
 }
 
-std::vector<std::pair<std::string, long double>> ReadDates() {
+std::vector<std::pair<std::string, long double>> ReadDates(const std::string& File = "dated_tips.dates") {
   std::vector<std::pair<std::string, long double>> Out;
-  std::istringstream S(ReadFixture("dated_tips.dates"));
+  std::istringstream S(ReadFixture(File));
   std::string Name;
   long double t;
   while (S >> Name >> t) Out.push_back({Name, t});
@@ -284,12 +287,65 @@ TEST(VelocronDatedTips, TheTipLineIsRsLeastSquaresLine) {
   }
 }
 
+TEST(VelocronDatedTips, DatesWithoutAClockSignalAreSaidSo) {
+  // The fixture's dates against the same dates shuffled among the tips;
+  // R's lm gives R squared and the one-sided P of a positive rate.
+  TLoadedTree T = LoadTree(ReadFixture("dated_tips.nwk"));
+  std::map<std::string, std::array<double, 3>> R;  // slope, r.squared, P
+  std::istringstream Signal(ReadFixture("dated_tips.signal"));
+  std::string Set;
+  std::array<double, 3> v{};
+  while (Signal >> Set >> v[0] >> v[1] >> v[2]) R[Set] = v;
+  ASSERT_EQ(R.size(), 3u);
+  struct TCase {
+    const char* Set;
+    const char* Dates;
+    const char* Warning;  // empty: none
+  } Cases[] = {
+      {"real", "dated_tips.dates", ""},
+      {"15", "dated_tips_shuffled_15.dates", "the rate fitted to them is negative"},
+      // A plain fit near 0 (R's slope above 0); the binned line the times come from falls.
+      {"12", "dated_tips_shuffled_12.dates", "the rate fitted to them is negative"},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Set);
+    TDivTimesArray Times(static_cast<size_t>(T.Names.Count()), 0);
+    for (const auto& [Name, t] : ReadDates(c.Dates)) Times[static_cast<size_t>(T.Names.IndexOf(Name))] = t;
+    TVelocronComputer E;
+    ASSERT_TRUE(E.ComputeVelocronBLens(*T.Tree, Times, 20)) << E.GetMessages().Text();
+    const TTipDateSignal& S = E.GetTipDateSignal();
+    EXPECT_EQ(S.DatedTips, 40);
+    EXPECT_NEAR(static_cast<double>(S.RSquared), R[c.Set][1], 1e-9);
+    EXPECT_NEAR(static_cast<double>(S.PValue), R[c.Set][2], 1e-9 + 1e-9 * R[c.Set][2]);
+    const std::string Warning = TipDateSignalWarning(S);
+    if (*c.Warning == 0) {
+      EXPECT_EQ(Warning, "");
+      EXPECT_GT(S.Rate, 0);
+      continue;
+    }
+    EXPECT_NE(Warning.find(c.Warning), std::string::npos) << Warning;
+    EXPECT_NE(Warning.find("40 dated tips"), std::string::npos) << Warning;
+    // The run's messages carry it too.
+    EXPECT_NE(E.GetMessages().Text().find(Warning), std::string::npos);
+  }
+  // A rising line that the dates do not carry (R's figures of set 12), and
+  // two dated tips, which leave nothing to judge a rate by.
+  TTipDateSignal Weak{40, 2.57e-5L, static_cast<long double>(R["12"][1]), static_cast<long double>(R["12"][2]), true};
+  EXPECT_EQ(TipDateSignalWarning(Weak),
+            "The sampling dates explain little of the tips' distances from the root (R\u00b2 = 0.00 over 40 dated "
+            "tips; P = 0.47 for a positive rate): their clock signal is too weak for the estimated times to be "
+            "trusted. Check the sampling dates, or estimate the times with calibrations instead.");
+  TTipDateSignal Two{2, 0.01L, 1, 0, true};
+  EXPECT_NE(TipDateSignalWarning(Two).find("explain little"), std::string::npos);
+}
+
 TEST(VelocronDatedTips, OneSamplingTimeForAllLeavesTheFactorAtZero) {
   TLoadedTree T = SmallClockTree();
   TDivTimesArray Times(static_cast<size_t>(T.Names.Count()), 2010);
   TVelocronComputer E;
   ASSERT_TRUE(E.ComputeVelocronBLens(*T.Tree, Times, 20));
   EXPECT_EQ(E.GetTimeFactor(), 0);
+  EXPECT_NE(TipDateSignalWarning(E.GetTipDateSignal()).find("all sampled at one time"), std::string::npos);
   const int32_t AB = NodeOf(E, T.Names, "A,B");
   EXPECT_NEAR(static_cast<double>(E.DivTime(AB)), 0.5, 1e-12);
 }

@@ -274,7 +274,9 @@ TEST_F(SeqExportThreadTest, AFailedWriteIsReportedWithItsMessage) {
   Data->SiteChoiceChanged();
   auto unwritable = Run(zefFasta, Dir / "no/such/folder.fas");
   EXPECT_FALSE(FinishSeqDataExport(*unwritable, nullptr));
-  EXPECT_NE(Dialogs.Shown().back().Msg.find("Unable to create file"), std::string::npos) << Dialogs.Shown().back().Msg;
+  EXPECT_NE(Dialogs.Shown().back().Msg.find("Cannot save \"" + Dir / "no/such/folder.fas" + "\": the folder"),
+            std::string::npos)
+      << Dialogs.Shown().back().Msg;
 }
 
 // ---- FASTA files by gene/domain and by segment ----

@@ -179,13 +179,14 @@ TEST_F(SeqExplorerGroups, EarliestDatedMemberOfEachGroup) {
   Core->SelectEarliestDatedSequenceInEachGroup();
   // g keeps its earliest dated member; h had nobody selected; f has no group.
   EXPECT_EQ(Selection(), (std::vector<bool>{false, false, true, false, false, true}));
-  // Without dates everywhere the date format is asked; the parser is not part of this build.
+  // Without dates everywhere the date format is asked; here no parser is
+  // installed (the program installs one at start-up).
   Answer("yyyymmdd");
   Core->SelectEarliestDatedSeqInEachGroup();
   EXPECT_EQ(Asked.back(),
             "ZOVA can try to find date information in sequence names|Please provide the date format for "
             "timestamps|yyyymmdd");
-  EXPECT_EQ(LastMessage(), MsgTipDatesUnavailable);
+  EXPECT_EQ(LastMessage(), MsgTipDateParserNotInstalled);
 }
 
 TEST_F(SeqExplorerGroups, TipDatesFromAParserSelectTheEarliest) {

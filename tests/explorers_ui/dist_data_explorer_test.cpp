@@ -26,7 +26,7 @@ TEST_F(ExplorerTest, InitializeShowsTheMatrixWithGroupNames) {
   InstallSmall();
   TV_DistDataExplorer* w = V_DistDataExplorer;
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->windowTitle().toStdString(), "Z12: Distance Data Explorer (test.meg)");
+  EXPECT_EQ(w->windowTitle().toStdString(), "Z12: Distance Data Explorer (test.zov)");
   EXPECT_EQ(w->DataGrid->RowCount(), 5);
   EXPECT_EQ(w->DataGrid->ColCount(), 5);
   EXPECT_EQ(w->Precision(), 4);

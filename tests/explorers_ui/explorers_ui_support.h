@@ -42,7 +42,7 @@ inline void InstallDistData(const std::vector<TDistTaxon>& Taxa, const std::vect
   data->SetOtuInfos(std::move(infos), std::move(rows));
   CreateTaxaGpsDlg(nullptr);
   CreateDistDataExplorerViewState();
-  CreateDistDataExplorerWindow(nullptr, "Z12: Distance Data Explorer (test.meg)");
+  CreateDistDataExplorerWindow(nullptr, "Z12: Distance Data Explorer (test.zov)");
   data->Initialize();
   data->GetOtuInfos()->IsDirty = false;
   SetActiveDistData(std::move(data));

@@ -24,6 +24,7 @@
 #include "editor/ui/editor_form.h"
 #include "editor/ui/editor_memo.h"
 #include "editor/ui/inner_form.h"
+#include "explorers/sequence/seq_explorer_actions.h"
 #include "explorers/ui/explorer_modal.h"
 #include "explorers/ui/genetic_code_dlg.h"
 #include "explorers/ui/seq_bird_view.h"
@@ -262,6 +263,47 @@ TEST_F(SeqWindowTest, NamedActionsChangeWhatTheWindowShows) {
     FreeSeqDataExplorers();
     FreeActiveSeqData();
   }
+}
+
+// Every command of the explorer's menus, bars and context menus has a
+// handler: none ends in the developer error of an action without one.
+// Dialogs a command opens are answered Cancel. Two commands are left out
+// because they reach outside the program: the assistant opens the web
+// browser, the developer action writes a folder of files.
+TEST_F(SeqWindowTest, EveryCommandHasAHandler) {
+  const TModalRunner runner = ExplorerModalRunner();
+  ExplorerModalRunner() = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
+  struct TRestoreRunner {
+    TModalRunner Runner;
+    ~TRestoreRunner() { ExplorerModalRunner() = Runner; }
+  } restore{runner};
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  closer.start(20);
+  for (const TSeqActionSpec& spec : SeqExplorerActionSpecs()) {
+    const std::string name = spec.Name;
+    if (name == "ActionAskAssistant" || name == "ActionDeveloper") continue;
+    SCOPED_TRACE(name);
+    TV_SeqDataExplorer* w = Install(Small(), true);
+    ASSERT_NE(w, nullptr);
+    w->ChooseFontHook = [](QFont&) { return false; };
+    w->ChooseColourHook = [](QColor&) { return false; };
+    Dialogs.Clear();
+    w->RunAction(name);
+    QApplication::processEvents();
+    for (const TRecordedDialog& d : Dialogs.Shown())
+      EXPECT_EQ(d.Msg.find("Developer error"), std::string::npos) << d.Msg;
+    FreeSeqDataExplorers();
+    FreeActiveSeqData();
+  }
+  // A name that no command has is such an error, named by itself.
+  TV_SeqDataExplorer* w = Install(Small(), true);
+  ASSERT_NE(w, nullptr);
+  Dialogs.Clear();
+  w->RunAction("NoSuchAction");
+  EXPECT_EQ(LastMessage(), "Developer error: the Sequence Data Explorer has no handler for \"NoSuchAction\"");
 }
 
 TEST_F(SeqWindowTest, TheGridPaintsOnlyVisibleCellsInTheirColours) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -51,8 +53,7 @@ struct TCountingPrompt : IInputOptionsPrompt {
 
 // The joined data of concat_mixed, worked out by hand: the first file's taxa
 // in its order, then the new taxon of the second file; "?" where a taxon has
-// no sequence in a file; the NEXUS file's own "~" gap and "N" missing symbols
-// become "-" and "?".
+// no sequence in a file.
 struct TJoinedRow {
   const char* Name;
   const char* Sequence;
@@ -221,7 +222,7 @@ TEST_F(ConcatenateAlignmentsTest, NexusFilesAloneStateTheirTypeAndNothingIsAsked
   EXPECT_TRUE(Dialogs.Shown().empty());  // protein data: no protein-coding question
   const TD_InputSeqData& d = *D_InputSeqData;
   EXPECT_TRUE(d.GetIsAmino());
-  EXPECT_EQ(d.GetMissSym(), 'X');  // the first file's; the second file's "?" follows it
+  EXPECT_EQ(d.GetMissSym(), 'X');  // the files' own, and what pads a taxon a file lacks
   const TJoinedRow expected[] = {{"Mus", "MKV-LEWXC"}, {"Rattus", "MKVQLEXXX"}, {"Homo", "MRVQL-WYC"}};
   ASSERT_EQ(d.GetNoOfTaxa(), 3);
   for (int32_t i = 0; i < 3; ++i) {
@@ -305,6 +306,20 @@ TEST_F(ConcatenateAlignmentsTest, BadInputNamesTheFileAndLeavesTheActiveDataAlon
        "Failed to concatenate alignments: b.zov: the file holds a distance matrix, but the alignments to join hold "
        "nucleotide sequences",
        false},
+      // Files that speak other symbols are not converted behind the user's back.
+      {ScratchFolder("gap_differs",
+                     {{"a.zov", "#zova\n!Format DataType=DNA indel=- missing=? identical=.;\n#a ACGT\n#b AC?A\n"},
+                      {"b.nex", "#NEXUS\nBEGIN DATA;\nDIMENSIONS NTAX=2 NCHAR=2;\nFORMAT DATATYPE=DNA MISSING=? "
+                                "GAP=~;\nMATRIX\na A~\nb CC\n;\nEND;\n"}}),
+       "Failed to concatenate alignments: b.nex: All files must use the same special symbols for indels, "
+       "identicals, and missing data",
+       false},
+      {ScratchFolder("missing_differs",
+                     {{"a.zov", "#zova\n!Format DataType=DNA indel=- missing=? identical=.;\n#a ACGT\n#b AC-A\n"},
+                      {"b.zov", "#zova\n!Format DataType=DNA indel=- missing=N identical=.;\n#a AN\n#b CC\n"}}),
+       "Failed to concatenate alignments: b.zov: All files must use the same special symbols for indels, "
+       "identicals, and missing data",
+       false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Folder);
@@ -347,8 +362,8 @@ TEST_F(ConcatenateAlignmentsTest, TheThreadHandsItsResultToTheCompletionHandler)
   EXPECT_TRUE(result.get());
   ExpectMixedJoin();
   EXPECT_FALSE(progress.Visible);
-  EXPECT_EQ(asked, (std::vector<std::string>{"Reading a_cox1.zov (1 of 3)", "Reading b_cytb.fasta (2 of 3)",
-                                             "Reading c_rbcl.nex (3 of 3)"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"Processing file: a_cox1.zov", "Processing file: b_cytb.fasta",
+                                             "Processing file: c_rbcl.nex"}));
 
   // A failing run reports the start of its log; a cancelled one nothing.
   FreeActiveSeqData();
@@ -387,6 +402,114 @@ TEST_F(ConcatenateAlignmentsTest, LaunchErrorsAreShownAndStartNoThread) {
   const std::string fasta = ScratchFolder("launch_fasta", {{"a.fas", ">a\nACGT\n"}});
   EXPECT_EQ(LaunchConcatenateAlignmentsThread(fasta, {}, nullptr), nullptr);
   EXPECT_EQ(LastMessage(), "user cancelled operation");
+}
+
+// The thread's own steps, run on this thread: which files it reads, in
+// which order, and what it tells the progress window.
+class ConcatenationFilesTest : public ConcatenateAlignmentsTest {
+ protected:
+  static std::unique_ptr<TDataFileInfo> DnaInfo(const std::string& AnyFile) {
+    auto info = std::make_unique<TDataFileInfo>(AnyFile);
+    info->SetDataType(snNucleotide);
+    info->SetGapSymbol('-');
+    info->SetMissingBaseSymbol('?');
+    info->SetIdenticalBaseSymbol('.');
+    return info;
+  }
+  static std::string Own(const std::string& Rows) {
+    return "#zova\n!Format DataType=DNA indel=- missing=? identical=.;\n" + Rows;
+  }
+  static std::vector<std::string> Names(const TAlignConcatThread& Thread) {
+    std::vector<std::string> names;
+    for (const std::string& f : Thread.FindAlignmentFiles()) names.push_back(ExtractFileName(f));
+    return names;
+  }
+  static std::string Row(const TAlignConcatThread& Thread, int32_t I) { return Thread.GetSequences()->GetItems(I)->GetSeqData(); }
+};
+
+TEST_F(ConcatenationFilesTest, AGivenListIsJoinedInNameOrderWithoutAFolderSearch) {
+  const std::string one = ScratchFolder("list_one", {{"B.zov", Own("#t1 CC\n#t2 GG\n")}, {"other.fas", ">t1\nAAAA\n"}});
+  const std::string two = ScratchFolder("list_two", {{"a.zov", Own("#t1 AAA\n#t3 TTT\n")}});
+  TStringList files;
+  files.Add(one + "/B.zov");
+  files.Add(two + "/a.zov");
+  TAlignConcatThread thread(files, DeriveConcatenationInfo(files));
+  // Full names ignoring case: list_one/B.zov before list_two/a.zov; other.fas is not in the list.
+  EXPECT_EQ(Names(thread), (std::vector<std::string>{"B.zov", "a.zov"}));
+  thread.ConcatenateFiles();
+  ASSERT_EQ(thread.GetSequences()->Count(), 3);
+  EXPECT_EQ(Row(thread, 0), "CCAAA");
+  EXPECT_EQ(Row(thread, 1), "GG???");
+  EXPECT_EQ(Row(thread, 2), "??TTT");
+  EXPECT_EQ(thread.GetAllDomainInfo()->GetDomainInfo(1)->GeneName, "a");
+
+  struct TCase {
+    std::vector<std::string> Files;
+    std::string Message;
+  };
+  const std::vector<TCase> cases = {
+      {{}, "No alignment type files found in the supplied files list"},
+      {{one + "/B.zov", one + "/table.phy"}, "table.phy: Only ZOVA and FASTA alignment files are currently supported"},
+  };
+  for (const TCase& c : cases) {
+    TStringList list;
+    for (const std::string& f : c.Files) list.Add(f);
+    TAlignConcatThread t(list, DnaInfo(one + "/B.zov"));
+    t.Start();
+    t.WaitFor();
+    EXPECT_FALSE(t.IsSuccess);
+    EXPECT_EQ(t.GetLogMessages().substr(0, c.Message.size()), c.Message) << t.GetLogMessages();
+  }
+}
+
+TEST_F(ConcatenationFilesTest, TheFolderSearchLooksIntoSubFoldersOnlyWhenAsked) {
+  const std::string top = ScratchFolder("tree", {{"a.zov", Own("#t1 AC\n#t2 AG\n")}});
+  test::WriteScratch("tree/deeper/b.zov", Own("#t1 TT\n#t2 TA\n"));
+  TAlignConcatThread thread(top, DnaInfo(top + "/a.zov"));
+  EXPECT_EQ(Names(thread), std::vector<std::string>{"a.zov"});
+  thread.SetDoRecursiveSearch(true);
+  EXPECT_EQ(Names(thread), (std::vector<std::string>{"a.zov", "b.zov"}));
+  thread.ConcatenateFiles();
+  EXPECT_EQ(Row(thread, 0), "ACTT");
+  EXPECT_EQ(ListAlignmentFiles(top, true)->Count(), 2);
+
+  TAlignConcatThread missing(top + "/nowhere", DnaInfo(top + "/a.zov"));
+  EXPECT_THROW(
+      {
+        try {
+          missing.ConcatenateFiles();
+        } catch (const EZovaError& e) {
+          EXPECT_EQ(std::string(e.what()), "Source directory not found(" + top + "/nowhere)");
+          throw;
+        }
+      },
+      EZovaError);
+  const std::string bare = ScratchFolder("bare", {{"notes.txt", "x"}});
+  TAlignConcatThread none(bare, DnaInfo(bare + "/notes.txt"));
+  EXPECT_THROW(none.ConcatenateFiles(), EZovaError);
+}
+
+TEST_F(ConcatenationFilesTest, StatusRowsComeAfterTheFirstFileAndEveryFifth) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 1; i <= 7; ++i)
+    files.emplace_back(fmt::format("f{}.zov", i), Own(fmt::format("#t{} ACG\n#shared TTT\n", i)));
+  const std::string folder = ScratchFolder("seven", files);
+  TAlignConcatThread thread(folder, DnaInfo(folder + "/f1.zov"));
+  std::vector<std::string> rows;
+  thread.SetUpdateRunStatusInfoProc([&rows](const std::string& Name, const std::string& Value) {
+    if (Name != "Status") rows.push_back(Name + " = " + Value);
+  });
+  std::vector<int32_t> percents;
+  thread.SetCheckCancel([&percents](int32_t Percent, const std::string&) {
+    percents.push_back(Percent);
+    return false;
+  });
+  thread.ConcatenateFiles();
+  EXPECT_EQ(rows, (std::vector<std::string>{"No. of files read = 1", "No. of taxa found = 2", "No. of sites read = 3",
+                                            "No. of files read = 6", "No. of taxa found = 7",
+                                            "No. of sites read = 18"}));
+  // i / 7 x 100, rounded: 0 14 29 43 57 71 86.
+  EXPECT_EQ(percents, (std::vector<int32_t>{0, 14, 29, 43, 57, 71, 86}));
 }
 
 TEST_F(ConcatenateAlignmentsTest, TheInstallationNeverReadsPastAShortSequence) {

@@ -256,6 +256,20 @@ TEST_F(TOpenDataFileTest, DistanceFilesAndDistanceTextInLines) {
   EXPECT_EQ(ShownError(), "Selected option is not yet activated.");
 }
 
+// Text held in lines (the tumour window's clone sequences) becomes the
+// active data under the given name, as a file of that name would: the data
+// set and its explorer's caption carry it.
+TEST_F(TOpenDataFileTest, SequenceTextInLinesTakesTheGivenName) {
+  TStringList lines;
+  lines.LoadFromFile(test::FixturePath("open_dna.zov"));
+  Dialogs.PushReply(mrNo);
+  ASSERT_TRUE(ProcessInputZovaFile(lines, false, "/data/mixture.zov")) << ShownError();
+  ASSERT_NE(D_InputSeqData, nullptr);
+  EXPECT_EQ(D_InputSeqData->GetDataFileName(), "/data/mixture.zov");
+  ASSERT_NE(CurrentDataFileInfo, nullptr);
+  EXPECT_EQ(CurrentDataFileInfo->GetFileName(), "/data/mixture.zov");
+}
+
 TEST_F(TOpenDataFileTest, PhylipAlignmentsAreConvertedAndRead) {
   Dialogs.PushReply(mrNo);
   const std::string path = Copy("open_alignment.phy", "alignment.phy");

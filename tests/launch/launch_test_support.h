@@ -39,10 +39,10 @@
 #include "launch/launch_support.h"
 #include "platform/main_thread.h"
 #include "platform/pumped_main_thread.h"
-#include "treedraw/custom_divizezo_box.h"
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
 #include "scratch_dir.h"
+#include "treedraw/custom_divizezo_box.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -54,6 +54,8 @@ struct TViewRecord {
   TRuntimeProgress* Owner = nullptr;
   bool Visible = false;
   bool Gone = false;
+  // Every percent the gauge showed, with the "Progress" row beside it.
+  std::vector<std::pair<int32_t, std::string>> Percents;
 };
 
 class TRecordingView final : public IRuntimeProgressView {
@@ -79,7 +81,9 @@ class TRecordingView final : public IRuntimeProgressView {
   int32_t GetHeight() const override { return 400; }
   void SetKeepOnTop(bool) override {}
   void SetNeedsTrayIcon(bool) override {}
-  void ShowPercent(int32_t) override {}
+  void ShowPercent(int32_t Percent) override {
+    FRecord->Percents.emplace_back(Percent, FRecord->Owner ? FRecord->Owner->StatusValue("Progress") : std::string());
+  }
   void SetMarqueeMode(bool) override {}
   void SetUseTimer(bool) override {}
   void SetTimerInterval(int32_t) override {}
@@ -183,11 +187,13 @@ class TLaunchRecorder final : public IResultDisplay {
   void ShowVelocronLSResults(std::unique_ptr<TAnalysisInfo>& Info) override {
     Trees.push_back({"ShowVelocronLSResults", std::move(Info)});
   }
-  void ShowVelocronMLResults(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TCorrelationTest>& Ratelink) override {
+  void ShowVelocronMLResults(std::unique_ptr<TAnalysisInfo>& Info,
+                             std::unique_ptr<TCorrelationTest>& Ratelink) override {
     Trees.push_back({"ShowVelocronMLResults", std::move(Info)});
     Ratelinks.push_back(std::move(Ratelink));
   }
-  void ShowRatelinkBLenResult(std::unique_ptr<TAnalysisInfo>& Info, std::unique_ptr<TCorrelationTest>& Result) override {
+  void ShowRatelinkBLenResult(std::unique_ptr<TAnalysisInfo>& Info,
+                              std::unique_ptr<TCorrelationTest>& Result) override {
     Trees.push_back({"ShowRatelinkBLenResult", std::move(Info)});
     Ratelinks.push_back(std::move(Result));
   }

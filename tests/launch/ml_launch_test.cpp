@@ -7,13 +7,17 @@
 
 #include <sstream>
 
+#include "analysis/on_screen_tree.h"
 #include "analysis/tree_pack.h"
 #include "launch/ml_launch_support.h"
 #include "launch/ml_launcher.h"
 #include "launch_test_support.h"
 #include "likelihood/model_info.h"
 #include "likelihood/phangorn_nodes.h"
+#include "common/stat_functions.h"
+#include "mlanalysis/ml_clock_test_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/model_info_list.h"
 #include "mlanalysis/model_test_results.h"
 #include "results/tables/output_prompt.h"
 
@@ -123,7 +127,85 @@ TEST_F(MLLaunch, AClockTestOfWoodmouseShowsItsResults) {
   EXPECT_GE(std::stod(info.LogLikelihoodWithoutClock), -1746.975 - 0.01);
   EXPECT_GE(std::stod(info.LogLikelihoodWithClock), -1755.940 - 0.01);
   EXPECT_GT(std::stod(info.MolecularClockTest), 0.05);
+  // Each fit's record counts its own parameters: the clock's 13 (n - 2) fewer.
+  const auto* analyzer = dynamic_cast<const TMLTreeAnalyzer*>(info.MyMLAnalyzer.get());
+  ASSERT_TRUE(analyzer && analyzer->ModelInfoList);
+  const TModelInfoList& fits = *analyzer->ModelInfoList;
+  ASSERT_EQ(fits.Count(), 2);
+  EXPECT_EQ(fits.GetItems(1)->NoOfParams, fits.GetItems(0)->NoOfParams - 13);
+  // The statistic shown is the one the p-value belongs to.
+  const double chi = std::stod(ClockTestStatisticText(info));
+  EXPECT_NEAR(chi, 2 * (std::stod(info.LogLikelihoodWithoutClock) - std::stod(info.LogLikelihoodWithClock)), 1e-9);
+  // (from the log likelihoods to three decimals, as they are shown)
+  EXPECT_NEAR(GammaQ(6.5, chi / 2), std::stod(info.MolecularClockTest), 2e-3 * std::stod(info.MolecularClockTest));
   EXPECT_TRUE(Uncounted());
+}
+
+// The clock test offers the tree on screen where its options ask for a
+// tree: chosen, it runs on that tree as on the same tree from a file (the
+// same log likelihoods). With no Tree Explorer the choice is not offered;
+// with one that is closed before the run starts, the run says so and starts
+// nothing.
+TEST_F(MLLaunch, AClockTestRunsOnTheTreeOnScreen) {
+  LoadWoodmouse();
+  std::ifstream In(std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse_clock.nwk");
+  std::string Newick;
+  std::getline(In, Newick);
+  bool shown = true;
+  const TOnScreenTreeSource previous = SetOnScreenTreeSource([&](TOnScreenTree& T) {
+    if (!shown) return false;
+    T.Newick = Newick;
+    T.Title = "Tree Explorer";
+    return true;
+  });
+  const test::TOptionChoices choices = {{"Tree to Use", UseOnScreenTreeItem},
+                                        {"Model/Method", "Jukes-Cantor model"},
+                                        {"Number of Threads", "1"}};
+  std::vector<std::string> offered;
+  Dialog->SetScript([&](TAnalysisPrefs& P) {
+    for (int32_t r = 1; r < P.GridRowCount(); ++r)
+      if (TAnalysisSetting* Row = P.ShownRow(r); Row && Row->GetName() == "Tree to Use")
+        offered = static_cast<TPickListAnalysisSetting*>(Row)->PickListStrings().ToVector();
+    return test::ApplyChoices(P, choices);
+  });
+  Perform({ppMLClock});
+  WaitUntil([&] { return Recorder.Count() > 0 || !Dialogs.Shown().empty(); }, 60000);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Use tree from file", "Use Topology Editor", UseOnScreenTreeItem}));
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  const std::string onScreenLnL = Recorder.Trees[0].Info->LogLikelihoodWithoutClock;
+  const std::string onScreenClockLnL = Recorder.Trees[0].Info->LogLikelihoodWithClock;
+  // The same tree from a file.
+  AnswerWithTreeFile(WriteTree(Newick), {{"Tree to Use", "Use tree from file"},
+                                         {"Model/Method", "Jukes-Cantor model"},
+                                         {"Number of Threads", "1"}});
+  Perform({ppMLClock});
+  WaitUntil([&] { return Recorder.Count() > 1 || !Dialogs.Shown().empty(); }, 60000);
+  ASSERT_EQ(Recorder.Trees.size(), 2u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(onScreenLnL, Recorder.Trees[1].Info->LogLikelihoodWithoutClock);
+  EXPECT_EQ(onScreenClockLnL, Recorder.Trees[1].Info->LogLikelihoodWithClock);
+  // Gone between the options and the run.
+  Dialog->SetScript([&](TAnalysisPrefs& P) {
+    const TModalResult r = test::ApplyChoices(P, choices);
+    shown = false;
+    return r;
+  });
+  Perform({ppMLClock});
+  WaitUntil([&] { return Recorder.Count() > 2 || !Dialogs.Shown().empty(); }, 5000);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("No Tree Explorer shows a tree any more"), std::string::npos) << Messages()[0];
+  EXPECT_EQ(Recorder.Trees.size(), 2u);
+  EXPECT_TRUE(Uncounted());
+  EXPECT_TRUE(Views.back()->Gone);
+  // No tree on screen: not offered.
+  Dialog->SetScript([&](TAnalysisPrefs& P) {
+    for (int32_t r = 1; r < P.GridRowCount(); ++r)
+      if (TAnalysisSetting* Row = P.ShownRow(r); Row && Row->GetName() == "Tree to Use")
+        offered = static_cast<TPickListAnalysisSetting*>(Row)->PickListStrings().ToVector();
+    return mrCancel;
+  });
+  Perform({ppMLClock});
+  EXPECT_EQ(offered, (std::vector<std::string>{"Use tree from file", "Use Topology Editor"}));
+  SetOnScreenTreeSource(previous);
 }
 
 TEST_F(MLLaunch, AnEPRunWithoutAnOutgroupIsDeclinedAndUncounted) {

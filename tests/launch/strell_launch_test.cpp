@@ -22,7 +22,9 @@ using test::LaunchTest;
 
 class StrellLaunch : public LaunchTest {};
 
-TEST_F(StrellLaunch, ARequestWithoutAnAvailableAlignerSaysSoAndComputesNothing) {
+// A request that names no aligner is refused; one whose aligner the set-up
+// did not install stops with a developer error. Neither computes anything.
+TEST_F(StrellLaunch, ARequestWithoutAnAlignerSaysSoAndComputesNothing) {
   LoadWoodmouse();
   struct TCase {
     std::vector<TProcessType> Types;
@@ -30,8 +32,7 @@ TEST_F(StrellLaunch, ARequestWithoutAnAvailableAlignerSaysSoAndComputesNothing) 
   };
   const std::vector<TCase> Cases = {
       {{ppAnalyzeUserTree, ppLeastSquares, ppStrell}, "Strell analysis is not yet supported for this version of ZOVA."},
-      {{ppAnalyzeUserTree, ppMuscle, ppStrell},
-       "Aligning a query against reference sequences is not available in this version"},
+      {{ppAnalyzeUserTree, ppMuscle, ppStrell}, MsgStrellAlignerNotInstalled},
   };
   const std::string Tree = std::string(ZOVA_TEST_DATA_DIR) + "/launch/woodmouse_rooted.nwk";
   for (const TCase& c : Cases) {

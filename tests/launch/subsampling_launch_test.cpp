@@ -2,17 +2,26 @@
 // fixed-tree kinds and Pruvex reach their displays; kinds and data that
 // cannot start say so and leave no count on the main window.
 
-#include "launch/subsampling_launcher.h"
-
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
 
 #include "analysis/analysis_info.h"
 #include "analysis/little_bootstraps_summary.h"
+#include "analysis/process_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/zova_switches.h"
+#include "launch/launch_support.h"
 #include "launch/ml_launcher.h"
-#include "likelihood/model_info.h"
+#include "launch/subsampling_launcher.h"
 #include "launch_test_support.h"
+#include "likelihood/model_info.h"
+#include "results/caption_test_support.h"
+#include "results/captions/tree_captions.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
 
 namespace zova {
 namespace {
@@ -59,6 +68,24 @@ TEST_F(SubsamplingLaunch, LittleBootstrapsReachTheBootstrapDisplay) {
   const TTreeData& t = *info.MyOriTreeList->Items(0);
   for (int32_t b = 0; b < t.NumBranches(); ++b) EXPECT_LE(t.GetStats(b), info.NumRepsPerSubSample);
   EXPECT_TRUE(Uncounted());
+  // The gauge follows the replicates: it moves while they run, not only at
+  // the end of a batch (a row shown just before a percent holds it back).
+  int32_t DuringReplicates = 0;
+  for (const auto& [Percent, Row] : Views.back()->Percents)
+    if (Row.rfind("Replicate No. ", 0) == 0 && Percent > 0 && Percent < 100) ++DuringReplicates;
+  EXPECT_GE(DuringReplicates, 2) << ::testing::PrintToString(Views.back()->Percents);
+  // The window's caption (it has no analyzer of its own) names the model the
+  // run fitted: " using the %s method and %s [{%s:%s}] of %s substitutions".
+  test::TFakeTreeBox Box;
+  Box.Stats = Box.ShowStats_ = true;
+  const std::string Caption = GenerateMLTreeCaption(info, nullptr, Box);
+  const std::string Start =
+      "The phylogeny was inferred using the Maximum Likelihood method and Jukes-Cantor (1969) model "
+      "[{POST_PROCESS_CITATION:";
+  ASSERT_EQ(Caption.rfind(Start, 0), 0u) << Caption;
+  const size_t Marker = Caption.find("}]", Start.size());
+  ASSERT_NE(Marker, std::string::npos) << Caption;
+  EXPECT_EQ(Caption.compare(Marker + 2, 30, " of nucleotide substitutions. "), 0) << Caption;
 }
 
 TEST_F(SubsamplingLaunch, PruvexReachesTheModelTable) {
@@ -81,9 +108,8 @@ TEST_F(SubsamplingLaunch, FixedTreeKindsReachTheirDisplays) {
     const char* Display;
   };
   const std::string tree = std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse.nwk";
-  const test::TOptionChoices common = {{"Approach", "Subsampling (fast)"},
-                                       {"Model/Method", "Hasegawa-Kishino-Yano model"},
-                                       {"Number of Threads", "1"}};
+  const test::TOptionChoices common = {
+      {"Approach", "Subsampling (fast)"}, {"Model/Method", "Hasegawa-Kishino-Yano model"}, {"Number of Threads", "1"}};
   const std::vector<TCase> cases = {
       {{ppAnalyzeUserTree, ppML}, {}, "ShowLittleBootstrapsMLTree"},
       {{ppEstRateVarAmongSitesML},
@@ -114,6 +140,65 @@ TEST_F(SubsamplingLaunch, FixedTreeKindsReachTheirDisplays) {
   }
 }
 
+// A subsampling request whose tree pack asks for the branch lengths (or the
+// ancestral states) of a given tree runs as the analysis of that tree: its
+// topology with lengths from subsamples and their standard errors, the
+// run's model fit, the little-bootstrap display; nothing stays counted.
+TEST_F(SubsamplingLaunch, ARequestForAGivenTreesLengthsOrAncestorsRunsAsTheAnalysisOfThatTree) {
+  const std::string TreeFile = std::string(ZOVA_TEST_DATA_DIR) + "/likelihood/tree/woodmouse.nwk";
+  for (const TTreeType Asked : {ttBLens, ttAncState}) {
+    SCOPED_TRACE(Asked == ttBLens ? "branch lengths" : "ancestral states");
+    LoadWoodmouseSubset(15, 965);
+    Dialogs.Clear();
+    Recorder.Trees.clear();
+    // The descriptor of a subsampling analysis of the user's tree, as the
+    // options leave it; the request itself is of the inference kind.
+    TProcessPack Pack;
+    Pack.AddProcessType(ppAnalyzeUserTree);
+    Pack.AddProcessType(ppML);
+    auto Info = NewLaunchDescriptor(dtdoMLComputeUserTreeBLens, &Pack);
+    Dialog->SetScript([TreeFile](TAnalysisPrefs& P) {
+      return test::WithTreeFile(P, TreeFile,
+                                {{"Approach", "Subsampling (fast)"},
+                                 {"Model/Method", "Hasegawa-Kishino-Yano model"},
+                                 {"Number of Threads", "1"}});
+    });
+    ASSERT_TRUE(Info->GetAnalysisOptions(dtdoMLComputeUserTreeBLens));
+    Info->InitialUsrOperation = dtdoLbsInference;
+    Info->IsSubsampling = true;
+    if (Asked == ttAncState) Info->MyTreePack->ReplaceType(ttBLens, ttAncState);
+    ProcessSubsamplingMLCommmand(std::move(Info));
+    WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
+    ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Recorder.Trees[0].Call, "ShowLittleBootstrapsMLTree");
+    const TAnalysisInfo& Done = *Recorder.Trees[0].Info;
+    EXPECT_EQ(Done.InitialUsrOperation, dtdoLbsAnalyzeTree);
+    EXPECT_EQ(Done.MyTreePack->DoesContain(ttAncState), Asked == ttAncState);
+    ASSERT_TRUE(Done.ModelInfo);
+    EXPECT_LT(Done.ModelInfo->LnL, 0.0);
+    ASSERT_TRUE(Done.LittleBootstrapsSummary);
+    ASSERT_TRUE(Done.MyOriTreeList);
+    ASSERT_EQ(Done.MyOriTreeList->NoOfTrees(), 1);
+    // The user's topology, every branch with a length and an error.
+    const TTreeData& Tree = *Done.MyOriTreeList->Items(0);
+    std::vector<std::string> Order;
+    for (int32_t i = 0; i < Done.MyOtuNames.Count(); ++i) Order.push_back(Done.MyOtuNames[i]);
+    TTreeList User;
+    std::ifstream In(TreeFile);
+    const std::string Newick((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(User.ImportFromNewick(Newick, &Done.MyOtuNames));
+    std::set<std::string> Want, Got;
+    for (const auto& [Bits, Length] : test::TreeSplits(*User.Items(0), Done.MyOtuNames, Order)) Want.insert(Bits);
+    for (const auto& [Bits, Length] : test::TreeSplits(Tree, Done.MyOtuNames, Order)) Got.insert(Bits);
+    EXPECT_EQ(Got, Want);
+    ASSERT_TRUE(Tree.isBLen() && Tree.isSE());
+    double Sum = 0;
+    for (int32_t b = 0; b < Tree.NumBranches(); ++b) Sum += Tree.GetBLen(b);
+    EXPECT_GT(Sum, 0.0);
+    EXPECT_TRUE(Uncounted());
+  }
+}
+
 // Data a run cannot use are refused with the code's message before anything
 // is counted, so the next likelihood command still starts.
 TEST_F(SubsamplingLaunch, DataWithoutCommonSitesOrWithTooFewTaxaAreRefusedAndNothingStaysCounted) {
@@ -123,8 +208,14 @@ TEST_F(SubsamplingLaunch, DataWithoutCommonSitesOrWithTooFewTaxaAreRefusedAndNot
     std::string MessageStart;
   };
   const std::vector<TCase> cases = {
-      {{{"a", "A-GTACGT"}, {"b", "AC-TACGT"}, {"c", "ACG-ACGT"}, {"d", "ACGTACG-"}, {"e", "-CGTACGT"},
-        {"f", "ACGT-CGT"}, {"g", "ACGTA-GT"}, {"h", "ACGTAC-T"}},
+      {{{"a", "A-GTACGT"},
+        {"b", "AC-TACGT"},
+        {"c", "ACG-ACGT"},
+        {"d", "ACGTACG-"},
+        {"e", "-CGTACGT"},
+        {"f", "ACGT-CGT"},
+        {"g", "ACGTA-GT"},
+        {"h", "ACGTAC-T"}},
        {{"Gaps/Missing Data", "Complete deletion"}},
        "No common sites found."},
       // One sequence without data leaves three: too few for bootstrapping.
@@ -169,13 +260,25 @@ TEST_F(SubsamplingLaunch, KindsThatCannotStartSayWhyAndLeaveNothingCounted) {
   const std::vector<TCase> Cases = {
       {dtdoMLPruvex, {}, false, TSubsamplingStart::Pruvex, ""},
       {dtdoLbsInference, {ttInferTree, ttBootstrap}, true, TSubsamplingStart::LittleBootstraps, ""},
-      {dtdoLbsInference, {ttInferTree}, true, TSubsamplingStart::Nothing,
+      {dtdoLbsInference,
+       {ttInferTree},
+       true,
+       TSubsamplingStart::Nothing,
        "invalid developer call to subsampling bootstrap procedures"},
-      {dtdoLbsInference, {ttInferTree, ttBootstrap}, false, TSubsamplingStart::Nothing,
+      {dtdoLbsInference,
+       {ttInferTree, ttBootstrap},
+       false,
+       TSubsamplingStart::Nothing,
        "invalid developer call to subsampling procedures"},
       {dtdoLbsGamma, {ttGamma}, true, TSubsamplingStart::LittleBootstraps, ""},
       {dtdoLbsTiming, {ttUserTree}, true, TSubsamplingStart::LittleBootstraps, ""},
-      {dtdoLbsInference, {ttBLens}, true, TSubsamplingStart::NotAvailable, MsgLbsTimingNotAvailable},
+      {dtdoLbsInference, {ttBLens}, true, TSubsamplingStart::GivenTree, ""},
+      {dtdoLbsInference, {ttAncState, ttUserTree}, true, TSubsamplingStart::GivenTree, ""},
+      {dtdoLbsInference,
+       {ttBLens},
+       false,
+       TSubsamplingStart::Nothing,
+       "invalid developer call to subsampling procedures"},
       {dtdoLbsTiming, {ttInferTree, ttBootstrap}, true, TSubsamplingStart::LittleBootstraps, ""},
       {dtdoLbsInference, {ttPattern}, true, TSubsamplingStart::Nothing, MsgSubsamplingStartsNothing},
   };
@@ -188,7 +291,7 @@ TEST_F(SubsamplingLaunch, KindsThatCannotStartSayWhyAndLeaveNothingCounted) {
     std::string Why;
     EXPECT_EQ(SubsamplingStartFor(*Info, Why), c.Start) << c.Message;
     EXPECT_EQ(Why, c.Message);
-    if (c.Start != TSubsamplingStart::Nothing && c.Start != TSubsamplingStart::NotAvailable) continue;
+    if (c.Start != TSubsamplingStart::Nothing) continue;
     // The launcher refuses it with the message and counts nothing, so the
     // next likelihood command is not refused.
     Dialogs.Clear();

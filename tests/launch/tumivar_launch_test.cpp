@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <new>
+
+#include "analysis/tree_pack.h"
+#include "common/private_files.h"
 #include "launch/launch_test_support.h"
 #include "launch/tumivar_launcher.h"
 #include "tumour/clone_data_parsers.h"
@@ -15,13 +25,26 @@
 namespace zova {
 namespace {
 
+// The run folders of clone inferences in the temporary folder.
+std::set<std::string> RunFolders() {
+  std::set<std::string> Folders;
+  std::error_code Ec;
+  for (const auto& Entry : std::filesystem::directory_iterator(GetTemp(), Ec))
+    if (Entry.path().filename().string().rfind("zova-tumivar-", 0) == 0) Folders.insert(Entry.path().string());
+  return Folders;
+}
+
 class TRecordingTumivarHost final : public ITumivarHost {
  public:
   const TTumorSampleProfileList* TumorSampleProfiles() const override { return Profiles.get(); }
   std::string DataFileName() const override { return "mixture.txt"; }
   TTumivarOptions ChosenOptions() const override { return Options; }
-  void TumivarResultsReady(std::unique_ptr<TTumivarResult> R) override { Result = std::move(R); }
+  void TumivarResultsReady(std::unique_ptr<TTumivarResult> R) override {
+    Result = std::move(R);
+    if (OnResults) OnResults();
+  }
   std::unique_ptr<TTumorSampleProfileList> Profiles;
+  std::function<void()> OnResults;
   TTumivarOptions Options;
   std::unique_ptr<TTumivarResult> Result;
 };
@@ -49,7 +72,8 @@ class TumivarLaunch : public test::LaunchTest {
     alignment.Initialize(*Host.Profiles);
     alignment.RemoveDuplicates();
     std::vector<std::pair<std::string, std::string>> seqs;
-    for (size_t i = 0; i < alignment.Names().size(); ++i) seqs.push_back({alignment.Names()[i], alignment.Sequences()[i]});
+    for (size_t i = 0; i < alignment.Names().size(); ++i)
+      seqs.push_back({alignment.Names()[i], alignment.Sequences()[i]});
     LoadSequences(seqs);
     Dialog->SetScript([](TAnalysisPrefs& P) { return test::ApplyChoices(P, {}); });
     const size_t shown = Recorder.Count() + Dialogs.Shown().size();
@@ -78,6 +102,68 @@ TEST_F(TumivarLaunch, ARunOpensTheCloneTreeAndHandsTheClonesToTheWindow) {
   ASSERT_NE(Host.Result, nullptr);
   EXPECT_EQ(Host.Result->Frequencies->Count(), 6);
   EXPECT_GE(Host.Result->Clones.Count(), 3);
+  // The window keeps how the tree was shown, to show it so again.
+  ASSERT_NE(Host.Result->CloneTreeDisplay, nullptr);
+  const TAnalysisInfo& again = *Host.Result->CloneTreeDisplay;
+  ASSERT_NE(again.MyOriTreeList, nullptr);
+  EXPECT_EQ(again.MyOriTreeList->NoOfOTUs(), info.MyOriTreeList->NoOfOTUs());
+  EXPECT_EQ(again.NoOfSites, info.NoOfSites);
+  EXPECT_EQ(again.MySiteData.Count(), info.NoOfSeqs);
+  ASSERT_NE(again.MyTreePack, nullptr);
+  EXPECT_EQ(again.MyTreePack->RandomAddReps, info.MyTreePack->RandomAddReps);
+}
+
+// The tumour window makes the clone sequences the active data when the
+// results arrive, which frees the samples' alignment the run began with:
+// the display's taxon records must be the clone tree's own by then.
+TEST_F(TumivarLaunch, TheDisplaysTaxaAreTheClonesOwnWhenTheWindowReplacesTheData) {
+  Host.OnResults = [this] {
+    std::vector<std::pair<std::string, std::string>> clones;
+    for (int32_t c = 0; c < Host.Result->Clones.Count(); ++c)
+      clones.push_back({Host.Result->Clones.GetItems(c)->Name, Host.Result->Clones.GetItems(c)->Genotype});
+    LoadSequences(clones);
+  };
+  RunClones();
+  for (const auto& m : Messages()) ADD_FAILURE() << m;
+  ASSERT_EQ(Recorder.Trees.size(), 1u);
+  const TAnalysisInfo& info = *Recorder.Trees[0].Info;
+  ASSERT_EQ(static_cast<int32_t>(info.MyUsedOtuInfos.size()), info.MyOriTreeList->NoOfOTUs());
+  for (int32_t i = 0; i < info.MyOriTreeList->NoOfOTUs(); ++i) {
+    ASSERT_NE(info.MyUsedOtuInfos[i], nullptr);
+    EXPECT_EQ(info.MyUsedOtuInfos[i]->GetName(), info.MyOtuNames[i]);
+  }
+}
+
+// A failure while the results are handed over is said in plain words,
+// never as the library's own text.
+TEST_F(TumivarLaunch, AFailureShowingTheResultsSaysWhatFailed) {
+  // A temporary folder of this test's own: other test programs running
+  // side by side make and remove run folders of their own.
+  const std::filesystem::path Own =
+      std::filesystem::temp_directory_path() / ("zova-tumivar-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(Own);
+  const char* OldTmp = std::getenv("TMPDIR");
+  const std::string Saved = OldTmp ? OldTmp : "";
+  ::setenv("TMPDIR", Own.c_str(), 1);
+  struct TRestore {
+    const char* Old;
+    std::string Saved;
+    std::filesystem::path Own;
+    ~TRestore() {
+      if (Old) ::setenv("TMPDIR", Saved.c_str(), 1);
+      else ::unsetenv("TMPDIR");
+      std::error_code Ec;
+      std::filesystem::remove_all(Own, Ec);
+    }
+  } Restore{OldTmp, Saved, Own};
+  const std::set<std::string> Before = RunFolders();
+  ASSERT_TRUE(Before.empty());
+  Host.OnResults = [] { throw std::bad_alloc(); };
+  RunClones();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "The results of the Tumivar analysis could not be shown: the computer ran out of memory");
+  // The run succeeded: its exchange files go all the same.
+  EXPECT_EQ(RunFolders(), Before);
 }
 
 TEST_F(TumivarLaunch, TooFewSamplesStopBeforeAnyThread) {

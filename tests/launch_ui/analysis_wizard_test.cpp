@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "data/seq_data_builders.h"
@@ -124,6 +127,54 @@ TEST_F(AnalysisWizardWalk, TreeInferenceOnWoodmouseEqualsARunByHand) {
   // The progress window is hidden once the run has ended (its descriptor went on to the tree window).
   ASSERT_FALSE(Views.empty());
   EXPECT_FALSE(Views.back()->Visible);
+  IQTreeAppLinksList().Clear();
+}
+
+// The tree window shows IQ-TREE's log likelihood (the trees' value: status
+// bar and information window), and the tree is rooted on the data's whole
+// outgroup of two sisters, where IQ-TREE roots on one taxon.
+TEST_F(AnalysisWizardWalk, TheTreeShowsItsLogLikelihoodAndIsRootedOnTheWholeOutgroup) {
+  if (FindExecutable("iqtree2").empty()) GTEST_SKIP() << "iqtree2 is not installed";
+  LoadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas", false,
+            {{"No0912S", "outgroup"}, {"No1103S", "outgroup"}});
+  auto form = MakeForm(false);
+  form->InitForm(true);
+  QTest::mouseClick(form->SkipTreeBtn, Qt::LeftButton);
+  Dialog->SetScript([](TAnalysisPrefs& P) { return test::ApplyChoices(P, {}); });
+  form->Wizard().ShowOptions = [&](TAppOptions& D) {
+    TOptionsGridModel& g = D.Frame().Model();
+    g.GetSetting("DNA model")->SetIsChecked(true);
+    SeedOneThreadOne(g);
+    return mrOk;
+  };
+  QTest::mouseClick(form->AnalysisOptionsBtn, Qt::LeftButton);
+  QTest::mouseClick(form->LaunchBtn, Qt::LeftButton);
+  WaitUntil([&] { return !Recorder.Trees.empty() || !Dialogs.Shown().empty(); }, 60000);
+  ExpectTheHandRun("woodmouse_hky");
+  const TTreeList& trees = *Recorder.Trees[0].Info->MyOriTreeList;
+  double hand = 0;
+  std::ifstream(std::string(ZOVA_TEST_DATA_DIR) + "/links/iqtree/woodmouse_hky_lnl.txt") >> hand;
+  EXPECT_EQ(trees.ValueName, "LogL");
+  EXPECT_NEAR(trees[0]->Value, hand, 1e-3);
+  // One side of the root holds the two outgroup taxa and nothing else.
+  ASSERT_TRUE(trees.isRooted());
+  const TTreeData& t = *trees[0];
+  const int32_t n = t.NoOfOTUs();
+  std::function<void(int32_t, std::vector<std::string>&)> tips = [&](int32_t Node, std::vector<std::string>& Out) {
+    if (Node < n) {
+      Out.push_back(trees.GetOTUName(Node));
+      return;
+    }
+    tips(t.GetNode(Node - n).des1, Out);
+    tips(t.GetNode(Node - n).des2, Out);
+  };
+  std::vector<std::string> first, second;
+  tips(t.GetNode(t.RootIndex() - n).des1, first);
+  tips(t.GetNode(t.RootIndex() - n).des2, second);
+  std::vector<std::string>& outgroup = first.size() == 2 ? first : second;
+  std::sort(outgroup.begin(), outgroup.end());
+  EXPECT_EQ(outgroup, (std::vector<std::string>{"No0912S", "No1103S"}));
+  EXPECT_EQ(first.size() + second.size(), 15u);
   IQTreeAppLinksList().Clear();
 }
 

@@ -120,15 +120,36 @@ TEST(AminoAcidModels, FrequenciesFromTheData) {
   for (int32_t i = 0; i < 20; ++i) Total += w.GetFreq(i);
   EXPECT_NEAR(static_cast<double>(Total), 1.0, 1e-17);
   EXPECT_NEAR(static_cast<double>(w.GetFreq(0) / w.GetFreq(1)), 6.0 / 4.0, 1e-15);  // A 6, R 4
-  // Without +F the published frequencies exactly as printed, though the
-  // rounded lists do not sum to 1 (WAG's 0.9999999, Dayhoff's 1.0001).
+  // Without +F the published frequencies divided by their sum: the rounded
+  // lists do not sum to 1 (WAG's 0.9999999, Dayhoff's 1.0001).
   TWAGModel d(0.0L, false, false, 1);
   d.SetParamsFromSeqs(Seqs);
   EXPECT_EQ(d.GetFreq(0), WAGFreq[0]);
   TDayhoffModel h(0.0L, false, false, 1);
   h.SetParamsFromSeqs(Seqs);
-  EXPECT_NEAR(static_cast<double>(std::accumulate(h.Freqs().begin(), h.Freqs().end(), 0.0L)), 1.0001, 1e-15);
-  EXPECT_EQ(h.GetFreq(0), 0.0871L);
+  EXPECT_NEAR(static_cast<double>(h.GetFreq(0)), 0.0871 / 1.0001, 1e-17);
+}
+
+// Every model that reads a published list has a stationary distribution
+// that sums to 1, whatever the rounding of the list.
+TEST(AminoAcidModels, DefaultFrequenciesOfEveryModelSumToOne) {
+  const TStringList Seqs{"ARNDCQEGHILKMFPSTVYA", "ARNDCQEGHILKMFPSTWYA"};
+  std::vector<std::unique_ptr<TProteinMatrixModel>> Models;
+  Models.push_back(std::make_unique<TDayhoffModel>(0.0L, false, false, 1));
+  Models.push_back(std::make_unique<TJTTModel>(0.0L, false, false, 1));
+  Models.push_back(std::make_unique<TmtREV24Model>(0.0L, false, false, 1));
+  Models.push_back(std::make_unique<TcpREVModel>(0.0L, false, false, 1));
+  Models.push_back(std::make_unique<TrtREVModel>(0.0L, false, false, 1));
+  Models.push_back(std::make_unique<TWAGModel>(0.0L, false, false, 1));
+  Models.push_back(std::make_unique<TLGModel>(0.0L, false, false, 1));
+  Models.push_back(std::make_unique<TPoissonModel>(0.0L, false, false, 1));
+  Models.push_back(std::make_unique<TProteinGTRModel>(0.0L, false, 1));
+  for (auto& m : Models) {
+    m->SetParamsFromSeqs(Seqs);
+    long double Sum = 0.0L;
+    for (int32_t i = 0; i < 20; ++i) Sum += m->GetFreq(i);
+    EXPECT_NEAR(static_cast<double>(Sum), 1.0, 1e-15) << m->GetName();
+  }
 }
 
 TEST(AminoAcidModels, NamesAndRecords) {

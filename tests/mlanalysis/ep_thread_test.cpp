@@ -296,12 +296,13 @@ TEST(EpThread, BadTreesAndAStopEndTheRunWithTheirMessages) {
   }
 
   // Without the user tree's times the time tree needs the divergence-time
-  // engine, which is not there: said before any fitting.
+  // engine, which the program installs at start-up; without it the run
+  // fails before any fitting.
   {
     TEpRun run("", "No1103S", false);
     TEpThread& ep = run.Run();
     EXPECT_FALSE(ep.IsSuccess);
-    EXPECT_NE(ep.Messages().Text().find("not available in this version"), std::string::npos) << ep.Messages().Text();
+    EXPECT_NE(ep.Messages().Text().find(MsgEpTimeTreeMakerNotInstalled), std::string::npos) << ep.Messages().Text();
     EXPECT_FALSE(run.Progress.HasRow("EP thread=computing branch lengths"));
   }
 

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "common/errors.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -47,14 +49,48 @@ TEST(LbsOptimalTreeTest, TextLinesAndFiles) {
   EXPECT_EQ(TLbsCandidateTreeInfo::InfoHeaderString(),
             "log(L)             sourceRep   sample    targetRep upsample   isCopy");
   EXPECT_EQ(I.GetInfoString(), "-10.50                     1        2            3        7    False");
-  const std::string File = (std::filesystem::temp_directory_path() / "zova_lbs_best_trees.txt").string();
-  std::filesystem::remove(File);
+  test::TTempDir Dir;
+  const std::string File = Dir / "best_trees.txt";
   ASSERT_TRUE(BestTreesToFile({&I}, File));
   ASSERT_TRUE(BestTreesToFile({&I}, File));  // appends a second header and the lines
-  const std::string Text = ReadAll(File);
-  EXPECT_EQ(Text, TLbsCandidateTreeInfo::InfoHeaderString() + "\n" + I.GetInfoString() + "\n" +
-                      TLbsCandidateTreeInfo::InfoHeaderString() + "\n" + I.GetInfoString() + "\n");
-  std::filesystem::remove(File);
+  const std::string Header = TLbsCandidateTreeInfo::InfoHeaderString() + "\n";
+  const std::string Line = I.GetInfoString() + "\n";
+  EXPECT_EQ(ReadAll(File), Header + Line + Header + Line);
+  // The whole-table writers replace what was there.
+  TLbsOptimalTreeTest Table(2, 3);
+  Table.Add(T, 0, 1, 2, false, -10.5);
+  ASSERT_TRUE(Table.InfoToFile(File));
+  // Upsample number 2 + 1 x 2: the stride is the number of subsamples.
+  EXPECT_EQ(ReadAll(File), Header + "-10.50                     1        2            3        4    False\n");
+  ASSERT_TRUE(ArrayOfInfoListToFile({{&I}, {}, {&I}}, File));
+  EXPECT_EQ(ReadAll(File), Header + Line + Line);
+  EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"best_trees.txt"});
+}
+
+// A write that fails (a full disk) is an error naming the file and why, not
+// a success.
+TEST(LbsOptimalTreeTest, AFailedWriteRaisesInsteadOfAnsweringTrue) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TTreeData T(4, true, false, false);
+  TLbsCandidateTreeInfo I(T, 0, 1, 2, -10.5, 7);
+  TLbsOptimalTreeTest Table(2, 3);
+  Table.Add(T, 0, 1, 2, false, -10.5);
+  const std::vector<std::pair<const char*, std::function<bool()>>> Writers = {
+      {"InfoToFile", [&] { return Table.InfoToFile("/dev/full"); }},
+      {"BestTreesToFile", [&] { return BestTreesToFile({&I}, "/dev/full"); }},
+      {"ArrayOfInfoListToFile", [&] { return ArrayOfInfoListToFile({{&I}}, "/dev/full"); }},
+  };
+  for (const auto& [Name, Write] : Writers) {
+    SCOPED_TRACE(Name);
+    try {
+      Write();
+      ADD_FAILURE() << "the write to a full disk was answered as done";
+    } catch (const EFileError& E) {
+      EXPECT_EQ(std::string(E.what()), "Unable to write /dev/full: No space left on device");
+    }
+    // The device is still one: nothing was put in its place.
+    EXPECT_FALSE(std::filesystem::is_regular_file("/dev/full"));
+  }
 }
 
 }  // namespace

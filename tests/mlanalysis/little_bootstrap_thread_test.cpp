@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -21,19 +22,19 @@
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/string_list.h"
+#include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/otu_info.h"
-#include "likelihood/tree_fixtures.h"
 #include "likelihood/hky_model.h"
-#include "common/zova_switches.h"
+#include "likelihood/tree_fixtures.h"
 #include "mlanalysis/lbs_rules.h"
 #include "mlanalysis/lbs_time_tree.h"
-#include "mlanalysis/subsample_upsample.h"
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/subsample_upsample.h"
 #include "trees/splits.h"
-#include "trees/tree_data.h"
 #include "trees/time_tree_routines.h"
+#include "trees/tree_data.h"
 #include "trees/tree_list.h"
 #include "zova_test_paths.h"
 
@@ -43,14 +44,26 @@ namespace {
 class TLbsProgress : public IRuntimeProgress {
  public:
   explicit TLbsProgress(TAnalysisInfo* Info) : FInfo(Info) {}
-  void SetProgress(int32_t) override {}
-  void UpdatePercentProgress(int32_t) override {}
-  void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override { Rows[Name] = Value; }
+  void SetProgress(int32_t Percent) override { Percents.push_back(Percent); }
+  void UpdatePercentProgress(int32_t Percent) override { Percents.push_back(Percent); }
+  void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
+    Rows[Name] = Value;
+    History.emplace_back(Name, Value);
+  }
   bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override { return false; }
   void Show() override {}
   void Hide() override {}
   TAnalysisInfo* GetAnalysisInfo() const override { return FInfo; }
   std::map<std::string, std::string> Rows;
+  std::vector<std::pair<std::string, std::string>> History;
+  std::vector<int32_t> Percents;
+  // The values row Name took, in order, each once in a row.
+  std::vector<std::string> Values(const std::string& Name) const {
+    std::vector<std::string> V;
+    for (const auto& [N, Value] : History)
+      if (N == Name && (V.empty() || V.back() != Value)) V.push_back(Value);
+    return V;
+  }
 
  private:
   TAnalysisInfo* FInfo;
@@ -209,6 +222,44 @@ TEST(LittleBootstrapThread, SameSeedSameSupportsOnAnyThreadCount) {
   }
   EXPECT_EQ(Runs[0], Runs[1]);
   EXPECT_EQ(Runs[0], Runs[2]);
+}
+
+// The window follows the run: the percent grows with every replicate of the
+// initial batch (one thread: each reported as it ends), the steps have a
+// row of their own while the "Status" row keeps the run's status, and the
+// sub-task bar follows the steps of one replicate's search at a time.
+TEST(LittleBootstrapThread, TheProgressFollowsTheReplicatesAndTheSteps) {
+  for (int32_t Threads : {1, 3}) {
+    SCOPED_TRACE(Threads);
+    TLbsRun R(2, 3, 50.0, 5);
+    R.Info.NumberOfThreads = Threads;
+    auto T = R.Make();
+    std::vector<std::string> SubTasks;
+    T->SubTaskCheckCancel = [&](int32_t, const std::string& Status) {
+      if (SubTasks.empty() || SubTasks.back() != Status) SubTasks.push_back(Status);
+      return false;
+    };
+    TLbsRun::Run(*T);
+    ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
+    const std::vector<int32_t>& P = R.Progress.Percents;
+    ASSERT_FALSE(P.empty());
+    // trunc((replicate + 1) / 6 x 100) after the k-th of 2 x 3 replicates.
+    if (Threads == 1) {
+      const std::vector<int32_t> Batch = {33, 50, 66, 83, 100};
+      ASSERT_GE(P.size(), Batch.size());
+      EXPECT_EQ(std::vector<int32_t>(P.begin(), P.begin() + 5), Batch);
+    }
+    EXPECT_LT(P.front(), 100);
+    EXPECT_NE(std::find(P.begin(), P.end(), 100), P.end());
+    const std::vector<std::string> Steps = R.Progress.Values("Step");
+    ASSERT_GE(Steps.size(), 2u) << ::testing::PrintToString(Steps);
+    EXPECT_EQ(Steps[0], "Initializing subsampling system");
+    EXPECT_EQ(Steps[1], "Doing sub-sample replicates");
+    EXPECT_EQ(R.Progress.Values("Status"), std::vector<std::string>{"Optimizing replicates"});
+    // The searches' own steps, not the row the launcher gave the bar.
+    EXPECT_NE(std::find(SubTasks.begin(), SubTasks.end(), "Searching ML tree"), SubTasks.end())
+        << ::testing::PrintToString(SubTasks);
+  }
 }
 
 TEST(LittleBootstrapThread, StopWithFiveCompleteSubsamplesKeepsAPartialResult) {

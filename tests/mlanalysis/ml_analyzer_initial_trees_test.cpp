@@ -135,7 +135,7 @@ TEST(MakeInitialTree, BioNJAndMinimumEvolutionOptionsBuildTheirTrees) {
   EXPECT_LT(ME->GetLogLikelihood(), 0.0L);
   // Its OLS length is no longer than that of the NJ tree it starts from.
   auto Model = mlinit_test::FittedTN93(Case.Data.Seqs);
-  PDistanceMatrix D = ComputeCorrectedPDistances(*Model, Case.Data.Seqs);
+  PDistanceMatrix D = ComputeCorrectedPDistances(*Model, Case.Data.Seqs, 2);
   TTreeData NJ(n, true, false, false);
   MakeNJTree(NJ, D, false);
   auto MECopy = ME->InitTree->Clone();
@@ -407,7 +407,7 @@ class InitialBLens : public ::testing::Test {
 
 TEST_F(InitialBLens, LeastSquaresLengthsBelowZeroBecomeZero) {
   auto Model = mlinit_test::FittedTN93(Seqs);
-  PDistanceMatrix D = ComputeCorrectedPDistances(*Model, Seqs);
+  PDistanceMatrix D = ComputeCorrectedPDistances(*Model, Seqs, 1);
   auto Free = Tree->Clone();
   FastOLSBranchLength(*Free, D);
   ASSERT_TRUE(Free->HasNegativeBranchLengths());

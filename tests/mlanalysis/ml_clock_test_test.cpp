@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
+#include "analysis/analysis_info.h"
 #include "common/errors.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/likelihood_tree.h"
@@ -37,6 +40,28 @@ TEST(MLClockTest, StatisticDegreesOfFreedomAndPValue) {
   } catch (const EZovaError& E) {
     EXPECT_STREQ(E.what(), "Calculation error: Test statistic cannot be negative (was -1.000)");
   }
+}
+
+// The statistic the caption gives is the one the p-value belongs to: with
+// lnL -1234.000 free and -1242.248 with the clock over 9 taxa (7 degrees
+// of freedom), 2 x 8.248 = 16.496, whose chi-square tail with 7 degrees of
+// freedom is, by its closed form for odd degrees,
+//   erfc(sqrt(x/2)) + sqrt(2x/pi) e^(-x/2) (1 + x/3 + x^2/15) = 2.09517e-02
+// (8.248 itself would give 0.311).
+TEST(MLClockTest, TheStatisticShownIsTheOneThePValueBelongsTo) {
+  TAnalysisInfo info;
+  info.LogLikelihoodWithoutClock = "-1234.000";
+  info.LogLikelihoodWithClock = "-1242.248";
+  EXPECT_EQ(ClockTestStatisticText(info), "16.496");
+  const TClockTestResult R = ClockLikelihoodRatioTest(-1234.000, -1242.248, 9);
+  EXPECT_EQ(R.DegreesOfFreedom, 7);
+  const double x = 16.496;
+  const double byHand = std::erfc(std::sqrt(x / 2)) +
+                        std::sqrt(2 * x / std::numbers::pi) * std::exp(-x / 2) * (1 + x / 3 + x * x / 15);
+  EXPECT_NEAR(byHand, 2.09517e-02, 1e-7);
+  EXPECT_NEAR(R.PValue, byHand, 1e-7);
+  info.LogLikelihoodWithClock = "n/a";
+  EXPECT_THROW(ClockTestStatisticText(info), EConvertError);
 }
 
 TEST(MLClockTest, WoodmouseFitsReachPhangorns) {

@@ -215,7 +215,7 @@ TEST(DistanceStartTree, NJAndBioNJOnPDistancesMatchApe) {
     SCOPED_TRACE(Case.Name);
     const int32_t n = Case.Data.Seqs.Count();
     auto Model = mlinit_test::FittedTN93(Case.Data.Seqs);
-    PDistanceMatrix D = ComputeCorrectedPDistances(*Model, Case.Data.Seqs);
+    PDistanceMatrix D = ComputeCorrectedPDistances(*Model, Case.Data.Seqs, 2);
     for (int32_t Option : {0, 1}) {
       TTreeData Tree(n, true, false, false);
       MakeDistanceStartTree(Option, Tree, D, false);
@@ -231,7 +231,7 @@ TEST(DistanceStartTree, MinimumEvolutionGivesAFullTreeNoLongerThanNJ) {
   const auto& Case = Cases.back();
   const int32_t n = Case.Data.Seqs.Count();
   auto Model = mlinit_test::FittedTN93(Case.Data.Seqs);
-  PDistanceMatrix D = ComputeCorrectedPDistances(*Model, Case.Data.Seqs);
+  PDistanceMatrix D = ComputeCorrectedPDistances(*Model, Case.Data.Seqs, 2);
   TTreeData ME(n, true, false, false), NJ(n, true, false, false);
   MakeDistanceStartTree(2, ME, D, false);
   MakeDistanceStartTree(0, NJ, D, false);
@@ -244,7 +244,7 @@ TEST(DistanceStartTree, PairsWithoutCommonSitesAreRepairedBeforeTheTree) {
   // Taxa 0 and 1 share no site; the matrix is repaired, not left at -1.
   const TStringList Seqs(std::vector<std::string>{"ACGTAC----", "----ACGTAC", "ACGTACGTAC", "ACGAACGTTC"});
   TTN93Model Model(0.0L, false, 1);
-  PDistanceMatrix D = ComputeCorrectedPDistances(Model, Seqs);
+  PDistanceMatrix D = ComputeCorrectedPDistances(Model, Seqs, 1);
   for (int32_t i = 0; i < 4; ++i)
     for (int32_t j = 0; j < 4; ++j) EXPECT_GE(D[i][j], 0.0) << i << "," << j;
   TTreeData Tree(4, true, false, false);

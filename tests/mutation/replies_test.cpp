@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/errors.h"
 #include "mutation/mutation_records.h"
 #include "mutation/prediction_reply.h"
 #include "zova_test_paths.h"
@@ -112,6 +113,28 @@ TEST(PredictionReply, AShortLineIsKeptWithMissingValuesAndNamed) {
   EXPECT_EQ(warnings[1].substr(0, 13), "Reply line 3 ");
 }
 
+// A position of twenty digits (kept as a fixture) no eight-byte integer
+// holds: that line is left out with its field named, the next line is read,
+// and a score that large is still a number.
+TEST(PredictionReply, APositionBeyondEightBytesIsNamedAndItsLineLeftOut) {
+  std::vector<TMutationDiagnosis> rows;
+  std::vector<std::string> warnings;
+  AppendPredictionRows(SplitReplyLines(test::ReadAll(test::MutationFixture("reply_overflow.csv"))), rows, warnings);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].RsID, "rs1001");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0],
+            "Reply line 1: field 2 (position on the chromosome) holds 12345678901234567890, which is not a whole "
+            "number from -9223372036854775808 to 9223372036854775807; the line was left out");
+
+  TFieldArray fields(PredictionFieldCount, TFieldValue(std::string("x")));
+  fields[11] = 1e25;  // written as a floating-point number
+  EXPECT_THROW(TMutationDiagnosis{fields}, EZovaError);
+  fields[11] = std::string("x");
+  fields[21] = FieldFromText("99999999999999999999");
+  EXPECT_DOUBLE_EQ(TMutationDiagnosis(fields).TarselScore, 1e20);
+}
+
 TEST(PredictionReply, FieldKinds) {
   EXPECT_EQ(std::get<int64_t>(FieldFromText("123")), 123);
   EXPECT_EQ(std::get<int64_t>(FieldFromText("-2147483648")), -2147483648LL);
@@ -120,6 +143,7 @@ TEST(PredictionReply, FieldKinds) {
   EXPECT_EQ(std::get<std::string>(FieldFromText("nan")), "nan");
   EXPECT_EQ(std::get<std::string>(FieldFromText("12abc")), "12abc");
   EXPECT_EQ(std::get<std::string>(FieldFromText("")), "");
+  EXPECT_EQ(std::get<std::string>(FieldFromText("12345678901234567890")), "12345678901234567890");
 }
 
 TEST(PredictionReply, ValidityAndTheUsersMessage) {

@@ -8,10 +8,13 @@
 
 #include "mutation_test_support.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "common/errors.h"
 #include "loopback_https_server.h"
@@ -112,6 +115,17 @@ TEST(ServiceSettings, UnsetOrPlainHttpIsRefusedWithAMessage) {
     EXPECT_EQ(std::string(e.what()),
               "The variant-diagnosis service address is not set for this installation. Add "
               "VariantDiagnosis=https://... to the [Web Addresses] section of Private/Ini/Settings.ini.");
+  }
+  // Read from the installation's settings file, the message names it in full.
+  TMutationServiceSettings fromFile;
+  fromFile.SettingsFile = "/home/user/.local/share/ZOVA12/Private/Ini/Settings.ini";
+  try {
+    CheckedBaseUrl(fromFile);
+    FAIL();
+  } catch (const EZovaError& e) {
+    EXPECT_NE(std::string(e.what()).find("section of /home/user/.local/share/ZOVA12/Private/Ini/Settings.ini."),
+              std::string::npos)
+        << e.what();
   }
   EXPECT_THROW(CheckedBaseUrl({"http://example.org", ""}), EZovaError);
   EXPECT_THROW(CheckedBaseUrl({"ftp://example.org", ""}), EZovaError);
@@ -271,6 +285,105 @@ TEST_F(ServiceTest, AnUnreachableServiceIsNamedQuickly) {
                 [&](const std::string& m) { error = m; });
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
   EXPECT_NE(error.find("could not be reached"), std::string::npos) << error;
+}
+
+// The detail view's fetch: the search names the transcript, its alignment
+// arrives alone in a private folder; no gene, a failed download and a
+// cancel each say so and leave nothing behind.
+TEST_F(ServiceTest, ASpeciesAlignmentIsFetchedOrTheReasonGiven) {
+  using TOutcome = TAlignmentFetch::TOutcome;
+  const std::string temp = (FDir.Path() / "temp").string();
+  std::filesystem::create_directory(temp);
+  const auto Empty = [&] { return std::filesystem::is_empty(temp); };
+  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, test::ReadAll(test::MutationFixture("gene_search_unversioned.xml"))});
+  FServer.Script("/ZOVA-MD/46SpeciesAlignments/NM_000059.zov",
+                 {200, test::ReadAll(test::MutationFixture("NM_000059.zov"))});
+  std::vector<std::string> steps;
+  TAlignmentFetch f = FetchSpeciesAlignment(FSettings, "NM_000059.3", true, temp, {},
+                                            [&](const std::string& s) { steps.push_back(s); });
+  ASSERT_EQ(f.Outcome, TOutcome::Fetched) << f.Message;
+  EXPECT_EQ(f.Nmid, "NM_000059");
+  EXPECT_EQ(test::ReadAll(f.File), test::ReadAll(test::MutationFixture("NM_000059.zov")));
+  EXPECT_EQ(std::filesystem::path(f.File).parent_path().parent_path(), std::filesystem::path(temp));
+  EXPECT_EQ(steps, (std::vector<std::string>{"Searching for the transcript NM_000059.3",
+                                             "Downloading the species alignment of NM_000059"}));
+  std::filesystem::remove_all(std::filesystem::path(f.File).parent_path());
+
+  // The accession given directly: no search.
+  const size_t requests = FServer.Requests().size();
+  f = FetchSpeciesAlignment(FSettings, "NM_000059", false, temp, {});
+  EXPECT_EQ(f.Outcome, TOutcome::Fetched);
+  EXPECT_EQ(FServer.Requests().size(), requests + 1);
+  std::filesystem::remove_all(std::filesystem::path(f.File).parent_path());
+
+  FServer.Script("/ZOVA-MD/46SpeciesAlignments/NM_000059.zov", {404, "gone"});
+  f = FetchSpeciesAlignment(FSettings, "NM_000059.3", true, temp, {});
+  EXPECT_EQ(f.Outcome, TOutcome::Failed);
+  EXPECT_EQ(f.Message, "Alignment download failed. nmid=NM_000059 (The variant-diagnosis service answered with HTTP "
+                       "status 404)");
+  EXPECT_TRUE(Empty());
+  f = FetchSpeciesAlignment(FSettings, "NM_1/../x", false, temp, {});
+  EXPECT_EQ(f.Outcome, TOutcome::Failed);
+  EXPECT_NE(f.Message.find("invalid mRNA accession"), std::string::npos) << f.Message;
+
+  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, test::ReadAll(test::MutationFixture("gene_search_error.xml"))});
+  EXPECT_EQ(FetchSpeciesAlignment(FSettings, "NM_000059.3", true, temp, {}).Outcome, TOutcome::NoGene);
+
+  // A silent service and the user's Cancel: the fetch ends at once as cancelled.
+  for (const char* path : {"/ZOVA-MD/searchForSeq.php", "/ZOVA-MD/46SpeciesAlignments/"}) {
+    SCOPED_TRACE(path);
+    FServer.Script(path, {200, "", true});
+    std::atomic<bool> cancel{false};
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      cancel.store(true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    f = FetchSpeciesAlignment(FSettings, std::string(path).find("search") != std::string::npos ? "NM_000059.3"
+                                                                                               : "NM_000059",
+                              std::string(path).find("search") != std::string::npos, temp,
+                              [&] { return cancel.load(); });
+    stopper.join();
+    EXPECT_EQ(f.Outcome, TOutcome::Cancelled);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    EXPECT_TRUE(f.Message.empty()) << f.Message;
+    EXPECT_TRUE(Empty());
+  }
+}
+
+// Cancel at any moment of a fetch, over and over (ZOVA_MUTATION_REPEAT
+// times, for the sanitizer runs): the fetch ends fetched or cancelled, and
+// a cancelled one leaves nothing behind.
+TEST_F(ServiceTest, ACancelAtAnyMomentOfAFetchLeavesNothingBehind) {
+  using TOutcome = TAlignmentFetch::TOutcome;
+  const std::string temp = (FDir.Path() / "temp").string();
+  std::filesystem::create_directory(temp);
+  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, test::ReadAll(test::MutationFixture("gene_search_unversioned.xml"))});
+  FServer.Script("/ZOVA-MD/46SpeciesAlignments/NM_000059.zov",
+                 {200, test::ReadAll(test::MutationFixture("NM_000059.zov"))});
+  const char* repeat = std::getenv("ZOVA_MUTATION_REPEAT");
+  const int rounds = repeat && std::atoi(repeat) > 0 ? std::atoi(repeat) : 20;
+  int cancelled = 0;
+  for (int i = 0; i < rounds; ++i) {
+    SCOPED_TRACE(i);
+    std::atomic<bool> cancel{false};
+    std::thread stopper([&cancel, i] {
+      std::this_thread::sleep_for(std::chrono::microseconds(997 * (i % 40)));
+      cancel.store(true);
+    });
+    const TAlignmentFetch f =
+        FetchSpeciesAlignment(FSettings, "NM_000059.3", true, temp, [&] { return cancel.load(); });
+    stopper.join();
+    ASSERT_TRUE(f.Outcome == TOutcome::Fetched || f.Outcome == TOutcome::Cancelled) << f.Message;
+    if (f.Outcome == TOutcome::Fetched) {
+      EXPECT_TRUE(std::filesystem::exists(f.File));
+      std::filesystem::remove_all(std::filesystem::path(f.File).parent_path());
+    } else {
+      ++cancelled;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+  }
+  EXPECT_GT(cancelled, 0);
 }
 
 }  // namespace

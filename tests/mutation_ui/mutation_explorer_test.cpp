@@ -14,7 +14,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QScrollBar>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +27,7 @@
 #include "loopback_https_server.h"
 #include "mutation/mutation_test_support.h"
 #include "mutation/mutation_service.h"
+#include "mutation/query_file.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_dialogs.h"
 #include "mutation/ui/mutation_explorer_form.h"
@@ -156,6 +161,11 @@ TEST_F(MutationExplorerTest, WithoutAServiceAddressNothingIsSent) {
   const auto m = Messages();
   ASSERT_EQ(m.size(), 2u);
   EXPECT_NE(m[0].find("The variant-diagnosis service address is not set"), std::string::npos);
+  // It names the settings file where the address goes, in full.
+  const std::string settings = MutationServiceSettings().SettingsFile;
+  ASSERT_FALSE(settings.empty());
+  EXPECT_EQ(settings.front(), '/');
+  EXPECT_NE(m[0].find("section of " + settings + "."), std::string::npos) << m[0];
   EXPECT_TRUE(FServer.Requests().empty());
 }
 
@@ -315,6 +325,11 @@ TEST_F(MutationExplorerTest, TheDetailViewOpensTheVariantsSpeciesAlignmentOnce) 
   d.AAPos = 76;
   view.UpdateDetailView(&d);
   view.GetAlignmentAction()->trigger();
+  // Fetched on a worker under the window's progress dialog.
+  EXPECT_TRUE(view.FetchRunning());
+  EXPECT_TRUE(view.FetchProgress()->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.FetchRunning(); }, 10000));
+  EXPECT_FALSE(view.FetchProgress()->isVisible());
   ASSERT_EQ(opened.size(), 1u) << testing::PrintToString(Messages());
   EXPECT_EQ(opened[0].Text, ReadAll(MutationFixture("NM_000059.zov")));
   EXPECT_EQ(opened[0].Nmid, "NM_000059");
@@ -331,9 +346,117 @@ TEST_F(MutationExplorerTest, TheDetailViewOpensTheVariantsSpeciesAlignmentOnce) 
   d.PeptideID = "NP_999";
   view.UpdateDetailView(&d);
   view.GetAlignmentAction()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.FetchRunning(); }, 10000));
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_EQ(Messages().back(), "Oh no! Failed to download the alignment file. Are you connected to the internet?");
   SetMutationAlignmentHooks({});
+}
+
+// A silent service: the windows go on while the view waits, Cancel ends the
+// wait at once and is no failure, the ancestors wait for the alignment, and
+// a view closed while it waits goes without waiting for the service.
+TEST_F(MutationExplorerTest, ExploringAnAlignmentWaitsOnAWorkerAndCancels) {
+  FServer.Script("/ZOVA-MD/searchForSeq.php", {200, "", true});
+  int opened = 0;
+  std::vector<int32_t> inferred;
+  TMutationAlignmentHooks hooks;
+  hooks.OpenAlignment = [&](const std::string&, const std::string&, const std::string&, int32_t) {
+    ++opened;
+    return true;
+  };
+  hooks.InferAncestors = [&](bool, int32_t Site) { inferred.push_back(Site); };
+  SetMutationAlignmentHooks(hooks);
+  TMutationDiagnosis d;
+  d.MRNAID = "NM_000059.3";
+  d.PeptideID = "NP_000050.2";
+  d.AAPos = 76;
+  {
+    TMutationDetailViewForm view(nullptr);
+    view.show();
+    view.UpdateDetailView(&d);
+    view.AncMLAction()->trigger();  // the ancestors need the alignment first
+    ASSERT_TRUE(view.FetchRunning());
+    // The event loop runs while the service is silent.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    QTest::qWait(400);
+    if (const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR"))  // the view and its progress dialog
+      view.screen()->grabWindow(0).save(QString::fromStdString(std::string(dir) + "/mutation_fetch_progress.png"));
+    EXPECT_GE(ticks, 10);
+    // The progress dialog stands over the view, whole on the screen.
+    const QRect avail = view.screen()->availableGeometry();
+    EXPECT_TRUE(avail.contains(view.FetchProgress()->frameGeometry()))
+        << view.FetchProgress()->frameGeometry().x() << "," << view.FetchProgress()->frameGeometry().y() << " "
+        << view.FetchProgress()->frameGeometry().width() << "x" << view.FetchProgress()->frameGeometry().height()
+        << " screen " << avail.width() << "x" << avail.height();
+    EXPECT_TRUE(view.FetchProgress()->frameGeometry().contains(view.frameGeometry().center()))
+        << view.FetchProgress()->frameGeometry().x() << "," << view.FetchProgress()->frameGeometry().y() << " "
+        << view.FetchProgress()->frameGeometry().width() << "x" << view.FetchProgress()->frameGeometry().height()
+        << " view " << view.frameGeometry().x() << "," << view.frameGeometry().y() << " "
+        << view.frameGeometry().width() << "x" << view.frameGeometry().height();
+    EXPECT_TRUE(view.FetchRunning());
+    EXPECT_FALSE(view.GetAlignmentAction()->isEnabled());
+    const auto start = std::chrono::steady_clock::now();
+    emit view.FetchProgress()->canceled();  // the Cancel button
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.FetchRunning(); }, 3000));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(inferred.empty());
+    EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
+    EXPECT_TRUE(view.GetAlignmentAction()->isEnabled());
+
+    // Answered: the alignment opens, then the inference runs on it.
+    FServer.Script("/ZOVA-MD/searchForSeq.php", {200, ReadAll(MutationFixture("gene_search_unversioned.xml"))});
+    FServer.Script("/ZOVA-MD/46SpeciesAlignments/NM_000059.zov", {200, ReadAll(MutationFixture("NM_000059.zov"))});
+    view.AncMLAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.FetchRunning(); }, 10000));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(inferred, (std::vector<int32_t>{76}));
+  }
+  {
+    FServer.Script("/ZOVA-MD/searchForSeq.php", {200, "", true});
+    auto view = std::make_unique<TMutationDetailViewForm>(nullptr);
+    view->UpdateDetailView(&d);
+    view->GetAlignmentAction()->trigger();
+    QTest::qWait(200);
+    ASSERT_TRUE(view->FetchRunning());
+    const auto start = std::chrono::steady_clock::now();
+    view.reset();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    QTest::qWait(50);  // the queued hand-over finds no window and does nothing
+  }
+  EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
+  SetMutationAlignmentHooks({});
+}
+
+// The validation message shows every line whole, within the screen: the
+// dialog widens for its longest line, and a line longer than the screen
+// allows wraps instead of running past the edge.
+TEST(QuenbyMessages, EveryLineShowsWhole) {
+  TChunkResult result;
+  for (int i = 0; i < 120; ++i) result.BadLines.push_back({i + 3, "np_000050 seventy-six K and some more text"});
+  const std::string text = BadQueryLinesMessage(result);
+  TQuenbyMessageDlg dlg(nullptr);
+  dlg.AddLines(text);
+  dlg.show();
+  QTest::qWait(50);
+  const QRect avail = dlg.screen()->availableGeometry();
+  EXPECT_LE(dlg.frameGeometry().width(), avail.width());
+  EXPECT_LE(dlg.frameGeometry().height(), avail.height());
+  const QFontMetrics fm(dlg.Memo1->font());
+  const int room = dlg.Memo1->viewport()->width() - 2 * static_cast<int>(dlg.Memo1->document()->documentMargin());
+  for (const QString& line : QString::fromStdString(text).split('\n'))
+    EXPECT_LE(fm.horizontalAdvance(line), room) << line.toStdString();
+  EXPECT_EQ(dlg.Memo1->horizontalScrollBar()->maximum(), 0);
+
+  TQuenbyMessageDlg wide(nullptr);
+  wide.AddLines("Line: 3           Value: " + std::string(3000, 'x'));
+  wide.show();
+  QTest::qWait(50);
+  EXPECT_LE(wide.frameGeometry().width(), avail.width());
+  EXPECT_EQ(wide.Memo1->horizontalScrollBar()->maximum(), 0);  // wrapped, not cut
 }
 
 }  // namespace

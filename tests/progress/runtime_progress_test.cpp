@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "analysis/progress/progress_panel.h"
@@ -442,6 +443,21 @@ TEST_F(RuntimeProgressTest, StopWithoutThreadRaisesTheFlagWithoutAQuestion) {
   EXPECT_TRUE(Dialogs.Shown().empty());
 }
 
+// Answers as the recorder does, noting first what the run and the window
+// looked like while the question was open; a second Stop from the question's
+// event loop (Repeat) must be no second question.
+class TQuestionSnapshot final : public TRecordingDialogs {
+ public:
+  TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int32_t HelpCtx,
+                          const std::string& Caption) override {
+    if (Snapshot) Snapshot();
+    if (Repeat) std::exchange(Repeat, nullptr)();
+    return TRecordingDialogs::MessageDlg(Msg, DlgType, Buttons, HelpCtx, Caption);
+  }
+  std::function<void()> Snapshot;
+  std::function<void()> Repeat;
+};
+
 TEST_F(RuntimeProgressTest, StopAsksTheQuestionThatFitsTheThread) {
   struct TCase {
     int32_t Reps;
@@ -458,8 +474,13 @@ TEST_F(RuntimeProgressTest, StopAsksTheQuestionThatFitsTheThread) {
       {120, mrNo, "120 reps completed. Use only completed reps for bootstrap tree construction?", true, -1},
       {120, mrCancel, "120 reps completed. Use only completed reps for bootstrap tree construction?", false, -1},
   };
+  TQuestionSnapshot Asking;
+  struct TRestore {
+    IUserDialogs* Previous;
+    ~TRestore() { SetDialogs(Previous); }
+  } Restore{SetDialogs(&Asking)};
   for (const TCase& c : cases) {
-    Dialogs.Clear();
+    Asking.Clear();
     auto progress = MakeProgress();
     TStopTestThread thread;
     thread.Reps = c.Reps;
@@ -471,10 +492,18 @@ TEST_F(RuntimeProgressTest, StopAsksTheQuestionThatFitsTheThread) {
     progress->RegisterCancellable(&b);
     TProgressPanel* panel = progress->AddSubTask("Initializing", 0);
     progress->Show();
-    Dialogs.PushReply(c.Reply);
+    Asking.PushReply(c.Reply);
+    // While the question is open the run goes on as if never asked.
+    bool QuietWhileAsked = false;
+    Asking.Snapshot = [&] {
+      QuietWhileAsked = !thread.Terminated() && !thread.Canceled && cancelled.empty() && !Log->StopNotice &&
+                        Log->StopEnabled && Log->Visible && !progress->GetUserCancelled();
+    };
+    Asking.Repeat = [&] { progress->Stop(); };
     progress->Stop();
+    EXPECT_TRUE(QuietWhileAsked) << c.Question;
 
-    const auto shown = Dialogs.Shown();
+    const auto shown = Asking.Shown();
     ASSERT_EQ(shown.size(), 1u) << c.Question;
     EXPECT_EQ(shown[0].Msg, c.Question);
     EXPECT_EQ(thread.Terminated(), c.Stopped) << c.Question;

@@ -137,6 +137,34 @@ TEST_F(RuntimeProgressDlgTest, LongRowNamesWidenTheNameColumnAndShortOnesDoNotNa
   EXPECT_EQ(Dlg->RunStatusStrGrid->columnWidth(0), wide);
 }
 
+// A status value longer than the value column widens the window so that it
+// shows whole (a little-bootstrap run's steps and replicate counts); the
+// window stays on the screen and short values leave it as it is.
+TEST_F(RuntimeProgressDlgTest, ALongStatusValueWidensTheWindowSoThatNothingIsCut) {
+  TRuntimeProgress progress;
+  progress.Show();
+  QApplication::processEvents();
+  const int narrow = Dlg->width();
+  progress.UpdateRunStatusInfo("Step", "short");
+  QApplication::processEvents();
+  EXPECT_EQ(Dlg->width(), narrow);
+  const std::string longValue = "Adding sub samples to stabilize blen variance, replicate No. 123 of 150";
+  progress.UpdateRunStatusInfo("Step", longValue);
+  QApplication::processEvents();
+  EXPECT_GT(Dlg->width(), narrow);
+  const int shown = Dlg->RunStatusStrGrid->viewport()->width() - Dlg->RunStatusStrGrid->columnWidth(0);
+  EXPECT_GE(shown, Dlg->RunStatusStrGrid->fontMetrics().horizontalAdvance(QString::fromStdString(longValue)));
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(Dlg->frameGeometry()));
+  // Again and again: the width settles instead of growing.
+  const int wide = Dlg->width();
+  for (int i = 0; i < 3; ++i) {
+    progress.UpdateRunStatusInfo("Progress", "Replicate No. " + std::to_string(i + 1) + " of 150");
+    progress.UpdateRunStatusInfo("Step", i % 2 ? "short" : longValue);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(Dlg->width(), wide);
+}
+
 TEST_F(RuntimeProgressDlgTest, OptionsShownTwiceAddNoDuplicates) {
   TRuntimeProgress progress;
   const TStringList options{"Analysis", "Statistical Method=Neighbor-joining", "Test of Phylogeny=None"};
@@ -299,6 +327,51 @@ TEST_F(RuntimeProgressDlgTest, StopConfirmedTerminatesTheRegisteredThread) {
   EXPECT_FALSE(Dlg->isVisible());
   EXPECT_FALSE(Dlg->StopBitBtn->isEnabled());
   progress.SetThread(nullptr);
+}
+
+// The run ends while the abort question is open (its event loop serves the
+// run's completion handler, which frees the progress object and so releases
+// the window): the window goes only once the click that asked is over, by
+// the clicked button (Stop) or by Escape.
+TEST_F(RuntimeProgressDlgTest, ARunEndingWhileTheStopQuestionIsOpenFreesTheWindowAfterTheClick) {
+  class TEndsWhileAsked final : public TRecordingDialogs {
+   public:
+    TModalResult MessageDlg(const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int32_t Help,
+                            const std::string& Caption) override {
+      Ending();
+      return TRecordingDialogs::MessageDlg(Msg, Type, Buttons, Help, Caption);
+    }
+    std::function<void()> Ending;
+  } Asking;
+  struct TRestore {
+    IUserDialogs* Previous;
+    ~TRestore() { SetDialogs(Previous); }
+  } Restore{SetDialogs(&Asking)};
+  for (const bool ByEscape : {false, true}) {
+    SCOPED_TRACE(ByEscape ? "Escape" : "Stop");
+    auto progress = std::make_unique<TRuntimeProgress>();
+    TWorker running([](TWorker&) {});
+    progress->SetThread(&running);
+    progress->Show();
+    QPointer<TRuntimeProgressDlg> Window = Dlg;
+    bool AliveInTheQuestion = false;
+    Asking.Ending = [&] {
+      progress.reset();
+      // What the question's event loop would run next.
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QApplication::processEvents();
+      AliveInTheQuestion = !Window.isNull();
+    };
+    if (ByEscape)
+      QTest::keyClick(Window, Qt::Key_Escape);
+    else
+      QTest::mouseClick(Window->StopBitBtn, Qt::LeftButton);
+    EXPECT_TRUE(AliveInTheQuestion);
+    ASSERT_EQ(Asking.Shown().size(), 1u);
+    Asking.Clear();
+    ProcessDeferredDeletes();
+    EXPECT_TRUE(Window.isNull());
+  }
 }
 
 TEST_F(RuntimeProgressDlgTest, WindowClosesWhenTheWorkEnds) {

@@ -46,6 +46,37 @@ TEST(MatrixWindowRules, StartingDecimalPlacesFollowTheSmallestValue) {
   EXPECT_TRUE(w.State.CanIncPrecision());
 }
 
+// The window's first size: shrunk to a table that fits, the default where it
+// does not, and room for the scroll bar the other dimension then shows.
+TEST(MatrixWindowRules, TheWindowFitsItsTableAndLeavesRoomForAScrollBar) {
+  const struct {
+    const char* What;
+    int32_t TableWidth, TableHeight;
+    TMatrixFitSize Expected;
+  } cases[] = {
+      {"small: shrunk, never narrower than the tool bar", 200, 100, {300, 220}},
+      {"too wide: a scroll bar below the last row", 700, 230, {656, 365}},
+      {"too tall: a scroll bar right of the last column", 300, 400, {335, 376}},
+      {"neither fits", 900, 700, {656, 376}},
+      {"the last row fits only without the scroll bar", 700, 250, {656, 376}},
+      {"exactly the default", 636, 256, {656, 376}},
+  };
+  for (const auto& c : cases) {
+    TMatrixFitInput in;
+    in.TableWidth = c.TableWidth;
+    in.TableHeight = c.TableHeight;
+    in.ChromeWidth = 20;
+    in.ChromeHeight = 120;
+    in.DefaultWidth = 656;
+    in.DefaultHeight = 376;
+    in.MinWidth = 300;
+    in.ScrollBar = 15;
+    const TMatrixFitSize size = MatrixWindowFit(in);
+    EXPECT_EQ(size.Width, c.Expected.Width) << c.What;
+    EXPECT_EQ(size.Height, c.Expected.Height) << c.What;
+  }
+}
+
 TEST(MatrixWindowRules, ValueTexts) {
   const struct {
     double Value;

@@ -261,7 +261,7 @@ TEST(WriteOutputChoices, FileNameFollowsTheChosenFormat) {
   TWriteOutputChoices c;
   c.SelectDefault(EXexcelXmlSave);
   EXPECT_EQ(c.FileNameForChoice("out"), "out.xlsx");
-  EXPECT_EQ(c.FileNameForChoice("data.meg.txt"), "data.meg.xlsx");
+  EXPECT_EQ(c.FileNameForChoice("data.zov.txt"), "data.zov.xlsx");
   EXPECT_EQ(c.FileNameForChoice("  "), "Result.xlsx");
   EXPECT_EQ(c.DefaultExtension(), "xlsx");
   c.SelectDefault(EXcsvSave);

@@ -91,9 +91,8 @@ TClockTestValues ClockValues() {
   TClockTestValues v;
   v.LogLikelihoodWithClock = "-1234.567";
   v.LogLikelihoodWithoutClock = "-1220.125";
-  v.ParametersOfClockModel = 30;
+  v.ParametersOfClockModel = 17;
   v.ParametersOfNoClockModel = 31;
-  v.NoOfTaxa = 15;
   v.GammaWithClock = "0.45";
   v.GammaWithoutClock = "0.47";
   v.InvarWithClock = "0.10";
@@ -129,7 +128,7 @@ TEST(ClockTestExport, TableShowsBothModelsAndNotApplicableRates) {
     EXPECT_EQ(Cell(s, 2, 0)["v"], "With Clock");
     EXPECT_TRUE(Cell(s, 2, 0)["bold"]);
     EXPECT_EQ(Cell(s, 2, 1)["v"], "-1234.567");
-    EXPECT_EQ(Cell(s, 2, 2)["v"], 17.0);  // 30 - 15 taxa + 2
+    EXPECT_EQ(Cell(s, 2, 2)["v"], 17.0);
     EXPECT_EQ(Cell(s, 3, 0)["v"], "Without Clock");
     EXPECT_EQ(Cell(s, 3, 2)["v"], 31.0);
     EXPECT_EQ(Cell(s, 2, 3)["v"], gamma ? "0.45" : "n/a");

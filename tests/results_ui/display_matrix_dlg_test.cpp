@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <filesystem>
 
@@ -97,6 +99,23 @@ TEST(DisplayMatrixDlg, FirstActivationLaysOutTheData) {
   TShownWindow next(Apes(), LastShowGroupNames());
   EXPECT_TRUE(next->ShowGroupNamesItem->isChecked());
   EXPECT_EQ(RowLabel(*next, 3), "4. Pongo {Ponginae}");
+}
+
+// A 9 x 9 matrix, its last row and column in full view: the window fits the
+// table and no scroll bar covers a row.
+TEST(DisplayMatrixDlg, TheWholeTableOfNineTaxaIsInView) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 9; ++i) names.push_back("Taxon_with_a_long_name_" + std::to_string(i));
+  TShownWindow w(PairwiseMatrix(names, [](int i, int j) { return 0.123456 * (i + 1) + 0.01 * j; }));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&*w));
+  QTableView* grid = w->Grid();
+  const int lastRowBottom = grid->rowViewportPosition(8) + grid->rowHeight(8);
+  EXPECT_LE(lastRowBottom, grid->viewport()->height()) << "the last row is cut";
+  const int lastColRight = grid->columnViewportPosition(8) + grid->columnWidth(8);
+  if (!grid->horizontalScrollBar()->isVisible()) {
+    EXPECT_LE(lastColRight, grid->viewport()->width()) << "the last column is cut";
+  }
+  EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
 }
 
 TEST(DisplayMatrixDlg, SmallTablesOfferNoOwnFormatAndNoAverages) {

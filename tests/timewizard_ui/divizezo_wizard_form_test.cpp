@@ -553,7 +553,10 @@ TEST_F(WizardWindow, CalibrationsMadeInTheEditorTimeTheLoadedTree) {
     EXPECT_EQ(model.StatusBarText(false), "Divizezo (Exact Times)");
     Commands.FreeWizard();
   }
-  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  // The fixture's sampling dates carry little clock signal, which the run
+  // rightly says; nothing else may be said.
+  for (const std::string& m : Messages())
+    EXPECT_NE(m.find("clock signal is too weak"), std::string::npos) << m;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
@@ -192,6 +194,12 @@ TEST(TraceWindow, SearchCommandsWaitForAQueryAndSavingRenamesTheRead) {
   EXPECT_EQ(W->TraceEdit()->State().Data()->SampleName, "sample");
   EXPECT_FALSE(W->TraceEdit()->State().Modified());
   EXPECT_EQ(Files.Calls().back().Options.FileName, Dir / "r.scf");  // the read's folder and name proposed
+  // Both dialogs start in the read's folder, not wherever the program began.
+  EXPECT_EQ(Files.Calls().back().Options.InitialDir, Dir.Path().string());
+  Files.PushAnswer(Dir / "sample.fas");
+  W->Action(TTraceAction::Export)->trigger();
+  EXPECT_EQ(Files.Calls().back().Options.InitialDir, Dir.Path().string());
+  EXPECT_TRUE(std::filesystem::exists(Dir / "sample.fas"));
   CloseAll();
 }
 

@@ -33,6 +33,24 @@ TEST(NodeAttrib, NewAttributeDefaults) {
   EXPECT_FALSE(a.IsImage());
 }
 
+TEST(TreeFont, PixelHeightsOfAnySizeStayInRange) {
+  // Points at 96 pixels per inch, half away from zero; sizes a damaged
+  // setting may hold are pinned instead of overflowing.
+  const std::pair<int32_t, int32_t> Cases[] = {
+      {12, -16}, {-12, -16}, {0, 0}, {1, -1}, {1000, -1333}, {INT32_MAX, -INT32_MAX}, {INT32_MIN, -INT32_MAX},
+  };
+  for (const auto& [size, height] : Cases) {
+    TTreeFont f("Arial", size);
+    EXPECT_EQ(f.Height(), height) << size;
+    EXPECT_EQ(f.AbsHeight(), -height) << size;
+  }
+  TTreeFont f;
+  f.SetHeight(16);
+  EXPECT_EQ(f.Size, 12);
+  f.SetHeight(INT32_MIN);
+  EXPECT_EQ(f.Size, 1610612736);  // 2^31 x 72 / 96
+}
+
 TEST(NodeAttrib, CopiesKeepTheTargetsNameAndOwnObjects) {
   TNodeAttrib source;
   source.Name = "source";

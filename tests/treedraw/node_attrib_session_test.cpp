@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 
 #include "common/errors.h"
@@ -204,10 +205,16 @@ TEST(NodeAttribRecord, DamagedRecordsAreRefusedWithTheFieldNamed) {
   };
   const TBytes Good = SampleRecordBytes();
   const size_t NameAt = 8, BranchOptionAt = 8 + 4 + 7 + 4 + 12 + 16, LinePenStyleAt = BranchOptionAt + 7 + 8;
+  const size_t FontSizeAt = LinePenStyleAt + 4 + 12 + 4 + 16 + 4;
+  const size_t CaptionFontSizeAt = FontSizeAt + 4 + 4 + 4 + 7 + 4;
   const TCase Cases[] = {
       {"name of 4096 bytes", NameAt, le(4096), "attribute name of 4096 bytes"},
       {"branch option 4", BranchOptionAt, std::string(1, '\x04'), "branch option 4"},
       {"pen style 8", LinePenStyleAt, le(8), "line style 8"},
+      // Sizes whose pixel height overflowed int when the tree was drawn.
+      {"font size INT32_MIN", FontSizeAt, le(INT32_MIN), "attribute font name: font size -2147483648"},
+      {"font size 30000000", FontSizeAt, le(30000000), "attribute font name: font size 30000000"},
+      {"caption font size 1001", CaptionFontSizeAt, le(1001), "caption font name: font size 1001"},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Name);

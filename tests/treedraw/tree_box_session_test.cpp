@@ -132,12 +132,14 @@ std::string ListBytesOf(const std::string& Newick) {
   return out.str();
 }
 
-// A list whose tree holds Support on one branch, of at most 100.
-std::string ListWithSupport(double Support) {
+// A list whose tree holds Support on one branch, of at most MaxStats.
+// A Frequency of -1 keeps the tree's own.
+std::string ListWithSupport(double Support, double MaxStats = 100, double Frequency = -1) {
   auto L = ListOf("((A:1,B:2)90:1,(C:1,D:1)80:2);");
   L->Items(0)->SetIsStats(true);
-  L->SetMaxStats(100);
+  L->SetMaxStats(MaxStats);
   L->Items(0)->SetStats(4, Support);
+  if (Frequency != -1) L->Items(0)->Freq = Frequency;
   std::ostringstream out;
   L->WriteToFile(out);
   return out.str();
@@ -336,6 +338,13 @@ TEST(TreeBoxRecord, DamagedRecordsAreRefusedAndLeaveTheBoxEmpty) {
          [&](TBoxRecord& r) { r.ListBytes = ListWithSupport(std::numeric_limits<double>::quiet_NaN()); },
          "support value nan"},
         {"support value no percentage", [&](TBoxRecord& r) { r.ListBytes = ListWithSupport(3e9); }, "support value"},
+        // The consensus tree's support values are sums of the trees' frequencies.
+        {"tree frequency no number",
+         [&](TBoxRecord& r) { r.ListBytes = ListWithSupport(50, 100, std::numeric_limits<double>::quiet_NaN()); },
+         "a tree of frequency nan"},
+        {"largest support value no number",
+         [&](TBoxRecord& r) { r.ListBytes = ListWithSupport(50, std::numeric_limits<double>::quiet_NaN()); },
+         "the largest support value nan"},
     };
     for (const TCase& c : Cases) {
       SCOPED_TRACE(c.Name);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "common/errors.h"
 #include "treebox_test_support.h"
@@ -175,7 +176,12 @@ TEST(TreeBoxValues, SupportBecomesTheDrawnPercentage) {
                        {100, -0.5, true, 0},
                        {100, -1e-14, false, 0},
                        {100, 0, false, 0},
-                       {0, 73.6, false, 73}};
+                       {0, 73.6, false, 73},
+                       // Values no percentage can hold are pinned, never converted out of range.
+                       {std::numeric_limits<double>::quiet_NaN(), 50, false, 50},
+                       {100, std::numeric_limits<double>::quiet_NaN(), false, 0},
+                       {1e-300, 5, false, 2147483000},
+                       {0, 1e300, false, 2147483000}};
   for (const TRow& r : Rows) {
     SCOPED_TRACE(r.Stats);
     TTreeBoxDrawing Box(tttOriTree);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
 
 #include "treedraw_test_support.h"
@@ -251,8 +252,10 @@ TEST(TreeRooting, SupportValuesAsTruncatedPercentages) {
     double Max, Stats;
     int32_t Expected;
   };
-  for (const TCase& c :
-       {TCase{1000, 950, 95}, TCase{1000, -1, -1}, TCase{0, 87.9, 87}, TCase{3, 2, 66}, TCase{0, 0, 0}}) {
+  for (const TCase& c : {TCase{1000, 950, 95}, TCase{1000, -1, -1}, TCase{0, 87.9, 87}, TCase{3, 2, 66}, TCase{0, 0, 0},
+                         // Out of any percentage's range: pinned, not converted.
+                         TCase{std::numeric_limits<double>::quiet_NaN(), 50, 0}, TCase{1e-300, 5, 2147483000},
+                         TCase{100, std::numeric_limits<double>::infinity(), 0}}) {
     d.MaxStatsValue = c.Max;
     NodeByName(d, "a")->Anc->Branch.Stats = c.Stats;
     d.SetStats();

@@ -184,17 +184,15 @@ TEST(ModelTestDisplay, AFailedDisplaySaysSo) {
   SetModelTestPresenterFactory(previous);
 }
 
-// The clock-test text, worked by hand: lnL -1234.567 with the clock (20
-// parameters over 10 taxa: 12 counted) and -1230.123 without (17), so
-// chi-square = 2 x 4.444 = 8.888. Without the optional sentences the note
+// The clock-test text, worked by hand: lnL -1234.567 with the clock (12
+// parameters) and -1230.123 without (17), so chi-square = 2 x 4.444 = 8.888. Without the optional sentences the note
 // keeps both full stops around where they would stand.
 TEST(ClockTestText, TheTableAndItsNoteAsTheyArePrinted) {
   TClockTestValues v;
   v.LogLikelihoodWithClock = "-1234.567";
   v.LogLikelihoodWithoutClock = "-1230.123";
-  v.ParametersOfClockModel = 20;
+  v.ParametersOfClockModel = 12;
   v.ParametersOfNoClockModel = 17;
-  v.NoOfTaxa = 10;
   v.GammaWithClock = "1.2346";
   v.GammaWithoutClock = "0.5";
   v.InvarWithClock = "0.25";

@@ -172,3 +172,31 @@ TEST(TreeExplorerNewick, ExportsReadBackByApeAndDendroPyAsTheTreesShown) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+// The tree on screen that the analyses take: the shown tree with its root
+// and branch lengths, without supports or node labels; the original tree
+// where the time tree's tab is shown; nothing from a window that only roots
+// a tree for a wizard, or that holds none.
+TEST(TreeExplorerNewick, TheTreeOnScreenIsTheShownTreeWithoutSupports) {
+  test::TTestExplorer x;
+  EXPECT_EQ(x.Model.OnScreenTreeNewick(), "");
+  std::string err;
+  ASSERT_TRUE(x.Model.ImportNewickStandard(FixtureDir() + "woodmouse_iqtree.contree", false, err)) << err;
+  const std::string newick = x.Model.OnScreenTreeNewick();
+  TTreeList read;
+  ASSERT_TRUE(read.ImportFromNewick(newick)) << newick;
+  EXPECT_FALSE(read.isStats());
+  TSplitTree mine = SplitsOf(*read[0], test::NamesOf(read)), shown = SplitsOfBox(x.Ori);
+  shown.Supports.clear();
+  ExpectSameTree(mine, shown, 1e-6);
+  x.Model.SetTree(&x.Velocron);
+  EXPECT_EQ(x.Model.OnScreenTreeNewick(), newick);
+  x.Model.JustRootingATree = true;
+  EXPECT_EQ(x.Model.OnScreenTreeNewick(), "");
+}
+
+}  // namespace
+}  // namespace zova

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
+#include "common/string_list.h"
 #include "trees/calibration_records.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -109,6 +110,51 @@ TEST(CalibrationNamesTest, TipDates) {
   L->FinalizeCalibration(Known);
   EXPECT_EQ(Known.NodeID, 1);
   EXPECT_TRUE(Known.IsValid);
+}
+
+TEST(CalibrationNamesTest, AnyNameTheTreeReaderKeepsCanBeCalibrated) {
+  // Quoted Newick keeps every character; the calibration reader keeps a
+  // quoted name too, and cleans a bare word as the tree reader does.
+  TTreeList L;
+  ASSERT_TRUE(L.ImportFromNewick("(('O''Brien''s frog','Sample#1'),(('Say \"hi\" moth',plain_name),'x, y'));"))
+      << L.ErrorMsg;
+  ASSERT_EQ(L.GetOTUName(0), "O'Brien's frog");
+  ASSERT_EQ(L.GetOTUName(3), "plain name");
+  struct TCase {
+    const char* Line;
+    const char* TaxonA;  // as the tree holds them
+    const char* TaxonB;
+  } Cases[] = {
+      {"!MRCA='frogs' TaxonA=\"O'Brien's frog\" TaxonB='Sample#1' Time=3;", "O'Brien's frog", "Sample#1"},
+      // A calibration written with cleaned names still finds the tree's own.
+      {"!MRCA='frogs' TaxonA=O_Brien_s_frog TaxonB=Sample#1 Time=3;", "O'Brien's frog", "Sample#1"},
+      {"!MRCA='moths' TaxonA='Say \"hi\" moth' TaxonB=plain_name Time=3;", "Say \"hi\" moth", "plain name"},
+      {"!MRCA='crown' TaxonA='plain name' TaxonB='x, y' Time=3;", "plain name", "x, y"},
+      {"!MRCA='root' TaxonA='x,_y' TaxonB=\"O'Brien's_frog\" Time=3;", "x, y", "O'Brien's frog"},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Line);
+    TCalibrations Cals;
+    ASSERT_TRUE(Cals.LoadFromList(TStringList({c.Line})));
+    L.ResolveCalibrationTimeNames(Cals);
+    const TCalibrationTime& r = *Cals.GetCalibration(0);
+    EXPECT_GE(r.NodeID, 0);
+    EXPECT_EQ(r.NodeID, L.FindMrca(c.TaxonA, c.TaxonB));
+    EXPECT_EQ(r.NodeA, c.TaxonA);
+    EXPECT_EQ(r.NodeB, c.TaxonB);
+  }
+  // Tip dates, and their times by name.
+  TCalibrations Tips;
+  ASSERT_TRUE(Tips.LoadFromList(
+      TStringList({"!Taxon=\"O'Brien's frog\" sampleTime=2001-01-01;", "!Taxon='Sample#1' sampleTime=2002-01-01;"})));
+  L.ResolveCalibrationTimeNames(Tips);
+  EXPECT_EQ(Tips.GetCalibration(0)->NodeID, 0);
+  EXPECT_EQ(Tips.GetCalibration(1)->NodeID, 1);
+  TDivTimesArray Times;
+  Tips.PrepareSamplingTimeArray(Times, L.OTUNameList());
+  EXPECT_GT(Times[0], 2001);
+  EXPECT_GT(Times[1], 2002);
+  EXPECT_EQ(Times[2], 0);
 }
 
 TEST(CalibrationNamesTest, GroupsAndTheIngroupRoot) {

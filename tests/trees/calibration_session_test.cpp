@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
 #include <sstream>
 
 #include "common/errors.h"
@@ -146,6 +147,72 @@ TEST(CalibrationSessionTest, DamagedBlocksAreRefused) {
   EXPECT_THROW(back.ReadFromSessionFile(shortIn, 1210, 1), EFileError);
   std::istringstream many(longText.s + rec);
   EXPECT_THROW(back.ReadFromSessionFile(many, 1210, 1000), EFileError);
+}
+
+TEST(CalibrationSessionTest, NodeNumbersNoTreeHasAreRefusedWhenRead) {
+  // Where the numbers sit in RecordBytes(1210, ...), a record for 5 taxa.
+  constexpr size_t NodeAt = 3 + 4 + 16, TaxonAAt = NodeAt + 4, TaxonBAt = NodeAt + 8, NumTaxaAt = NodeAt + 13,
+                   ExplorerNodeAt = NumTaxaAt + 4;
+  struct TCase {
+    const char* Name;
+    size_t At;
+    int32_t Value;
+    const char* Message;  // empty: accepted
+  };
+  const TCase Cases[] = {
+      // These overflowed int when the node was looked up or its bounds were placed.
+      {"taxa INT32_MAX", NumTaxaAt, INT32_MAX, "calibration for 2147483647 taxa"},
+      {"taxa negative", NumTaxaAt, -3, "calibration for -3 taxa"},
+      {"node INT32_MAX", NodeAt, INT32_MAX, "calibration node 2147483647 is not a node of a tree of 5 taxa"},
+      {"node INT32_MIN", NodeAt, INT32_MIN, "calibration node -2147483648"},
+      {"node past the last", NodeAt, 9, "calibration node 9 is not a node of a tree of 5 taxa"},
+      {"taxon A past the last", TaxonAAt, 9, "calibration taxon 9"},
+      {"taxon B negative", TaxonBAt, -7, "calibration taxon -7"},
+      {"Tree Explorer node 0", ExplorerNodeAt, 0, "calibration Tree Explorer node 0"},
+      {"Tree Explorer node past the last", ExplorerNodeAt, 10, "calibration Tree Explorer node 10"},
+      {"last node", NodeAt, 8, ""},
+      {"last Tree Explorer node", ExplorerNodeAt, 9, ""},
+      {"no node yet", NodeAt, -1, ""},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TBytes head, value;
+    head.I(0), head.B(0), head.B(0);
+    value.I(c.Value);
+    std::string rec = RecordBytes(1210, false);
+    rec.replace(c.At, 4, value.s);
+    std::istringstream in(head.s + rec);
+    TCalibrations back;
+    try {
+      back.ReadFromSessionFile(in, 1210, 1);
+      EXPECT_STREQ(c.Message, "") << "accepted";
+      EXPECT_EQ(back.Count(), 1);
+    } catch (const EFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("Damaged session data: ") + c.Message), std::string::npos)
+          << e.what();
+      EXPECT_NE(std::string(c.Message), "") << e.what();
+      EXPECT_EQ(back.Count(), 0);
+    }
+  }
+}
+
+TEST(CalibrationSessionTest, NumbersNoTreeHasNameNoNodeAndPlaceNoBound) {
+  // Records made in memory (not read) with such numbers: no overflow, no node.
+  const std::pair<int32_t, int32_t> Cases[] = {{INT32_MAX, 5}, {INT32_MIN, 5}, {5, INT32_MIN}};
+  for (const auto& [taxa, node] : Cases) {
+    TCalibrations list;
+    auto c = std::make_unique<TCalibrationTime>(false);
+    c->NumTaxa = taxa;
+    c->NodeID = node;
+    c->MinTime = 1;
+    c->MaxTime = 2;
+    const TCalibrationTime* p = c.get();
+    list.Add(std::move(c));
+    EXPECT_LT(p->GetVelocronTreeIndex(), 0) << taxa << " " << node;
+    EXPECT_EQ(p->GetTreeViewFormIndex(), -1) << taxa << " " << node;
+    TDivTimesArray mins, maxs;
+    EXPECT_THROW(list.PrepareDivTimeArrays(mins, maxs, 5, false, nullptr, true), EZovaError);
+  }
 }
 
 TEST(CalibrationSessionTest, CopiesAndRestoredRecordsKeepTheirKind) {

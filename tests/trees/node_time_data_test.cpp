@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "common/errors.h"
 #include "common/extended_io.h"
 #include "common/session_io.h"
+#include "independent_readers.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -130,6 +134,40 @@ TEST(NodeTimeData, CsvLinesAndSessionRecords) {
             "time data");
   EXPECT_EQ(Kept.Velocrons.Count(), 0);
   EXPECT_EQ(Kept.NodeIndex, -1);
+}
+
+TEST(NodeTimeData, TheCsvTextGoesToTheEndOfItsFileAndReadsBackAsCsv) {
+  ZOVA_SKIP_WITHOUT_READER("csv");
+  test::TTempDir Dir;
+  const std::string File = Dir / "node_times.csv";
+  TNodeTimeData d("0011");
+  AddReplicate(d, 0.5, 1, 2);
+  AddReplicate(d, 1.5, 2, 3.25);
+  d.DivTimes.Add(10);
+  d.DivTimes.Add(20);
+  const std::string Text = d.ToCsvString("%.2f");
+  EXPECT_EQ(Text.substr(0, Text.find('\n', Text.find('\n') + 1) + 1),
+            "MinVelocron: 0.50,1.50,\nVelocron: 1.00,2.00,\n");
+  EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 7);
+  // Written twice: the second record follows the first after a blank line.
+  ASSERT_TRUE(d.CsvStringToFile(File, "%.2f"));
+  ASSERT_TRUE(d.CsvStringToFile(File, "%.2f"));
+  EXPECT_EQ(test::ReadFileBytes(File), Text + "\n" + Text + "\n");
+  // Python's csv module reads the rows: the label, the values, and the empty
+  // field after the closing comma.
+  std::string Out, Err;
+  const std::string Script =
+      "import csv,sys\n"
+      "rows=[r for r in csv.reader(open(sys.argv[1], newline='')) if r]\n"
+      "print(len(rows))\n"
+      "print('|'.join(rows[1]))\n"
+      "print('|'.join(rows[11]))\n";
+  ASSERT_EQ(test::RunProgram({test::ReaderPython(), "-c", Script, File}, Out, Err, Dir / "err.txt"), 0) << Err;
+  EXPECT_EQ(Out, "14\nVelocron: 1.00|2.00|\nDivtime: 10.00|20.00|\n");
+  // A file that cannot be written says so and stays as it was.
+  std::filesystem::create_directory(Dir / "folder.csv");
+  EXPECT_THROW(d.CsvStringToFile(Dir / "folder.csv", "%.2f"), EFileError);
+  EXPECT_THROW(d.CsvStringToFile(Dir / "missing/node_times.csv", "%.2f"), EFileError);
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ std::vector<double> ReadNumbers(std::istream& in, size_t Count) {
   return v;
 }
 
-std::map<std::string, TCase> LoadCases() {
+std::map<std::string, TCase> LoadCases(const char* File = "nnls_cases.txt") {
   std::map<std::string, TCase> cases;
-  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/nnls_cases.txt");
+  std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/" + File);
   std::string word, name;
   while (in >> word >> name) {
     TCase c;
@@ -48,6 +48,7 @@ std::map<std::string, TCase> LoadCases() {
     in >> c.ScipyNorm;
     cases[name] = c;
   }
+  if (std::string(File) != "nnls_cases.txt") return cases;
   std::ifstream r(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/nnls_r.txt");
   while (r >> name) {
     TCase& c = cases.at(name);
@@ -97,6 +98,25 @@ TEST(NNLS, RankDeficientReachesTheSameMinimumResidual) {
   EXPECT_NEAR(res.ResidualNorm, c.ScipyNorm, 1e-9);
   EXPECT_NEAR(res.ResidualNorm, c.RNorm, 1e-9);
   ExpectKkt(c.A, c.B, c.M, c.N, res.X, 1e-9);
+}
+
+// Column scales spread over eight to ten orders of magnitude: every column
+// that belongs in the answer must enter, and the residual must reach the
+// optimum. Weights are compared at each column's own scale.
+TEST(NNLS, BadlyScaledColumnsReachTheOptimum) {
+  const auto cases = LoadCases("nnls_scaled_cases.txt");
+  ASSERT_EQ(cases.size(), 3u);
+  for (const auto& [name, c] : cases) {
+    SCOPED_TRACE(name);
+    const TNNLSResult res = SolveNNLS(c.A, c.M, c.N, c.B);
+    EXPECT_NEAR(res.ResidualNorm, c.ScipyNorm, 1e-10 * std::max(1.0, c.ScipyNorm));
+    for (int32_t j = 0; j < c.N; ++j) {
+      double norm = 0.0;
+      for (int32_t i = 0; i < c.M; ++i) norm += c.A[j * c.M + i] * c.A[j * c.M + i];
+      norm = std::sqrt(norm);
+      EXPECT_NEAR(res.X[j] * norm, c.ScipyX[j] * norm, 1e-8) << "column " << j;
+    }
+  }
 }
 
 TEST(NNLS, RandomProblemsMeetTheOptimalityConditions) {

@@ -106,10 +106,17 @@ TEST_F(TumourParsers, ReadCountErrorsNameTheProblemAndItsPlace) {
       {"T1:ref T1:alt\n10 2\n\n  7\n", "Alt count not found at line 4\n"},
       {"T1:ref T1:alt T2:ref T2:alt\n1 2 3 4\n5 6\n",
        "Expected more sample data. Please check the input file formatting.\n"},
-      {"T1:ref T1:alt T2:ref\n", "Invalid header. Reference count column not found\n"},
-      {"T1:ref T1:alt T2:ref\n120 14\n", "invalid column header: 120\n"},
-      {"T1:ref T2:alt\n1 2\n",
-       "Invalid header. Alternative and reference count columns must be grouped in pairs\n"},
+      // A lone last title names the column it lacks, whether data follow or not.
+      {"T1:ref T1:alt T2:ref\n",
+       "Invalid header. Reference count column not found: line 1 has no column to pair with T2:ref (T2:alt "
+       "expected)\n"},
+      {"T1:ref T1:alt T2:ref\n120 14\n",
+       "Invalid header. Reference count column not found: line 1 has no column to pair with T2:ref (T2:alt "
+       "expected)\n"},
+      {"T1:alt T1:ref T2:alt\n1 2\n",
+       "Invalid header. Reference count column not found: line 1 has no column to pair with T2:alt (T2:ref "
+       "expected)\n"},
+      {"T1:ref T2:alt\n1 2\n", "Invalid header. Alternative and reference count columns must be grouped in pairs\n"},
       {"T1ref T1:alt\n1 2\n", "invalid column header: T1ref\n"},
       {"T1:ref:x T1:alt\n1 2\n", "invalid column header: T1:ref:x\n"},
       {"", "No data found in input file\n"},
@@ -199,6 +206,10 @@ TEST_F(TumourParsers, GeneReadCountsSplitAtColons) {
   // A colon is a token of its own, so "T1:ref" is three header tokens.
   EXPECT_EQ(ParseError<TAncestreeCloneDataParser>(Write("gene_id T1:ref\n")),
             "Invalid header. Alternative and reference count columns must be grouped in pairs\n");
+  // A lone last sample name is named, not the gene id of the next line.
+  EXPECT_EQ(ParseError<TAncestreeCloneDataParser>(Write("gene_id T1 T1 T2\ng1 120 14 98\n")),
+            "Invalid header. Reference count column not found: line 1 has no column to pair with T2 (a second T2 "
+            "expected)\n");
 }
 
 TEST_F(TumourParsers, CopyNumbersAndTheEcmTable) {

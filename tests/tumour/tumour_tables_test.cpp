@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "data/loci.h"
@@ -241,6 +242,32 @@ TEST(TumivarOptions, OptionsFileRoundTripAndBadFiles) {
     EXPECT_EQ(o.NumBinomialReps, 3);  // nothing changed
   }
   EXPECT_FALSE(TTumivarOptions().LoadFromFile(dir / "none.ini"));
+}
+
+// Saving over an options file puts a complete new file in its place rather
+// than cutting the old one open: another name for the old file still reads
+// the old options, and a save that fails leaves the old file as it was.
+TEST(TumivarOptions, SavingReplacesTheOldFileWhole) {
+  test::TTempDir dir;
+  const std::string path = dir / "tumivar_options.ini";
+  TTumivarOptions first;
+  first.SetNumBinomialReps(11);
+  ASSERT_TRUE(first.SaveToFile(path));
+  std::filesystem::create_hard_link(path, dir / "old.ini");
+  TTumivarOptions second;
+  second.SetNumBinomialReps(22);
+  ASSERT_TRUE(second.SaveToFile(path));
+  TTumivarOptions old, now;
+  ASSERT_TRUE(old.LoadFromFile(dir / "old.ini"));
+  ASSERT_TRUE(now.LoadFromFile(path));
+  EXPECT_EQ(old.NumBinomialReps, 11);
+  EXPECT_EQ(now.NumBinomialReps, 22);
+
+  // A folder of that name cannot be written over.
+  std::filesystem::create_directory(dir / "taken.ini");
+  EXPECT_THROW(second.SaveToFile(dir / "taken.ini"), std::exception);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.ini"));
+  EXPECT_EQ(std::filesystem::directory_iterator(dir / "taken.ini"), std::filesystem::directory_iterator());
 }
 
 }  // namespace

@@ -6,31 +6,33 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include <QApplication>
-#include <QPlainTextEdit>
-#include <QTableWidget>
-#include <QPointer>
 #include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
+#include <filesystem>
+#include <fstream>
 
 #include "analysis/analysis_info.h"
 #include "data/input_seq_data.h"
-#include "platform/recording_dialogs.h"
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
+#include "platform/file_dialogs.h"
+#include "platform/recording_dialogs.h"
+#include "platform/result_display.h"
 #include "scratch_dir.h"
+#include "trees/tree_list.h"
 #include "tumour/tumivar_host.h"
 #include "tumour/tumivar_inference.h"
 #include "tumour/ui/tumivar_main_form.h"
 #include "tumour/ui/tumivar_options_dlg.h"
-#include "trees/tree_list.h"
 #include "zova_test_paths.h"
 
 namespace zova {
@@ -84,6 +86,96 @@ TEST(TumivarWindow, LoadingResultsAndClosing) {
   EXPECT_EQ(TumivarHost(), nullptr);
   form.reset();
   EXPECT_EQ(D_InputSeqData, held);
+  SetActiveSeqData(nullptr);
+}
+
+QString FileNodeText(QTreeWidget* Tree) {
+  const auto items = Tree->findItems("Read Counts File", Qt::MatchExactly | Qt::MatchRecursive);
+  return items.isEmpty() ? QString() : items[0]->child(0)->text(0);
+}
+
+// A second and a third file through File > Open Read Counts File..., over
+// and over: read counts, a cancer-cell-fraction table (whose coverage
+// renames a page node too), and runs in between whose results and clone
+// tree window go when the user answers No to saving them.
+TEST(TumivarWindow, FurtherReadCountFilesReplaceTheFirstAgainAndAgain) {
+  test::TTempDir dir;
+  const std::string a = dir / "first.txt", b = dir / "second.txt", ccf = dir / "fractions.txt";
+  std::filesystem::copy_file(Mixture(), a);
+  std::filesystem::copy_file(Mixture(), b);
+  std::ofstream(ccf, std::ios::binary) << "ECM1 ECM2 ECpt\n0.91 0.45 0.10\n0.50 0.20 0.30\n";
+  TScopedRecordingDialogs dialogs;
+  TScopedRecordingFileDialogs files;
+  TTumivarMainForm form;
+  const int rounds =
+      qEnvironmentVariableIntValue("ZOVA_TUMOUR_REPEAT") > 0 ? qEnvironmentVariableIntValue("ZOVA_TUMOUR_REPEAT") : 30;
+  QPointer<QWidget> cloneTree;
+  for (int i = 0; i < rounds; ++i) {
+    SCOPED_TRACE(i);
+    const bool withResults = form.Results() != nullptr;
+    if (withResults) dialogs.PushReply(mrNo);
+    const int kind = i % 3;
+    files.PushAnswer(kind == 0 ? a : kind == 1 ? b : ccf);
+    if (kind == 2) files.PushAnswer("20");
+    form.ReadCountsFileItem->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form.Results(), nullptr);
+    EXPECT_TRUE(cloneTree.isNull()) << "the clone tree window stayed open";
+    EXPECT_EQ(FileNodeText(form.TreeView), kind == 0 ? "first.txt" : kind == 1 ? "second.txt" : "fractions.txt");
+    EXPECT_EQ(form.ReadCountsGrid->model()->rowCount(), kind == 2 ? 3 : 31);
+    if (kind == 1 && i % 2 == 1) {
+      // A run, then a clone tree window the next file must close.
+      TTumivarInference run(*form.TumorSampleProfiles(), TTumivarOptions(), {}, dir.Path().string());
+      form.TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+      cloneTree = new QWidget;
+      cloneTree->setAttribute(Qt::WA_DeleteOnClose);
+      form.SetCloneTreeViewer(cloneTree);
+      EXPECT_FALSE(Hidden(form.TreeView, "Clone Tree"));
+    }
+  }
+  for (const auto& shown : dialogs.Shown())
+    EXPECT_EQ(shown.Msg.find("Failed to parse data file"), std::string::npos) << shown.Msg;
+  delete cloneTree.data();
+  SetActiveSeqData(nullptr);
+}
+
+// Records the tumour displays the window asks for.
+class TTumivarDisplayRecorder final : public IResultDisplay {
+ public:
+  void ShowTextPage(const std::vector<std::string>&, const std::string&) override {}
+  void ShowCaptionPage(const std::string&, int32_t, int32_t) override {}
+  void ShowTumivarResults(std::unique_ptr<TAnalysisInfo>& Info) override { Shown.push_back(std::move(Info)); }
+  std::vector<std::unique_ptr<TAnalysisInfo>> Shown;
+};
+
+// A run's clone tree whose window was closed opens again as the run showed
+// it (its states and caption), not as a bare tree with no branch lengths.
+TEST(TumivarWindow, ARunsCloneTreeOpensAgainAsTheRunShowedIt) {
+  TScopedRecordingDialogs dialogs;
+  TTumivarDisplayRecorder recorder;
+  IResultDisplay* previous = SetResultDisplay(&recorder);
+  TTumivarMainForm form;
+  std::string msg;
+  ASSERT_TRUE(form.ParseTumorProfileFile(Mixture(), msg)) << msg;
+  test::TTempDir dir;
+  TTumivarInference run(*form.TumorSampleProfiles(), TTumivarOptions(), {}, dir.Path().string());
+  auto result = std::make_unique<TTumivarResult>(run.Run());
+  auto shown = std::make_shared<TAnalysisInfo>(dtdoFindClones, nullptr);
+  shown->SetMyOriTreeList(CloneTreeList(result->CloneTree));
+  shown->NoOfSites = 30;
+  result->CloneTreeDisplay = shown;
+  form.TumivarResultsReady(std::move(result));
+
+  form.ShowCloneTree();
+  ASSERT_EQ(recorder.Shown.size(), 1u);
+  const TAnalysisInfo& again = *recorder.Shown[0];
+  EXPECT_NE(&again, shown.get());  // a copy: the window frees what it shows
+  EXPECT_EQ(again.InitialUsrOperation, dtdoFindClones);
+  EXPECT_EQ(again.NoOfSites, 30);
+  ASSERT_NE(again.MyOriTreeList, nullptr);
+  EXPECT_EQ(again.MyOriTreeList->NoOfOTUs(), shown->MyOriTreeList->NoOfOTUs());
+  EXPECT_TRUE(dialogs.Shown().empty());
+  SetResultDisplay(previous);
   SetActiveSeqData(nullptr);
 }
 

@@ -26,6 +26,7 @@
 #include "workflow/workflow_catalogue.h"
 #include "workflow/workflow_display.h"
 #include "workflow/workflow_editor.h"
+#include "workflow/workflow_layout.h"
 #include "workflow/workflow_generator.h"
 #include "workflow/workflow_node_factory.h"
 #include "workflow/workflow_test_support.h"
@@ -366,6 +367,23 @@ TEST_F(WorkflowRun, TheEditorLaysSelectionsOutAsAStaircaseAndLogsThem) {
   EXPECT_FALSE(Editor.AddAppStoreSelections(TStringList{"process_types=ppInfer|ppNJ,app_name=NJ"}));
   EXPECT_EQ(Host.Shown.back(), "Error when adding Cratell selections: invalid node info for generating workflow node");
   EXPECT_EQ(Editor.Nodes.GetCount(), 4);
+
+  // Inputs side by side on the staircase are only 50 pixels apart: a second
+  // round with more of them lays the graph out again with no node (nor its
+  // pins) covering another.
+  TStringList More;
+  for (const char* Name : {"Newick Tree", "Calibrations", "Maximum Parsimony Tree"})
+    for (const TCatalogueApp& App : CatalogueApps())
+      if (App.Name == Name) More.Add(CatalogueLine(App));
+  ASSERT_TRUE(Editor.AddAppStoreSelections(More));
+  ASSERT_EQ(Editor.Nodes.GetCount(), 7);
+  for (int i = 0; i < 7; ++i)
+    for (int j = i + 1; j < 7; ++j) {
+      const TGuiWorkflowNode &A = *Editor.Nodes.GetNode(i), &B = *Editor.Nodes.GetNode(j);
+      EXPECT_FALSE(BoxesOverlap(A.Rect, B.Rect, 10)) << A.Name << " and " << B.Name;
+    }
+  // The first node still stands where the staircase puts it.
+  EXPECT_EQ(std::pair(Editor.Nodes.GetNode(0)->Rect.Left, Editor.Nodes.GetNode(0)->Rect.Top), std::pair(170, 80));
 }
 
 TEST_F(WorkflowRun, ExecutingAnEmptyGraphOrASecondRunIsRefusedWithItsReason) {

@@ -3,12 +3,17 @@
 // grid shows in the settings panel, and Execute runs NJ over a folder of
 // three alignments with the program's launchers (a picture of the editor
 // after the run is taken under Xvfb).
+#include "workflow/ui/workflow_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -19,19 +24,17 @@
 #include "analysis/analysis_prefs.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "app/shell/completion_handlers.h"
+#include "browser/ui/browser_setup.h"
+#include "common/private_files.h"
 #include "common/zova_switches.h"
 #include "data/input_seq_data.h"
 #include "formats/input_options_prompt.h"
 #include "formats/open_data_file.h"
 #include "launch/launch_support.h"
-#include "browser/ui/browser_setup.h"
-#include "common/private_files.h"
+#include "platform/recording_dialogs.h"
 #include "platform_qt/qt_main_thread.h"
 #include "scratch_dir.h"
-#include <QFontDatabase>
-#include "platform/recording_dialogs.h"
 #include "trees/tree_list.h"
-#include "workflow/ui/workflow_form.h"
 #include "workflow/workflow_catalogue.h"
 #include "workflow/workflow_display.h"
 
@@ -186,10 +189,59 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
   EXPECT_FALSE(Form->StopButton->isEnabled());
   EXPECT_TRUE(Form->Editor().Workflow()->IsSuccess) << Form->Editor().Workflow()->Log.Text();
   EXPECT_EQ(Trees.Taxa, (std::vector<int32_t>{8, 12, 15}));
-  for (const char* Name : {"nj_a.nwk", "nj_b.nwk", "nj_c.nwk"}) EXPECT_TRUE(std::filesystem::exists(Scratch.Path() / Name));
+  for (const char* Name : {"nj_a.nwk", "nj_b.nwk", "nj_c.nwk"})
+    EXPECT_TRUE(std::filesystem::exists(Scratch.Path() / Name));
   EXPECT_NE(Form->MessagesMemo->toPlainText().indexOf("Workflow finished"), -1);
   QTest::qWait(100);
   Screenshot(*Form, "workflow_editor.png");
+}
+
+// A graph wider than the view scrolls: the panel holds every node whole,
+// plug included, and the view offers the rest by its scroll bar.
+TEST_F(WorkflowForm, TheNodePanelGrowsWithTheGraphAndScrolls) {
+  Form->SetSequenceDataType(snNucleotide, false);
+  Form->resize(1000, 700);
+  Form->show();
+  TStringList Lines;
+  for (const char* Name : {"FASTA Alignment", "Neighbor-Joining Tree", "UPGMA Tree", "Tree Explorer"})
+    for (const TCatalogueApp& App : CatalogueApps())
+      if (App.Name == Name) Lines.Add(CatalogueLine(App));
+  ASSERT_TRUE(Form->AddAppStoreSelections(Lines)) << (Dialogs.Shown().empty() ? "" : Dialogs.Shown().back().Msg);
+  QTest::qWait(50);
+  const TGuiNodeList& Nodes = Form->Editor().Nodes;
+  int Right = 0, Bottom = 0;
+  for (const auto& N : Nodes.Items()) {
+    Right = std::max(Right, N->Rect.Right + 10 + 8);
+    Bottom = std::max(Bottom, N->Rect.Bottom);
+  }
+  EXPECT_GE(Form->NodePanel->width(), Right);
+  EXPECT_GE(Form->NodePanel->height(), Bottom);
+  ASSERT_GT(Right, Form->NodeScroll->viewport()->width());  // the last node lies beyond the view
+  EXPECT_GT(Form->NodeScroll->horizontalScrollBar()->maximum(), 0);
+  // Moved further right by the mouse, a node takes the panel with it.
+  TGuiWorkflowNode& Last = *Nodes.GetNode(3);
+  const QPoint Grip(Last.Rect.Left + 100, Last.Rect.Top + 8);
+  QTest::mousePress(Form->NodePanel, Qt::LeftButton, {}, Grip);
+  QTest::mouseMove(Form->NodePanel, Grip + QPoint(300, 0));
+  QTest::mouseRelease(Form->NodePanel, Qt::LeftButton, {}, Grip + QPoint(300, 0));
+  EXPECT_GE(Form->NodePanel->width(), Last.Rect.Right + 18);
+}
+
+// A run's result windows cascade: each a step below and right of the last,
+// all on the screen.
+TEST(WorkflowWindows, ResultWindowsCascadeFromTheLast) {
+  QWidget First, Second, Third;
+  for (QWidget* W : {&First, &Second, &Third}) {
+    W->resize(300, 200);
+    W->show();
+  }
+  First.move(40, 50);
+  PlaceCascaded(Second, &First);
+  PlaceCascaded(Third, &Second);
+  EXPECT_EQ(Second.frameGeometry().topLeft() - First.frameGeometry().topLeft(), QPoint(30, 30));
+  EXPECT_EQ(Third.frameGeometry().topLeft() - Second.frameGeometry().topLeft(), QPoint(30, 30));
+  const QRect Avail = First.screen()->availableGeometry();
+  EXPECT_TRUE(Avail.contains(Third.frameGeometry())) << Third.frameGeometry().x() << "," << Third.frameGeometry().y();
 }
 
 }  // namespace

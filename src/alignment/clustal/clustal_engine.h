@@ -85,6 +85,9 @@ struct TClustalEngineSettings {
   double TransitionWeight = 0.5;
   bool IsNucleotide = false;
   int32_t NoOfThreads = 0;
+  // Pairs aligned side by side in vector lanes: 0 as many as the processor
+  // takes (16 with AVX-512, 8 with AVX2); 1 or 8 fewer. The results are the same.
+  int32_t VectorLanes = 0;
 };
 
 // The engine settings of a component's settings record.
@@ -96,6 +99,10 @@ struct TClustalEngineHooks {
   std::function<void(int32_t Done, int32_t Total)> MultipleProgress;
   std::function<bool(const std::string& Msg)> ContinueAfterWarning;
 };
+
+// Sequence weights are normalised to this total (so they stay fine enough
+// to tell apart on large sets), as clustalw 2.1 keeps them.
+inline constexpr int32_t ClustalWeightTotal = 1000;
 
 inline constexpr char ClustalInternalErrorMsg[] = "Internal error occurred in Clustal. Alignment aborted.";
 inline constexpr char ClustalDivergentMsg[] = "Some sequences are too divergent to be aligned.";

@@ -1,11 +1,11 @@
 #include "alignment/clustal/clustal_matrices.h"
 
+#include <fmt/format.h>
+
 #include <cctype>
 #include <charconv>
 #include <map>
 #include <mutex>
-
-#include <fmt/format.h>
 
 #include "common/errors.h"
 #include "common/file_utils.h"
@@ -108,7 +108,8 @@ const TClustalMatrixTable& ClustalMatrixTable(std::string_view Name) {
   });
   if (s.Failure) std::rethrow_exception(s.Failure);
   auto it = s.Tables.find(Name);
-  if (it == s.Tables.end()) throw EZovaError(fmt::format("The weight matrix {} is missing from {}.", Name, ClustalMatricesFile));
+  if (it == s.Tables.end())
+    throw EZovaError(fmt::format("The weight matrix {} is missing from {}.", Name, ClustalMatricesFile));
   return it->second;
 }
 

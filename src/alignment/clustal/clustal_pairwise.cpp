@@ -2,9 +2,12 @@
 // pass, its start by a reverse pass, the path by Myers and Miller's
 // linear-space method) and the percent identity along it.
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 
 #include "alignment/clustal/clustal_engine.h"
@@ -14,6 +17,11 @@ namespace zova {
 
 namespace {
 
+// The first 64-byte boundary in a buffer allocated 16 values longer.
+inline int32_t* Aligned64(int32_t* P) {
+  return reinterpret_cast<int32_t*>((reinterpret_cast<uintptr_t>(P) + 63) & ~static_cast<uintptr_t>(63));
+}
+
 // One worker's scratch, sized once for the longest pair.
 struct TPairScratch : TClustalEditScript {
   std::vector<int32_t> HH, DD, RR, SS;
@@ -22,19 +30,29 @@ struct TPairScratch : TClustalEditScript {
   const TClustalScoreMatrix* Mat = nullptr;
   int32_t G = 0, GH = 0;
 
-  explicit TPairScratch(int32_t MaxLen)
-      : HH(MaxLen + 2), DD(MaxLen + 2), RR(MaxLen + 2), SS(MaxLen + 2) {
+  explicit TPairScratch(int32_t MaxLen) : HH(MaxLen + 2), DD(MaxLen + 2), RR(MaxLen + 2), SS(MaxLen + 2) {
     Displ.assign(2 * static_cast<size_t>(MaxLen) + 4, 0);
   }
 
   int32_t S(int32_t i, int32_t j) const { return (*Mat)[A[i]][B[j]]; }
   int32_t Tb(int32_t tb, int32_t k) const { return k <= 0 ? 0 : tb + GH * k; }
 
+  // Striped passes (AVX-512) for the larger Myers-Miller steps.
+  bool Striped = false;
+  std::vector<int32_t> SProf, SH, SE, SOut, STH, STD;
+  std::vector<uint8_t> SRows, SCols;
+
   int32_t Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t tb, int32_t te);
   template <int32_t Step>
   void HalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols, int32_t N,
                 int32_t EndGap) const;
+  template <int32_t Step>
+  void AnyHalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols, int32_t N,
+                   int32_t EndGap);
 };
+
+void StripedHalfPass(TPairScratch& W, int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols,
+                     int32_t N, int32_t EndGap);
 
 // One half of a Myers-Miller step: Count rows of the first sequence
 // (Rows[0], Rows[Step], ...) against the N columns of the second, walking
@@ -75,6 +93,140 @@ void TPairScratch::HalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t
   }
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// HalfPass<1> in striped order (Farrar): the N columns are dealt to 16
+// lanes in runs of Seg; a row is one sweep over the Seg vectors, then the
+// gaps along the row that cross from one lane's run into the next are carried
+// until they change nothing. Every cell gets the value the scalar pass gives
+// it (the same recurrences, integer arithmetic), so H and D come out the same.
+__attribute__((target("avx512f"))) void StripedHalfPass(TPairScratch& W, int32_t* H, int32_t* D, const uint8_t* Rows,
+                                                        int32_t Count, const uint8_t* Cols, int32_t N, int32_t EndGap) {
+  constexpr int32_t L = 16;
+  constexpr int32_t NegInf = INT32_MIN / 4;
+  const int32_t seg = (N + L - 1) / L;
+  const int32_t g = W.G, gh = W.GH;
+  // Profile rows for the codes of these rows only.
+  int8_t slot[ClustalMatrixSide];
+  std::fill(slot, slot + ClustalMatrixSide, static_cast<int8_t>(-1));
+  int32_t slots = 0;
+  for (int32_t r = 0; r < Count; ++r)
+    if (slot[Rows[r] & 31] < 0) slot[Rows[r] & 31] = static_cast<int8_t>(slots++);
+  const size_t width = static_cast<size_t>(seg) * L;
+  W.SProf.resize(static_cast<size_t>(slots) * width + 16);
+  int32_t* prof = Aligned64(W.SProf.data());
+  for (int32_t c = 0; c < ClustalMatrixSide; ++c) {
+    if (slot[c] < 0) continue;
+    int32_t* pc = prof + slot[c] * width;
+    const int32_t* mrow = (*W.Mat)[c].data();
+    for (int32_t k = 0; k < seg; ++k)
+      for (int32_t l = 0; l < L; ++l) {
+        const int32_t j = l * seg + k + 1;
+        pc[static_cast<size_t>(k) * L + l] = j <= N ? mrow[Cols[j]] : 0;
+      }
+  }
+  W.SH.resize(width + 16);
+  W.SE.resize(width + 16);
+  __m512i* vH = reinterpret_cast<__m512i*>(Aligned64(W.SH.data()));
+  __m512i* vE = reinterpret_cast<__m512i*>(Aligned64(W.SE.data()));
+  // Row 0: H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
+  {
+    alignas(64) int32_t hv[L], ev[L];
+    for (int32_t k = 0; k < seg; ++k) {
+      for (int32_t l = 0; l < L; ++l) {
+        const int32_t j = l * seg + k + 1;
+        hv[l] = -EndGap - gh * j;
+        ev[l] = hv[l] - g;
+      }
+      vH[k] = _mm512_load_si512(hv);
+      vE[k] = _mm512_load_si512(ev);
+    }
+  }
+  const __m512i vgh = _mm512_set1_epi32(gh), vggh = _mm512_set1_epi32(g + gh), vg = _mm512_set1_epi32(g);
+  const __m512i neg = _mm512_set1_epi32(NegInf);
+  int32_t t = -EndGap, h0 = 0;  // H(i, 0) of the row before
+  for (int32_t r = 0; r < Count; ++r) {
+    const int32_t prevH0 = h0;
+    t -= gh;
+    h0 = t;
+    const __m512i* pr = reinterpret_cast<const __m512i*>(prof + slot[Rows[r] & 31] * width);
+    // Diagonal into each lane's first column: the previous row's value left of it.
+    __m512i diag = _mm512_alignr_epi32(vH[seg - 1], _mm512_set1_epi32(prevH0), 15);
+    // F entering column 1 from column 0; other lanes get theirs in the second sweep.
+    __m512i f = _mm512_mask_mov_epi32(neg, 1, _mm512_set1_epi32(t - g - gh));
+    for (int32_t k = 0; k < seg; ++k) {
+      const __m512i hPrev = vH[k];
+      const __m512i e = _mm512_max_epi32(_mm512_sub_epi32(hPrev, vggh), _mm512_sub_epi32(vE[k], vgh));
+      __m512i h = _mm512_add_epi32(diag, pr[k]);
+      h = _mm512_max_epi32(_mm512_max_epi32(h, e), f);
+      diag = hPrev;
+      vH[k] = h;
+      vE[k] = e;
+      f = _mm512_max_epi32(_mm512_sub_epi32(f, vgh), _mm512_sub_epi32(h, vggh));
+    }
+    // Gaps along the row from one lane's run into the next.
+    f = _mm512_alignr_epi32(f, neg, 15);
+    bool carry = true;
+    for (int32_t pass = 0; pass < L && carry; ++pass) {
+      for (int32_t k = 0; k < seg; ++k) {
+        const __m512i h = vH[k];
+        // Nothing left to carry once no lane's gap beats opening one here.
+        if (!_mm512_cmpgt_epi32_mask(f, _mm512_sub_epi32(h, vg))) {
+          carry = false;
+          break;
+        }
+        vH[k] = _mm512_max_epi32(h, f);
+        f = _mm512_sub_epi32(f, vgh);
+      }
+      f = _mm512_alignr_epi32(f, neg, 15);
+    }
+  }
+  // Back to column order.
+  W.SOut.resize(2 * width + 32);
+  int32_t* oh = Aligned64(W.SOut.data());
+  int32_t* oe = oh + width;
+  for (int32_t k = 0; k < seg; ++k) {
+    _mm512_store_si512(oh + static_cast<size_t>(k) * L, vH[k]);
+    _mm512_store_si512(oe + static_cast<size_t>(k) * L, vE[k]);
+  }
+  H[0] = Count > 0 ? h0 : 0;
+  for (int32_t j = 1; j <= N; ++j) {
+    const int32_t q = j - 1, l = q / seg, k = q % seg;
+    H[j] = oh[static_cast<size_t>(k) * L + l];
+    D[j] = oe[static_cast<size_t>(k) * L + l];
+  }
+}
+
+#pragma GCC diagnostic pop
+
+// The larger half passes go striped where the processor takes AVX-512; the
+// backward one on reversed copies of its rows and columns.
+template <int32_t Step>
+void TPairScratch::AnyHalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols,
+                               int32_t N, int32_t EndGap) {
+  if (!Striped || N < 64 || Count < 8) {
+    HalfPass<Step>(H, D, Rows, Count, Cols, N, EndGap);
+    return;
+  }
+  if (Step > 0) {
+    StripedHalfPass(*this, H, D, Rows, Count, Cols, N, EndGap);
+    return;
+  }
+  // Backward: row r is Rows[-r], column j' (1..N) is Cols[N - j'], and H'[j'] is H[N - j'].
+  SRows.resize(Count);
+  for (int32_t r = 0; r < Count; ++r) SRows[r] = Rows[-r];
+  SCols.resize(N + 1);
+  for (int32_t j = 1; j <= N; ++j) SCols[j] = Cols[N - j];
+  STH.resize(N + 1);
+  STD.resize(N + 1);
+  StripedHalfPass(*this, STH.data(), STD.data(), SRows.data(), Count, SCols.data(), N, EndGap);
+  for (int32_t j = 0; j <= N; ++j) {
+    H[N - j] = STH[j];
+    if (j > 0) D[N - j] = STD[j];
+  }
+}
+
 int32_t TPairScratch::Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t tb, int32_t te) {
   if (N <= 0) {
     if (M > 0) Del(M);
@@ -111,9 +263,9 @@ int32_t TPairScratch::Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t
   int32_t* ddRow = DD.data();
   int32_t* rrRow = RR.data();
   int32_t* ssRow = SS.data();
-  HalfPass<1>(hhRow, ddRow, A + A0 + 1, mr, B + B0, N, tb);
+  AnyHalfPass<1>(hhRow, ddRow, A + A0 + 1, mr, B + B0, N, tb);
   ddRow[0] = hhRow[0];
-  HalfPass<-1>(rrRow, ssRow, A + A0 + M, M - mr, B + B0 + 1, N, te);
+  AnyHalfPass<-1>(rrRow, ssRow, A + A0 + M, M - mr, B + B0 + 1, N, te);
   ssRow[N] = rrRow[N];
   int32_t midh = hhRow[0] + rrRow[0];
   int32_t midj = 0;
@@ -165,39 +317,37 @@ struct TPairStage {
   int32_t AverageMismatch = 0;
 };
 
-// One pair; returns the percent identity (single precision, as the
-// distances are made from it).
-float AlignPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj) {
-  const int32_t n = (*St.Lengths)[si];
-  const int32_t m = (*St.Lengths)[sj];
-  const int32_t len1 = St.Residues[si];
-  const int32_t len2 = St.Residues[sj];
-  if (n == 0 || m == 0) return -1.0f;
+// The gap penalties of a pair (scaled integers).
+void PairPenalties(const TPairStage& St, int32_t n, int32_t m, int32_t& G, int32_t& GH) {
   if (St.Dna) {
-    W.G = static_cast<int32_t>(St.IntScale * (2 * St.GapOpen) * St.GapScale);
-    W.GH = static_cast<int32_t>(St.IntScale * St.GapExt * St.ExtScale);
+    G = static_cast<int32_t>(St.IntScale * (2 * St.GapOpen) * St.GapScale);
+    GH = static_cast<int32_t>(St.IntScale * St.GapExt * St.ExtScale);
   } else {
     const long double lg = std::log(static_cast<long double>(std::min(n, m)));
     if (St.AverageMismatch <= 0)
-      W.G = static_cast<int32_t>((St.GapOpen + lg) * 2 * St.IntScale);
+      G = static_cast<int32_t>((St.GapOpen + lg) * 2 * St.IntScale);
     else
-      W.G = static_cast<int32_t>((St.GapOpen + lg) * (2.0L * St.AverageMismatch) * St.GapScale);
-    W.GH = static_cast<int32_t>(St.IntScale * St.GapExt);
+      G = static_cast<int32_t>((St.GapOpen + lg) * (2.0L * St.AverageMismatch) * St.GapScale);
+    GH = static_cast<int32_t>(St.IntScale * St.GapExt);
   }
-  const uint8_t* a = (*St.Codes)[si].data();
-  const uint8_t* b = (*St.Codes)[sj].data();
-  W.A = a;
-  W.B = b;
-  W.Mat = &St.Mat;
-  const int32_t g = W.G, gh = W.GH;
+}
+
+// The end of a pair's best local alignment: the first cell, in row order, of
+// the highest score.
+struct TLocalEnd {
+  int32_t Best = 0, Se1 = 0, Se2 = 0;
+  int32_t Sb1 = 1, Sb2 = 1;  // its start, once the reverse pass has run
+};
+
+TLocalEnd ForwardPass(const TPairStage& St, TPairScratch& W, const uint8_t* a, int32_t n, const uint8_t* b, int32_t m,
+                      int32_t g, int32_t gh) {
   int32_t* HH = W.HH.data();
   int32_t* DD = W.DD.data();
-  // Forward pass: the end of the best local alignment.
   for (int32_t j = 0; j <= m; ++j) {
     HH[j] = 0;
     DD[j] = -g;
   }
-  int32_t best = 0, se1 = 0, se2 = 0;
+  TLocalEnd e;
   for (int32_t i = 1; i <= n; ++i) {
     int32_t hh = 0, p = 0, f = -g;
     const int32_t* mrow = St.Mat[a[i]].data();
@@ -207,14 +357,174 @@ float AlignPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj) {
       hh = std::max({p + mrow[b[j]], f, DD[j], 0});
       p = HH[j];
       HH[j] = hh;
-      if (hh > best) {
-        best = hh;
-        se1 = i;
-        se2 = j;
+      if (hh > e.Best) {
+        e.Best = hh;
+        e.Se1 = i;
+        e.Se2 = j;
       }
     }
   }
-  // Reverse pass: where that alignment starts.
+  return e;
+}
+
+// The forward pass of up to Lanes pairs that share their first sequence, one
+// pair per vector lane: every lane walks its own pair cell by cell in the
+// same order as ForwardPass, so the results are the same. Cells beyond a
+// lane's own length are computed but never taken.
+struct TBatchScratch {
+  std::vector<int32_t> Prof;  // per code slot, per column, per lane
+  std::vector<int32_t> HH, DD;
+  std::vector<int8_t> Slot;
+};
+
+// Lays out a batch: a score profile (per code of the first sequence, per
+// column, per lane: the score against that lane's residue) and the two score
+// rows, each Lanes values per column. Returns the longest second sequence.
+int32_t PrepareBatch(const TPairStage& St, TBatchScratch& S, int32_t Lanes, const uint8_t* a, int32_t n,
+                     const uint8_t* const* bs, const int32_t* ms, int32_t count, int32_t*& Prof, int32_t*& HH,
+                     int32_t*& DD, size_t& Width) {
+  int32_t maxm = 0;
+  for (int32_t l = 0; l < count; ++l) maxm = std::max(maxm, ms[l]);
+  S.Slot.assign(ClustalMatrixSide, -1);
+  int32_t slots = 0;
+  for (int32_t i = 1; i <= n; ++i)
+    if (S.Slot[a[i] & 31] < 0) S.Slot[a[i] & 31] = static_cast<int8_t>(slots++);
+  Width = static_cast<size_t>(maxm + 1) * Lanes;
+  S.Prof.assign(static_cast<size_t>(slots) * Width + 16, 0);
+  Prof = Aligned64(S.Prof.data());
+  for (int32_t c = 0; c < ClustalMatrixSide; ++c) {
+    if (S.Slot[c] < 0) continue;
+    int32_t* prof = Prof + S.Slot[c] * Width;
+    const int32_t* mrow = St.Mat[c].data();
+    for (int32_t l = 0; l < count; ++l)
+      for (int32_t j = 1; j <= ms[l]; ++j) prof[static_cast<size_t>(j) * Lanes + l] = mrow[bs[l][j]];
+  }
+  S.HH.assign(Width + 16, 0);
+  S.DD.assign(Width + 16, 0);
+  HH = Aligned64(S.HH.data());
+  DD = Aligned64(S.DD.data());
+  return maxm;
+}
+
+// GCC 12 reports its own AVX-512 intrinsics' placeholder operand as possibly
+// uninitialised once they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx2"))) void ForwardBatch8(const TPairStage& St, TBatchScratch& S, const uint8_t* a, int32_t n,
+                                                   const uint8_t* const* bs, const int32_t* ms, const int32_t* gs,
+                                                   int32_t gh, int32_t count, TLocalEnd* out) {
+  int32_t *profBase, *hhRow, *ddRow;
+  size_t width;
+  const int32_t maxm = PrepareBatch(St, S, 8, a, n, bs, ms, count, profBase, hhRow, ddRow, width);
+  alignas(32) int32_t gl[8] = {}, ml[8] = {};
+  for (int32_t l = 0; l < count; ++l) {
+    gl[l] = gs[l];
+    ml[l] = ms[l];
+  }
+  const __m256i g = _mm256_load_si256(reinterpret_cast<const __m256i*>(gl));
+  const __m256i lenv = _mm256_load_si256(reinterpret_cast<const __m256i*>(ml));
+  const __m256i ghv = _mm256_set1_epi32(gh), gsum = _mm256_add_epi32(g, ghv), zero = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi32(1), ng = _mm256_sub_epi32(zero, g);
+  __m256i* HH = reinterpret_cast<__m256i*>(hhRow);
+  __m256i* DD = reinterpret_cast<__m256i*>(ddRow);
+  for (int32_t j = 0; j <= maxm; ++j) {
+    HH[j] = zero;
+    DD[j] = ng;
+  }
+  __m256i best = zero, se1 = zero, se2 = zero;
+  for (int32_t i = 1; i <= n; ++i) {
+    __m256i hh = zero, p = zero, f = ng, jv = zero;
+    const __m256i* prof = reinterpret_cast<const __m256i*>(profBase + S.Slot[a[i] & 31] * width);
+    const __m256i iv = _mm256_set1_epi32(i);
+    for (int32_t j = 1; j <= maxm; ++j) {
+      jv = _mm256_add_epi32(jv, one);
+      f = _mm256_max_epi32(_mm256_sub_epi32(f, ghv), _mm256_sub_epi32(hh, gsum));
+      const __m256i hj = HH[j];
+      const __m256i d = _mm256_max_epi32(_mm256_sub_epi32(DD[j], ghv), _mm256_sub_epi32(hj, gsum));
+      DD[j] = d;
+      const __m256i h = _mm256_max_epi32(_mm256_max_epi32(_mm256_add_epi32(p, prof[j]), f), _mm256_max_epi32(d, zero));
+      p = hj;
+      HH[j] = h;
+      hh = h;
+      const __m256i take = _mm256_andnot_si256(_mm256_cmpgt_epi32(jv, lenv), _mm256_cmpgt_epi32(h, best));
+      best = _mm256_blendv_epi8(best, h, take);
+      se1 = _mm256_blendv_epi8(se1, iv, take);
+      se2 = _mm256_blendv_epi8(se2, jv, take);
+    }
+  }
+  alignas(32) int32_t b[8], e1[8], e2[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(b), best);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(e1), se1);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(e2), se2);
+  for (int32_t l = 0; l < count; ++l) out[l] = TLocalEnd{b[l], e1[l], e2[l]};
+}
+
+__attribute__((target("avx512f"))) void ForwardBatch16(const TPairStage& St, TBatchScratch& S, const uint8_t* a,
+                                                       int32_t n, const uint8_t* const* bs, const int32_t* ms,
+                                                       const int32_t* gs, int32_t gh, int32_t count, TLocalEnd* out) {
+  int32_t *profBase, *hhRow, *ddRow;
+  size_t width;
+  const int32_t maxm = PrepareBatch(St, S, 16, a, n, bs, ms, count, profBase, hhRow, ddRow, width);
+  alignas(64) int32_t gl[16] = {}, ml[16] = {};
+  for (int32_t l = 0; l < count; ++l) {
+    gl[l] = gs[l];
+    ml[l] = ms[l];
+  }
+  const __m512i g = _mm512_load_si512(gl), lenv = _mm512_load_si512(ml);
+  const __m512i ghv = _mm512_set1_epi32(gh), gsum = _mm512_add_epi32(g, ghv), zero = _mm512_setzero_si512();
+  const __m512i one = _mm512_set1_epi32(1), ng = _mm512_sub_epi32(zero, g);
+  __m512i* HH = reinterpret_cast<__m512i*>(hhRow);
+  __m512i* DD = reinterpret_cast<__m512i*>(ddRow);
+  for (int32_t j = 0; j <= maxm; ++j) {
+    HH[j] = zero;
+    DD[j] = ng;
+  }
+  __m512i best = zero, se1 = zero, se2 = zero;
+  for (int32_t i = 1; i <= n; ++i) {
+    __m512i hh = zero, p = zero, f = ng, jv = zero;
+    const __m512i* prof = reinterpret_cast<const __m512i*>(profBase + S.Slot[a[i] & 31] * width);
+    const __m512i iv = _mm512_set1_epi32(i);
+    for (int32_t j = 1; j <= maxm; ++j) {
+      jv = _mm512_add_epi32(jv, one);
+      f = _mm512_max_epi32(_mm512_sub_epi32(f, ghv), _mm512_sub_epi32(hh, gsum));
+      const __m512i hj = HH[j];
+      const __m512i d = _mm512_max_epi32(_mm512_sub_epi32(DD[j], ghv), _mm512_sub_epi32(hj, gsum));
+      DD[j] = d;
+      const __m512i h = _mm512_max_epi32(_mm512_max_epi32(_mm512_add_epi32(p, prof[j]), f), _mm512_max_epi32(d, zero));
+      p = hj;
+      HH[j] = h;
+      hh = h;
+      const __mmask16 take = _mm512_mask_cmpgt_epi32_mask(_mm512_cmple_epi32_mask(jv, lenv), h, best);
+      best = _mm512_mask_mov_epi32(best, take, h);
+      se1 = _mm512_mask_mov_epi32(se1, take, iv);
+      se2 = _mm512_mask_mov_epi32(se2, take, jv);
+    }
+  }
+  alignas(64) int32_t b[16], e1[16], e2[16];
+  _mm512_store_si512(b, best);
+  _mm512_store_si512(e1, se1);
+  _mm512_store_si512(e2, se2);
+  for (int32_t l = 0; l < count; ++l) out[l] = TLocalEnd{b[l], e1[l], e2[l]};
+}
+
+#pragma GCC diagnostic pop
+
+// Lanes of the batched passes on this processor (1: one pair at a time);
+// Requested 1 or 8 asks for fewer.
+int32_t PairLanes(int32_t Requested) {
+  __builtin_cpu_init();
+  int32_t lanes = __builtin_cpu_supports("avx512f") ? 16 : __builtin_cpu_supports("avx2") ? 8 : 1;
+  if (Requested == 1 || (Requested == 8 && lanes >= 8)) lanes = Requested;
+  return lanes;
+}
+
+// The reverse pass of one pair: where its best local alignment starts (the
+// first cell, walking back from the end, whose score reaches the best).
+void ReversePass(const TPairStage& St, TPairScratch& W, const uint8_t* a, const uint8_t* b, int32_t g, int32_t gh,
+                 TLocalEnd& End) {
+  int32_t* HH = W.HH.data();
+  int32_t* DD = W.DD.data();
+  const int32_t best = End.Best, se1 = End.Se1, se2 = End.Se2;
   for (int32_t j = 1; j <= se2; ++j) {
     HH[j] = -1;
     DD[j] = -1;
@@ -241,6 +551,112 @@ float AlignPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj) {
       }
     }
   }
+  End.Sb1 = sb1;
+  End.Sb2 = sb2;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The reverse passes of a batch, one pair per lane, each lane walking back
+// from its own end in the scalar order and stopping where the scalar pass
+// stops. Scores come from the matrix by gathered indices (first code x 32 +
+// second code).
+__attribute__((target("avx512f"))) void ReverseBatch16(const TPairStage& St, TBatchScratch& S, const uint8_t* a,
+                                                       const uint8_t* const* bs, const int32_t* gs, int32_t gh,
+                                                       int32_t count, TLocalEnd* ends) {
+  alignas(64) int32_t gl[16] = {}, bestl[16] = {}, rows[16] = {}, cols[16] = {}, e1[16] = {}, e2[16] = {};
+  int32_t maxR = 0, maxC = 0;
+  __mmask16 active = 0;
+  for (int32_t l = 0; l < count; ++l) {
+    gl[l] = gs[l];
+    bestl[l] = ends[l].Best;
+    rows[l] = ends[l].Se1;
+    cols[l] = ends[l].Se2;
+    e1[l] = ends[l].Se1;
+    e2[l] = ends[l].Se2;
+    if (rows[l] > 0 && cols[l] > 0) active |= static_cast<__mmask16>(1u << l);
+    maxR = std::max(maxR, rows[l]);
+    maxC = std::max(maxC, cols[l]);
+  }
+  if (active == 0) {
+    for (int32_t l = 0; l < count; ++l) ends[l].Sb1 = ends[l].Sb2 = 1;
+    return;
+  }
+  // Row r holds, per lane, 32 x the code at i = Se1 - r; column c the code at j = Se2 - c.
+  S.Prof.assign(static_cast<size_t>(maxR + maxC) * 16 + 32, 0);
+  int32_t* rowIdx = Aligned64(S.Prof.data());
+  int32_t* colIdx = rowIdx + static_cast<size_t>(maxR) * 16;
+  for (int32_t l = 0; l < count; ++l) {
+    for (int32_t r = 0; r < rows[l]; ++r) rowIdx[static_cast<size_t>(r) * 16 + l] = a[rows[l] - r] * ClustalMatrixSide;
+    for (int32_t c = 0; c < cols[l]; ++c) colIdx[static_cast<size_t>(c) * 16 + l] = bs[l][cols[l] - c];
+  }
+  S.HH.assign(static_cast<size_t>(maxC) * 16 + 16, 0);
+  S.DD.assign(static_cast<size_t>(maxC) * 16 + 16, 0);
+  __m512i* HH = reinterpret_cast<__m512i*>(Aligned64(S.HH.data()));
+  __m512i* DD = reinterpret_cast<__m512i*>(Aligned64(S.DD.data()));
+  const __m512i minus1 = _mm512_set1_epi32(-1), zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+  for (int32_t c = 0; c < maxC; ++c) HH[c] = DD[c] = minus1;
+  const __m512i g = _mm512_load_si512(gl), ghv = _mm512_set1_epi32(gh), gsum = _mm512_add_epi32(g, ghv);
+  const __m512i bestv = _mm512_load_si512(bestl), rowsv = _mm512_load_si512(rows), colsv = _mm512_load_si512(cols);
+  const __m512i se1v = _mm512_load_si512(e1), se2v = _mm512_load_si512(e2);
+  const int32_t* mat = St.Mat[0].data();
+  __m512i cost = zero, sb1 = one, sb2 = one;
+  for (int32_t r = 0; r < maxR && active; ++r) {
+    // Lanes whose rows are used up are finished.
+    active &= _mm512_cmpgt_epi32_mask(rowsv, _mm512_set1_epi32(r));
+    if (!active) break;
+    __m512i hh = minus1, f = minus1, p = r == 0 ? zero : minus1;
+    const __m512i ri = _mm512_load_si512(rowIdx + static_cast<size_t>(r) * 16);
+    const __m512i iv = _mm512_sub_epi32(se1v, _mm512_set1_epi32(r));
+    __m512i cv = _mm512_set1_epi32(-1);
+    for (int32_t c = 0; c < maxC; ++c) {
+      cv = _mm512_add_epi32(cv, one);
+      f = _mm512_max_epi32(_mm512_sub_epi32(f, ghv), _mm512_sub_epi32(hh, gsum));
+      const __m512i hc = HH[c];
+      const __m512i d = _mm512_max_epi32(_mm512_sub_epi32(DD[c], ghv), _mm512_sub_epi32(hc, gsum));
+      DD[c] = d;
+      const __m512i idx = _mm512_add_epi32(ri, _mm512_load_si512(colIdx + static_cast<size_t>(c) * 16));
+      const __m512i sc = _mm512_i32gather_epi32(idx, mat, 4);
+      hh = _mm512_max_epi32(_mm512_max_epi32(_mm512_add_epi32(p, sc), f), d);
+      p = hc;
+      HH[c] = hh;
+      const __mmask16 take = _mm512_mask_cmpgt_epi32_mask(active & _mm512_cmpgt_epi32_mask(colsv, cv), hh, cost);
+      if (take) {
+        cost = _mm512_mask_mov_epi32(cost, take, hh);
+        sb1 = _mm512_mask_mov_epi32(sb1, take, iv);
+        sb2 = _mm512_mask_mov_epi32(sb2, take, _mm512_sub_epi32(se2v, cv));
+        // A lane that reaches its best is done at this very cell.
+        active &= ~_mm512_mask_cmpge_epi32_mask(take, cost, bestv);
+        if (!active) break;
+      }
+    }
+  }
+  alignas(64) int32_t o1[16], o2[16];
+  _mm512_store_si512(o1, sb1);
+  _mm512_store_si512(o2, sb2);
+  for (int32_t l = 0; l < count; ++l) {
+    ends[l].Sb1 = o1[l];
+    ends[l].Sb2 = o2[l];
+  }
+}
+
+#pragma GCC diagnostic pop
+
+// The rest of a pair once its local alignment's end and start are known: the
+// path by Myers and Miller, and the percent identity along it (single
+// precision, as the distances are made from it).
+float FinishPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj, int32_t g, int32_t gh,
+                 const TLocalEnd& End) {
+  const int32_t len1 = St.Residues[si];
+  const int32_t len2 = St.Residues[sj];
+  const uint8_t* a = (*St.Codes)[si].data();
+  const uint8_t* b = (*St.Codes)[sj].data();
+  W.A = a;
+  W.B = b;
+  W.Mat = &St.Mat;
+  W.G = g;
+  W.GH = gh;
+  const int32_t se1 = End.Se1, se2 = End.Se2, sb1 = End.Sb1, sb2 = End.Sb2;
   W.PrintPtr = 1;
   W.LastPrint = 0;
   W.Diff(sb1 - 1, sb2 - 1, se1 - sb1 + 1, se2 - sb2 + 1, 0, 0);
@@ -286,13 +702,19 @@ int32_t TClustalWEngine::PairAlign() {
     st.GapExt = FSettings.PairwiseDNAGapExtension;
   } else {
     switch (FSettings.PairwiseProteinSeries) {
-      case TProteinMatrix::blosum: table = &ClustalMatrixTable("BLOSUM30MT"); break;
-      case TProteinMatrix::pam: table = &ClustalMatrixTable("PAM350MT"); break;
+      case TProteinMatrix::blosum:
+        table = &ClustalMatrixTable("BLOSUM30MT");
+        break;
+      case TProteinMatrix::pam:
+        table = &ClustalMatrixTable("PAM350MT");
+        break;
       case TProteinMatrix::gonnet:
         table = &ClustalMatrixTable("GON250MT");
         st.IntScale = 10;
         break;
-      case TProteinMatrix::identity: table = &ClustalMatrixTable("IDMAT"); break;
+      case TProteinMatrix::identity:
+        table = &ClustalMatrixTable("IDMAT");
+        break;
     }
     st.GapOpen = FSettings.PairwiseProteinGapOpening;
     st.GapExt = FSettings.PairwiseProteinGapExtension;
@@ -319,19 +741,55 @@ int32_t TClustalWEngine::PairAlign() {
   std::atomic<int32_t> nextRow{0};
   std::atomic<int32_t> done{0};
   std::atomic<bool> stop{false};
+  const int32_t lanes = PairLanes(FSettings.VectorLanes);
+  auto record = [&](int32_t i, int32_t j, float mm) {
+    const double dist = mm < 0 ? 1.0 : (100.0 - mm) / 100.0;
+    FDistances[i][j] = FDistances[j][i] = dist;
+    FIdentity[static_cast<size_t>(i) * n + j] = FIdentity[static_cast<size_t>(j) * n + i] = std::max(mm, 0.0f);
+  };
   auto work = [&](bool reporter) {
     TPairScratch scratch(maxLen);
+    scratch.Striped = lanes == 16;
+    TBatchScratch batch;
     int32_t reported = -1;
+    std::vector<int32_t> js(lanes), ms(lanes), gs(lanes);
+    std::vector<const uint8_t*> bs(lanes);
+    std::vector<TLocalEnd> ends(lanes);
+    int32_t gh = 0;
     for (;;) {
       const int32_t i = nextRow.fetch_add(1);
       if (i >= n - 1 || stop.load()) break;
-      for (int32_t j = i + 1; j < n; ++j) {
+      const int32_t len = FSeqLengths[i];
+      for (int32_t j0 = i + 1; j0 < n; j0 += lanes) {
         if (stop.load()) break;
-        const float mm = AlignPair(st, scratch, i, j);
-        const double dist = mm < 0 ? 1.0 : (100.0 - mm) / 100.0;
-        FDistances[i][j] = FDistances[j][i] = dist;
-        FIdentity[static_cast<size_t>(i) * n + j] = FIdentity[static_cast<size_t>(j) * n + i] = std::max(mm, 0.0f);
-        done.fetch_add(1);
+        // Pairs with an empty sequence are at distance 1; the others go
+        // through the forward pass together.
+        int32_t count = 0;
+        const int32_t j1 = std::min(n, j0 + lanes);
+        for (int32_t j = j0; j < j1; ++j) {
+          if (len == 0 || FSeqLengths[j] == 0) {
+            record(i, j, -1.0f);
+            continue;
+          }
+          js[count] = j;
+          ms[count] = FSeqLengths[j];
+          bs[count] = FCodes[j].data();
+          PairPenalties(st, len, ms[count], gs[count], gh);
+          ++count;
+        }
+        const uint8_t* a = FCodes[i].data();
+        if (lanes == 16 && count > 1)
+          ForwardBatch16(st, batch, a, len, bs.data(), ms.data(), gs.data(), gh, count, ends.data());
+        else if (lanes == 8 && count > 1)
+          ForwardBatch8(st, batch, a, len, bs.data(), ms.data(), gs.data(), gh, count, ends.data());
+        else
+          for (int32_t l = 0; l < count; ++l) ends[l] = ForwardPass(st, scratch, a, len, bs[l], ms[l], gs[l], gh);
+        if (lanes == 16 && count > 1)
+          ReverseBatch16(st, batch, a, bs.data(), gs.data(), gh, count, ends.data());
+        else
+          for (int32_t l = 0; l < count; ++l) ReversePass(st, scratch, a, bs[l], gs[l], gh, ends[l]);
+        for (int32_t l = 0; l < count; ++l) record(i, js[l], FinishPair(st, scratch, i, js[l], gs[l], gh, ends[l]));
+        done.fetch_add(j1 - j0);
         if (reporter) {
           if (Cancelled()) stop.store(true);
           const int32_t now = done.load();

@@ -17,8 +17,8 @@ constexpr int32_t OpeningColumn = 32;
 constexpr int32_t ExtensionColumn = 33;
 constexpr std::string_view HydrophilicResidues = "GPSNDQEKR";
 constexpr std::string_view PascarellaLetters = "ACDEFGHKILMNPQRSTVYW";
-constexpr int32_t PascarellaValues[20] = {87, 87, 104, 69, 80, 139, 100, 104, 68, 79,
-                                          71, 137, 126, 93, 128, 124, 111, 75, 100, 77};
+constexpr int32_t PascarellaValues[20] = {87, 87,  104, 69, 80,  139, 100, 104, 68,  79,
+                                          71, 137, 126, 93, 128, 124, 111, 75,  100, 77};
 
 bool IsGap(uint8_t c) { return c == AlignerGapCode || c == InputGapCode; }
 
@@ -141,8 +141,8 @@ void CalcGapCoeff(const std::vector<std::vector<uint8_t>>& Rows, int32_t L, std:
   Profile[static_cast<size_t>(L) * ProfileWidth + ExtensionColumn] = 0;
 }
 
-constexpr int32_t ProfileCodes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                    14, 15, 16, 17, 18, 19, 20, 21, 22, 23, AlignerGapCode, InputGapCode};
+constexpr int32_t ProfileCodes[] = {
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, AlignerGapCode, InputGapCode};
 
 void CalcPrf1(std::vector<int32_t>& Profile, const std::vector<std::vector<uint8_t>>& Rows,
               const std::vector<int32_t>& Gaps, const TClustalScoreMatrix& Mat, const std::vector<int32_t>& Weights,
@@ -225,16 +225,49 @@ struct TProfileDP : TClustalEditScript {
   int32_t Open2(int32_t i, int32_t j) const { return Open<false>(i, j); }
   int32_t Ext2(int32_t i, int32_t j) const { return Ext<false>(i, j); }
   int32_t Gap2(int32_t i, int32_t j, int32_t k) const { return Gap<false>(i, j, k); }
+  // Position i of profile 1 against position j of profile 2 (both 1-based),
+  // from the table when it was filled.
+  std::vector<int32_t> Scores;
   int32_t Score(int32_t i, int32_t j) const {
+    if (!Scores.empty()) return Scores[static_cast<size_t>(i - 1) * L2 + (j - 1)];
     const int32_t* a = R1(i);
     const int32_t* b = R2(j);
     int32_t s = 0;
     for (int32_t c = 0; c < 32; ++c) s += a[c] * b[c];
     return s / 10;
   }
+  void FillScores();
 
   int32_t Split(int32_t A, int32_t B, int32_t M, int32_t N, int32_t Tb, int32_t Te);
 };
+
+// The linear-space alignment asks for most cells' scores several times;
+// below this many cells they are worked out once, a row of profile 1
+// against all of profile 2 at a time (the same sums).
+constexpr size_t ScoreTableCells = size_t{1} << 22;
+
+void TProfileDP::FillScores() {
+  Scores.clear();
+  if (static_cast<size_t>(L1) * L2 > ScoreTableCells || L1 == 0 || L2 == 0) return;
+  // Profile 2 by code, then position.
+  std::vector<int32_t> byCode(static_cast<size_t>(32) * L2);
+  for (int32_t j = 1; j <= L2; ++j) {
+    const int32_t* b = R2(j);
+    for (int32_t c = 0; c < 32; ++c) byCode[static_cast<size_t>(c) * L2 + (j - 1)] = b[c];
+  }
+  Scores.assign(static_cast<size_t>(L1) * L2, 0);
+  for (int32_t i = 1; i <= L1; ++i) {
+    const int32_t* a = R1(i);
+    int32_t* row = Scores.data() + static_cast<size_t>(i - 1) * L2;
+    for (int32_t c = 0; c < 32; ++c) {
+      const int32_t w = a[c];
+      if (w == 0) continue;
+      const int32_t* col = byCode.data() + static_cast<size_t>(c) * L2;
+      for (int32_t j = 0; j < L2; ++j) row[j] += w * col[j];
+    }
+    for (int32_t j = 0; j < L2; ++j) row[j] /= 10;
+  }
+}
 
 int32_t TProfileDP::Split(int32_t A, int32_t B, int32_t M, int32_t N, int32_t Tb, int32_t Te) {
   if (Stopped || (CheckCancel && *CheckCancel && (*CheckCancel)())) {
@@ -405,7 +438,8 @@ const TClustalMatrixTable& ProfileProteinTable(TProteinMatrix Series, bool KeepN
       Scale = 0.375;
       if (Pcid > 25) return ClustalMatrixTable(MinLen < 100 ? "GON250MT" : "GON120MT");
       return ClustalMatrixTable(MinLen < 100 ? "GON350MT" : "GON160MT");
-    case TProteinMatrix::identity: break;
+    case TProteinMatrix::identity:
+      break;
   }
   return ClustalMatrixTable("IDMAT");
 }
@@ -528,8 +562,9 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
   dp.GS.assign(cols, 0);
   dp.Displ.assign(2 * static_cast<size_t>(len1 + len2) + 4, 0);
   dp.CheckCancel = &FHooks.CheckCancel;
-  const int32_t score = dp.Split(0, 0, len1, len2, prf1[OpeningColumn],
-                                 prf1[static_cast<size_t>(len1) * ProfileWidth + OpeningColumn]);
+  dp.FillScores();
+  const int32_t score =
+      dp.Split(0, 0, len1, len2, prf1[OpeningColumn], prf1[static_cast<size_t>(len1) * ProfileWidth + OpeningColumn]);
   if (dp.Stopped) return 0;
 
   std::vector<uint8_t> path1, path2;
@@ -681,7 +716,9 @@ int32_t TClustalWEngine::MAlign() {
         total = n;
       }
       for (int32_t j = 0; j < n; ++j)
-        if (aligned[j]) FWeights[j] = std::max(1, static_cast<int32_t>(FWeights[j] * 100.0 / static_cast<double>(total)));
+        if (aligned[j])
+          FWeights[j] =
+              std::max(1, static_cast<int32_t>(FWeights[j] * ClustalWeightTotal / static_cast<double>(total)));
     }
     for (int32_t j = 0; j < n; ++j) group[j] = aligned[j] ? 1 : 0;
     group[chosen] = 2;

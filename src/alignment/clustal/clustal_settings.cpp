@@ -69,8 +69,8 @@ struct TIntLimit {
 
 constexpr TIntLimit IntLimits[] = {
     {&TClustalSettings::DivergentCutoff, &TClustalSettingTexts::DivergentCutoff, "Delay Divergent Cutoff (%)", 100},
-    {&TClustalSettings::GapSeparationDistance, &TClustalSettingTexts::GapSeparationDistance,
-     "Gap Separation Distance", 1000},
+    {&TClustalSettings::GapSeparationDistance, &TClustalSettingTexts::GapSeparationDistance, "Gap Separation Distance",
+     1000},
 };
 
 }  // namespace

@@ -65,19 +65,98 @@ void FillDepths(const std::vector<TNode>& Nodes, int32_t Node, TSubtreeDepths& D
   }
 }
 
-// Three sequences: clustalw roots the tree it reads back from its guide-tree
-// file, where they hang from one node, each on its whole edge; the root of a
-// neighbor-joining tree halves one of those edges instead, which changes
-// which edges may take the root. The node of sequences 1 and 2 is kept with
-// no length, so it never takes the root itself.
-int32_t ThreeLeavesAroundOneNode(std::vector<TNode>& Nodes, int32_t Root) {
-  const int32_t inner = Root == 3 ? 4 : 3;
-  double edge[3];
-  for (int32_t i = 0; i < 3; ++i) edge[i] = Nodes[i].Dist + (Nodes[i].Parent == Root ? Nodes[inner].Dist : 0.0);
-  Nodes[Root] = TNode{0, inner, -1, 0.0, false, 0};
-  Nodes[inner] = TNode{1, 2, Root, 0.0, false, 0};
-  for (int32_t i = 0; i < 3; ++i) Nodes[i] = TNode{-1, -1, i == 0 ? Root : inner, edge[i], true, 0};
-  return Root;
+// The tree as clustalw writes it and reads it back: the three clusters that
+// neighbor joining leaves last hang from one top node, each on its whole
+// edge, and every node lists first the child that holds the lower sequence.
+// Read back, the top node keeps the first cluster and puts the other two
+// under an inner node of no length. Neighbor joining made node n-3 of the
+// last three clusters and the root n-2 from it and the third.
+int32_t ClustalTreeShape(std::vector<TNode>& Nodes, int32_t n) {
+  const int32_t root = 2 * n - 2, last = 2 * n - 3;
+  std::vector<int32_t> low(2 * n - 1);
+  for (int32_t k = 0; k < 2 * n - 1; ++k)
+    low[k] = Nodes[k].Leaf ? k : std::min(low[Nodes[k].Left], low[Nodes[k].Right]);
+  for (int32_t k = n; k < 2 * n - 1; ++k)
+    if (low[Nodes[k].Right] < low[Nodes[k].Left]) std::swap(Nodes[k].Left, Nodes[k].Right);
+  const int32_t third = Nodes[root].Left == last ? Nodes[root].Right : Nodes[root].Left;
+  int32_t top[3] = {Nodes[last].Left, Nodes[last].Right, third};
+  Nodes[third].Dist += Nodes[last].Dist;
+  std::sort(top, top + 3, [&](int32_t a, int32_t b) { return low[a] < low[b]; });
+  Nodes[root] = TNode{top[0], last, -1, 0.0, false, 0};
+  Nodes[last] = TNode{top[1], top[2], root, 0.0, false, 0};
+  Nodes[top[0]].Parent = root;
+  Nodes[top[1]].Parent = Nodes[top[2]].Parent = last;
+  return root;
+}
+
+// The depth from the top of every node, leaves included.
+std::vector<double> DepthsFromTop(const std::vector<TNode>& Nodes, int32_t Root) {
+  std::vector<double> depth(Nodes.size(), 0.0);
+  std::vector<int32_t> stack{Root};
+  while (!stack.empty()) {
+    const int32_t x = stack.back();
+    stack.pop_back();
+    for (int32_t c : {Nodes[x].Left, Nodes[x].Right})
+      if (c >= 0) {
+        depth[c] = depth[x] + Nodes[c].Dist;
+        stack.push_back(c);
+      }
+  }
+  return depth;
+}
+
+// The node above which the new root goes (-1: none). A node can take the
+// root when the mean leaf depths of its two sides can be balanced on its
+// edge: diff, the mean on the far side less the mean below it, is 0 or lies
+// between 0 and twice the edge. Of those, clustalw 2.1 takes the one below
+// which lies the leaf deepest from the top of the tree as read, and of
+// several above that leaf the lowest (measured on its guide trees: the
+// nearest-farthest-leaf rule parts from it on about a third of random trees).
+int32_t ChooseRootNode(const std::vector<TNode>& Nodes, int32_t Root, const TSubtreeDepths& D, double& ChosenDiff) {
+  const int32_t count = static_cast<int32_t>(Nodes.size()) - 1;
+  const std::vector<double> depth = DepthsFromTop(Nodes, Root);
+  // The deepest leaf below every node, by its depth from the top (one sum
+  // per leaf, so that the nodes above one leaf tie exactly).
+  std::vector<double> deepest(Nodes.size(), -1.0);
+  for (int32_t i = 0; i < count; ++i)
+    if (Nodes[i].Leaf)
+      for (int32_t k = i; k >= 0; k = Nodes[k].Parent) deepest[k] = std::max(deepest[k], depth[i]);
+  int32_t chosen = -1;
+  double keptDeepest = 0, keptBelow = 0;
+  for (int32_t p = 0; p < count; ++p) {
+    if (D.Count[p] == 0) continue;
+    double diff = 0;
+    if (Nodes[p].Parent < 0) {
+      const int32_t l = Nodes[p].Left, r = Nodes[p].Right;
+      const double sumL = D.Sum[l] + D.Count[l] * Nodes[l].Dist;
+      const double sumR = D.Sum[r] + D.Count[r] * Nodes[r].Dist;
+      diff = sumL / D.Count[l] - sumR / D.Count[r];
+    } else {
+      // Below: the leaves under p; the far side: every other leaf, through
+      // the ancestors of p and p's own edge.
+      double sumFar = 0;
+      int32_t countFar = 0;
+      double acc = Nodes[p].Dist;
+      int32_t cur = p;
+      for (int32_t a = Nodes[p].Parent; a >= 0; cur = a, a = Nodes[a].Parent) {
+        const int32_t s = Nodes[a].Left == cur ? Nodes[a].Right : Nodes[a].Left;
+        if (s >= 0) {
+          sumFar += D.Sum[s] + D.Count[s] * (Nodes[s].Dist + acc);
+          countFar += D.Count[s];
+        }
+        acc += Nodes[a].Dist;
+      }
+      diff = (countFar > 0 ? sumFar / countFar : 0.0) - D.Sum[p] / D.Count[p];
+    }
+    if (!(diff == 0 || (diff > 0 && diff < 2 * Nodes[p].Dist))) continue;
+    if (chosen < 0 || deepest[p] > keptDeepest || (deepest[p] == keptDeepest && D.Max[p] < keptBelow)) {
+      chosen = p;
+      ChosenDiff = diff;
+      keptDeepest = deepest[p];
+      keptBelow = D.Max[p];
+    }
+  }
+  return chosen;
 }
 
 }  // namespace
@@ -103,50 +182,13 @@ void TClustalWEngine::ReadAndRootTree() {
       root = k;
       break;
     }
-  if (n == 3) root = ThreeLeavesAroundOneNode(FNodes, root);
+  if (n >= 3) root = ClustalTreeShape(FNodes, n);
   FRoot = root;
   if (n > 2) {
     TSubtreeDepths d{std::vector<int32_t>(2 * n), std::vector<double>(2 * n), std::vector<double>(2 * n)};
     FillDepths(FNodes, root, d);
-    int32_t chosen = -1;
-    double chosenDiff = 0, keptMax = 1.0;
-    for (int32_t p = 0; p < 2 * n - 1; ++p) {
-      double diff = 0, maxDist = 0;
-      if (FNodes[p].Parent < 0) {
-        const int32_t l = FNodes[p].Left, r = FNodes[p].Right;
-        const double sumL = d.Sum[l] + d.Count[l] * FNodes[l].Dist;
-        const double sumR = d.Sum[r] + d.Count[r] * FNodes[r].Dist;
-        diff = sumL / d.Count[l] - sumR / d.Count[r];
-        maxDist = std::max(d.Max[l] + FNodes[l].Dist, d.Max[r] + FNodes[r].Dist);
-      } else {
-        // Right: the leaves below p; left: every other leaf, through the
-        // ancestors of p.
-        double sumLeft = 0;
-        int32_t countLeft = 0;
-        double acc = FNodes[p].Dist;
-        maxDist = d.Max[p];
-        int32_t cur = p;
-        for (int32_t a = FNodes[p].Parent; a >= 0; cur = a, a = FNodes[a].Parent) {
-          const int32_t s = FNodes[a].Left == cur ? FNodes[a].Right : FNodes[a].Left;
-          if (s >= 0) {
-            sumLeft += d.Sum[s] + d.Count[s] * (FNodes[s].Dist + acc);
-            countLeft += d.Count[s];
-            maxDist = std::max(maxDist, d.Max[s] + FNodes[s].Dist + acc);
-          }
-          acc += FNodes[a].Dist;
-        }
-        diff = (countLeft > 0 ? sumLeft / countLeft : 0.0) - d.Sum[p] / d.Count[p];
-      }
-      const bool candidate = diff == 0 || (diff > 0 && diff < 2 * FNodes[p].Dist);
-      if (!candidate) continue;
-      // Of two candidates as far from their farthest leaf, the one with the
-      // larger imbalance wins: clustalw roots so (three-taxon trees tie often).
-      if (chosen < 0 || maxDist < keptMax || (maxDist == keptMax && diff > chosenDiff)) {
-        chosen = p;
-        chosenDiff = diff;
-        keptMax = maxDist;
-      }
-    }
+    double chosenDiff = 0;
+    int32_t chosen = ChooseRootNode(FNodes, root, d, chosenDiff);
     if (chosen < 0 || chosen == root) {
       chosenDiff = FNodes[FNodes[root].Left].Dist + FNodes[FNodes[root].Right].Dist;
       chosen = FNodes[root].Right;
@@ -204,9 +246,9 @@ void TClustalWEngine::CalcSeqWeights(std::vector<int32_t>& Weights) const {
       std::fill(Weights.begin(), Weights.end(), 1);
       sum = n;
     }
-    for (auto& w : Weights) w = std::max(1, static_cast<int32_t>(w * 100.0 / static_cast<double>(sum)));
+    for (auto& w : Weights) w = std::max(1, static_cast<int32_t>(w * ClustalWeightTotal / static_cast<double>(sum)));
   } else {
-    std::fill(Weights.begin(), Weights.end(), static_cast<int32_t>(100 / std::max(1, n)));
+    std::fill(Weights.begin(), Weights.end(), std::max(1, static_cast<int32_t>(ClustalWeightTotal / std::max(1, n))));
   }
 }
 

@@ -1,15 +1,16 @@
 #include "alignment/clustal/clustalw.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
 #include <mutex>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "alignment/clustal/clustal_thread.h"
+#include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
@@ -233,8 +234,12 @@ void TCustomClustalW::OnClustalWTerminate(TClustalWThread* Thread) {
 void TCustomClustalW::SaveSessionProperties(const std::string& FileName) const {
   const std::string text = SettingsObject(FSettings).dump();
   std::lock_guard<std::mutex> guard(AlignmentSessionPropsCI());
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-  if (out) out << text;
+  // Replaced whole or not at all: a full disk or a crash must not leave the
+  // user's settings cut short. Failing to save them is not worth a message.
+  try {
+    WriteFileReplacing(FileName, [&](std::ostream& Out) { Out << text; });
+  } catch (const EFileError&) {
+  }
 }
 
 bool TCustomClustalW::LoadSessionProperties(const std::string& FileName, std::string& ErrorMsg) {

@@ -16,6 +16,7 @@
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_grid_view.h"
 #include "alignment/ui/clustal_setup_dlg.h"
+#include "platform_qt/window_placement.h"
 #include "analysis/progress/runtime_progress.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
@@ -242,6 +243,7 @@ bool TAlignEditMainForm::RunClustalSetup(TClustalW& Clustal, bool Codons) {
   dialog.SetCodonFlag(Codons);
   // Codons are aligned as their translation: the protein page.
   dialog.SetIsDNA(CurAlignGrid->GetIsDNA() && !Codons);
+  PlaceNewWindow(dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   // Saved now, not only when the window goes, so a crash keeps the choice.
   Clustal.SaveSessionProperties(DefaultClustalSessionFileName());

@@ -72,6 +72,7 @@ bool TAlignEditMainForm::OpenSessionForAnalysis(const std::string& FileName) {
 
 void TAlignEditMainForm::LoadFinished(const std::string& FileName) {
   FSessionFileName = AlignSessionNameFor(FileName);
+  FInputFileName = FileName;
   FOpenDir = ExtractFilePath(FileName);
   UpdateRecentFilesList(FileName);
   InitForm();
@@ -187,7 +188,8 @@ void TAlignEditMainForm::ExportAlignment(TAlignExport Kind) {
                        : Kind == TAlignExport::Zova ? "ZOVA (*.zov)|*.zov"
                                                     : "PAUP (*.nex)|*.nex";
   const char* ext = Kind == TAlignExport::Fasta ? ".fas" : Kind == TAlignExport::Zova ? ".zov" : ".nex";
-  const std::string proposed = ChangeAlignFileExt(FSessionFileName.empty() ? "alignment" : FSessionFileName, ext);
+  const std::string proposed = AlignExportProposal(
+      ChangeAlignFileExt(FSessionFileName.empty() ? "alignment" : FSessionFileName, ext), FInputFileName);
   std::string name = AskFile ? AskFile("Export Alignment", filter, proposed, true)
                              : (QFileDialog::getSaveFileName(this, QStringLiteral("Export Alignment"),
                                                              ToQString(proposed), QtFileFilter(filter)))
@@ -226,6 +228,7 @@ void TAlignEditMainForm::ActionNewFileExecute() {
   }
   AlignGrid1->Clear();
   AlignGrid2->Clear();
+  ResetGeneticCode();
   AlignGrid1->SetIsDNA(answer == mrYes);
   AlignGrid1->SetIsProteinCoding(true);
   FOpenedByCaller = true;
@@ -235,6 +238,7 @@ void TAlignEditMainForm::ActionNewFileExecute() {
   setWindowTitle(ToQString(ConvertToZovaWinCaption("Alignment Explorer")));
   FSessionFileName.clear();
   FZovaFileName.clear();
+  FInputFileName.clear();
 }
 
 void TAlignEditMainForm::ActionOpenFileExecute(int Filter) {

@@ -137,23 +137,11 @@ void TAlignEditMainForm::ActionShowInfoExecute() {
 }
 
 void TAlignEditMainForm::ActionTraceEditExecute() {
-  std::string file;
+  // Only one whole row gives its trace; anything else opens an empty viewer.
   TSequence* seq = nullptr;
-  if (CurAlignGrid->SequenceSelected() && CurAlignGrid->GetNoOfSelectedSeqs() == 1) {
+  if (CurAlignGrid->SequenceSelected() && CurAlignGrid->GetNoOfSelectedSeqs() == 1)
     seq = CurAlignGrid->GetSequence(CurAlignGrid->Selection().Top - 1);
-    if (seq) file = seq->TraceFileName;
-  }
-  const TAlignExplorerHooks& h = AlignExplorerHooks();
-  if (!h.OpenTraceEditor) {
-    Dialogs().MessageDlg("The trace viewer: this command is not available in this build of ZOVA yet.",
-                         TMsgDlgType::mtInformation, {mbOK}, 0);
-    return;
-  }
-  std::string shown;
-  QWidget* w = h.OpenTraceEditor(file, shown);
-  if (!w) return;
-  if (seq && !file.empty()) seq->TraceFileName = shown;
-  w->show();
+  RunTraceEditHandoff(seq);
 }
 
 bool TAlignEditMainForm::eventFilter(QObject* Watched, QEvent* Event) {

@@ -42,6 +42,7 @@
 #include "editor/recently_used_files.h"
 #include "platform/dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/window_placement.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 
@@ -110,7 +111,10 @@ TAlignEditMainForm* FindAlignmentEditorWindow(bool Show) {
     QWidget* owner = AlignExplorerHooks().MainWindow ? AlignExplorerHooks().MainWindow() : nullptr;
     gForm = new TAlignEditMainForm(owner);
   }
-  if (Show) gForm->show();
+  if (Show) {
+    PlaceNewWindow(*gForm);
+    gForm->show();
+  }
   if (gForm->isMinimized()) gForm->showNormal();
   return gForm.data();
 }
@@ -303,6 +307,7 @@ bool TAlignEditMainForm::OnTranslatedPage() const { return PageControl1->current
 void TAlignEditMainForm::InitForm() {
   const bool dna = AlignGrid1->GetIsDNA();
   PageControl1->setTabText(0, dna ? QStringLiteral("DNA Sequences") : QStringLiteral("Protein Sequences"));
+  PlaceNewWindow(*this);
   show();
   PageControl1->setTabVisible(1, dna && AlignGrid1->GetIsProteinCoding());
   AlignGrid1->ResetSize();
@@ -455,6 +460,8 @@ void TAlignEditMainForm::PageChanging(int From, int To, bool& Allowed) {
         const std::string& t = seqs[r]->GetSeqData();
         const size_t from = static_cast<size_t>(std::max(0, left - 1));
         seq->SetSeqData(from < t.size() ? t.substr(from, static_cast<size_t>(right - left + 1)) : std::string());
+        const int32_t mark = seqs[r]->MarkedSite;
+        seq->MarkedSite = mark >= left && mark <= right ? mark - left + 1 : 0;
         part.Add(std::move(seq));
       }
       part.IsDNA = true;
@@ -497,7 +504,11 @@ void TAlignEditMainForm::WriteBackTranslation() {
     AlignGrid2->GetSeqData(back);
     AlignGrid2->Clear();
     TLines lines;
-    for (int32_t i = 0; i < back.Count(); ++i) lines.push_back(back[i]->GetSeqData());
+    std::vector<int32_t> marks;
+    for (int32_t i = 0; i < back.Count(); ++i) {
+      lines.push_back(back[i]->GetSeqData());
+      marks.push_back(back[i]->MarkedSite);
+    }
     const bool hadSelection = AlignGrid1->BlockSelected() || AlignGrid1->SequenceSelected();
     if (!FTranslateSelectedOnly)
       AlignGrid1->SelectAll();
@@ -509,7 +520,7 @@ void TAlignEditMainForm::WriteBackTranslation() {
     bool same = !FTranslateSelectedOnly && current.Count() == static_cast<int32_t>(lines.size());
     for (int32_t i = 0; same && i < current.Count(); ++i)
       same = current[i]->GetSeqData() == lines[static_cast<size_t>(i)];
-    if (!same) AlignGrid1->Replace(lines);
+    if (!same) AlignGrid1->ReplaceKeepingMarks(lines, marks);
     if (!hadSelection) {
       int32_t first = 0, last = 0;
       ProteinToCodonSites(pLeft, pRight, singleCell, first, last);
@@ -623,9 +634,19 @@ bool TAlignEditMainForm::AskSaveBeforeReplacing(const char* Question) {
   return true;
 }
 
+void TAlignEditMainForm::ResetGeneticCode() {
+  for (TAlignGrid* g : {AlignGrid1.get(), AlignGrid2.get()}) {
+    g->CodeTable = GetStandardGeneticCode();
+    g->CodeTableName.clear();
+  }
+}
+
 void TAlignEditMainForm::ClearData() {
   AlignGrid1->Clear();
   AlignGrid2->Clear();
+  // The next rows bring their own genetic code, or have the standard one.
+  ResetGeneticCode();
+  FInputFileName.clear();
   PageControl1->setCurrentIndex(0);
   PageControl1->setVisible(false);
   setWindowTitle(ToQString(ConvertToZovaWinCaption("Alignment Explorer")));
@@ -763,6 +784,7 @@ void ShowWelcomeMessage() {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
   l->addWidget(buttons);
+  PlaceNewWindow(d);
   const int result = d.exec();
   props.SetValue(QStringLiteral("Choice"), sessionBtn->isChecked() ? 1 : fileBtn->isChecked() ? 2 : 0);
   props.Sync();

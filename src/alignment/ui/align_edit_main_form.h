@@ -275,6 +275,8 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   // The close question; true when the window may close (saved or discarded).
   bool AskToClose();
   void ClearData();
+  // Both grids back to the standard code without a name, as for a new window.
+  void ResetGeneticCode();
   std::unique_ptr<TSequenceList> SelectedData() const;
   void RunCommand(const char* Prefix, const std::function<void()>& Command);
 
@@ -304,6 +306,8 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   TAlignActLooks FLooks{};
   std::string FSessionFileName;
   std::string FZovaFileName;
+  // The file the rows were read from; exports never propose its name.
+  std::string FInputFileName;
   std::string FOpenDir;
   bool FTranslateSelectedOnly = false;
   bool FAnalyzing = false;

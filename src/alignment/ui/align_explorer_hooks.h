@@ -1,10 +1,10 @@
 #pragma once
-// What the Alignment Explorer needs of the windows above it: the main window
-// (owner of the explorer, the active data set and its status bar) and the sequencer trace viewer. The application
-// installs them at start-up; tests replace them. Each has a default that
-// needs nothing else: no owner, no active data (a file is opened by
-// the data readers alone), and a trace viewer that says it is not available.
-// User-interface thread only.
+// What the Alignment Explorer needs of the main window: the owner of the
+// explorer, the active data set and its status bar (the sequencer trace
+// viewer comes through alignment/handoff.h). The application installs them
+// at start-up; tests replace them. Each has a default that needs nothing
+// else: no owner, and no active data (a file is opened by the data readers
+// alone). User-interface thread only.
 
 #include <functional>
 #include <string>
@@ -23,10 +23,6 @@ struct TAlignExplorerHooks {
   std::function<void(const std::string&)> AddFileNameToStatusBar;
   // The main window's "&First Time User..." command.
   std::function<void()> FirstTimeUser;
-  // Opens a trace editor on File (empty: an empty editor); returns the
-  // window, null when nothing was opened (the viewer reports that itself).
-  // ShownFile receives the file the editor shows.
-  std::function<QWidget*(const std::string& File, std::string& ShownFile)> OpenTraceEditor;
 };
 
 TAlignExplorerHooks& AlignExplorerHooks();

@@ -32,9 +32,16 @@ TAlignGridView::TAlignGridView(TAlignGrid& Grid, const char* Name, const char* H
   f.setPointSize(8);
   setFont(f);
   FontChanged();
+  // While a name is being typed, undo takes back the typing and nothing of
+  // the grid: the grid's undo could move the edited row under the editor.
+  FGrid.OnEditorUndo = [this] {
+    if (!EditorVisible() || FEditBox->window()->focusWidget() != FEditBox) return false;
+    FEditBox->undo();
+    return true;
+  };
 }
 
-TAlignGridView::~TAlignGridView() = default;
+TAlignGridView::~TAlignGridView() { FGrid.OnEditorUndo = nullptr; }
 
 void TAlignGridView::FontChanged() {
   const QFontMetrics fm(font());

@@ -15,6 +15,7 @@
 
 #include "platform/reports_progress.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/window_placement.h"
 
 namespace zova {
 
@@ -74,8 +75,7 @@ void TClustalWProgressDlg::StartRun(int32_t PairwiseMax, int32_t MultipleMax) {
   CancelBtn->setEnabled(true);
   if (FDelegate) return;
   Timer1->start();
-  if (QWidget* owner = QApplication::activeWindow(); owner && owner != this)
-    move(owner->geometry().center() - rect().center());
+  PlaceNewWindow(*this);
   show();
   raise();
 }

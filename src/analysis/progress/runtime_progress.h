@@ -160,9 +160,11 @@ class TRuntimeProgress final : public IRuntimeProgress {
   void RefreshSubTasks();
   // The window's Stop. Without a thread: raise the user-cancelled flag and
   // hide. With one: confirm (the parsimony-bootstrap question from 50
-  // completed replicates on), then end an outside program, terminate the
-  // thread, cancel the sub-tasks, the thread's own flag and the
-  // cancellables, and hide. Declining lets the run go on.
+  // completed replicates on), then show the notice that the threads end,
+  // disable Stop, end an outside program, terminate the thread, cancel the
+  // sub-tasks, the thread's own flag and the cancellables, and hide. While
+  // the question is open nothing of this happens (a second Stop then does
+  // nothing); declining leaves the run and the window as they were.
   void Stop();
   // Stop for a run that no window shows (a workflow step's): the same end
   // without the questions, and the user-cancelled flag raised for workers
@@ -210,7 +212,6 @@ class TRuntimeProgress final : public IRuntimeProgress {
   void NoteRowLocked(const std::string& AName);
   void NoteFixWidthLocked(const std::string& AStr);
   void FlushView();
-  void LetRunContinue();
   // Stop's end once it is settled: tells the thread (Asked: the one the
   // questions were about, whose completed replicates KeepReps keeps),
   // cancels the sub-tasks and cancellables, hides. Main thread.
@@ -223,6 +224,8 @@ class TRuntimeProgress final : public IRuntimeProgress {
   std::atomic<bool> FUserCancelled{false};
   // StopUnasked came: a thread registered later is told to end at once.
   std::atomic<bool> FStoppedUnasked{false};
+  // Stop's question is open (main thread only).
+  bool FAsking = false;
   std::atomic<IReportsProgress*> FDelegate{nullptr};
   std::atomic<TAnalysisInfo*> FAnalysisInfo{nullptr};
 

@@ -77,15 +77,6 @@ void TRuntimeProgress::RefreshSubTasks() {
   for (auto& panel : FPanels) panel->Refresh();
 }
 
-void TRuntimeProgress::LetRunContinue() {
-  if (FView) {
-    FView->SetStopEnabled(true);
-    // The run goes on: a notice that its threads are ending would be false.
-    FView->SetStopNotice(false);
-  }
-  SetStopButtonDown(false);
-}
-
 void TRuntimeProgress::Stop() {
   OnMainThread([this] {
     TZOVAThread* asked = GetThread();
@@ -95,35 +86,37 @@ void TRuntimeProgress::Stop() {
       ProcessMessages();
       return;
     }
-    if (FView) {
-      FView->SetStopNotice(true);
-      FView->SetStopEnabled(false);
-    }
+    // The question's event loop keeps serving the window: a second Stop
+    // meanwhile is the same one.
+    if (FAsking) return;
     int32_t reps = -1;
     {
       std::lock_guard<std::mutex> guard(FThreadLock);
       if (auto* stoppable = dynamic_cast<IStoppableThread*>(FThread)) reps = stoppable->CompletedRepsOnStop();
     }
+    // Until the answer the run goes on as if never asked: nothing is told to
+    // stop and the window says nothing of a stop.
     const std::weak_ptr<char> alive = FAlive;
+    FAsking = true;
     bool keepReps = false;
-    if (reps >= MinRepsToKeep) {
-      const TModalResult reply = Dialogs().MessageDlg(
+    TModalResult reply = mrNone;
+    if (reps >= MinRepsToKeep)
+      reply = Dialogs().MessageDlg(
           fmt::format("{} reps completed. Use only completed reps for bootstrap tree construction?", reps),
           TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
-      if (alive.expired()) return;
-      if (reply != mrYes && reply != mrNo) {
-        LetRunContinue();
-        return;
-      }
+    else
+      reply = Dialogs().MessageDlg("Do you want to abort the process?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0);
+    if (alive.expired()) return;
+    FAsking = false;
+    if (reps >= MinRepsToKeep) {
+      if (reply != mrYes && reply != mrNo) return;
       keepReps = reply == mrYes;
-    } else {
-      const TModalResult reply =
-          Dialogs().MessageDlg("Do you want to abort the process?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0);
-      if (alive.expired()) return;
-      if (reply != mrYes) {
-        LetRunContinue();
-        return;
-      }
+    } else if (reply != mrYes) {
+      return;
+    }
+    if (FView) {
+      FView->SetStopNotice(true);
+      FView->SetStopEnabled(false);
     }
     EndStoppedRun(asked, keepReps, reps);
   });

@@ -14,9 +14,29 @@ bool ExampleExists(const std::string& File) {
 }  // namespace
 
 const std::vector<std::string>& ExampleFileNames() {
+  // The named example sets that have a public source, in their usual order;
+  // the others do not ship.
   static const std::vector<std::string> names = {
-      "ABI01.abi",     "Chloroplast_Olvex.zov", "Laurasiatherian.zov",     "mtCDNA.zov", "NewickTree.nwk",
-      "gene_tree.nwk", "species_tree.nwk",      "taxa_to_species_map.txt", "README.txt",
+      "ABI01.abi",
+      "Chloroplast_Olvex.zov",
+      "Distance_Data.zov",
+      "Laurasiatherian.zov",
+      "mtCDNA.zov",
+      "mtCDNA.nwk",
+      "mtCDNACalibration.txt",
+      "mtCDNACalibrationDensities.txt",
+      "mtCDNAOutgroup.txt",
+      "NewickTree.nwk",
+      "gene_tree.nwk",
+      "species_tree.nwk",
+      "taxa_to_species_map.txt",
+      "command_statements.zov",
+      "command_statements_dists.zov",
+      "velocron_with_dated_tips_VCDT_alignment.zov",
+      "velocron_with_dated_tips_VCDT_tree.nwk",
+      "velocron_with_dated_tips_VCDT_outgroup.txt",
+      "velocron_with_dated_tips_VCDT_sample_times.txt",
+      "README.txt",
   };
   return names;
 }

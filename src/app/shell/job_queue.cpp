@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/string_utils.h"
 
 namespace zova {
@@ -23,10 +24,9 @@ bool TJobQueueList::Load() {
 
 bool TJobQueueList::Save() const {
   if (FIds.empty()) return false;
-  std::ofstream out(FPath, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFileError("Cannot write the job list " + FPath);
-  for (const std::string& id : FIds) out << id << '\n';
-  out.close();
+  std::string text;
+  for (const std::string& id : FIds) text += id + '\n';
+  SaveFileReplacing(FPath, text);
   std::error_code ec;
   return std::filesystem::exists(FPath, ec);
 }

@@ -26,7 +26,7 @@ TServiceSettings ServiceSettings() {
 void SetServiceSettings(const TServiceSettings& Value) {
   TServiceSettings v{WithoutTrailingSlash(Value.Website), WithoutTrailingSlash(Value.Datamonkey),
                      WithoutTrailingSlash(Value.Chronora), WithoutTrailingSlash(Value.Assistant),
-                     WithoutTrailingSlash(Value.ChronoraApi)};
+                     WithoutTrailingSlash(Value.ChronoraApi), Value.NewsStory};
   std::lock_guard<std::mutex> g(gServiceLock);
   gServiceSettings = std::move(v);
 }
@@ -41,6 +41,7 @@ TServiceSettings ReadServiceSettings(const std::string& IniFile) {
   s.Chronora = WithoutTrailingSlash(ini.ReadString(WebAddressesSection, "Chronora", ""));
   s.Assistant = WithoutTrailingSlash(ini.ReadString(WebAddressesSection, "Assistant", ""));
   s.ChronoraApi = WithoutTrailingSlash(ini.ReadString(WebAddressesSection, "ChronoraApi", ""));
+  s.NewsStory = ini.ReadString(WebAddressesSection, "NewsStory", "");
   return s;
 }
 

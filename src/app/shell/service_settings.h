@@ -4,7 +4,8 @@
 // selection service (job results), the divergence-time service's site and
 // the assistant. They are settings of the installation, read from the
 // "[Web Addresses]" section of the settings file (Website=, Datamonkey=,
-// Chronora=, Assistant=, ChronoraApi=). An address that is not set is empty, and every
+// Chronora=, Assistant=, ChronoraApi=,
+// NewsStory=). An address that is not set is empty, and every
 // command that needs it says so instead of sending anything: a test or an
 // offline installation never waits on the network.
 //
@@ -20,6 +21,7 @@ struct TServiceSettings {
   std::string Chronora;     // the divergence-time service's web site
   std::string Assistant;    // the assistant on a chat service
   std::string ChronoraApi;  // the divergence-time service's JSON requests (https://...)
+  std::string NewsStory;    // the maker's news story on this version (a PDF)
 };
 
 inline constexpr char WebAddressesSection[] = "Web Addresses";

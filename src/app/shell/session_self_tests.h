@@ -28,7 +28,6 @@ inline constexpr char SessionTestsCompletedLine[] = "all session tests completed
 inline constexpr char SessionTestInputMissingMessage[] = "session test failed - input data file not found";
 // The shipped example the tests start from (copied to the examples folder).
 inline constexpr char SessionTestDataExample[] = "mtCDNA.zov";
-inline constexpr char SessionTestTreeExample[] = "NewickTree.nwk";
 
 // The log file: session_test.log in the per-build user folder.
 std::string SessionTestLogFile();

@@ -163,7 +163,7 @@ void TTimeTreeCommands::Prototype(TTimeTreeCommand Command, const std::string& S
 bool TTimeTreeCommands::InitDiviZezoWizard(TDistTreeDlgOption Kind) {
   std::unique_ptr<IDiviZezoWizard> wizard = DiviZezoWizardFactory().CreateWizard(Kind);
   if (!wizard) {
-    Dialogs().MessageDlg(MsgDiviZezoWizardNotAvailable, TMsgDlgType::mtInformation, {mbOK}, 0);
+    Dialogs().MessageDlg(MsgDiviZezoWizardNotInstalled, TMsgDlgType::mtError, {mbOK}, 0);
     return false;
   }
   // The previous wizard goes now, with what it started.

@@ -6,6 +6,7 @@
 
 #include "common/string_utils.h"
 #include "common/version.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -43,8 +44,10 @@ void RemoveReportFile(const std::string& File) {
   std::filesystem::remove(File, ec);
 }
 void WriteLines(const std::string& File, const std::vector<std::string>& Lines) {
-  std::ofstream out(File, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : Lines) out << l << '\n';
+  std::string text;
+  for (const std::string& l : Lines) text += l + '\n';
+  std::string error;
+  ReplaceFileText(File, text, error);  // markers only: a failed write is not worth a message
 }
 std::string InFolder(const std::string& Folder, const char* Name) {
   return Folder + (Folder.empty() || Folder.back() == '/' ? "" : "/") + Name;

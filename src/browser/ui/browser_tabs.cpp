@@ -43,7 +43,10 @@ TBrowserFrame::TBrowserFrame(QWidget* Parent) : QWidget(Parent) {
   });
   connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& Url) {
     RedirectRetried = false;
-    const QString address = Url.toString();
+    // An error page is a data address; the user still sees what they asked for.
+    const bool errorPage = Url.scheme() == QStringLiteral("data") && !FErrorPageAddress.isEmpty();
+    if (!errorPage) FErrorPageAddress.clear();
+    const QString address = errorPage ? FErrorPageAddress : Url.toString();
     Queue([this, address] {
       if (OnBrowserAddressChange) OnBrowserAddressChange(this, address);
     });
@@ -120,7 +123,10 @@ void TBrowserFrame::HideBrowser() {
   Chromium1->page()->setAudioMuted(true);
 }
 
-QString TBrowserFrame::BrowserAddress() const { return Chromium1->url().toString(); }
+QString TBrowserFrame::BrowserAddress() const {
+  if (!FErrorPageAddress.isEmpty() && Chromium1->url().scheme() == QStringLiteral("data")) return FErrorPageAddress;
+  return Chromium1->url().toString();
+}
 bool TBrowserFrame::BrowserCanGoBack() const { return Chromium1->history()->canGoBack(); }
 bool TBrowserFrame::BrowserCanGoForward() const { return Chromium1->history()->canGoForward(); }
 
@@ -152,6 +158,11 @@ void TBrowserFrame::RunScript(const QString& Script) { Chromium1->page()->runJav
 
 void TBrowserFrame::LoadHtmlText(const QString& Html) { Chromium1->setHtml(Html); }
 
+void TBrowserFrame::ShowLoadErrorPage(const QString& Html, const QString& FailedAddress) {
+  FErrorPageAddress = FailedAddress;
+  Chromium1->setHtml(Html);
+}
+
 void TBrowserFrame::HandleLoadingChanged(const QWebEngineLoadingInfo& Info) {
   if (Info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
   // HTTP answers show the server's own page; only failures to get one are ours.
@@ -164,7 +175,8 @@ void TBrowserFrame::HandleLoadingChanged(const QWebEngineLoadingInfo& Info) {
   }
   if (outcome.Action != TLoadErrorAction::leShowPage) return;
   const QString html = QString::fromStdString(outcome.Html);
-  Queue([this, html] { LoadHtmlText(html); });
+  const QString failed = Info.url().toString();
+  Queue([this, html, failed] { ShowLoadErrorPage(html, failed); });
 }
 
 void TBrowserFrame::ShowContextMenu(const QPoint& Pos) {

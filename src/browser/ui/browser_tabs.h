@@ -84,6 +84,9 @@ class TBrowserFrame : public QWidget {
   void RunScript(const QString& Script);
   // Shows an HTML text of the program (the load-error page) in the frame.
   void LoadHtmlText(const QString& Html);
+  // Shows a load-error page for FailedAddress: while it is shown the frame's
+  // address stays the one the user asked for, not the page's own data address.
+  void ShowLoadErrorPage(const QString& Html, const QString& FailedAddress);
 
   // Event properties, bound by the tab; each may stay unset.
   std::function<void(QObject*, const QString&)> OnBrowserTitleChange;
@@ -106,6 +109,8 @@ class TBrowserFrame : public QWidget {
 
   TRenderProcessHandler FRenderHandler;
   bool FIsLoading = false;
+  // The address whose load failed while its error page is shown, else empty.
+  QString FErrorPageAddress;
   std::set<int> FPressedInPage;
   QPointer<QObject> FFocusProxy;
 };

@@ -21,6 +21,7 @@
 #include "browser/page_policy.h"
 #include "browser/ui/local_page_server.h"
 #include "browser/ui/zova_browser_frm.h"
+#include "common/file_utils.h"
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
 #include "platform/display_info.h"
@@ -175,12 +176,7 @@ void TZovaBrowserFrm::HandleSaveCaptionReply(const TProcessMessage& Message) {
     std::string text = Message.ArgText(0);
     text = FMode == bmCaption || FMode == bmResults || FMode == bmCitation ? CleanupZovaCaptionText(text)
                                                                            : MinimizeWhiteSpace(text);
-    {
-      std::ofstream out(FSaveTextFileName, std::ios::binary | std::ios::trunc);
-      out << text;
-      out.close();
-      if (!out) throw std::runtime_error("Unable to write " + FSaveTextFileName);
-    }
+    SaveFileReplacing(FSaveTextFileName, text);
     if (QFileInfo::exists(QS(FSaveTextFileName)) && BrowserHooks().OpenFileAndFocus)
       BrowserHooks().OpenFileAndFocus(FSaveTextFileName, 0, 0);
   } catch (const std::exception& e) {

@@ -22,6 +22,7 @@
 #include "editor/editor_rules.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/qt_image_files.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -88,7 +89,9 @@ void TZovaImageViewer::SetCaption(const std::string& Text) {
 
 void TZovaImageViewer::SaveImageToFile(const std::string& FileName) {
   const QPixmap pm = Image1->pixmap();
-  if (pm.isNull() || !pm.save(ToQString(FileName))) throw EFileError("Cannot save the picture to " + FileName);
+  std::string error;
+  if (pm.isNull()) throw EFileError("Cannot save the picture to " + FileName + ": there is no picture");
+  if (!SaveImageReplacing(pm.toImage(), FileName, error)) throw EFileError(error);
   StatusLabel->setText(ToQString(FileName));
 }
 

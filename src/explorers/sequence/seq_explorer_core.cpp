@@ -86,9 +86,10 @@ std::optional<int32_t> TSeqExplorerCore::AskPositive(const std::string& Caption,
   return std::nullopt;
 }
 
-void TSeqExplorerCore::NotAvailableYet(const std::string& Caption) {
-  Dialogs().MessageDlg(CaptionToText(Caption) + ": this command is not available in this build of ZOVA yet.",
-                       TMsgDlgType::mtInformation, {mbOK}, 0);
+void TSeqExplorerCore::ReportActionWithoutHandler(const std::string& Caption) {
+  Dialogs().MessageDlg(
+      "Developer error: the Sequence Data Explorer has no handler for \"" + CaptionToText(Caption) + "\"",
+      TMsgDlgType::mtError, {mbOK}, 0);
 }
 
 // ---- The data ----

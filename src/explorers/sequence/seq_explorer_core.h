@@ -78,8 +78,8 @@ inline constexpr char MsgMotifLongerThanAlignment[] =
 inline constexpr char MsgSearchForAMotif[] = "Search for a Motif";
 inline constexpr char MsgPercentageOutOfRange[] = "The percentage must be a whole number from 1 to 100.";
 inline constexpr char MsgCountingMotifs[] = "Counting motifs...";
-inline constexpr char MsgTipDatesUnavailable[] =
-    "Finding dates in sequence names is not available in this build of ZOVA yet.";
+inline constexpr char MsgTipDateParserNotInstalled[] =
+    "Developer error: no search for dates in sequence names is installed";
 
 // The windows the explorer needs but cannot make itself. Every member has a
 // default that shows nothing, so tests override only what they look at.
@@ -176,7 +176,9 @@ bool ParseRowRange(const std::string& Answer, int32_t Rows, int32_t& First, int3
 
 // Finds sampling dates in the taxon names with a date format and gives them
 // to the taxa, away from the user interface; Done runs on the user-interface
-// thread. Installed by the divergence-time subsystem; empty until then.
+// thread. The program installs the divergence-time subsystem's at start-up;
+// without one "Select Earliest in Each Group" stops, after the format is
+// asked, with MsgTipDateParserNotInstalled.
 using TTipDatesDone = std::function<void(bool Cancelled, bool Success, const std::string& LogText)>;
 using TTipDateParser = std::function<void(const std::string& DateFormat, TTipDatesDone Done)>;
 TTipDateParser SetTipDateParser(TTipDateParser Parser);
@@ -460,10 +462,12 @@ class TSeqExplorerCore : public IColListOwner {
   void MoveToTop(int32_t ARow);
   void MoveToBottom(int32_t ARow);
 
-  // Runs an action by name; false for an action this build does not carry out.
+  // Runs an action by name; false for an action that the window (or its
+  // features) carries out instead.
   bool Execute(const std::string& ActionName);
-  // Tells the user that a command is not part of this build yet.
-  static void NotAvailableYet(const std::string& Caption);
+  // An action that nothing carries out is a programming error: says so,
+  // naming the command (its caption without the '&' marks).
+  static void ReportActionWithoutHandler(const std::string& Caption);
 
  private:
   friend class TSeqExplorerCoreTestAccess;

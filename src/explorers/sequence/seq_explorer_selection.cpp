@@ -102,7 +102,7 @@ void TSeqExplorerCore::SelectEarliestDatedSeqInEachGroup() {
     return;
   const TTipDateParser& parser = InstalledTipDateParser();
   if (!parser) {
-    Dialogs().MessageDlg(MsgTipDatesUnavailable, TMsgDlgType::mtInformation, {mbOK}, 0);
+    Dialogs().MessageDlg(MsgTipDateParserNotInstalled, TMsgDlgType::mtError, {mbOK}, 0);
     return;
   }
   WaitForMotifCount();

@@ -511,9 +511,9 @@ void TV_SeqDataExplorer::RunWindowAction(const std::string& Name) {
   if (Name == "MoveToBottomItem") return FCore.MoveToBottom(FPopupRow);
   if (Name == "ActionSortSequences") return;
   if (FFeatures && FFeatures->Run(Name)) return;
-  // Everything else belongs to parts of the explorer that come later.
+  // Every action of the explorer has a handler above.
   const TSeqActionSpec* spec = FindSeqActionSpec(Name);
-  TSeqExplorerCore::NotAvailableYet(spec ? spec->Caption : Name);
+  TSeqExplorerCore::ReportActionWithoutHandler(spec ? spec->Caption : Name);
 }
 
 // ---- The copy of the core's state ----

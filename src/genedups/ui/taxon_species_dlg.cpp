@@ -22,6 +22,7 @@
 #include "common/string_list.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "genedups/taxon_species.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -184,10 +185,9 @@ void TSpeciesMapDlg::ImportFromFile(const QString& Path) {
 }
 
 void TSpeciesMapDlg::ExportToFile(const QString& Path) {
-  std::ofstream Out(Path.toStdString(), std::ios::binary | std::ios::trunc);
-  Out << SpeciesMapLinesToText(BuildMapList());
-  Out.flush();
-  if (!Out) ShowMessage("An application error occurred: unable to write " + Path);
+  std::string Error;
+  if (!ReplaceFileText(Path.toStdString(), SpeciesMapLinesToText(BuildMapList()), Error))
+    ShowMessage(QString::fromStdString(Error));
 }
 
 void TSpeciesMapDlg::SaveAndClose() {

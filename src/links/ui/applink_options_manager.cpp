@@ -127,10 +127,7 @@ int TApplinkOptionsManager::Show(TAppOptionsProgram Program) {
 
 void TApplinkOptionsManager::SaveMuscleSettings() {
   if (!FOptionsDlg || FSavedOptionsFile.empty()) return;
-  std::ofstream out(FSavedOptionsFile, std::ios::binary | std::ios::trunc);
-  out << FOptionsDlg->GetJSONString() << '\n';
-  out.close();
-  if (!out) throw EFileError("Cannot write " + FSavedOptionsFile);
+  SaveFileReplacing(FSavedOptionsFile, FOptionsDlg->GetJSONString() + '\n');
 }
 
 bool TApplinkOptionsManager::GetMuscleZaoStrings(TStringList& List) {

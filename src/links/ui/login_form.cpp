@@ -12,6 +12,7 @@
 #include "common/string_utils.h"
 #include "common/zova_ini_file.h"
 #include "platform/dialogs.h"
+#include "platform/replace_file.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -69,8 +70,8 @@ std::string TLoginForm::Password() const { return PasswordEdit->text().toStdStri
 
 void TLoginForm::LoginExecute() {
   // Only the user name is kept; the password never reaches a file.
-  std::ofstream out(GetPrivateFile(LoginFileRelativePath, false), std::ios::trunc);
-  out << "username=" << UserName() << "\n";
+  std::string error;  // the name is only a convenience for the next login
+  ReplaceFileText(GetPrivateFile(LoginFileRelativePath, false), "username=" + UserName() + "\n", error);
   accept();
 }
 

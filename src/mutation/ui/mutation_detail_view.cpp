@@ -3,18 +3,22 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QScreen>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/private_files.h"
 #include "mutation/mutation_service.h"
 #include "mutation/predictions_table.h"
 #include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
+#include "platform/main_thread.h"
 #include "platform_qt/form_properties.h"
 
 namespace zova {
@@ -44,9 +48,9 @@ TMutationDetailViewForm::TMutationDetailViewForm(QWidget* Owner) : QWidget(Owner
   FGetAlignmentAction->setToolTip("View 46 species sequence alignment for the selected gene");
   connect(FGetAlignmentAction, &QAction::triggered, this, [this] {
     try {
-      ActivateAlignment(true);
+      ActivateAlignment();
     } catch (const std::exception& e) {
-      Dialogs().ShowMessage(std::string("ZOVA error when retrieving the species alignment: ") + e.what());
+      Dialogs().ShowMessage(std::string("ZOVA error when retrieving the species alignment: ") + UserErrorText(e));
     }
   });
   bar->addAction(FGetAlignmentAction);
@@ -94,6 +98,26 @@ TMutationDetailViewForm::TMutationDetailViewForm(QWidget* Owner) : QWidget(Owner
   FGrid->setColumnWidth(2, 160);
   resize(328, 443 + 42);
   RestoreWindowGeometry(*this, "TMutationDetailViewForm");
+  FFetchProgress = new QProgressDialog(this);
+  FFetchProgress->setObjectName("FetchProgress");
+  FFetchProgress->setWindowTitle("Explore Alignment");
+  FFetchProgress->setWindowModality(Qt::WindowModal);
+  FFetchProgress->setAutoClose(false);
+  FFetchProgress->setAutoReset(false);
+  FFetchProgress->setMinimumDuration(0);
+  FFetchProgress->setMinimumWidth(420);
+  FFetchProgress->reset();
+  FFetchProgress->hide();
+  // Cancel abandons the request under way; the worker then ends at once.
+  connect(FFetchProgress, &QProgressDialog::canceled, this, [this] {
+    FFetchCancelled.store(true);
+    FFetchProgress->setLabelText("Cancelling...");
+  });
+}
+
+TMutationDetailViewForm::~TMutationDetailViewForm() {
+  FFetchCancelled.store(true);
+  FFetchThread.Join();
 }
 
 void TMutationDetailViewForm::hideEvent(QHideEvent* Event) {
@@ -144,84 +168,135 @@ void TMutationDetailViewForm::RefreshView() {
   }
 }
 
-std::string TMutationDetailViewForm::DownloadAlignment(const std::string& Nmid) {
-  const TMutationServiceSettings settings = MutationServiceSettings();
-  const std::string url = AlignmentUrl(CheckedBaseUrl(settings), Nmid);
-  // A private folder of this download: two views or runs never share a name.
-  char pattern[] = "zova-md-XXXXXX";
-  const std::string base = GetTemp() + pattern;
-  std::string folder = base;
-  if (!mkdtemp(folder.data())) throw EFileError("Cannot make a temporary folder in " + GetTemp());
-  const std::string file = folder + "/" + Nmid + ".zov";
-  try {
-    ServiceGetToFile(settings, url, file, UploadTimeoutSeconds);
-  } catch (const std::exception& e) {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    throw EZovaError("Alignment download failed. nmid=" + Nmid + " (" + e.what() + ")");
-  }
-  return file;
-}
-
-bool TMutationDetailViewForm::ActivateAlignment(bool Show) {
+bool TMutationDetailViewForm::ActivateAlignment(std::function<void()> Then) {
   if (!FHasDiagnosis) throw EZovaError("No variant is selected");
-  if (!FAlignmentNeedsUpdate && FOpenPeptideId == FDiagnosis.PeptideID && FHasAlignment) return false;
+  if (FetchRunning()) return false;
+  if (!FAlignmentNeedsUpdate && FOpenPeptideId == FDiagnosis.PeptideID && FHasAlignment) {
+    if (Then) Then();
+    return false;
+  }
   // The transcript as the service names it: the first gene its search finds.
-  const TMutationServiceSettings settings = MutationServiceSettings();
-  TSearchRequest search;
-  search.Key = "nmid=";
-  search.Value = FDiagnosis.MRNAID;
-  TTarselSearchResult found;
-  try {
-    found.ParseXmlText(ServiceGet(settings, GeneSearchUrl(CheckedBaseUrl(settings), search), GeneSearchTimeoutSeconds));
-  } catch (const std::exception&) {
-    // Reported below as no alignment.
-  }
-  if (found.GetNumResults() == 0) {
-    FAlignmentNeedsUpdate = false;
-    Dialogs().ShowMessage("Oh no! Failed to download the alignment file. Are you connected to the internet?");
-    return true;
-  }
-  // DownloadAlignment checks the accession before it names a file or an address.
-  const std::string nmid = found.GetResult(0)->NMID;
-  const std::string file = DownloadAlignment(nmid);
-  bool opened = false;
-  if (Hooks().OpenAlignment) opened = Hooks().OpenAlignment(file, nmid, FDiagnosis.PeptideID,
-                                                            static_cast<int32_t>(FDiagnosis.AAPos));
-  std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(file).parent_path(), ec);
-  if (!opened) throw EZovaError("The species alignment of " + nmid + " could not be opened");
-  (void)Show;
-  FHasAlignment = true;
-  FOpenPeptideId = FDiagnosis.PeptideID;
-  FAlignmentNeedsUpdate = false;
+  StartFetch(FDiagnosis.MRNAID, true, FDiagnosis.PeptideID, static_cast<int32_t>(FDiagnosis.AAPos),
+             "ZOVA error when retrieving the species alignment: ", std::move(Then));
   return true;
 }
 
 bool TMutationDetailViewForm::ActivateAlignment(const std::string& Nmid, const std::string& PeptideId) {
-  const std::string file = DownloadAlignment(Nmid);
-  bool opened = false;
-  if (Hooks().OpenAlignment) opened = Hooks().OpenAlignment(file, Nmid, PeptideId, 1);
-  std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(file).parent_path(), ec);
-  if (!opened) throw EZovaError("The species alignment of " + Nmid + " could not be opened");
-  FHasAlignment = true;
-  FOpenPeptideId = PeptideId;
-  FAlignmentNeedsUpdate = false;
+  if (FetchRunning()) return false;
+  StartFetch(Nmid, false, PeptideId, 1, "An error occurred when activating the specified alignment: ", {});
   return true;
 }
 
+void TMutationDetailViewForm::StartFetch(const std::string& Transcript, bool Search, const std::string& PeptideId,
+                                         int32_t Site, std::string ErrorPrefix, std::function<void()> Then) {
+  const TMutationServiceSettings settings = MutationServiceSettings();
+  // An address that cannot be used is said before any worker starts.
+  CheckedBaseUrl(settings);
+  FFetchThread.Join();
+  FFetchCancelled.store(false);
+  FFetchPending = true;
+  SetActionsEnabled(false);
+  FFetchProgress->setLabelText(ToQString("Contacting the variant-diagnosis service"));
+  FFetchProgress->setRange(0, 0);
+  FFetchProgress->show();
+  // Over this window, whole on its screen (placed once shown, at its own size).
+  const QRect avail = screen() ? screen()->availableGeometry() : QRect();
+  QRect at(QPoint(), FFetchProgress->frameGeometry().size());
+  at.moveCenter(frameGeometry().center());
+  if (!avail.isEmpty()) {
+    at.moveLeft(std::clamp(at.left(), avail.left(), std::max(avail.left(), avail.left() + avail.width() - at.width())));
+    at.moveTop(std::clamp(at.top(), avail.top(), std::max(avail.top(), avail.top() + avail.height() - at.height())));
+  }
+  FFetchProgress->move(at.topLeft());
+  QPointer<TMutationDetailViewForm> self(this);
+  const std::string temp = GetTemp();
+  FFetchThread.Start([this, self, settings, Transcript, Search, PeptideId, Site, temp,
+                      ErrorPrefix = std::move(ErrorPrefix), Then = std::move(Then)] {
+    TAlignmentFetch fetch = FetchSpeciesAlignment(
+        settings, Transcript, Search, temp, [this] { return FFetchCancelled.load(); },
+        [self](const std::string& Step) {
+          QueueOnMainThread([self, Step] {
+            if (self && self->FFetchProgress->isVisible()) self->FFetchProgress->setLabelText(ToQString(Step + "..."));
+          });
+        });
+    QueueOnMainThread([self, fetch = std::move(fetch), PeptideId, Site, ErrorPrefix, Then] {
+      if (self) return self->FetchDone(fetch, PeptideId, Site, ErrorPrefix, Then);
+      // The window went first: what was fetched goes too.
+      std::error_code ec;
+      if (!fetch.File.empty()) std::filesystem::remove_all(std::filesystem::path(fetch.File).parent_path(), ec);
+    });
+  });
+}
+
+void TMutationDetailViewForm::FetchDone(TAlignmentFetch Fetch, const std::string& PeptideId, int32_t Site,
+                                        const std::string& ErrorPrefix, const std::function<void()>& Then) {
+  using TOutcome = TAlignmentFetch::TOutcome;
+  FFetchThread.Join();
+  FFetchPending = false;
+  FFetchProgress->reset();
+  FFetchProgress->hide();
+  SetActionsEnabled(true);
+  switch (Fetch.Outcome) {
+    case TOutcome::Cancelled:
+      return;  // the user's Stop: nothing to say
+    case TOutcome::NoGene:
+      FAlignmentNeedsUpdate = false;
+      Dialogs().ShowMessage("Oh no! Failed to download the alignment file. Are you connected to the internet?");
+      return;
+    case TOutcome::Failed:
+      Dialogs().ShowMessage(ErrorPrefix + Fetch.Message);
+      return;
+    case TOutcome::Fetched:
+      break;
+  }
+  bool opened = false;
+  try {
+    if (Hooks().OpenAlignment) opened = Hooks().OpenAlignment(Fetch.File, Fetch.Nmid, PeptideId, Site);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(ErrorPrefix + UserErrorText(e));
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(std::filesystem::path(Fetch.File).parent_path(), ec);
+  if (!opened) {
+    Dialogs().ShowMessage(ErrorPrefix + "The species alignment of " + Fetch.Nmid + " could not be opened");
+    return;
+  }
+  FHasAlignment = true;
+  FOpenPeptideId = PeptideId;
+  FAlignmentNeedsUpdate = false;
+  if (OnAlignmentOpened) OnAlignmentOpened();
+  if (Then) Then();
+}
+
+namespace {
+
+const char* InferenceErrorPrefix(bool Ml) {
+  return Ml ? "ZOVA error occurred when inferring ancestral sequences: "
+            : "An error occurred when inferring ancestral sequences: ";
+}
+
+}  // namespace
+
 void TMutationDetailViewForm::InferAncestors(bool Ml) {
   try {
-    ActivateAlignment(false);
+    // The inference runs on the variant's alignment once it is open.
+    QPointer<TMutationDetailViewForm> self(this);
+    ActivateAlignment([self, Ml] {
+      if (self) self->RunInference(Ml);
+    });
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(InferenceErrorPrefix(Ml) + UserErrorText(e));
+  }
+}
+
+void TMutationDetailViewForm::RunInference(bool Ml) {
+  try {
     FAncMLAction->setEnabled(false);
     FAncParsimonyAction->setEnabled(false);
     if (!Hooks().InferAncestors) throw EZovaError("Ancestral inference is not available here");
     Hooks().InferAncestors(Ml, static_cast<int32_t>(FDiagnosis.AAPos));
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(Ml ? "ZOVA error occurred when inferring ancestral sequences: "
-                                         : "An error occurred when inferring ancestral sequences: ") +
-                          e.what());
+    Dialogs().ShowMessage(InferenceErrorPrefix(Ml) + UserErrorText(e));
   }
   FAncMLAction->setEnabled(true);
   FAncParsimonyAction->setEnabled(true);

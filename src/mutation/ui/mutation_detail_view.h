@@ -4,14 +4,23 @@
 // (downloaded from the service and opened as the active data) and the
 // ancestral sequences inferred on it. Opening data and starting the
 // ancestral analyses belong to the main window, which installs the hooks.
+//
+// The service is asked on a worker (the gene search, then the download),
+// under a progress dialog of this window with a Cancel button, so a slow or
+// silent service holds up no window; Cancel abandons the request at once and
+// is no failure. The window joins its worker before it goes.
 
+#include <QPointer>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <string>
 
 #include "mutation/mutation_records.h"
+#include "mutation/service_workers.h"
 
 class QAction;
+class QProgressDialog;
 class QTableWidget;
 class QToolButton;
 
@@ -35,14 +44,23 @@ class TMutationDetailViewForm : public QWidget {
   Q_OBJECT
  public:
   explicit TMutationDetailViewForm(QWidget* Owner);
+  // Cancels a fetch under way and waits for its worker.
+  ~TMutationDetailViewForm() override;
   void UpdateDetailView(const TMutationDiagnosis* Diagnosis);
   void SetPrecision(int32_t Value);
   void SetActionsEnabled(bool Value);
-  // The variant's alignment: downloaded again when the variant changed.
-  bool ActivateAlignment(bool Show);
+  // The variant's alignment, fetched again when the variant changed; Then
+  // runs once it is open (at once when it already is). False when nothing
+  // was started (already open, or a fetch under way); raises when no
+  // variant is shown or the service's address is unusable.
+  bool ActivateAlignment(std::function<void()> Then = {});
   // A gene chosen in the explorer's gene list; site 1 is marked.
   bool ActivateAlignment(const std::string& Nmid, const std::string& PeptideId);
   bool HasAlignment() const { return FHasAlignment; }
+  bool FetchRunning() const { return FFetchThread.Running() || FFetchPending; }
+  QProgressDialog* FetchProgress() const { return FFetchProgress; }
+  // Called when a fetched alignment has been opened (the explorer follows).
+  std::function<void()> OnAlignmentOpened;
   std::string CellText(int Row, int Column) const;
   QAction* GetAlignmentAction() const { return FGetAlignmentAction; }
   QAction* AncMLAction() const { return FAncMLAction; }
@@ -53,9 +71,15 @@ class TMutationDetailViewForm : public QWidget {
 
  private:
   void RefreshView();
-  // Downloads the species alignment of Nmid into the run folder; raises with the reason.
-  std::string DownloadAlignment(const std::string& Nmid);
+  // Fetches on the worker: Transcript searched for first when Search; the
+  // alignment opened for PeptideId at Site, then Then. Failure texts start
+  // with ErrorPrefix.
+  void StartFetch(const std::string& Transcript, bool Search, const std::string& PeptideId, int32_t Site,
+                  std::string ErrorPrefix, std::function<void()> Then);
+  void FetchDone(TAlignmentFetch Fetch, const std::string& PeptideId, int32_t Site, const std::string& ErrorPrefix,
+                 const std::function<void()>& Then);
   void InferAncestors(bool Ml);
+  void RunInference(bool Ml);
 
   QTableWidget* FGrid = nullptr;
   QAction* FGetAlignmentAction = nullptr;
@@ -68,6 +92,11 @@ class TMutationDetailViewForm : public QWidget {
   bool FAlignmentNeedsUpdate = true;
   bool FHasAlignment = false;
   std::string FOpenPeptideId;
+  QProgressDialog* FFetchProgress = nullptr;
+  std::atomic<bool> FFetchCancelled{false};
+  // From the start of a fetch until its result is handled on this thread.
+  bool FFetchPending = false;
+  TWorkerThread FFetchThread;
 };
 
 }  // namespace zova

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -138,7 +139,9 @@ TQuenbyMessageDlg::TQuenbyMessageDlg(QWidget* Owner) : QDialog(Owner) {
   Memo1 = new QPlainTextEdit;
   Memo1->setObjectName("Memo1");
   Memo1->setFrameShape(QFrame::NoFrame);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A line wider than the screen allows wraps rather than running past the
+  // dialog's edge.
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setPlainText("");
   layout->addWidget(Memo1, 1);
   auto* close = new QPushButton("Close");
@@ -149,7 +152,28 @@ TQuenbyMessageDlg::TQuenbyMessageDlg(QWidget* Owner) : QDialog(Owner) {
   resize(401, 299);
 }
 
-void TQuenbyMessageDlg::AddLines(const std::string& Text) { Memo1->appendPlainText(ToQString(Text)); }
+void TQuenbyMessageDlg::AddLines(const std::string& Text) {
+  Memo1->appendPlainText(ToQString(Text));
+  FitToText();
+}
+
+void TQuenbyMessageDlg::FitToText() {
+  // Wide enough for the longest line and tall enough for all of them, as
+  // far as the screen allows.
+  const QFontMetrics fm(Memo1->font());
+  int longest = 0;
+  const QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
+  for (const QString& line : lines) longest = std::max(longest, fm.horizontalAdvance(line));
+  const QMargins m = layout()->contentsMargins();
+  const int text = 2 * (Memo1->frameWidth() + static_cast<int>(Memo1->document()->documentMargin())) + 8;
+  const int chrome = m.left() + m.right() + text + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int textHeight = static_cast<int>(lines.size()) * fm.lineSpacing();
+  const int heightChrome = m.top() + m.bottom() + layout()->spacing() + 30 + text;
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect avail = s ? s->availableGeometry() : QRect(0, 0, 1600, 1000);
+  resize(std::clamp(longest + chrome, 401, avail.width() * 9 / 10),
+         std::clamp(textHeight + heightChrome, 299, avail.height() * 8 / 10));
+}
 
 void ShowQuenbyMessages(QWidget* Owner, const std::string& Text) {
   // Where the dialogs are recorded (tests, scripted runs) the text is a message like any other.

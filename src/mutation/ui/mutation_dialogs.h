@@ -36,9 +36,13 @@ class TQuenbyMessageDlg : public QDialog {
   Q_OBJECT
  public:
   explicit TQuenbyMessageDlg(QWidget* Owner);
-  // The text follows a blank first line.
+  // The text follows a blank first line; the dialog grows to show every
+  // line whole, within the screen (a longer line wraps).
   void AddLines(const std::string& Text);
   QPlainTextEdit* Memo1 = nullptr;
+
+ private:
+  void FitToText();
 };
 
 // Shows Text in a message list modally (recorded as a message in tests).

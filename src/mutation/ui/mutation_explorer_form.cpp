@@ -22,6 +22,7 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/private_files.h"
 #include "common/string_list.h"
 #include "common/version.h"
@@ -29,12 +30,12 @@
 #include "mutation/prediction_reply.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_dialogs.h"
-#include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_thread.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/qt_text.h"
 #include "table_writer/excel_write.h"
 
 namespace zova {
@@ -135,6 +136,7 @@ TMutationExplorerForm::TMutationExplorerForm(QWidget* Owner) : QMainWindow(Owner
   FGeneSearchTimeoutTimer->setSingleShot(true);
   connect(FGeneSearchTimeoutTimer, &QTimer::timeout, this, &TMutationExplorerForm::GeneSearchTimeOutTimerTimer);
   FDetailView = new TMutationDetailViewForm(this);
+  FDetailView->OnAlignmentOpened = [this] { UpdateActionList(); };
   FDetailView->SetPrecision(FPrecision);
   FDetailView->move(geometry().left() + width() + 10, 20);
   FDetailView->hide();
@@ -428,7 +430,10 @@ bool TMutationExplorerForm::QueryRunning() const {
 }
 
 void TMutationExplorerForm::ShowDetailView() {
-  if (!FDetailView) FDetailView = new TMutationDetailViewForm(this);
+  if (!FDetailView) {
+    FDetailView = new TMutationDetailViewForm(this);
+    FDetailView->OnAlignmentOpened = [this] { UpdateActionList(); };
+  }
   FDetailView->UpdateDetailView(SelectedMutation());
   FDetailView->setWindowState(FDetailView->windowState() & ~Qt::WindowMinimized);
   FDetailView->show();
@@ -775,7 +780,10 @@ void TMutationExplorerForm::UpdateGeneSearchView(const TTarselSearchResult& Resu
 void TMutationExplorerForm::DiagnoseGene(int32_t Row) {
   if (Row < 0 || Row >= static_cast<int32_t>(FGeneEntries.size())) return;
   try {
-    if (!FDetailView) FDetailView = new TMutationDetailViewForm(this);
+    if (!FDetailView) {
+    FDetailView = new TMutationDetailViewForm(this);
+    FDetailView->OnAlignmentOpened = [this] { UpdateActionList(); };
+  }
     const TGeneEntry& e = FGeneEntries[static_cast<size_t>(Row)];
     FDetailView->ActivateAlignment(e.NMID, e.NPID);
     UpdateActionList();
@@ -879,10 +887,7 @@ void TMutationExplorerForm::ExportCsv(const std::string& FileName) {
   try {
     const std::string name = ExportFileName(FileName, true);
     std::unique_ptr<TExcelWrite> sheet = BuildPredictionsSheet(FDiagnoses, FPrecision);
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << sheet->GetCSVText();
-    out.close();
-    if (!out) throw EFileError("Cannot write " + name);
+    SaveFileReplacing(name, sheet->GetCSVText());
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error occurred when writing the csv file: ") + e.what());
   }

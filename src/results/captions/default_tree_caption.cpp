@@ -255,8 +255,27 @@ std::string TDefaultTreeCaption::DistanceSentences() const {
   return s;
 }
 
+// Gene duplications found on a tree the user gave, with no method and
+// maybe no data behind it: the caption says what was searched and found,
+// the branch lengths only when the tree has them, and the data only when
+// there were any.
+std::string TDefaultTreeCaption::GeneDupsOnGivenTreeCaption() const {
+  std::string s = GeneDuplicationSentences(FInfo, *FTreeBox);
+  if (FTreeBox->IsBranchLength() && !ShowTopologyOnly() && SBL(TreeIndex()) > 0)
+    s += " The tree is drawn to scale, with branch lengths taken from the user-provided tree.";
+  if (FInfo.NoOfSeqs > 0 && FInfo.NoOfSites > 0) {
+    if (ShowSiteCoverage())
+      s += " The proportion of sites where at least 1 unambiguous base is present in at least 1 sequence for each "
+           "descendent clade is shown next to each internal node in the tree.";
+    const std::string subset = GenerateDataSubsetCaption(FInfo);
+    if (!subset.empty()) s += " " + subset;
+  }
+  return s + " </div>";
+}
+
 std::string TDefaultTreeCaption::GenerateCaption() const {
   if (FInfo.InitialUsrOperation == dtdoSiteCoverage) return SiteCoverageCaption();
+  if (IsGeneDups() && TreePackOf(FInfo).GetTreeMethodName() == "None") return GeneDupsOnGivenTreeCaption();
   std::string s;
   if (ActiveTabName() == "Divizezo") {
     const std::string type = DivizezoTypeStr();

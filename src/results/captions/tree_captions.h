@@ -35,6 +35,7 @@ class TDefaultTreeCaption {
   // Ends with " </div>", which closes the division the template opens.
   std::string GenerateCaption() const;
   std::string SiteCoverageCaption() const;
+  std::string GeneDupsOnGivenTreeCaption() const;
   std::string StrictClockTreeSnippet() const;
 
   std::string ActiveTabName() const;

@@ -5,6 +5,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/little_bootstraps_summary.h"
 #include "analysis/tree_pack.h"
+#include "analysis/velocron_results.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "results/captions/caption_facts.h"
@@ -168,6 +169,10 @@ std::string TVelocronCaption::GenerateCaption() const {
         s += fmt::format(" {} calibration time estimates were acquired from the Chronora resource ", m) + refs;
     }
   }
+  // Dates without a clock signal give times that mean nothing; the legend says so.
+  if (const TVelocronRunResults* Results = FindVelocronResults(FInfo);
+      vcdt && Results && !Results->ClockSignalWarning.empty())
+    s += " " + Results->ClockSignalWarning;
   if (FTreeBox.ShowHeightErrBar() || FTreeBox.ShowDivergenceTimes()) s += DisplayDescription();
   s += " Notably, times are not estimated for nodes in the outgroup because the Velocron method does not assume that "
        "evolutionary rates are not the same for ingroup and outgroup lineages " +

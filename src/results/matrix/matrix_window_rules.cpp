@@ -30,6 +30,16 @@ bool IsGroupLevelKind(TDistType Kind) {
 
 }  // namespace
 
+TMatrixFitSize MatrixWindowFit(const TMatrixFitInput& In) {
+  const int32_t needWidth = In.TableWidth + In.ChromeWidth, needHeight = In.TableHeight + In.ChromeHeight;
+  const bool fitsWidth = needWidth <= In.DefaultWidth, fitsHeight = needHeight <= In.DefaultHeight;
+  TMatrixFitSize size{In.DefaultWidth, In.DefaultHeight};
+  if (fitsHeight) size.Height = std::min(needHeight + (fitsWidth ? 0 : In.ScrollBar), In.DefaultHeight);
+  if (fitsWidth) size.Width = std::min(needWidth + (fitsHeight ? 0 : In.ScrollBar), In.DefaultWidth);
+  size.Width = std::max(size.Width, In.MinWidth);
+  return size;
+}
+
 int32_t BestPrecisionFor(double MinD) {
   if (!(MinD > 1e-8)) return TVS_DisplayMatrix::MaxPrecision;  // 0, negative, NaN and the tiniest values
   if (MinD >= 1) return 2;

@@ -39,6 +39,26 @@ int32_t BestPrecisionFor(double MinD);
 // more digits than that). No trailing blank.
 std::string MatrixValueText(double Value, int32_t Decimals);
 
+// The window's first size. Table is the whole table with its headers and
+// frame, Chrome what the window adds around it (menus, tool bars, status
+// bar), Default the window's size before it fits itself, MinWidth the tool
+// bar's width, ScrollBar a scroll bar's breadth.
+struct TMatrixFitInput {
+  int32_t TableWidth = 0, TableHeight = 0;
+  int32_t ChromeWidth = 0, ChromeHeight = 0;
+  int32_t DefaultWidth = 0, DefaultHeight = 0;
+  int32_t MinWidth = 0;
+  int32_t ScrollBar = 0;
+};
+struct TMatrixFitSize {
+  int32_t Width = 0, Height = 0;
+};
+// A dimension in which the whole table fits shrinks to it; one in which it
+// does not keeps the default size and scrolls, and the other dimension then
+// makes room for that scroll bar, so that no row or column hides under it.
+// Never narrower than MinWidth (no tool button is cut).
+TMatrixFitSize MatrixWindowFit(const TMatrixFitInput& In);
+
 // How one cell is drawn.
 struct TMatrixCellLook {
   enum class TAlign : uint8_t { Left, Center, Right };

@@ -9,6 +9,7 @@
 
 #include "analysis/analysis_info.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
@@ -330,13 +331,11 @@ void TAnalysisSummary::WriteToFile(const std::string& FileName, bool /*Unused*/)
 }
 
 bool TAnalysisSummary::DebugCalculatedValuesFileDump(const std::string& FileName) const {
-  {
-    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFileError("Unable to write the file " + FileName);
+  WriteFileReplacing(FileName, [&](std::ostream& out) {
     const int32_t n = std::min(CalculatedValueKeys.Count(), CalculatedValues.Count());
     for (int32_t i = 0; i < n; ++i)
       out << CalculatedValueKeys[i].substr(0, SummaryNameWidth) << ": " << CalculatedValues[i] << "\n";
-  }
+  });
   if (CalculatedValueKeys.Count() != CalculatedValues.Count())
     throw EZovaError(fmt::format("calculated values not updated properly. Got {} keys but {} values",
                                  CalculatedValueKeys.Count(), CalculatedValues.Count()));

@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -181,9 +182,17 @@ void OfferToSaveUnopenedFile(const std::string& FileName) {
   options.OverwritePrompt = true;
   const std::string target = FileDialogs().SaveFileName(options);
   if (target.empty() || target == FileName) return;
-  std::error_code ec;
-  std::filesystem::copy_file(FileName, target, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) Dialogs().ShowMessage("Unable to save a copy as " + target + ": " + ec.message());
+  std::string error;
+  const bool copied = ReplaceFileFromPath(
+      target,
+      [&](const std::string& Temp, std::string& Why) {
+        std::error_code ec;
+        std::filesystem::copy_file(FileName, Temp, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) Why = "Cannot read \"" + FileName + "\": " + ec.message() + ".";
+        return !ec;
+      },
+      error);
+  if (!copied) Dialogs().ShowMessage("Unable to save a copy as " + target + ": " + error);
 }
 
 void RunAProgram(const std::string& FileName) {

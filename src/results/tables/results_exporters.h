@@ -87,15 +87,13 @@ class TTajimaNeutralityTestExport final : public TMatrixExport {
 struct TClockTestValues {
   std::string LogLikelihoodWithClock;  // display texts of the descriptor
   std::string LogLikelihoodWithoutClock;
-  int32_t ParametersOfClockModel = 0;    // parameter count of the second model record
+  int32_t ParametersOfClockModel = 0;    // parameter count of the second model record (the clock fit's own)
   int32_t ParametersOfNoClockModel = 0;  // parameter count of the first model record
-  int32_t NoOfTaxa = 0;                  // taxa of the descriptor's first tree
   bool HasGamma = false;
   bool HasInvar = false;
   std::string GammaWithClock, GammaWithoutClock;
   std::string InvarWithClock, InvarWithoutClock;
-  // The clock model fixes the node heights: its count less the taxa, plus 2.
-  int32_t ClockModelParameters() const { return ParametersOfClockModel - NoOfTaxa + 2; }
+  int32_t ClockModelParameters() const { return ParametersOfClockModel; }
 };
 
 class TClockTestExport final : public TMatrixExport {

@@ -15,12 +15,14 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common/version.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/window_placement.h"
 #include "results/ui/display_matrix_model.h"
 #include "results/ui/form_storage.h"
 
@@ -394,10 +396,7 @@ void TDisplayMatrixDlg::FirstActivation() {
   ComputeNameColumnWidth();
   FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 4);
   FitWindowToGrid();
-  // Centred on the window that opened it, or on the screen.
-  const QRect around =
-      parentWidget() ? parentWidget()->window()->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
-  if (around.isValid()) move(around.center() - QPoint(width() / 2, height() / 2));
+  PlaceNewWindow(*this);
   Repaint();
   AddWindowToTray(this);
 }
@@ -423,19 +422,21 @@ void TDisplayMatrixDlg::ComputeNameColumnWidth() {
 }
 
 void TDisplayMatrixDlg::FitWindowToGrid() {
-  // Shrink to the table when all of it fits on the screen, else keep the default size.
-  const int rowHeight = FGrid->verticalHeader()->defaultSectionSize();
-  const int colWidth = FGrid->horizontalHeader()->defaultSectionSize();
-  const int gridHeight = FGrid->horizontalHeader()->sizeHint().height() + FData->NoOfRows() * rowHeight + 4;
-  const int gridWidth = FViewState->FMaxColWidth + FData->NoOfCols() * colWidth + 4;
-  const int chromeHeight = height() - FGrid->height();
-  const int chromeWidth = width() - FGrid->width();
-  QSize target(width(), height());
-  // Never narrower than the tool bar, so none of its buttons is cut.
-  const int toolBarWidth = ToolBar->sizeHint().width() + 8;
-  if (gridHeight + chromeHeight < height()) target.setHeight(gridHeight + chromeHeight);
-  if (gridWidth + chromeWidth < width()) target.setWidth(std::max(gridWidth + chromeWidth, toolBarWidth));
-  resize(target.expandedTo(minimumSize()));
+  // The chrome is measured with the layout in force.
+  if (layout()) layout()->activate();
+  const int frame = 2 * FGrid->frameWidth();
+  TMatrixFitInput in;
+  in.TableHeight = FGrid->horizontalHeader()->sizeHint().height() +
+                   FData->NoOfRows() * FGrid->verticalHeader()->defaultSectionSize() + frame;
+  in.TableWidth = FViewState->FMaxColWidth + FData->NoOfCols() * FGrid->horizontalHeader()->defaultSectionSize() + frame;
+  in.ChromeHeight = height() - FGrid->height();
+  in.ChromeWidth = width() - FGrid->width();
+  in.DefaultWidth = width();
+  in.DefaultHeight = height();
+  in.MinWidth = ToolBar->sizeHint().width() + 8;
+  in.ScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FGrid);
+  const TMatrixFitSize size = MatrixWindowFit(in);
+  resize(QSize(size.Width, size.Height).expandedTo(minimumSize()));
 }
 
 void TDisplayMatrixDlg::Repaint() {

@@ -28,6 +28,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/window_placement.h"
 #include "traces/ui/trace_edit_widget.h"
 
 namespace zova {
@@ -375,7 +376,10 @@ void TTraceEditForm::Save() {
   TTraceEditState& S = FTraceEdit->State();
   if (S.Empty()) return;
   const std::string Proposed = ProposedTraceFileName(*S.Data(), FSaveFolder, ".scf");
-  const std::string File = FileDialogs().SaveFileName({"Save", SaveFilter, FSaveFolder, Proposed, "scf", 1, true});
+  // The dialog starts where the read lies (the proposed name carries the
+  // folder, but a dialog takes only its name part).
+  const std::string File = FileDialogs().SaveFileName(
+      {"Save", SaveFilter, TraceDialogFolder(*S.Data(), FSaveFolder), Proposed, "scf", 1, true});
   if (File.empty()) return;
   try {
     S.SaveToFile(File);
@@ -393,7 +397,8 @@ void TTraceEditForm::ExportFasta() {
   if (S.Empty()) return;
   const std::string Proposed = ProposedTraceFileName(*S.Data(), FExportFolder, ".fas");
   const std::string File =
-      FileDialogs().SaveFileName({"Export FASTA File", ExportFilter, FExportFolder, Proposed, "fas", 1, true});
+      FileDialogs().SaveFileName({"Export FASTA File", ExportFilter, TraceDialogFolder(*S.Data(), FExportFolder),
+                                  Proposed, "fas", 1, true});
   if (File.empty()) return;
   try {
     S.ExportToFastaFile(File);
@@ -536,14 +541,7 @@ void TTraceEditForm::Print() {
 
 void TTraceEditForm::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
-  if (!FCascaded) {
-    FCascaded = true;
-    const QRect Screen = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
-    if (x() > Screen.width() - 200 || frameGeometry().bottom() > Screen.height())
-      move(0, 0);
-    else
-      move(x() + 20, y() + 20);
-  }
+  PlaceNewWindow(*this);
   AddWindowToTray(this);
 }
 

@@ -83,7 +83,6 @@ class TTraceEditForm : public QMainWindow, public ITrayWindow {
   std::map<TTraceAction, QAction*> FActions;
   std::string FFindString;
   std::string FOpenFolder, FSaveFolder, FExportFolder;
-  bool FCascaded = false;
 };
 
 // Opens File in a new window (not shown); null, with the message shown, when

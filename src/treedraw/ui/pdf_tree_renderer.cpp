@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "common/errors.h"
+#include "platform/replace_file.h"
 #include "treedraw/draw_math.h"
 #include "treedraw/node_attrib.h"
 #include "treedraw/ui/qt_tree_canvas.h"
@@ -79,18 +80,11 @@ void TPdfTreeRenderer::SaveToFile(const std::string& FileName) {
   FPainter.reset();
   FWriter.reset();
   FBuffer.close();
-  QFile out(QString::fromStdString(FileName));
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw EFileError("Unable to write the PDF file " + FileName + ": " + out.errorString().toStdString());
+  // Half a document never takes the place of the file of that name.
   const QByteArray& bytes = FBuffer.data();
-  const bool written = out.write(bytes) == bytes.size() && out.flush();
-  const std::string reason = out.errorString().toStdString();
-  out.close();
-  if (!written || out.error() != QFileDevice::NoError) {
-    // Half a document must not pass for the picture.
-    out.remove();
-    throw EFileError("Unable to write the PDF file " + FileName + ": " + reason);
-  }
+  std::string error;
+  if (!ReplaceFileText(FileName, std::string(bytes.constData(), static_cast<size_t>(bytes.size())), error))
+    throw EFileError(error);
 }
 
 void TPdfTreeRenderer::Finalize() {

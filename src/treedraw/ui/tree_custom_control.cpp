@@ -20,6 +20,7 @@
 #include "common/errors.h"
 #include "common/private_files.h"
 #include "platform/dialogs.h"
+#include "platform_qt/qt_image_files.h"
 #include "treedraw/draw_math.h"
 #include "treedraw/ui/pdf_tree_renderer.h"
 
@@ -48,12 +49,6 @@ void InstallQtPictureDecoder() {
     return true;
   }();
   (void)installed;
-}
-
-// Removes a file an export left unfinished; never anything but a plain file.
-void RemoveUnfinished(const std::string& FileName) {
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(FileName, ec)) std::filesystem::remove(FileName, ec);
 }
 
 TTreeKey ToTreeKey(int Key) {
@@ -196,22 +191,15 @@ QImage TTreeCustomControl::TreeImage() {
 
 void TTreeCustomControl::SaveRaster(const std::string& FileName, const char* Format) {
   std::string error;
-  bool written = false;
+  bool saved = false;
   try {
-    const QImage image = TreeImage();
-    QImageWriter writer(QString::fromStdString(FileName), Format);
-    written = true;
-    if (!writer.write(image)) error = writer.errorString().toStdString();
+    // A picture that failed half-way never takes the place of the file of that name.
+    saved = SaveImageReplacing(TreeImage(), FileName, error, Format);
   } catch (const std::exception& e) {
-    error = e.what();
+    error = "Unable to save the image " + FileName + ": " + e.what();
   }
   Invalidate();
-  if (!error.empty()) {
-    // A file the writer left half-written must not pass for the picture; a
-    // file of that name the export never reached is left as it was.
-    if (written) RemoveUnfinished(FileName);
-    throw EFileError("Unable to save the image " + FileName + ": " + error);
-  }
+  if (!saved) throw EFileError(error);
 }
 
 bool TTreeCustomControl::SaveToPNG(const std::string& FileName) {

@@ -26,6 +26,7 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "platform/dialogs.h"
+#include "platform_qt/qt_image_files.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 
 namespace zova {
@@ -1112,8 +1113,8 @@ void TSubtreeImageFrame::ExportImage() {
   // The file holds the format its name says (PNG for .png ...).
   QImage img(reinterpret_cast<const uchar*>(Preview.Pixels.data()), Preview.Width, Preview.Height, Preview.Width * 4,
              QImage::Format_ARGB32);
-  if (!img.copy().save(QString::fromStdString(file)))
-    Dialogs().ShowMessage("Application error when saving image: cannot write " + file);
+  std::string error;
+  if (!SaveImageReplacing(img, file, error)) Dialogs().ShowMessage("Application error when saving image: " + error);
 }
 
 void TSubtreeImageFrame::ClearImage() {

@@ -741,12 +741,7 @@ void TTreeInputForm::SaveTree() {
       Box.IsRooted = true;
       Box.viewport()->update();
     }
-    auto WriteLine = [](const std::string& File, const std::string& Text) {
-      std::ofstream Out(File, std::ios::binary | std::ios::trunc);
-      if (!Out) throw EFileError("Cannot create the file " + File);
-      Out << Text << '\n';
-      if (!Out) throw EFileError("Cannot write the file " + File);
-    };
+    auto WriteLine = [](const std::string& File, const std::string& Text) { SaveFileReplacing(File, Text + '\n'); };
     const std::string File = AskSaveFile ? AskSaveFile(ExtractFileName(State->TreeName)) : std::string();
     if (File.empty()) return;
     Properties.SaveDialogInitialDir = ExtractFilePath(File);

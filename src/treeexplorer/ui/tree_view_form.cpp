@@ -45,6 +45,7 @@
 #include <filesystem>
 
 #include "analysis/analysis_info.h"
+#include "analysis/on_screen_tree.h"
 #include "explorers/taxon_dialogs_rules.h"
 #include "analysis/progress/runtime_progress.h"
 #include "browser/ui/zova_browser_frm.h"
@@ -63,6 +64,7 @@
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
+#include "platform_qt/window_placement.h"
 #include "results/ui/form_storage.h"
 #include "results/ui/write_output_dlg.h"
 #include "treedraw/ui/tree_box.h"
@@ -621,16 +623,7 @@ void TTreeViewForm::ActionAncStateShowAllExecute() {
 }
 
 void TTreeViewForm::Show() {
-  // The first time, the window opens centred on the main window.
-  if (!FPlaced) {
-    FPlaced = true;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != this && w->isVisible() && w->objectName() == QLatin1String("ZovaForm")) {
-        const QRect r = w->frameGeometry();
-        move(std::max(0, r.center().x() - width() / 2), std::max(0, r.center().y() - height() / 2));
-        break;
-      }
-  }
+  PlaceNewWindow(*this);
   show();
   raise();
 }
@@ -1073,10 +1066,22 @@ bool TTreeViewForm::CloseForQuit() {
   return close();
 }
 
+namespace {
+
+// The Tree Explorer the user worked in last: its tree is the tree on screen
+// of the analyses that take a user tree.
+QPointer<TTreeViewForm>& LastActiveTreeExplorer() {
+  static QPointer<TTreeViewForm> Form;
+  return Form;
+}
+
+}  // namespace
+
 void TTreeViewForm::changeEvent(QEvent* Event) {
   QMainWindow::changeEvent(Event);
   // A screen of another resolution repaints the tree at its own scale.
   if (Event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+  if (!IgnorePreferences) LastActiveTreeExplorer() = this;
   if (Tree()) Tree()->update();
   // A window reaching below the screen is brought back onto it.
   if (const QScreen* screen = this->screen()) {
@@ -1144,6 +1149,20 @@ void TTreeViewForm::OnTreeChange() {
 
 void InstallTreeViewForms() {
   SetTreeViewWindowFactory([]() -> ITreeViewWindow* { return new TTreeViewForm(nullptr, false); });
+  SetOnScreenTreeSource([](TOnScreenTree& Found) {
+    // The window used last; before any was activated, the last one shown.
+    TTreeViewForm* form = LastActiveTreeExplorer();
+    if (!form || !form->IsStillOpen() || !form->isVisible()) {
+      form = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TTreeViewForm*>(w); f && f->isVisible() && f->IsStillOpen() && !f->IgnorePreferences)
+          form = f;
+    }
+    if (!form) return false;
+    Found.Newick = form->Model().OnScreenTreeNewick();
+    Found.Title = form->windowTitle().toStdString();
+    return !Found.Newick.empty();
+  });
   // The old workbook format holds too few rows for the longest rate tables.
   SetResultOutputPrompt([](std::string& FileName, bool NoXls) {
     if (NoXls) WriteOutputDlg().Disallow(EXexcelDisp);

@@ -445,7 +445,6 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   mutable std::string FPreviewImageFile;
   mutable bool FPreviewFolderTried = false;
   bool FTreesChangedOnShow = false;
-  bool FPlaced = false;
   // Every observer hears once that the window goes (closed or released).
   TFormObserverList FFormObservers;
   bool FInResizeMode = false;

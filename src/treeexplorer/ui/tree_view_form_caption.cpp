@@ -17,6 +17,7 @@
 #include "analysis/analysis_summary.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "common/errors.h"
+#include "common/file_utils.h"
 #include "common/zova_switches.h"
 #include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
@@ -26,8 +27,6 @@
 #include "treeexplorer/tree_view_caption.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
-
-#include <cmath>
 
 namespace zova {
 
@@ -132,11 +131,7 @@ void TTreeViewForm::CaptionSaveToText() {
             : QFileDialog::getSaveFileName(this, "Save Caption", "Caption.txt", "Text Files (*.txt);;All Files (*)")
                   .toStdString();
     if (file.empty()) return;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFileError("Cannot write " + file);
-    out << CaptionViewer->toPlainText().toStdString();
-    out.close();
-    if (!out) throw EFileError("Error writing " + file);
+    SaveFileReplacing(file, CaptionViewer->toPlainText().toStdString());
     // The saved text opens in the text editor.
     if (OpenTextPage)
       OpenTextPage(file, {});

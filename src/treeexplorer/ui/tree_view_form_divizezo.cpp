@@ -51,7 +51,7 @@ void TTreeViewForm::ActionVelocronExecute() {
   }
   std::unique_ptr<IDiviZezoWizard> wizard = DiviZezoWizardFactory().CreateWizard(dtdoVelocronBLens);
   if (!wizard) {
-    Dialogs().MessageDlg(MsgDiviZezoWizardNotAvailable, TMsgDlgType::mtInformation, {mbOK}, 0);
+    Dialogs().MessageDlg(MsgDiviZezoWizardNotInstalled, TMsgDlgType::mtError, {mbOK}, 0);
     return;
   }
   // An earlier wizard goes with what it started.

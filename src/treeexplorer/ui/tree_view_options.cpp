@@ -18,6 +18,7 @@
 #include "common/errors.h"
 #include "platform/dialogs.h"
 #include "platform/display_info.h"
+#include "platform_qt/qt_image_files.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_view_form.h"
@@ -438,8 +439,8 @@ void TTreeViewOptions::SaveImageFile(const TTreeImage& Image, const std::string&
   // The file holds the format its name names.
   QImage img(reinterpret_cast<const uchar*>(Image.Pixels.data()), Image.Width, Image.Height, Image.Width * 4,
              QImage::Format_ARGB32);
-  if (!img.copy().save(QString::fromStdString(FileName)))
-    throw EFileError("Unable to write the picture file " + FileName);
+  std::string error;
+  if (!SaveImageReplacing(img, FileName, error)) throw EFileError(error);
 }
 
 }  // namespace zova

@@ -41,10 +41,9 @@ std::string DataFileName(const TTreeViewForm& F) {
 }
 
 void SaveLines(const TStringList& Lines, const std::string& FileName) {
-  std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : Lines) f << l << '\n';
-  f.close();
-  if (!f) throw EFileError("Unable to write " + FileName);
+  std::string text;
+  for (const std::string& l : Lines) text += l + '\n';
+  SaveFileReplacing(FileName, text);
 }
 
 QAction* ExportAction(TTreeViewForm& F, const char* Name) { return F.findChild<QAction*>(Name); }

@@ -18,6 +18,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/process_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "formats/open_data_file.h"
@@ -106,7 +107,7 @@ void TTumivarMainForm::ShowClonalComposition() {
   try {
     CompositionViewer()(FResult->Frequencies->GetAlleleFreqData(), FDataFileName);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when loading clone frequency data: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when loading clone frequency data: ") + UserErrorText(e));
   }
 }
 
@@ -214,15 +215,17 @@ void TTumivarMainForm::BuildPageTree() {
     QTreeWidgetItem* item = n.Parent ? new QTreeWidgetItem(Node(n.Parent)) : new QTreeWidgetItem(TreeView);
     item->setText(0, QString::fromUtf8(n.Text).trimmed());
     item->setData(0, Qt::UserRole, QString::fromUtf8(n.Text));
+    FNodes.emplace(n.Text, item);
   }
   TreeView->expandAll();
 }
 
+// Nodes are found by the key they were made with: the texts of the file
+// and coverage nodes change with what is loaded.
 QTreeWidgetItem* TTumivarMainForm::Node(const char* Text) const {
-  const auto found = TreeView->findItems(QString::fromUtf8(Text).trimmed(), Qt::MatchExactly | Qt::MatchRecursive);
-  for (QTreeWidgetItem* item : found)
-    if (item->data(0, Qt::UserRole).toString() == QString::fromUtf8(Text)) return item;
-  return nullptr;
+  const auto found = FNodes.find(Text);
+  if (found == FNodes.end()) throw EZovaError(std::string("Found no page node ") + Text);
+  return found->second;
 }
 
 void TTumivarMainForm::EnableDisableTreeNodes() {
@@ -292,7 +295,7 @@ void TTumivarMainForm::OpenReadCountsFile() {
                                                                    : ParseCcfFile(name, msg);
     if (!ok) Dialogs().ShowMessage("Failed to parse data file: " + msg);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Failed to parse data file: ") + e.what());
+    Dialogs().ShowMessage(std::string("Failed to parse data file: ") + UserErrorText(e));
   }
   EnableDisableTreeNodes();
 }
@@ -304,7 +307,7 @@ void TTumivarMainForm::OpenCnvFile() {
   try {
     if (!ParseCnvFile(name, msg)) Dialogs().ShowMessage("Failed to parse data file: " + msg);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Failed to parse data file: ") + e.what());
+    Dialogs().ShowMessage(std::string("Failed to parse data file: ") + UserErrorText(e));
   }
   EnableDisableTreeNodes();
 }
@@ -327,7 +330,7 @@ bool TTumivarMainForm::ParseTumorProfileFile(const std::string& FileName, std::s
     EnableDisableTreeNodes();
     return true;
   } catch (const std::exception& e) {
-    Msg = std::string("Error parsing input data: ") + e.what();
+    Msg = std::string("Error parsing input data: ") + UserErrorText(e);
     return false;
   }
 }
@@ -396,7 +399,7 @@ bool TTumivarMainForm::ParseCnvFile(const std::string& FileName, std::string& Ms
     Node("empty ")->setText(0, QString::fromStdString(FileNameOnly(FileName)));
     return true;
   } catch (const std::exception& e) {
-    Msg = std::string("Error parsing input data: ") + e.what();
+    Msg = std::string("Error parsing input data: ") + UserErrorText(e);
     return false;
   }
 }
@@ -457,7 +460,7 @@ void TTumivarMainForm::BuildTumorTree() {
     pack.PerformAnalysis();
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error has occurred so that the analysis could not be completed: ") +
-                          e.what());
+                          UserErrorText(e));
   }
 }
 
@@ -472,7 +475,7 @@ void TTumivarMainForm::InferClones() {
     pack.PerformAnalysis();
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error has occurred so that the analysis could not be completed: ") +
-                          e.what());
+                          UserErrorText(e));
   }
 }
 
@@ -543,7 +546,7 @@ void Loading(const char* Failure, F&& Body) {
   try {
     Body();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(Failure) + e.what());
+    Dialogs().ShowMessage(std::string(Failure) + UserErrorText(e));
   }
 }
 
@@ -591,6 +594,14 @@ void TTumivarMainForm::ShowCloneTree() {
     Dialogs().ShowMessage("To view a clone tree, please run the 'Infer Clones' analysis first");
     return;
   }
+  // A run's tree opens again as the run showed it: with the clones' states
+  // and its caption (the display hands its window back to this one).
+  if (FResult->CloneTreeDisplay) {
+    auto info = std::make_unique<TAnalysisInfo>();
+    info->Assign(*FResult->CloneTreeDisplay);
+    ResultDisplay().ShowTumivarResults(info);
+    return;
+  }
   if (QWidget* viewer = OpenTreeWindow(CloneTreeList(FResult->CloneTree), "Tumivar clone tree"))
     SetCloneTreeViewer(viewer);
 }
@@ -598,7 +609,7 @@ void TTumivarMainForm::ShowCloneTree() {
 // ---- Results ----
 
 bool TTumivarMainForm::CheckCloseActiveData() {
-  if (!FResult) return true;
+  if (!FResult && !FCloneTreeViewer && !FTumorTreeViewer) return true;
   const TModalResult answer = Dialogs().MessageDlg(
       "Do you want to save current results before continuing? Otherwise the active results will be lost",
       TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
@@ -610,16 +621,22 @@ bool TTumivarMainForm::CheckCloseActiveData() {
   const std::string name = FileDialogs().SaveFileName(options);
   if (name.empty()) return false;
   try {
-    SaveTumivarResults(name, *FResult);
+    if (FResult) SaveTumivarResults(name, *FResult);
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when saving data: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when saving data: ") + UserErrorText(e));
     return false;
   }
 }
 
 void TTumivarMainForm::ClearPreviousResults() {
   FResult.reset();
+  // The result windows go with the results they show; a tree window frees
+  // itself when closed, and the guarded pointers then read null.
+  for (QPointer<QWidget>* viewer : {&FCloneTreeViewer, &FTumorTreeViewer}) {
+    if (*viewer) (*viewer)->close();
+    *viewer = nullptr;
+  }
   CloneSequencesView->clear();
   CloneFrequenciesView->clear();
   for (QWidget* page : {static_cast<QWidget*>(CloneSequencesView), static_cast<QWidget*>(CloneFrequenciesView)})

@@ -17,7 +17,9 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "tumour/clone_frequencies.h"
 #include "tumour/tumivar_host.h"
@@ -141,6 +143,9 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   QTreeWidgetItem* Node(const char* Text) const;
 
   bool FIsClosing = false;
+  // The page tree's nodes by the key they were made with (the node texts
+  // as first shown; "empty " for the copy-number file's node).
+  std::map<std::string, QTreeWidgetItem*> FNodes;
   std::unique_ptr<TTumorSampleProfileList> FProfiles;
   std::unique_ptr<TCnvProfileList> FCnv;
   std::unique_ptr<TCancerCellFractionList> FCcf;

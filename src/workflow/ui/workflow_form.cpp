@@ -11,9 +11,11 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QStyle>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,7 +29,10 @@
 #include "browser/render_protocol.h"
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
+#include "treeexplorer/tree_view_window.h"
 #include "workflow/workflow_catalogue.h"
+#include "workflow/workflow_display.h"
+#include "workflow/workflow_layout.h"
 
 namespace zova {
 
@@ -37,11 +42,6 @@ QColor Rgb(uint32_t C) { return QColor((C >> 16) & 0xFF, (C >> 8) & 0xFF, C & 0x
 QRect ToQ(const TWfRect& R) { return QRect(QPoint(R.Left, R.Top), QPoint(R.Right - 1, R.Bottom - 1)); }
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 
-// The legend's swatches: the data kinds of the workflow's inputs.
-constexpr std::pair<const char*, uint32_t> Legend[] = {{"Sequence", 0x0000FF},     {"Distance", 0x008000},
-                                                      {"Tree", 0xFF0000},         {"Calibrations", 0x800080},
-                                                      {"Groups", 0xFF00FF},       {"SNVs", 0x00FFFF}};
-
 QLabel* HeaderStrip(const QString& Caption, QWidget* Parent) {
   auto* L = new QLabel(Caption, Parent);
   L->setFixedHeight(26);
@@ -50,7 +50,22 @@ QLabel* HeaderStrip(const QString& Caption, QWidget* Parent) {
   return L;
 }
 
-void DrawPin(QPainter& P, const TNodePin& Pin, const TGuiWorkflowNode& Node) {
+// The boxes a wire from Source to Target must go around: every other node
+// with its sockets and plugs, and the two ends' own boxes (their pins are
+// where the wire starts and ends).
+std::vector<TWfRect> WireObstacles(const TGuiNodeList& List, const TGuiWorkflowNode& Source,
+                                   const TGuiWorkflowNode& Target) {
+  std::vector<TWfRect> Boxes;
+  Boxes.reserve(List.Items().size());
+  for (const auto& Node : List.Items()) {
+    const TWfRect& R = Node->Rect;
+    const bool End = Node.get() == &Source || Node.get() == &Target;
+    Boxes.push_back(End ? R : TWfRect{R.Left - 22, R.Top, R.Right + 22, R.Bottom});
+  }
+  return Boxes;
+}
+
+void DrawPin(QPainter& P, const TNodePin& Pin, const TGuiWorkflowNode& Node, const TGuiNodeList& List) {
   P.setPen(QPen(Rgb(Pin.GetPenColor()), 1));
   const int X = Pin.Location.X, Y = Pin.Location.Y;
   if (Pin.Kind == pkInput) {
@@ -68,7 +83,12 @@ void DrawPin(QPainter& P, const TNodePin& Pin, const TGuiWorkflowNode& Node) {
     return;
   }
   const TWfPoint To = Dragged ? Pin.DragPoint : Pin.ConnectedPin->Location;
-  P.drawLine(X, Y, To.X - 10, To.Y);
+  // A loose wire follows the mouse straight; a linked one goes around the
+  // nodes between its ends.
+  const std::vector<TWfPoint> Route = Dragged
+                                          ? std::vector<TWfPoint>{{X, Y}, {To.X - 10, To.Y}}
+                                          : WireRoute({X, Y}, To, WireObstacles(List, Node, Pin.ConnectedPin->Node));
+  for (size_t i = 0; i + 1 < Route.size(); ++i) P.drawLine(Route[i].X, Route[i].Y, Route[i + 1].X, Route[i + 1].Y);
   P.drawRect(To.X - 10, To.Y - 3, 8, 7);
 }
 
@@ -92,8 +112,8 @@ void DrawNode(QPainter& P, const TGuiNodeList& List, TGuiWorkflowNode& Node) {
     P.drawLine(Close.Left + 3, Close.Bottom - 4, Close.Right - 4, Close.Top + 3);
   }
   P.setBrush(Rgb(0xF2F2F3));
-  for (const auto& Pin : Node.InputPins) DrawPin(P, *Pin, Node);
-  for (const auto& Pin : Node.OutputPins) DrawPin(P, *Pin, Node);
+  for (const auto& Pin : Node.InputPins) DrawPin(P, *Pin, Node, List);
+  for (const auto& Pin : Node.OutputPins) DrawPin(P, *Pin, Node, List);
   if (auto* Input = dynamic_cast<TGuiInputBaseNode*>(&Node)) {
     Input->ControlRect = Input->ComputeControlRect();
     const QRect Strip = ToQ(Input->ControlRect);
@@ -156,17 +176,20 @@ void TWorkflowNodePanel::paintEvent(QPaintEvent*) {
   const QFontMetrics Fm(P.font());
   const int Y0 = HeaderHeight + 20;
   int X = 20;
-  for (const auto& [Label, Colour] : Legend) {
-    P.fillRect(QRect(X, Y0 + 4, 10, 6), Rgb(Colour));
+  // The legend names the pins' own colours.
+  for (const TLegendEntry& Entry : WorkflowLegend()) {
+    P.fillRect(QRect(X, Y0 + 4, 10, 6), Rgb(PinClassColor(Entry.Class)));
     P.setPen(Rgb(0x4A4A4A));
-    P.drawText(X + 13, Y0 + Fm.ascent(), QString::fromLatin1(Label));
-    X += 13 + Fm.horizontalAdvance(QString::fromLatin1(Label)) + 10;
+    P.drawText(X + 13, Y0 + Fm.ascent(), QString::fromLatin1(Entry.Label));
+    X += 13 + Fm.horizontalAdvance(QString::fromLatin1(Entry.Label)) + 10;
   }
   P.setRenderHint(QPainter::Antialiasing, false);
   for (const auto& Node : FNodes.Items()) DrawNode(P, FNodes, *Node);
   if (FNodes.MouseOverNode) {
     const QString Info = Q(FNodes.MouseOverNode->GetInfo());
-    const int X2 = width() + 1, Y2 = height() + 1;
+    // In the corner of the part of the panel in view, as the panel scrolls.
+    const QRect Seen = visibleRegion().boundingRect().isEmpty() ? rect() : visibleRegion().boundingRect();
+    const int X2 = Seen.right() + 2, Y2 = Seen.bottom() + 2;
     const int Y1 = Y2 - Fm.height() - 8, X1 = X2 - Fm.horizontalAdvance(Info) - 16;
     P.setPen(Rgb(0x1785A6));
     P.setBrush(Rgb(0xF2F2F3));
@@ -207,6 +230,7 @@ TWorkflowForm::TWorkflowForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   BuildLayout();
   TGuiNodeList& Nodes = FEditor->Nodes;
   Nodes.OnChange = [this](TGuiNodeList&) {
+    FitNodePanel();
     NodePanel->update();
     UpdateNodeSettingsComboBox();
   };
@@ -283,13 +307,35 @@ void TWorkflowForm::BuildLayout() {
   auto* Centre = new QSplitter(Qt::Vertical, Split);
   Centre->setObjectName(QStringLiteral("CenterPanel"));
   Centre->setHandleWidth(5);
-  NodePanel = new TWorkflowNodePanel(FEditor->Nodes, Centre);
+  // The graph grows to the right and down as nodes are added or moved: the
+  // panel is as large as its nodes need and scrolls in its place.
+  NodeScroll = new QScrollArea(Centre);
+  NodeScroll->setObjectName(QStringLiteral("NodeScroll"));
+  NodeScroll->setFrameShape(QFrame::NoFrame);
+  NodePanel = new TWorkflowNodePanel(FEditor->Nodes, NodeScroll);
+  NodeScroll->setWidget(NodePanel);
+  NodeScroll->setWidgetResizable(false);
+  NodeScroll->viewport()->installEventFilter(this);
+  for (QScrollBar* Bar : {NodeScroll->horizontalScrollBar(), NodeScroll->verticalScrollBar()})
+    connect(Bar, &QScrollBar::valueChanged, NodePanel, [this] { NodePanel->update(); });
   MessagesMemo = new QPlainTextEdit(Centre);
   MessagesMemo->setObjectName(QStringLiteral("MessagesMemo"));
   MessagesMemo->setReadOnly(true);
   MessagesMemo->setMinimumHeight(60);
   Centre->setSizes({600, 139});
   Split->setSizes({367, 915});
+}
+
+void TWorkflowForm::FitNodePanel() {
+  const QSize View = NodeScroll->viewport()->size();
+  const TWfPoint Extent = NodePanelExtent(FEditor->Nodes, std::max(View.width(), NodePanel->minimumWidth()),
+                                          std::max(View.height(), NodePanel->minimumHeight()));
+  if (NodePanel->size() != QSize(Extent.X, Extent.Y)) NodePanel->resize(Extent.X, Extent.Y);
+}
+
+bool TWorkflowForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (NodeScroll && Watched == NodeScroll->viewport() && Event->type() == QEvent::Resize) FitNodePanel();
+  return QWidget::eventFilter(Watched, Event);
 }
 
 bool TWorkflowForm::AddAppStoreSelections(const TStringList& Selections) {
@@ -511,8 +557,48 @@ void TCratellForm::OkButtonClick() {
       });
 }
 
+// ---- Result windows of a run ----
+
+void PlaceCascaded(QWidget& Window, const QWidget* Last) {
+  const QScreen* Screen = Last && Last->screen() ? Last->screen() : Window.screen();
+  if (!Screen) return;
+  const QRect Avail = Screen->availableGeometry(), Own = Window.frameGeometry();
+  std::optional<TWfRect> Previous;
+  if (Last && Last->isVisible()) {
+    const QRect F = Last->frameGeometry();
+    Previous = TWfRect{F.left(), F.top(), F.left() + F.width(), F.top() + F.height()};
+  }
+  const TWfPoint At =
+      CascadedWindowPosition(Previous, {Own.left(), Own.top(), Own.left() + Own.width(), Own.top() + Own.height()},
+                             {Avail.left(), Avail.top(), Avail.left() + Avail.width(), Avail.top() + Avail.height()});
+  Window.move(At.X, At.Y);
+}
+
+namespace {
+
+// The program's display of a run's trees: each window cascaded from the
+// last one, so the windows of a run over a folder do not cover each other.
+class TCascadingWorkflowDisplay final : public IWorkflowDisplay {
+ protected:
+  void PlaceTreeWindow(ITreeViewWindow& Window) override {
+    auto* Widget = dynamic_cast<QWidget*>(&Window);
+    if (!Widget) return;
+    PlaceCascaded(*Widget, FLast);
+    FLast = Widget;
+  }
+
+ private:
+  QPointer<QWidget> FLast;
+};
+
+}  // namespace
+
 TWorkflowForm* GetWorkflowForm(QWidget* Parent) {
   static QPointer<TWorkflowForm> Form;
+  static TCascadingWorkflowDisplay Cascading;
+  // The program's own display, unless another was installed (tests do).
+  if (!Form)
+    if (IWorkflowDisplay* Other = SetWorkflowDisplay(&Cascading)) SetWorkflowDisplay(Other);
   if (!Form) Form = new TWorkflowForm(Parent);
   Form->show();
   Form->raise();

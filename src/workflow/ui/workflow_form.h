@@ -18,6 +18,7 @@
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
+class QScrollArea;
 class QSplitter;
 class QToolButton;
 class QWebEngineView;
@@ -70,6 +71,8 @@ class TWorkflowForm : public QWidget, public IWorkflowEditorHost {
   QComboBox* NodeSettingsComboBox = nullptr;
   QPlainTextEdit* MessagesMemo = nullptr;
   TWorkflowNodePanel* NodePanel = nullptr;
+  // The node panel's place: it scrolls when the graph is larger than the view.
+  QScrollArea* NodeScroll = nullptr;
   QWidget* SettingsPanel = nullptr;
   QToolButton* LaunchButton = nullptr;
   QToolButton* StopButton = nullptr;
@@ -85,6 +88,12 @@ class TWorkflowForm : public QWidget, public IWorkflowEditorHost {
   // window grows within its screen, else the node graph gives up to two
   // fifths of the window.
   void ResizeSettingsGrids();
+  // Sizes the node panel to its nodes (with their plugs), never smaller
+  // than its view.
+  void FitNodePanel();
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   void BuildLayout();
@@ -114,6 +123,12 @@ class TCratellForm : public QWidget {
 };
 
 // The single editor window, made on first use (owned by Parent) and shown.
+// It also installs the program's display of a run's trees (unless another
+// is installed), which cascades each new window from the last.
 TWorkflowForm* GetWorkflowForm(QWidget* Parent);
+
+// Moves Window (a top-level window) one cascade step below and right of
+// Last, whole on Last's screen; with no visible Last, only onto its screen.
+void PlaceCascaded(QWidget& Window, const QWidget* Last);
 
 }  // namespace zova

@@ -82,7 +82,7 @@ TEST(ActiveDataRules, TheHeadingNamesTheFile) {
       {"NEXUS file", "/d/primates.nex", "primates.nex", false},
       {"Three primates", "/d/open_dna.zov", "open_dna.zov", true},
       {"Concatenated alignments", "", "Concatenated alignments", true},
-      {"", "/d/x.meg", "x.meg", false},
+      {"", "/d/distances.zov", "distances.zov", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ActiveDataHeading(c.Title, c.File), c.Heading) << c.File;

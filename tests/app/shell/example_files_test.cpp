@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "common/private_files.h"
@@ -45,6 +46,28 @@ TEST_F(ExampleFiles, FirstUseCopiesEveryShippedFileAndKeepsTheUsersEdits) {
   r = examples.CheckExampleFiles();
   EXPECT_TRUE(r.Ok);
   EXPECT_EQ(ReadExample(edited), "my own edit");
+}
+
+// What the Examples folder offers is what ships: no listed file is missing
+// from Private/Examples, and no shipped file is left out of the list.
+TEST_F(ExampleFiles, TheListNamesExactlyTheShippedFiles) {
+  std::set<std::string> shipped;
+  for (const auto& e : std::filesystem::directory_iterator(SourcePrivate() + "/Examples"))
+    if (e.is_regular_file()) shipped.insert(e.path().filename().string());
+  const std::set<std::string> listed(ExampleFileNames().begin(), ExampleFileNames().end());
+  EXPECT_EQ(listed.size(), ExampleFileNames().size()) << "a name is listed twice";
+  EXPECT_EQ(listed, shipped);
+  // Every shipped example is named in the folder's README with its source.
+  const std::string readme = ReadExample(SourcePrivate() + "/Examples/README.txt");
+  for (const std::string& name : ExampleFileNames()) {
+    if (name == "README.txt") continue;
+    // The dated-tip files are named as "..._tree.nwk" after the first.
+    const std::string prefix = "velocron_with_dated_tips_VCDT";
+    const bool named =
+        readme.find(name) != std::string::npos ||
+        (name.rfind(prefix, 0) == 0 && readme.find("..." + name.substr(prefix.size())) != std::string::npos);
+    EXPECT_TRUE(named) << name;
+  }
 }
 
 TEST_F(ExampleFiles, AFileMissingFromTheInstallationIsNamedAndTheRestIsCopied) {

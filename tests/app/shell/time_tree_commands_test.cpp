@@ -188,13 +188,15 @@ TEST(TimeTreeCommands, ANewWizardFreesTheOneBefore) {
   EXPECT_EQ(x.Commands.Wizard(), nullptr);
 }
 
+// The program installs the wizard at start-up; without it a command stops
+// with a developer error and puts nothing in the tray.
 TEST(TimeTreeCommands, WithoutAWizardModuleTheCommandsSaySo) {
   TScopedRecordingDialogs dialogs;
   THost host;
   TTimeTreeCommands commands(host);
   commands.Execute(TTimeTreeCommand::VelocronBlens, "VelocronBlensMenuItem");
   ASSERT_EQ(dialogs.Shown().size(), 1u);
-  EXPECT_EQ(dialogs.Shown()[0].Msg, MsgDiviZezoWizardNotAvailable);
+  EXPECT_EQ(dialogs.Shown()[0].Msg, MsgDiviZezoWizardNotInstalled);
   EXPECT_TRUE(host.Tray.empty());
 }
 

@@ -7,6 +7,7 @@
 #include "analysis/dist_pack.h"
 #include "analysis/little_bootstraps_summary.h"
 #include "analysis/tree_pack.h"
+#include "analysis/velocron_results.h"
 #include "common/errors.h"
 #include "results/caption_test_support.h"
 #include "results/captions/shared_sentences.h"
@@ -194,11 +195,34 @@ TEST(DefaultTreeCaption, GeneDuplicationsAndSiteCoverage) {
   TDescriptor fromFile(std::initializer_list<TTreeType>{});
   fromFile.D.InitialUsrOperation = dtdoGeneDupInference;
   box.DataCoverage = false;
+  // A topology with no data behind it: only what was searched and found,
+  // nothing of branch lengths, distances or sequences.
+  fromFile.D.NoOfSeqs = 0;
+  fromFile.D.NoOfSites = 0;
+  box.BranchLength = false;
   const std::string fileCaption = GenerateDefaultTreeCaption(fromFile.D, &view, &box);
-  EXPECT_EQ(fileCaption.rfind(" The optimal tree is shown.", 0), 0u) << fileCaption;
-  EXPECT_FALSE(Contains(fileCaption, "method")) << fileCaption;
-  EXPECT_TRUE(Contains(fileCaption, " The evolutionary history shown is from a user-provided tree.")) << fileCaption;
+  EXPECT_EQ(fileCaption,
+            " The evolutionary history shown is from a user-provided tree. Gene duplications were identified by "
+            "searching for all branching points in the topology with at least one species that is present in both "
+            "subtrees of the branching point. An unrooted gene tree was used for the analysis such that the search "
+            "for duplication events was performed by finding the placement of the root on a branch or branches that "
+            "produced the minimum number of duplication events. 2 gene duplications and 3 speciations were found. "
+            "</div>");
+  // Its branch lengths, when it has them, are the tree's own.
+  box.BranchLength = true;
+  box.SBL = 1.5;
+  EXPECT_TRUE(Contains(GenerateDefaultTreeCaption(fromFile.D, &view, &box),
+                       "were found. The tree is drawn to scale, with branch lengths taken from the user-provided "
+                       "tree. </div>"));
+  box.SBL = 0;
   box.DataCoverage = true;
+  // With sequences behind it, the data and their coverage are named.
+  fromFile.D.NoOfSeqs = 5;
+  fromFile.D.NoOfSites = 100;
+  EXPECT_TRUE(Contains(GenerateDefaultTreeCaption(fromFile.D, &view, &box),
+                       "were found. The proportion of sites where at least 1 unambiguous base is present in at least "
+                       "1 sequence for each descendent clade is shown next to each internal node in the tree. " +
+                           Subset + " </div>"));
 
   a.D.InitialUsrOperation = dtdoSiteCoverage;
   view.BLen = "above the branches";
@@ -583,6 +607,20 @@ TEST(VelocronCaption, LittleBootstrapsAndDatedTips) {
   EXPECT_TRUE(Contains(GenerateVelocronCaption(a.D, box, nullptr),
                        " In the Little Bootstraps analysis, the number of subsamples (1), sites in each subsample "
                        "(25,000), and bootstrap replicates (1,200) were determined adaptively."));
+  // Dates without a clock signal: the legend says what the run found.
+  TTipDateSignal Shuffled;
+  Shuffled.DatedTips = 40;
+  Shuffled.Rate = -0.00044L;
+  Shuffled.RSquared = 0.05L;
+  Shuffled.PValue = 0.92L;
+  Shuffled.DatesDiffer = true;
+  VelocronResultsOf(a.D).ClockSignalWarning = TipDateSignalWarning(Shuffled);
+  const std::string warned = GenerateVelocronCaption(a.D, box, nullptr);
+  EXPECT_TRUE(Contains(warned,
+                       " The sampling dates show no clock signal: the rate fitted to them is negative "
+                       "(-0.00044 per year over 40 dated tips, R\u00b2 = 0.05)"))
+      << warned;
+  EXPECT_LT(warned.find("no clock signal"), warned.find(" Notably"));
 }
 
 }  // namespace

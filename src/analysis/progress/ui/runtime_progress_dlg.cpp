@@ -306,11 +306,22 @@ void TRuntimeProgressDlg::Release() {
   FOwner = nullptr;
   Shutdown();
   hide();
-  deleteLater();
+  // A deferred delete posted inside the question's event loop would be run
+  // by that loop, under the click that opened it.
+  if (FInStop)
+    FReleaseAfterStop = true;
+  else
+    deleteLater();
 }
 
 void TRuntimeProgressDlg::CloseWindow() {
   FOwner = nullptr;
+  if (FInStop) {
+    Shutdown();
+    hide();
+    FReleaseAfterStop = true;
+    return;
+  }
   FClosingFromCode = true;
   close();
 }
@@ -392,20 +403,11 @@ void TRuntimeProgressDlg::showEvent(QShowEvent* Event) {
     FPlaced = true;
     PlaceOnScreen();
   }
+  FitStatusValues();
   AddToTray();
 }
 
-void TRuntimeProgressDlg::PlaceOnScreen() {
-  QWidget* over = QApplication::activeWindow();
-  if (over == this) over = nullptr;
-  const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  QRect frame = frameGeometry();
-  frame.moveCenter(over ? over->frameGeometry().center() : area.center());
-  frame = MovedInto(frame, area);
-  move(frame.topLeft());
-}
+void TRuntimeProgressDlg::PlaceOnScreen() { PlaceNewWindow(*this); }
 
 void TRuntimeProgressDlg::KeepOnScreen() {
   if (!FPlaced || !isVisible()) return;
@@ -523,6 +525,7 @@ void TRuntimeProgressDlg::StatusRowChanged(int32_t Index) {
     UpdateRunStatusGridFixedColWidth(name);
   }
   FStatusModel->RowChanged(Index);
+  FitStatusValues();
 }
 
 void TRuntimeProgressDlg::StatusRowsRebuilt() {
@@ -547,6 +550,23 @@ void TRuntimeProgressDlg::SetFixedColWidthForStr(const std::string& Text) {
 }
 
 void TRuntimeProgressDlg::SetNameColumnWidth(int Width) { RunStatusStrGrid->setColumnWidth(0, Width); }
+
+void TRuntimeProgressDlg::FitStatusValues() {
+  if (!FOwner || !isVisible() || PageControl1->isHidden()) return;
+  int widest = 0;
+  const QFontMetrics metrics = RunStatusStrGrid->fontMetrics();
+  for (int i = 0; i < FOwner->StatusRowCount(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(ToQString(FOwner->StatusRow(i).second)));
+  // The name column, the cell's margins and what lies beside the grid's
+  // viewport in the window.
+  const int beside = width() - RunStatusStrGrid->viewport()->width();
+  int target = beside + RunStatusStrGrid->columnWidth(0) + widest + 8;
+  if (const QScreen* s = screen())
+    target = std::min(target, s->availableGeometry().width() - (frameGeometry().width() - width()));
+  if (target <= width()) return;
+  resize(target, height());
+  KeepOnScreen();
+}
 
 void TRuntimeProgressDlg::RuntimeTimerTimer() {
   if (!FOwner) return;
@@ -654,7 +674,13 @@ void TRuntimeProgressDlg::AddSubTaskPanel(const std::string& Name, int32_t Progr
 // ---- Stop ----
 
 void TRuntimeProgressDlg::StopBtnClick() {
-  if (FOwner) FOwner->Stop();
+  if (!FOwner || FInStop) return;
+  // The run may end while the question is open, and its progress object
+  // release this window.
+  FInStop = true;
+  FOwner->Stop();
+  FInStop = false;
+  if (FReleaseAfterStop) deleteLater();
 }
 
 void TRuntimeProgressDlg::SetStopNotice(bool Shown) {

@@ -136,6 +136,9 @@ class TRuntimeProgressDlg final : public QWidget, public IRuntimeProgressView {
   void KeepOnScreen();
   void UpdateRunStatusGridFixedColWidth(const std::string& Name);
   void SetNameColumnWidth(int Width);
+  // A status value wider than the value column widens the window (at most
+  // to the screen's width), so that no status text is cut.
+  void FitStatusValues();
   void AddToTray();
   void RemoveFromTray();
   // Stops the timers and leaves the tray; the window is about to go.
@@ -156,6 +159,10 @@ class TRuntimeProgressDlg final : public QWidget, public IRuntimeProgressView {
   bool FNeedsTrayIcon = true;
   bool FInTray = false;
   bool FClosingFromCode = false;
+  // Stop's question is open (its event loop runs inside StopBtnClick): the
+  // window, released meanwhile, goes only once the click is over.
+  bool FInStop = false;
+  bool FReleaseAfterStop = false;
   bool FPlaced = false;
 };
 

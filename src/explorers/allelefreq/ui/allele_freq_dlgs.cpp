@@ -21,6 +21,7 @@
 #include "common/version.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform/replace_file.h"
 #include "platform_qt/qt_dialog_buttons.h"
 
 namespace zova {
@@ -301,15 +302,11 @@ void TAlleleFreqResultsForm::Save() {
   if (std::filesystem::exists(file) && Dialogs().MessageDlg("Overwrite the existing file?", TMsgDlgType::mtConfirmation,
                                                             {mbYes, mbNo}, 0, "Confirm File Overwrite") != mrYes)
     return;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
   std::string text = Text();
   if (!text.empty() && text.back() != '\n') text += '\n';
-  out << text;
-  out.close();
-  if (!out) {
-    Dialogs().ShowMessage("Oh no! An error occurred when saving the results file to disk: could not write \"" + file +
-                          "\"");
-  }
+  std::string error;
+  if (!ReplaceFileText(file, text, error))
+    Dialogs().ShowMessage("Oh no! An error occurred when saving the results file to disk: " + error);
 }
 
 void TAlleleFreqResultsForm::Copy() {

@@ -1,0 +1,31 @@
+#pragma once
+// The tree on screen as the analyses see it: the tree of the Tree Explorer
+// the user worked in last, offered where an analysis's options ask for a
+// user tree ("Tree to Use"), so that it need not be exported, saved and
+// typed in as a file. The Tree Explorer installs the source at start-up;
+// without one, or without a Tree Explorer that holds a tree, there is no
+// tree on screen and the choice is not offered.
+//
+// User-interface thread only (the options dialog and the launchers).
+
+#include <functional>
+#include <string>
+
+namespace zova {
+
+// The choice of "Tree to Use" that takes the tree on screen.
+inline constexpr char UseOnScreenTreeItem[] = "Use tree of the active Tree Explorer";
+
+struct TOnScreenTree {
+  std::string Newick;  // the taxa by their names, with branch lengths where the tree has them
+  std::string Title;   // the window's title, for messages
+};
+
+// Fills Tree and answers true when a Tree Explorer shows a tree.
+using TOnScreenTreeSource = std::function<bool(TOnScreenTree& Tree)>;
+// Installs Source (empty removes it); returns the previous one.
+TOnScreenTreeSource SetOnScreenTreeSource(TOnScreenTreeSource Source);
+// The tree on screen; false (Tree unchanged) when there is none.
+bool GetOnScreenTree(TOnScreenTree& Tree);
+
+}  // namespace zova

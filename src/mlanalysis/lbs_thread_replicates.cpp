@@ -1,0 +1,302 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+#include <thread>
+
+#include "analysis/analysis_info.h"
+#include "analysis/tree_pack.h"
+#include "common/errors.h"
+#include "common/number_format.h"
+#include "mlanalysis/lbs_calculator.h"
+#include "mlanalysis/lbs_thread_support.h"
+#include "mlanalysis/little_bootstrap_thread.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "trees/splits.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+// One pass of a run and its replicates: the initial batch, replicates added
+// to every subsample, subsamples added until the support settles.
+
+namespace zova {
+
+bool TLittleBootstrapMLThread::DoSearch() {
+  if (!FIsInferTree && FInfo->MyUserNewickTree.empty() &&
+      !(FInfo->MyOriTreeList && FInfo->MyOriTreeList->NoOfTrees() > 0))
+    throw EZovaError(MsgLbsTimingNeedsTree);
+  PreInitialize();
+  if (!FAnalyzerReady) {
+    if (!Initialize()) throw EZovaError("Failed to initialize TLittleBootstrapMLThread");
+    FAnalyzerReady = true;
+  }
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  A.FSearchLevel = 1;
+  A.SetIsLittleBootstrap(true, FNumSites);
+  A.BootTableNoOfSites = static_cast<int32_t>(FNumSites);
+  A.ProgressDlg = nullptr;
+  if (!FIsInferTree) TakeGivenTree();
+  for (int32_t i = 0; i < FCalculator->Count(); ++i)
+    FCalculator->GetItem(i)->InitSubsampleData(*FOrigSeqs, static_cast<int32_t>(FNumSiteConfigs), FPercentOfSites);
+  UpdateRunStatusInfo("Progress",
+                      fmt::format("Replicate No. 1 of {} (subsample 1)", FNumSubsamples * FNumRepsPerSample));
+  UpdateRunStatusInfo("Subsamples", std::to_string(FNumSubsamples));
+  UpdateRunStatusInfo("Replicates/subsample", std::to_string(FNumRepsPerSample));
+  UpdateRunStatusInfo("Subsample size (%)", fmt::format("{:.2f}", FPercentOfSites));
+  if (FAvgBclHistory.empty()) {
+    UpdateRunStatusInfo("Avg BCL", "calculating...");
+    UpdateRunStatusInfo("% BCL-95", "calculating...");
+  }
+  DoInitialBatch();
+  CheckCancel();
+  ComputeCurrentResult();
+  for (int32_t k = 0; k < 5 && CheckAddMoreReps(false); ++k) DoAddRepToEachSample();
+  CheckCancel();
+  if (!FIsInferTree)
+    for (int32_t i = 0; i < FNumSubsamples; ++i) CalculateAvgVarianceForSample(i);
+  AddSubsamplesUntilStable();
+  bool More = FDoDoubleCheck;
+  if (More && LbsReachedFull(FPercentOfSites)) {
+    UpdateLog("Full data used. Cannot increase sample size");
+    More = false;
+  }
+  if (More) return false;
+  Finalize();
+  IsSuccess = true;
+  return !FDoDoubleCheck;
+}
+
+void TLittleBootstrapMLThread::DoInitialBatch() {
+  std::vector<int32_t> Samples;
+  for (int32_t s = 0; s < FNumSubsamples; ++s) Samples.insert(Samples.end(), static_cast<size_t>(FNumRepsPerSample), s);
+  SetStep(FStep);
+  // The running support after each subsample's last replicate.
+  RunReplicates(Samples, [this](size_t k) {
+    if ((k + 1) % static_cast<size_t>(FNumRepsPerSample) == 0) ComputeTempBcl();
+  });
+  FStep = "Optimizing replicates per sample";
+}
+
+void TLittleBootstrapMLThread::AddSubsamplesUntilStable() {
+  bool Add = !FIsDoubleCheckRun && FNumSubsamples < MaxSubsamples;
+  if (FIsDoubleCheckRun && FIsInferTree) CheckBclStablized();
+  if (Add) {
+    FStep = FFixedNumSubsamples ? "Adding sub samples to reach max reps"
+            : FIsInferTree      ? "Adding sub samples to stabilize avg BCL"
+                                : "Adding sub samples to stabilize blen variance";
+    UpdateLog(FStep);
+  }
+  if (Add && !FIsInferTree) {
+    // The given tree: subsamples until the mean branch-length variance of
+    // the newest one settles.
+    if (!AddSubsample()) throw EAbort("user canceled");
+    ComputeCurrentResult();
+    while (CheckAddSubsamples()) {
+      AddSubsample();
+      ComputeCurrentResult();
+    }
+    CheckCancel();
+    return;
+  }
+  while (Add) {
+    if (!AddSubsample()) throw EAbort("user canceled");
+    ComputeCurrentResult();
+    for (int32_t k = 0; k < 5 && CheckAddMoreReps(false); ++k) DoAddRepToEachSample();
+    const bool Stable = CheckBclStablized();
+    Add = FFixedNumSubsamples || !Stable;
+    if (FNumSubsamples >= MaxSubsamples) Add = false;
+    CheckCancel();
+    if (Stable && !CheckTargetPrecisionStdErr(false, 95)) {
+      if (FNumRepsPerSample < MaxRepsPerSample) DoAddRepToEachSample();
+      while (CheckAddMoreReps(true)) DoAddRepToEachSample();
+    }
+    while (!CheckTargetPrecisionStdErr(true, 0) && FNumRepsPerSample < MaxRepsPerSample) DoAddRepToEachSample();
+  }
+}
+
+void TLittleBootstrapMLThread::RunReplicate(int32_t SampleIndex) {
+  CheckCancel();
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  TLittleBootstrapSubSampleData& Rec = *FCalculator->GetItem(SampleIndex);
+  FBootTable = Rec.DoBruteForceUpsample(static_cast<int32_t>(FNumSites));
+  // The likelihood tree refers to the sequences: it goes before they do.
+  A.MLTree.reset();
+  A.InitTree.reset();
+  A.Seqs = Rec.GetSeqDataSample();
+  A.Model->SetBootTable(&FBootTable);
+  A.Model->SetParamsFromSeqs(*A.Seqs);
+  A.RandomSeed = static_cast<int32_t>(FRandom() >> 1);
+  ++FCurrentReplicate;
+  UpdateRunStatusInfo("Progress",
+                      fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate,
+                                  std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample), SampleIndex + 1));
+  // The given tree keeps its topology: the replicate fits its lengths.
+  TModelInfo Fit;
+  Fit.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
+  FitFixedTreeReplicate(A, Rec.GetSeqDataSample(), FBootTable, *FGivenTree, *FReplicateTree, Fit);
+  CheckCancel();
+  CountReplicate(*FReplicateTree, SampleIndex);
+  if (ReportReplicatesDone(FCurrentReplicate, SampleIndex)) throw EAbort("user cancelled");
+}
+
+void TLittleBootstrapMLThread::CountReplicate(const TTreeData& Tree, int32_t SampleIndex) {
+  FCalculator->AddReplicate(Tree, SampleIndex);
+  FTempCalculator->AddReplicate(Tree, SampleIndex);
+  if (FInfo->MyBootPartitionList) FInfo->MyBootPartitionList->Add(Tree.NodeArray(), 0.0);
+  ++FCompletedReplicates;
+}
+
+namespace {
+
+// One replicate of a batch: drawn on the run's thread, searched on a worker.
+struct TLbsBatchReplicate {
+  int32_t Sample = 0;
+  PArrayOfInt Table;
+  int32_t Seed = 0;
+  std::unique_ptr<TTreeData> Tree;
+  std::atomic<bool> Done{false};
+};
+
+}  // namespace
+
+void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples,
+                                             const std::function<void(size_t)>& AfterAdd) {
+  if (!FIsInferTree) {
+    for (size_t k = 0; k < Samples.size(); ++k) {
+      RunReplicate(Samples[k]);
+      if (AfterAdd) AfterAdd(k);
+    }
+    return;
+  }
+  TMLTreeAnalyzer& A = *MLTreeAnalyzer;
+  // Every copy starts from the analyzer as it stands; it has no tree to copy.
+  A.MLTree.reset();
+  A.InitTree.reset();
+  const size_t Count = Samples.size();
+  std::vector<TLbsBatchReplicate> Batch(Count);
+  for (size_t k = 0; k < Count; ++k) {
+    CheckCancel();
+    TLbsBatchReplicate& R = Batch[k];
+    R.Sample = Samples[k];
+    R.Table = FCalculator->GetItem(R.Sample)->DoBruteForceUpsample(static_cast<int32_t>(FNumSites));
+    R.Seed = static_cast<int32_t>(FRandom() >> 1);
+    R.Tree = std::make_unique<TTreeData>(NumTaxa(), true, true, false);
+  }
+  const int32_t Threads = std::max(1, A.GetNoOfThreadsToUse());
+  const int32_t Workers = std::max(1, std::min(Threads, static_cast<int32_t>(Count)));
+  // A batch smaller than the thread count lends the rest to each search.
+  const int32_t PerSearch = std::max(1, Threads / Workers);
+  std::atomic<int32_t> Finished{0};
+  const int32_t Planned = std::max(FCurrentReplicate + static_cast<int32_t>(Count), FNumSubsamples * FNumRepsPerSample);
+  // The test hook's stop falls on the same replicate as one at a time.
+  const int32_t Wanted =
+      StopAfterReplicates > 0 ? std::max(0, StopAfterReplicates - FCompletedReplicates) : static_cast<int32_t>(Count);
+  // The searches on this thread report their steps; the hand-offs to the
+  // window come from here too, after each of them.
+  const std::thread::id RunThread = std::this_thread::get_id();
+  RunSideBySide(
+      static_cast<int32_t>(Count), Workers,
+      [&](int32_t k) {
+        TLbsBatchReplicate& R = Batch[static_cast<size_t>(k)];
+        const bool Reports = std::this_thread::get_id() == RunThread;
+        if (k >= Wanted || !SearchReplicateCopy(R.Sample, R.Table, R.Seed, PerSearch, Reports, *R.Tree)) return false;
+        R.Done.store(true);
+        Finished.fetch_add(1);
+        return true;
+      },
+      [&](int32_t k) {
+        const int32_t Done = FCurrentReplicate + Finished.load();
+        const int32_t Sample = Batch[static_cast<size_t>(k)].Sample;
+        // The percent first: a row shown just before it would hold it back
+        // (the window takes one change per 50 ms, rows and percent alike).
+        ReportReplicatesDone(Done, Sample);
+        UpdateRunStatusInfo("Progress",
+                            fmt::format("Replicate No. {} of {} (subsample {})", Done, Planned, Sample + 1));
+      });
+  // Counted in order up to the first replicate a stop left unfinished.
+  size_t Counted = 0;
+  for (; Counted < Count && Batch[Counted].Done.load(); ++Counted) {
+    ++FCurrentReplicate;
+    CountReplicate(*Batch[Counted].Tree, Batch[Counted].Sample);
+    if (AfterAdd) AfterAdd(Counted);
+  }
+  // The batch's last replicates (those searched elsewhere than on this
+  // thread were not reported as they ended).
+  if (Counted > 0) {
+    const int32_t Sample = Batch[Counted - 1].Sample;
+    ReportReplicatesDone(FCurrentReplicate, Sample);
+    UpdateRunStatusInfo("Progress",
+                        fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate,
+                                    std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample), Sample + 1));
+  }
+  if (!Batch.back().Done.load()) {
+    Terminate();
+    SetCanceled(true);
+  }
+  CheckCancel();
+  FReplicateTree = std::move(Batch.back().Tree);
+}
+
+bool TLittleBootstrapMLThread::SearchReplicateCopy(int32_t SampleIndex, const PArrayOfInt& Table, int32_t Seed,
+                                                   int32_t Threads, bool Reports, TTreeData& Tree) {
+  // Equal columns of the subsample become one with their weights summed, and
+  // unweighted ones go: the same likelihoods on fewer columns.
+  PArrayOfInt Weights;
+  std::unique_ptr<TStringList> Seqs = FCalculator->GetItem(SampleIndex)->GetWeightedPatterns(Table, Weights);
+  TMLTreeAnalyzer R(nullptr, nullptr, nullptr);
+  PrepareReplicateCopy(R, Weights, Seed, std::move(Seqs));
+  R.SetIsLittleBootstrap(true, FNumSites);
+  R.BootTableNoOfSites = static_cast<int32_t>(FNumSites);
+  R.SetNoOfThreadsToUse(Threads);
+  // The sub-task bar (large data) follows the search's steps.
+  if (Reports && SubTaskCheckCancel)
+    R.SubTaskCheckCancel = [this](int32_t Progress, const std::string& Status) {
+      return SubTaskCheckCancelFunc(Progress, Status);
+    };
+  if (!R.SearchMLTree(true, true, ProgressDlg(), Threads) || Terminated()) return false;
+  R.GetTreeData(Tree);
+  return true;
+}
+
+void TLittleBootstrapMLThread::DoAddRepToEachSample() {
+  CheckCancel();
+  if (FNumRepsPerSample >= MaxRepsPerSample) {
+    UpdateLog(fmt::format("Max No. of reps ({}) per sub-sample reached", FNumRepsPerSample));
+    return;
+  }
+  SetStep(FFixedRepsPerSample ? "Adding replicates to reach max reps"
+          : FIsInferTree      ? "Adding replicates to stabilize precision"
+                              : "Adding replicates to stabilize blens");
+  ++FNumRepsPerSample;
+  UpdateRunStatusInfo("Replicates/subsample", std::to_string(FNumRepsPerSample));
+  FCalculator->SetRepsPerSample(FNumRepsPerSample);
+  FTempCalculator->SetRepsPerSample(FNumRepsPerSample);
+  std::vector<int32_t> Samples(static_cast<size_t>(FNumSubsamples));
+  std::iota(Samples.begin(), Samples.end(), 0);
+  RunReplicates(Samples);
+  CheckCancel();
+  ComputeCurrentResult();
+}
+
+bool TLittleBootstrapMLThread::AddSubsample() {
+  CheckCancel();
+  if (FNumSubsamples >= MaxSubsamples) {
+    UpdateLog(fmt::format("Max sub-samples({}) reached. Cannot add more", FNumSubsamples));
+    return false;
+  }
+  SetStep(FFixedNumSubsamples ? "Adding sample to reach max samples"
+          : FIsInferTree      ? "Adding samples to stabilize avg BCL"
+                              : "Adding samples to stablize blens");
+  ++FNumSubsamples;
+  UpdateRunStatusInfo("Subsamples", std::to_string(FNumSubsamples));
+  TLittleBootstrapSubSampleData* Rec = FCalculator->AddSubsample(FNumRepsPerSample);
+  Rec->OnLog = [this](const std::string& Line) { UpdateLog(Line); };
+  Rec->InitSubsampleData(*FOrigSeqs, static_cast<int32_t>(FNumSiteConfigs), FPercentOfSites);
+  FTempCalculator->AddSubsample(FNumRepsPerSample);
+  RunReplicates(std::vector<int32_t>(static_cast<size_t>(FNumRepsPerSample), FNumSubsamples - 1));
+  if (!FIsInferTree) CalculateAvgVarianceForSample(FNumSubsamples - 1);
+  return true;
+}
+
+}  // namespace zova

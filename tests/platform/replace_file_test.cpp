@@ -1,0 +1,202 @@
+#include "platform/replace_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "file_size_limit.h"
+#include "scratch_dir.h"
+
+namespace zova {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Put(const std::string& Path, const std::string& Text) { std::ofstream(Path, std::ios::binary) << Text; }
+
+mode_t ModeOf(const std::string& Path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(Path.c_str(), &st), 0) << Path;
+  return st.st_mode & 07777;
+}
+
+TEST(ReplaceFile, ReplacesTheFileKeepingItsModeAndLeavesNothingBeside) {
+  test::TTempDir dir;
+  const std::string file = dir / "calibrations.txt";
+  Put(file, "old calibrations\n");
+  ::chmod(file.c_str(), 0640);
+  std::string error;
+  ASSERT_TRUE(ReplaceFileSafely(
+      file, [](std::ostream& Out) { Out << "new\n"
+                                        << std::string(200000, 'x'); }, error))
+      << error;
+  EXPECT_EQ(Slurp(file), "new\n" + std::string(200000, 'x'));
+  EXPECT_EQ(ModeOf(file), 0640u);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"calibrations.txt"});
+
+  // A new file gets the mode a plain create would give under the umask.
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(ReplaceFileText(dir / "new.txt", "a", error)) << error;
+  ::umask(mask);
+  EXPECT_EQ(ModeOf(dir / "new.txt"), 0644u);
+  EXPECT_EQ(Slurp(dir / "new.txt"), "a");
+}
+
+TEST(ReplaceFile, AFullDiskKeepsTheOldFileAndTheMessageNamesFileAndReason) {
+  test::TTempDir dir;
+  const std::string file = dir / "session.txt";
+  const std::string old = "the calibrations the user had\n";
+  Put(file, old);
+  const std::string big(1 << 20, 'n');
+  struct TCase {
+    const char* Name;
+    std::function<bool(std::string&)> Save;
+  } cases[] = {
+      {"stream",
+       [&](std::string& E) {
+         return ReplaceFileSafely(
+             file, [&](std::ostream& O) { O << big; }, E);
+       }},
+      {"text", [&](std::string& E) { return ReplaceFileText(file, big, E); }},
+      // A producer whose stream raises on the failed write, as session writers set it.
+      {"raising stream",
+       [&](std::string& E) {
+         return ReplaceFileSafely(
+             file,
+             [&](std::ostream& O) {
+               O.exceptions(std::ios::badbit);
+               for (int i = 0; i < 64; ++i) O << big;
+             },
+             E);
+       }},
+      {"by path",
+       [&](std::string& E) {
+         return ReplaceFileFromPath(
+             file,
+             [&](const std::string& Temp, std::string& Why) {
+               std::ofstream out(Temp, std::ios::binary);
+               out << big;
+               out.close();
+               if (!out) Why = "Cannot write \"" + Temp + "\": the disk refused it";
+               return static_cast<bool>(out);
+             },
+             E);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string error;
+    bool saved = true;
+    {
+      test::TFileSizeLimit disk(4096);
+      saved = c.Save(error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Slurp(file), old);
+    EXPECT_NE(error.find("\"" + file + "\""), std::string::npos) << error;
+    EXPECT_EQ(error.find(".session.txt."), std::string::npos) << "the temporary name leaked: " << error;
+    if (std::string(c.Name) != "by path") {
+      EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    }
+    EXPECT_NE(error.find("left as it was"), std::string::npos) << error;
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"session.txt"});
+  }
+}
+
+TEST(ReplaceFile, AProducersErrorPassesOnAndTheOldFileStays) {
+  test::TTempDir dir;
+  const std::string file = dir / "tree.nwk";
+  Put(file, "(a,b);\n");
+  std::string error;
+  EXPECT_THROW(ReplaceFileSafely(
+                   file,
+                   [](std::ostream& Out) {
+                     Out << "(a,";
+                     throw std::runtime_error("stopped");
+                   },
+                   error),
+               std::runtime_error);
+  EXPECT_EQ(Slurp(file), "(a,b);\n");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"tree.nwk"});
+}
+
+TEST(ReplaceFile, RefusalsNameTheFileAndTouchNothing) {
+  test::TTempDir dir;
+  fs::create_directory(dir / "taken");
+  std::string error;
+  EXPECT_FALSE(ReplaceFileText(dir / "taken", "x", error));
+  EXPECT_NE(error.find("folder"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(dir / "taken"));
+
+  EXPECT_FALSE(ReplaceFileText(dir / "no/such/f.txt", "x", error));
+  EXPECT_NE(error.find("\"" + dir / "no/such/f.txt" + "\""), std::string::npos) << error;
+  EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+
+  EXPECT_FALSE(ReplaceFileText("", "x", error));
+  EXPECT_NE(error.find("no file name"), std::string::npos) << error;
+
+  if (::geteuid() != 0) {  // root may write anything
+    Put(dir / "locked.txt", "keep");
+    ::chmod((dir / "locked.txt").c_str(), 0444);
+    EXPECT_FALSE(ReplaceFileText(dir / "locked.txt", "x", error));
+    EXPECT_EQ(Slurp(dir / "locked.txt"), "keep");
+  }
+}
+
+TEST(ReplaceFile, ALinkKeepsPointingAtTheFileItNames) {
+  test::TTempDir dir;
+  Put(dir / "real.txt", "old");
+  fs::create_symlink("real.txt", dir / "link.txt");
+  std::string error;
+  ASSERT_TRUE(ReplaceFileText(dir / "link.txt", "new", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(Slurp(dir / "real.txt"), "new");
+}
+
+TEST(ReplaceFile, ADeviceIsWrittenInPlaceAndKept) {
+  std::string error;
+  ASSERT_TRUE(ReplaceFileText("/dev/null", "gone", error)) << error;
+  EXPECT_FALSE(fs::is_regular_file("/dev/null"));
+  if (fs::exists("/dev/full")) {
+    EXPECT_FALSE(ReplaceFileText("/dev/full", std::string(100000, 'x'), error));
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_FALSE(fs::is_regular_file("/dev/full"));
+  }
+}
+
+TEST(ReplaceFile, AWriterByPathMayMakeTheFileAfreshAndItStillGetsTheOldMode) {
+  test::TTempDir dir;
+  const std::string file = dir / "book.xlsx";
+  Put(file, "old");
+  ::chmod(file.c_str(), 0600);
+  std::string error;
+  ASSERT_TRUE(ReplaceFileFromPath(
+      file,
+      [](const std::string& Temp, std::string&) {
+        // Libraries that write archives remove and create their file.
+        ::unlink(Temp.c_str());
+        Put(Temp, "new");
+        return true;
+      },
+      error))
+      << error;
+  EXPECT_EQ(Slurp(file), "new");
+  EXPECT_EQ(ModeOf(file), 0600u);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"book.xlsx"});
+}
+
+}  // namespace
+}  // namespace zova

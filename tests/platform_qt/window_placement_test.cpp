@@ -1,0 +1,158 @@
+// Where new windows open: wholly on the screen of the main window, cascaded
+// from the last window of their kind, clear of the main window's menu bar.
+#include "platform_qt/window_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+namespace zova {
+namespace {
+
+struct TPlacementCase {
+  const char* What;
+  QRect Area, Frame, Previous, KeepClear;
+  QRect Expected;
+};
+
+TEST(WindowPlacementRule, PlacesEachWindowOnTheScreenCascadedAndClearOfTheMenus) {
+  const QRect screen(0, 0, 1600, 1000);
+  const QRect strip(0, 0, 700, 60);  // the main window's title and menu bar
+  const std::vector<TPlacementCase> cases = {
+      {"fits: stays", screen, {100, 100, 800, 600}, {}, {}, {100, 100, 800, 600}},
+      {"past the right and bottom edges", screen, {1200, 700, 800, 600}, {}, {}, {800, 400, 800, 600}},
+      {"above and left of the screen", screen, {-50, -20, 400, 300}, {}, {}, {0, 0, 400, 300}},
+      {"larger than the screen", screen, {300, 200, 1800, 1200}, {}, {}, {0, 0, 1600, 1000}},
+      {"a second screen right of the first", {1600, 0, 1280, 1024}, {100, 100, 600, 400}, {}, {},
+       {1600, 100, 600, 400}},
+      {"exactly where the previous one is", screen, {100, 100, 800, 600}, {100, 100, 800, 600}, {},
+       {130, 130, 800, 600}},
+      {"the cascade reaches the bottom", screen, {0, 0, 800, 600}, {700, 380, 800, 600}, {}, {0, 0, 800, 600}},
+      {"as large as the screen, after one as large", screen, {0, 0, 1600, 1000}, {0, 0, 1600, 1000}, {},
+       {30, 30, 1570, 970}},
+      {"the previous one at the bottom right corner", screen, {0, 0, 1600, 1000}, {1580, 980, 1600, 1000}, {},
+       {0, 0, 1600, 1000}},
+      {"over the main menus", screen, {100, 20, 600, 400}, {}, strip, {100, 60, 600, 400}},
+      {"beside the main menus", screen, {800, 20, 600, 400}, {}, strip, {800, 20, 600, 400}},
+      {"too tall to pass below the menus", screen, {100, 0, 600, 960}, {}, strip, {100, 0, 600, 960}},
+      {"pushed below the menus onto the previous one", screen, {0, 0, 1600, 400}, {0, 60, 1600, 400}, strip,
+       {30, 90, 1570, 400}},
+  };
+  for (const TPlacementCase& c : cases) {
+    TWindowPlacementInput in;
+    in.Area = c.Area;
+    in.Frame = c.Frame;
+    in.Previous = c.Previous;
+    in.KeepClear = c.KeepClear;
+    const QRect placed = PlaceWindowFrame(in);
+    EXPECT_EQ(placed, c.Expected) << c.What << ": got " << placed.x() << "," << placed.y() << " " << placed.width()
+                                  << "x" << placed.height();
+    EXPECT_TRUE(c.Area.contains(placed)) << c.What;
+    if (!c.Previous.isNull()) {
+      EXPECT_NE(placed.topLeft(), c.Previous.topLeft()) << c.What;
+    }
+  }
+}
+
+// A dialog that sizes itself when it is shown, as many do.
+class TGrowsWhenShown : public QDialog {
+ public:
+  explicit TGrowsWhenShown(QSize Size) : FSize(Size) {}
+
+ protected:
+  void showEvent(QShowEvent* Event) override {
+    QDialog::showEvent(Event);
+    resize(FSize);
+  }
+
+ private:
+  QSize FSize;
+};
+
+class WindowPlacementTest : public ::testing::Test {
+ protected:
+  // The next test starts without the application-wide placement.
+  void TearDown() override { delete FPlacement; }
+  static QRect Area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+  QPointer<QObject> FPlacement;
+};
+
+TEST_F(WindowPlacementTest, WindowsOfOneKindCascadeAndAnotherKindDoesNot) {
+  const QRect area = Area();
+  std::vector<std::unique_ptr<QMainWindow>> windows;
+  for (int i = 0; i < 3; ++i) {
+    windows.push_back(std::make_unique<QMainWindow>());
+    windows.back()->resize(area.width() / 2, area.height() / 2);
+    PlaceNewWindow(*windows.back());
+    windows.back()->show();
+  }
+  EXPECT_EQ(windows[1]->pos() - windows[0]->pos(), QPoint(30, 30));
+  EXPECT_EQ(windows[2]->pos() - windows[1]->pos(), QPoint(30, 30));
+  for (const auto& w : windows) EXPECT_TRUE(area.contains(w->frameGeometry()));
+
+  // A dialog is of another kind: it opens amid the screen, not in the cascade.
+  QDialog dialog;
+  dialog.resize(200, 100);
+  PlaceNewWindow(dialog);
+  dialog.show();
+  EXPECT_EQ(dialog.frameGeometry().center(), area.center());
+
+  // Placed after it sized itself: wider than the screen, it is shrunk onto it.
+  TGrowsWhenShown grows(QSize(area.width() + 100, 150));
+  grows.move(area.right() - 50, area.top());
+  PlaceNewWindow(grows);
+  grows.show();
+  EXPECT_TRUE(area.contains(grows.frameGeometry()))
+      << grows.frameGeometry().x() << "," << grows.frameGeometry().y() << " " << grows.frameGeometry().width();
+
+  // Shown again, a window stays where the user put it.
+  windows[0]->hide();
+  windows[0]->move(area.left() + 5, area.top() + 7);
+  windows[0]->show();
+  PlaceNewWindow(*windows[0]);
+  EXPECT_EQ(windows[0]->pos(), QPoint(area.left() + 5, area.top() + 7));
+}
+
+TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMainMenus) {
+  const QRect area = Area();
+  QMainWindow main;
+  main.menuBar()->addMenu(QStringLiteral("&File"));
+  main.setGeometry(area.left(), area.top(), area.width() / 2, area.height() / 3);
+  FPlacement = InstallWindowPlacement(*qApp, &main);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  const int menuBottom = main.menuBar()->mapToGlobal(QPoint(0, main.menuBar()->height())).y();
+
+  // Nobody places it: over the main window, which puts it on the menus; it
+  // goes below them.
+  QWidget progress(nullptr, Qt::Window);
+  progress.resize(area.width() / 4, area.height() / 3);
+  progress.show();
+  EXPECT_GE(progress.frameGeometry().top(), menuBottom);
+  EXPECT_TRUE(area.contains(progress.frameGeometry()));
+
+  // Asked to open half off the screen and larger than it: shrunk onto it.
+  QDialog large;
+  large.setGeometry(area.right() - 100, area.top() + 50, area.width() + 200, area.height() / 2);
+  large.show();
+  EXPECT_TRUE(area.contains(large.frameGeometry()))
+      << large.frameGeometry().x() << "," << large.frameGeometry().y() << " " << large.width();
+  EXPECT_EQ(large.frameGeometry().width(), area.width());
+
+  // Popups are left alone.
+  QWidget popup(nullptr, Qt::Popup);
+  popup.setGeometry(area.right() - 10, area.top(), 100, 100);
+  popup.show();
+  EXPECT_EQ(popup.pos(), QPoint(area.right() - 10, area.top()));
+}
+
+}  // namespace
+}  // namespace zova
