@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "common/number_format.h"
+
 #include "treedraw/label_occupancy.h"
 #include "treedraw/tree_box.h"
 #include "treedraw/tree_drawing.h"
@@ -130,6 +132,44 @@ TEST(DivergenceTimeLabels, HidingOverlappingTimesLeavesNoTwoLabelsOnEachOther) {
   // Spread apart, every label is written again.
   d.SetPixelsPerOTU(40);
   EXPECT_EQ(drawn().size(), all.size());
+}
+
+// A time tree drawn close: the node of a and b lies a hair left of the tips,
+// so its time, placed right of the node, runs over their names; the node of
+// c and d lies far from them. The outgroup (e, f) has no time of its own.
+TEST(DivergenceTimeLabels, TimesGiveWayToTheNamesAndAnOutgroupWithoutATimeShowsNone) {
+  TRecordedDrawing d;
+  LoadNewick(d, "(((a:0.01,b:0.01):1,(c:1,d:1):0.01):1,(e:1,f:1):1);", true);
+  d.ShowDivergenceTimes = true;
+  d.SetPixelsPerOTU(16);
+  const int32_t nearTips = NodeByName(d, "a")->Anc->Index;
+  const int32_t farFromTips = NodeByName(d, "c")->Anc->Index;
+  const TpNode outgroup = NodeByName(d, "e")->Anc;
+  outgroup->Outgroup = true;
+  double outgroupTime = 0;
+  d.DivTimeFunc = [&](int32_t Index) { return Index == outgroup->Index ? outgroupTime : 1000.0 + Index; };
+  auto drawn = [&] {
+    d.DrawAll();
+    std::map<std::string, TGraphicsColor> texts;
+    for (const auto& c : d.CallsOf("text")) texts[c.Text] = c.Font.Color;
+    return texts;
+  };
+  const std::string nearText = FormatFixed(1000.0 + nearTips, d.DivTimeDecimals);
+  const std::string farText = FormatFixed(1000.0 + farFromTips, d.DivTimeDecimals);
+  for (const bool hide : {true, false}) {
+    SCOPED_TRACE(hide);
+    d.SetHideOverlappingDivTimes(hide);
+    const auto texts = drawn();
+    for (const char* name : {" a", " b", " c", " d"}) EXPECT_TRUE(texts.count(name)) << name;
+    EXPECT_EQ(texts.count(nearText), hide ? 0u : 1u);
+    EXPECT_EQ(texts.count(farText), 1u);
+    EXPECT_FALSE(texts.count(FormatFixed(0.0, d.DivTimeDecimals)));
+  }
+  // An outgroup node that has a time shows it, greyed.
+  outgroupTime = 3;
+  const auto texts = drawn();
+  ASSERT_TRUE(texts.count("3.00"));
+  EXPECT_EQ(texts.at("3.00"), 0xC0C0C0u);
 }
 
 TEST(CalibratedNodeMarks, FocusedFilledGreenOthersOpenBlueOrGreyNoneOnTheRootOrTipDatedTrees) {
