@@ -44,8 +44,11 @@ namespace {
 class TLbsProgress : public IRuntimeProgress {
  public:
   explicit TLbsProgress(TAnalysisInfo* Info) : FInfo(Info) {}
-  void SetProgress(int32_t Percent) override { Percents.push_back(Percent); }
-  void UpdatePercentProgress(int32_t Percent) override { Percents.push_back(Percent); }
+  void SetProgress(int32_t Percent) override {
+    Percents.push_back(Percent);
+    History.emplace_back("%", std::to_string(Percent));
+  }
+  void UpdatePercentProgress(int32_t Percent) override { SetProgress(Percent); }
   void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
     Rows[Name] = Value;
     History.emplace_back(Name, Value);
@@ -55,8 +58,17 @@ class TLbsProgress : public IRuntimeProgress {
   void Hide() override {}
   TAnalysisInfo* GetAnalysisInfo() const override { return FInfo; }
   std::map<std::string, std::string> Rows;
+  // Rows and percents (named "%") in the order they came.
   std::vector<std::pair<std::string, std::string>> History;
   std::vector<int32_t> Percents;
+  // Each percent with the "Progress" row that came right after it.
+  std::vector<std::pair<int32_t, std::string>> PercentsWithRow() const {
+    std::vector<std::pair<int32_t, std::string>> P;
+    for (size_t i = 0; i + 1 < History.size(); ++i)
+      if (History[i].first == "%" && History[i + 1].first == "Progress")
+        P.emplace_back(std::stoi(History[i].second), History[i + 1].second);
+    return P;
+  }
   // The values row Name took, in order, each once in a row.
   std::vector<std::string> Values(const std::string& Name) const {
     std::vector<std::string> V;
@@ -243,14 +255,22 @@ TEST(LittleBootstrapThread, TheProgressFollowsTheReplicatesAndTheSteps) {
     ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
     const std::vector<int32_t>& P = R.Progress.Percents;
     ASSERT_FALSE(P.empty());
-    // trunc((replicate + 1) / 6 x 100) after the k-th of 2 x 3 replicates.
+    // The gauge starts the pass at 0, whatever the data's preparation left.
+    EXPECT_EQ(P.front(), 0);
+    // After the k-th of 2 x 3 replicates: trunc((k + 1) / 6 x 100), and
+    // right after it, in the same hand-off, the row of the replicate now
+    // under way, so that gauge and row agree (100 % with the last one).
     if (Threads == 1) {
-      const std::vector<int32_t> Batch = {33, 50, 66, 83, 100};
-      ASSERT_GE(P.size(), Batch.size());
-      EXPECT_EQ(std::vector<int32_t>(P.begin(), P.begin() + 5), Batch);
+      const std::vector<std::pair<int32_t, std::string>> Batch = {
+          {0, "Replicate No. 1 of 6 (subsample 1)"},  {33, "Replicate No. 2 of 6 (subsample 1)"}, {50, "Replicate No. 3 of 6 (subsample 1)"},
+          {66, "Replicate No. 4 of 6 (subsample 2)"}, {83, "Replicate No. 5 of 6 (subsample 2)"},
+          {100, "Replicate No. 6 of 6 (subsample 2)"}};
+      const auto Shown = R.Progress.PercentsWithRow();
+      ASSERT_GE(Shown.size(), Batch.size()) << ::testing::PrintToString(R.Progress.History);
+      EXPECT_EQ(decltype(Shown)(Shown.begin(), Shown.begin() + static_cast<std::ptrdiff_t>(Batch.size())), Batch);
     }
-    EXPECT_LT(P.front(), 100);
     EXPECT_NE(std::find(P.begin(), P.end(), 100), P.end());
+    EXPECT_EQ(R.Progress.Values("Progress").back(), "Replicate No. 6 of 6 (subsample 2)");
     const std::vector<std::string> Steps = R.Progress.Values("Step");
     ASSERT_GE(Steps.size(), 2u) << ::testing::PrintToString(Steps);
     EXPECT_EQ(Steps[0], "Initializing subsampling system");
