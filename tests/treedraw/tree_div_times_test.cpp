@@ -269,5 +269,45 @@ TEST(TimeTreeAxis, OnlyTheTimeAxisIsDrawnWithTheDecimalsOfItsStep) {
     EXPECT_EQ(below, c.Axis);
   }
 }
+// Tip dates: the outgroup tip o was sampled after every ingroup tip, so it
+// lies right of the youngest ingroup tip b, where the time axis counts from
+// (the run's latest time). Each label stands where its time is: "0.0" at b,
+// "10.0" one branch unit (ten time units) left of it.
+TEST(TimeTreeAxis, WithTipDatesTheAxisCountsFromTheYoungestIngroupTip) {
+  struct TBox : TTreeBoxDrawing {
+    TBox() : TTreeDrawing(tttVelocronTree), TTreeBoxDrawing(tttVelocronTree) {
+      InstallRenderer(tdtCanvas, std::make_unique<test::TRecordingRenderer>(&Calls));
+      SetPixelsPerOTU(20);
+    }
+    std::vector<test::TRecordedCall> Calls;
+  };
+  TBox d;
+  auto L = std::make_unique<TTreeList>();
+  ASSERT_TRUE(L->ImportFromNewick("((a:1,b:3):1,o:6);"));
+  ASSERT_TRUE(d.SetTreeList(std::move(L), true));
+  d.ShowRoot = false;
+  d.IsRooted = true;
+  d.ForceLinearized = true;
+  d.ShowScale = false;
+  d.ShowTimeScale = true;
+  d.SetTimeFactor(10);
+  d.Refresh();
+  NodeByName(d, "o")->Outgroup = true;
+  d.Calls.clear();
+  d.SetClientSize(std::max(d.BoxWidth(), 1), std::max(d.BoxHeight(), 1));
+  d.Canvas().ClipRect = TRect{0, 0, std::max(d.BoxWidth(), 1), std::max(d.BoxHeight(), 1)};
+  d.DrawTree();
+  const TpNode b = NodeByName(d, "b");
+  ASSERT_GT(NodeByName(d, "o")->Position.X, b->Position.X);
+  const double unit = b->Position.X - b->Anc->Position.X;  // pixels of 3 branch units
+  std::map<std::string, int32_t> centre;
+  for (const auto& call : d.Calls)
+    if (call.Kind == "text" && call.Text[0] != ' ') centre[call.Text] = call.Points[0].X + d.TextWidth(call.Text) / 2;
+  ASSERT_TRUE(centre.count("0.0")) << ::testing::PrintToString(centre);
+  ASSERT_TRUE(centre.count("10.0")) << ::testing::PrintToString(centre);
+  EXPECT_NEAR(centre["0.0"], d.GetLeftMargin() + b->Position.X, 1);
+  EXPECT_NEAR(centre["10.0"], d.GetLeftMargin() + b->Position.X - unit / 3, 1);
+}
+
 }  // namespace
 }  // namespace zova
