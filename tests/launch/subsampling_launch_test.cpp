@@ -80,21 +80,18 @@ TEST_F(SubsamplingLaunch, LittleBootstrapsReachTheBootstrapDisplay) {
   // 50 ms turn from the percent). HKY+G on 15 taxa keeps the replicates
   // going for several such turns even on a fast, idle machine; load only
   // slows them, which lets more percents through.
+  // (The final fit on the whole alignment has the gauge from 0 again.)
   const auto& Shown = Views.back()->Percents;
+  const auto Reset = std::find_if(Shown.begin(), Shown.end(), [](const auto& P) { return P.first == 0; });
+  ASSERT_NE(Reset, Shown.end()) << ::testing::PrintToString(Shown);
+  const auto End = std::find_if(Reset + 1, Shown.end(), [](const auto& P) { return P.first == 0; });
   std::vector<int32_t> DuringReplicates;
-  size_t First = Shown.size();
-  for (size_t i = 0; i < Shown.size(); ++i) {
-    const auto& [Percent, Row] = Shown[i];
-    if (Row.rfind("Replicate No. ", 0) != 0 || Percent <= 0 || Percent >= 100) continue;
-    if (DuringReplicates.empty()) First = i;
-    DuringReplicates.push_back(Percent);
-  }
+  for (auto P = Reset + 1; P != End; ++P)
+    if (P->second.rfind("Replicate No. ", 0) == 0 && P->first < 100) DuringReplicates.push_back(P->first);
   EXPECT_GE(DuringReplicates.size(), 2u) << ::testing::PrintToString(Shown);
   EXPECT_TRUE(std::is_sorted(DuringReplicates.begin(), DuringReplicates.end())) << ::testing::PrintToString(Shown);
-  ASSERT_LT(First, Shown.size()) << ::testing::PrintToString(Shown);
-  EXPECT_EQ(Shown[First - 1].first, 0) << ::testing::PrintToString(Shown);
-  const std::string& FirstRow = Shown[First].second;
-  EXPECT_NE(FirstRow.find(" of 25 (subsample 1)"), std::string::npos) << FirstRow;
+  ASSERT_NE(Reset + 1, End) << ::testing::PrintToString(Shown);
+  EXPECT_NE((Reset + 1)->second.find(" of 25 (subsample 1)"), std::string::npos) << ::testing::PrintToString(Shown);
   // The window's caption (it has no analyzer of its own) names the model the
   // run fitted: " using the %s method and %s [{%s:%s}] of %s substitutions".
   test::TFakeTreeBox Box;

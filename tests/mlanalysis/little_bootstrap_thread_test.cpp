@@ -22,6 +22,8 @@
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/string_list.h"
+#include "common/string_utils.h"
+#include "common/taxon_names.h"
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/otu_info.h"
@@ -32,6 +34,7 @@
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/subsample_upsample.h"
+#include "trees/calibration_records.h"
 #include "trees/splits.h"
 #include "trees/time_tree_routines.h"
 #include "trees/tree_data.h"
@@ -393,6 +396,55 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
     EXPECT_EQ(Time->GetNumOtus(), n);
     EXPECT_GT(Time->GetIngroupRootDivTime(), 0.0);
     EXPECT_EQ(T->DivergenceTimeStrings().Count(), 1 + (2 * n - 1) + 2);
+  }
+}
+
+// A calibration names its taxa as the user wrote them: names with an
+// apostrophe or "#" (kept by the tree reader as quoted Newick) find their
+// taxa whether the tree's list holds them as written or cleaned, and the
+// time tree's node over them sits at the calibrated 10 time units.
+TEST(LittleBootstrapThread, TheTimeTreeKindCalibratesTaxaNamedWithQuotesOrHashes) {
+  for (const bool CleanedTreeNames : {false, true}) {
+    SCOPED_TRACE(CleanedTreeNames ? "tree names cleaned" : "tree names as written");
+    std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlive the run
+    TLbsRun R(2, 3, 50.0, 3);
+    R.Info.InitialUsrOperation = dtdoLbsTiming;
+    R.Info.DoLbsTimeEstimation = true;
+    const std::string A = "O'Brien's frog", B = "Sample#1";
+    R.Info.MyOtuNames.Put(1, CleanedTreeNames ? TrimmedTaxaName(A) : A);
+    R.Info.MyOtuNames.Put(2, CleanedTreeNames ? TrimmedTaxaName(B) : B);
+    for (int32_t i = 0; i < R.Info.NoOfSeqs; ++i) {
+      Otus.push_back(std::make_unique<TOtuInfo>());
+      Otus.back()->SetName(R.Info.MyOtuNames[i]);
+      Otus.back()->IsOutgroupMember = i == 0;
+      R.Info.MyUsedOtuInfos.push_back(Otus.back().get());
+    }
+    auto Cal = std::make_unique<TCalibrations>();
+    auto C = std::make_unique<TCalibrationTime>();
+    C->NodeA = A;
+    C->NodeB = B;
+    C->MinTime = C->MaxTime = 10.0;
+    Cal->Add(std::move(C));
+    R.Info.SetCalibrations(std::move(Cal));
+    auto T = R.Make();
+    TLbsRun::Run(*T);
+    ASSERT_TRUE(T->IsSuccess) << T->GetLogText() << T->RunLog().Text();
+    EXPECT_EQ(T->Messages().Count(), 0) << T->Messages().Text();
+    ASSERT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 2) << T->RunLog().Text();
+    // The timing's table: the row of the calibrated node carries its bounds
+    // (the last two columns) and its divergence time.
+    ASSERT_TRUE(R.Info.VelocronExportLines);
+    int32_t Calibrated = 0;
+    for (int32_t i = 1; i < R.Info.VelocronExportLines->Count(); ++i) {
+      std::vector<std::string> Cells;
+      std::stringstream Line((*R.Info.VelocronExportLines)[i]);
+      for (std::string Cell; std::getline(Line, Cell, '\t');) Cells.push_back(Trim(Cell));
+      if (Cells.size() < 14 || Cells[12] != "10.000000") continue;
+      ++Calibrated;
+      EXPECT_EQ(Cells[13], "10.000000");
+      EXPECT_EQ(Cells[7], "10.000000") << (*R.Info.VelocronExportLines)[i];
+    }
+    EXPECT_EQ(Calibrated, 1) << R.Info.VelocronExportLines->Text();
   }
 }
 
