@@ -135,7 +135,9 @@ bool TGeneDuplicationsWizard::LoadGeneTree() {
     if (!RegularFileExists(File)) throw EZovaError(MsgGeneTreeMissing);
     // Built aside: a file that fails leaves what was loaded before.
     auto Info = std::make_unique<TAnalysisInfo>(dtdoGeneDupInference, nullptr);
-    Info->DataFilename = GetActiveDataFileName();
+    // The result window is named by the tree searched: the active data, if
+    // any, have nothing to do with a tree read from a file.
+    Info->DataFilename = File;
     Info->SetIsGeneDups(true);
     Info->MyTreePack = std::make_unique<TTreePack>();
     auto Trees = std::make_unique<TTreeList>();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -185,6 +186,8 @@ TEST(GeneDupWizard, WalksFromAFileToTheFlaggedTreeWithASpeciesTree) {
   EXPECT_EQ(Marked(R, 0, false), C["specs"].get<TLeafSets>());
   EXPECT_TRUE(W.Results.Shown->UsedSpeciesTree());
   EXPECT_EQ(W.Results.Shown->InitialUsrOperation, dtdoGeneDupInference);
+  // Named by the tree searched, whatever data are open beside it.
+  EXPECT_EQ(std::filesystem::path(W.Results.Shown->DataFilename).filename(), "gene.nwk");
 }
 
 TEST(GeneDupWizard, AnUnrootedTreeWithoutSpeciesTreeGivesEveryBestRooting) {
