@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "analysis/on_screen_tree.h"
 #include "common/main_menu_preferences.h"
 #include "data/data_services.h"
 #include "divtime/ui/calibration_dlg.h"
@@ -34,6 +36,7 @@
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/time_tree_run.h"
+#include "treeexplorer/ml_result_fixture.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_info_form.h"
@@ -905,6 +908,54 @@ TEST_F(TreeViewFormTest, ACladeOpensTheSettingsWithTheNamedTreeAndItsSize) {
   EXPECT_NE(dlg->NewickText().find(")'" + label + "'"), std::string::npos) << dlg->NewickText();
   EXPECT_EQ(dlg->NewickText().find(' '), std::string::npos);
   EXPECT_EQ(t.GetInternalNodeLabel(node), "");
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The tree on screen that the clock test's options offer comes from the
+// window of a run as the program makes it (one that keeps its preferences),
+// whether or not the user activated it since it opened.
+TEST(TreeViewOnScreenTree, TheWindowOfARunGivesItsTreeToTheAnalyses) {
+  InstallTreeViewForms();
+  std::vector<TTreeViewForm*> windows;
+  TTreeViewWindowFactory previous = SetTreeViewWindowFactory([&windows]() -> ITreeViewWindow* {
+    auto* w = new TTreeViewForm(nullptr, false);
+    windows.push_back(w);
+    return w;
+  });
+  TScopedRecordingDialogs dialogs;
+  TOnScreenTree none;
+  EXPECT_FALSE(GetOnScreenTree(none)) << "no Tree Explorer yet";
+  TStringList seqs;
+  const std::pair<const char*, std::function<void()>> runs[] = {
+      {"neighbor-joining", [] { ShowDistTree(test::NJResult()); }},
+      {"maximum likelihood", [&seqs] { ShowMLTree(test::MLResult(seqs)); }}};
+  for (const auto& [name, show] : runs) {
+    SCOPED_TRACE(name);
+    const size_t before = windows.size();
+    show();
+    ASSERT_EQ(windows.size(), before + 1);
+    TTreeViewForm& w = *windows.back();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TOnScreenTree shown;
+    ASSERT_TRUE(GetOnScreenTree(shown)) << "the last window shown";
+    TTreeList read;
+    ASSERT_TRUE(read.ImportFromNewick(shown.Newick)) << shown.Newick;
+    EXPECT_EQ(read.NoOfOTUs(), w.Model().OriTree->NoOfOTUs());
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QCoreApplication::processEvents();
+    TOnScreenTree active;
+    ASSERT_TRUE(GetOnScreenTree(active)) << "the window used last";
+    EXPECT_EQ(active.Newick, shown.Newick);
+  }
+  test::ReleaseOpenTreeViewWindows();
+  QCoreApplication::processEvents();
+  SetTreeViewWindowFactory(std::move(previous));
 }
 
 }  // namespace
