@@ -161,7 +161,8 @@ const ICaptionTreeView& TTreeViewCaption::WindowView() const { return *FWindow; 
 bool TTreeViewCaption::LoadTemplate(std::string& Msg) {
   FGenerator.ClearAllCaptionData();
   const TTreeboxType kind = FModel.Tree ? FModel.Tree->GetTreeboxType() : tttOriTree;
-  return TTemplateHelper().LoadTemplate(FModel.AnalysisInfo(), kind, false, FGenerator, Msg);
+  const bool iqtree = IQTreeRun && IQTreeRun() != nullptr;
+  return TTemplateHelper().LoadTemplate(FModel.AnalysisInfo(), kind, iqtree, FGenerator, Msg);
 }
 
 const std::string& TTreeViewCaption::Refresh(const std::string& ActiveTabName, double TreeLength) {
@@ -180,6 +181,7 @@ const std::string& TTreeViewCaption::Refresh(const std::string& ActiveTabName, d
   helper.TreeViewForm = FWindow.get();
   helper.AnalysisInfo = FModel.AnalysisInfo();
   helper.MLAnalyzer = FModel.MLAnalyzer();
+  if (IQTreeRun) helper.IQTreeLink = IQTreeRun();
   helper.DisplayingDivTimes = FModel.Tree->ShowDivergenceTimes;
   helper.DisplayingErrorBars = FModel.Tree->ShowHeightErrBar;
   helper.UpdateFigureGenerator(FGenerator);

@@ -10,6 +10,7 @@
 // model it was made for and must not outlive it. User-interface thread only;
 // errors of the caption engine pass to the caller.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ class TTreeViewCaption {
   const std::string& CaptionHtml() const { return FHtml; }
   // The window's published properties as the templates read them.
   const ICaptionTreeView& WindowView() const;
+  // The IQ-TREE run whose tree the window shows (none for other results),
+  // asked afresh each time as the run may be cleared while the window lives.
+  std::function<const IPublishedProperties*()> IQTreeRun;
 
  private:
   class TBoxView;
