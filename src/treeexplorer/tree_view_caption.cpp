@@ -161,14 +161,22 @@ const ICaptionTreeView& TTreeViewCaption::WindowView() const { return *FWindow; 
 bool TTreeViewCaption::LoadTemplate(std::string& Msg) {
   FGenerator.ClearAllCaptionData();
   const TTreeboxType kind = FModel.Tree ? FModel.Tree->GetTreeboxType() : tttOriTree;
-  const bool iqtree = IQTreeRun && IQTreeRun() != nullptr;
-  return TTemplateHelper().LoadTemplate(FModel.AnalysisInfo(), kind, iqtree, FGenerator, Msg);
+  FTemplateForIQTree = IQTreeRun && IQTreeRun() != nullptr;
+  return TTemplateHelper().LoadTemplate(FModel.AnalysisInfo(), kind, FTemplateForIQTree, FGenerator, Msg);
 }
 
 const std::string& TTreeViewCaption::Refresh(const std::string& ActiveTabName, double TreeLength) {
   if (FModel.JustRootingATree || !FModel.AnalysisInfo() || !FModel.Tree) {
     FHtml.clear();
     return FHtml;
+  }
+  // The run arrived (or went) since the template was chosen.
+  if ((IQTreeRun && IQTreeRun() != nullptr) != FTemplateForIQTree) {
+    std::string msg;
+    if (!LoadTemplate(msg)) {
+      FHtml.clear();
+      return FHtml;
+    }
   }
   FWindow->TabName = ActiveTabName;
   FInfo->Length = TreeLength;

@@ -45,7 +45,8 @@ class TTreeViewCaption {
   // The window's published properties as the templates read them.
   const ICaptionTreeView& WindowView() const;
   // The IQ-TREE run whose tree the window shows (none for other results),
-  // asked afresh each time as the run may be cleared while the window lives.
+  // asked afresh each time: the run is handed over after its window opens,
+  // and may be cleared while the window lives.
   std::function<const IPublishedProperties*()> IQTreeRun;
 
  private:
@@ -58,6 +59,7 @@ class TTreeViewCaption {
   std::unique_ptr<TInfoView> FInfo;
   std::unique_ptr<TWindowView> FWindow;
   std::string FHtml;
+  bool FTemplateForIQTree = false;  // the template loaded is the IQ-TREE one
 };
 
 }  // namespace zova

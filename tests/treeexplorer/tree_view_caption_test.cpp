@@ -40,8 +40,9 @@ TEST(TreeViewCaption, ANeighborJoiningTreeIsDescribedAndFollowsTheDisplay) {
 }
 
 // The tree of an IQ-TREE run is described by the IQ-TREE template with the
-// run's own values, not by the empty likelihood template; once the run's
-// results are cleared the window's caption is the usual one again.
+// run's own values, not by the empty likelihood template, also when the run
+// reaches the results list after the window opened; once the run's results
+// are cleared the window's caption is the usual one again.
 TEST(TreeViewCaption, AnIQTreeRunsTreeIsDescribedWithTheRunsValues) {
   TScopedRecordingDialogs dialogs;
   test::TTestExplorer x;
@@ -56,17 +57,20 @@ TEST(TreeViewCaption, AnIQTreeRunsTreeIsDescribedWithTheRunsValues) {
   run.Values.emplace("ModelTestCitation", TPublishedValue::String("ModelFinderCitation"));
   run.Values.emplace("BootstrapTestCitation", TPublishedValue::String(""));
   run.Values.emplace("ResultsPrefix", TPublishedValue::String("IQTree-2-result"));
-  const IPublishedProperties* live = &run;
+  // The window opens before the run is handed over to the results list.
+  const IPublishedProperties* live = nullptr;
   TTreeViewCaption caption(x.Model);
   caption.IQTreeRun = [&live] { return live; };
   std::string msg;
   ASSERT_TRUE(caption.LoadTemplate(msg)) << msg;
   std::string html = caption.Refresh("", 0);
+  EXPECT_EQ(html.find("IQ-TREE"), std::string::npos) << html;
+  live = &run;
+  html = caption.Refresh("", 0);
   EXPECT_NE(html.find("by IQ-TREE 2"), std::string::npos) << html;
   EXPECT_NE(html.find("-1757.2713 (s.e. 60.1)"), std::string::npos) << html;
   EXPECT_NE(html.find("iqtree2 -s IQTree-2-result.nex -st DNA"), std::string::npos) << html;
   live = nullptr;
-  ASSERT_TRUE(caption.LoadTemplate(msg)) << msg;
   html = caption.Refresh("", 0);
   EXPECT_EQ(html.find("IQ-TREE"), std::string::npos) << html;
   EXPECT_TRUE(dialogs.Shown().empty());

@@ -499,6 +499,9 @@ void TTreeViewForm::SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) {
   if (!FCaption->LoadTemplate(msg)) Dialogs().ShowMessage("Failed to generate caption: " + msg);
   FinishLoading();
   RefreshCaption();
+  // An IQ-TREE run is handed over to the results list just after its window
+  // opens; its caption is made again once the run is there.
+  if (FIQTreeLinkId != 0) QTimer::singleShot(0, this, [this] { RefreshCaption(); });
   AddWindowToTray(this);
 }
 
