@@ -3,7 +3,9 @@
 // and an NJ workflow iterated over a folder of 100 small alignments with the
 // program's launchers, reporting the time per file and the growth of the
 // resident memory between the 10th and the 100th file (flat: the finished
-// iterations' chains, descriptors and data are freed as the next starts).
+// iterations' chains, descriptors and data are freed as the next starts);
+// and the route of one wire through a staircase of eight nodes, which the
+// editor finds for every wire at every repaint (target: well under 1 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@
 #include "workflow/workflow.h"
 #include "workflow/workflow_display.h"
 #include "workflow/workflow_generator.h"
+#include "workflow/workflow_layout.h"
 #include "workflow/workflow_node_factory.h"
 #include "workflow/workflow_nodes.h"
 
@@ -173,5 +176,25 @@ void BM_IteratedNJOverAFolder(benchmark::State& State) {
   std::filesystem::remove_all(Scratch, Ignored);
 }
 BENCHMARK(BM_IteratedNJOverAFolder)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The editor's staircase: each node 250 right and 60 below the last, every
+// one in the way of a wire from the first to the last.
+void BM_WireRouteThroughAStaircase(benchmark::State& State) {
+  std::vector<zova::TWfRect> Boxes;
+  for (int32_t i = 0; i < 8; ++i) {
+    const zova::TWfRect R{100 + 250 * i, 100 + 60 * i, 300 + 250 * i, 225 + 60 * i};
+    const bool End = i == 0 || i == 7;
+    Boxes.push_back(End ? R : zova::TWfRect{R.Left - 22, R.Top, R.Right + 22, R.Bottom});
+  }
+  const zova::TWfPoint Plug{Boxes[0].Right + 10, Boxes[0].Top + 61}, Socket{Boxes[7].Left - 10, Boxes[7].Top + 40};
+  size_t Corners = 0;
+  for (auto _ : State) {
+    const std::vector<zova::TWfPoint> Route = zova::WireRoute(Plug, Socket, Boxes);
+    Corners = Route.size();
+    benchmark::DoNotOptimize(Route.data());
+  }
+  State.counters["corners"] = static_cast<double>(Corners);
+}
+BENCHMARK(BM_WireRouteThroughAStaircase)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "traces/ui/trace_edit_form.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/tree_view_window.h"
+#include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
 #include "tumour/ui/tumivar_main_form.h"
 #include "explorers/ui/seq_data_explorer.h"
@@ -159,6 +160,14 @@ void TZovaForm::CreateLinkActions() {
     TTumivarMainForm::SetTreeWindowOpener([](std::unique_ptr<TTreeList> List, const std::string& Title) {
       return dynamic_cast<QWidget*>(ShowTreeFromTreeList(std::move(List), Title));
     });
+    TTumivarMainForm::TResultWindowHooks hooks;
+    // The user has answered the tumour window's question about its results.
+    hooks.DiscardTreeWindow = [](QWidget* Window) {
+      if (auto* tree = qobject_cast<TTreeViewForm*>(Window)) tree->CloseConfirmed = true;
+      Window->close();
+    };
+    hooks.ActiveExplorer = [] { return static_cast<QWidget*>(V_SeqDataExplorer.data()); };
+    TTumivarMainForm::SetResultWindowHooks(std::move(hooks));
     Window = new TTumivarMainForm(this);
     Window->setWindowFlag(Qt::Window);
     Window->show();

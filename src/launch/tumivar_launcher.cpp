@@ -72,7 +72,8 @@ void DescribeClones(TAnalysisInfo& Info, const TTumivarResult& Result) {
   Info.SetOwnedOtuInfos(std::move(taxa));
   const TParsimTextMaps maps(seqs, false);
   for (size_t t = 0; t < seqs.size(); ++t) {
-    auto row = std::make_unique<uint8_t[]>(sites);
+    // A cell beyond the last site, as every site-data row has.
+    auto row = std::make_unique<uint8_t[]>(sites + 1);
     for (size_t s = 0; s < sites; ++s)
       row[s] = static_cast<uint8_t>(maps.Rows().Code(static_cast<int32_t>(t), static_cast<int32_t>(s)));
     Info.MySiteData.Add(std::move(row));
@@ -98,6 +99,15 @@ void TTumivarDone::ComputeClonesFinished(TTumivarThread& Thread, std::unique_ptr
       if (text.size() > 200) text = Mince(text, 200);
       ReleaseRun(std::move(Info));
       throw EZovaError("The Tumivar analysis returned failure: " + text);
+    }
+    // The window holds other read counts now: these clones are not theirs.
+    if (ITumivarHost* host = TumivarHost(); host && host->DataVersion() != Thread.HostDataVersion) {
+      ReleaseRun(std::move(Info));
+      Thread.RemoveTempFiles();
+      Dialogs().ShowMessage(
+          "The clone inference ended after another read counts file was opened. Its results belong to the data it "
+          "started on and are not shown; run Infer Clones again on the data now open.");
+      return;
     }
     DescribeClones(*Info, *Thread.Result);
     auto display = std::make_shared<TAnalysisInfo>();
@@ -125,6 +135,7 @@ void ComputeClones(std::unique_ptr<TAnalysisInfo> Info, const TTumivarOptions& O
   auto thread = std::make_unique<TTumivarThread>();
   thread->UpdateTumivarOptions(Options);
   thread->SetProfileList(*host->TumorSampleProfiles());
+  thread->HostDataVersion = host->DataVersion();
   thread->SetSearchSettings(SearchSettingsOf(*Info->MyTreePack));
   if (!Options.Command.empty()) thread->SetInputDataFormat(Options.Command);
   IRuntimeProgress* progress = Info->GetARP();

@@ -37,6 +37,7 @@ bool TLittleBootstrapMLThread::DoSearch() {
   A.BootTableNoOfSites = static_cast<int32_t>(FNumSites);
   A.ProgressDlg = nullptr;
   if (!FIsInferTree) TakeGivenTree();
+  StartPassProgress();
   for (int32_t i = 0; i < FCalculator->Count(); ++i)
     FCalculator->GetItem(i)->InitSubsampleData(*FOrigSeqs, static_cast<int32_t>(FNumSiteConfigs), FPercentOfSites);
   UpdateRunStatusInfo("Progress",
@@ -128,16 +129,16 @@ void TLittleBootstrapMLThread::RunReplicate(int32_t SampleIndex) {
   A.Model->SetParamsFromSeqs(*A.Seqs);
   A.RandomSeed = static_cast<int32_t>(FRandom() >> 1);
   ++FCurrentReplicate;
+  const int32_t Planned = std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample);
   UpdateRunStatusInfo("Progress",
-                      fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate,
-                                  std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample), SampleIndex + 1));
+                      fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate, Planned, SampleIndex + 1));
   // The given tree keeps its topology: the replicate fits its lengths.
   TModelInfo Fit;
   Fit.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
   FitFixedTreeReplicate(A, Rec.GetSeqDataSample(), FBootTable, *FGivenTree, *FReplicateTree, Fit);
   CheckCancel();
   CountReplicate(*FReplicateTree, SampleIndex);
-  if (ReportReplicatesDone(FCurrentReplicate, SampleIndex)) throw EAbort("user cancelled");
+  if (ReportReplicatesDone(FCurrentReplicate, Planned, SampleIndex)) throw EAbort("user cancelled");
 }
 
 void TLittleBootstrapMLThread::CountReplicate(const TTreeData& Tree, int32_t SampleIndex) {
@@ -207,12 +208,8 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
       },
       [&](int32_t k) {
         const int32_t Done = FCurrentReplicate + Finished.load();
-        const int32_t Sample = Batch[static_cast<size_t>(k)].Sample;
-        // The percent first: a row shown just before it would hold it back
-        // (the window takes one change per 50 ms, rows and percent alike).
-        ReportReplicatesDone(Done, Sample);
-        UpdateRunStatusInfo("Progress",
-                            fmt::format("Replicate No. {} of {} (subsample {})", Done, Planned, Sample + 1));
+        const size_t Next = std::min(static_cast<size_t>(Done - FCurrentReplicate), Count - 1);
+        ReportReplicatesDone(Done, Planned, Batch[Next].Sample);
       });
   // Counted in order up to the first replicate a stop left unfinished.
   size_t Counted = 0;
@@ -223,13 +220,7 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
   }
   // The batch's last replicates (those searched elsewhere than on this
   // thread were not reported as they ended).
-  if (Counted > 0) {
-    const int32_t Sample = Batch[Counted - 1].Sample;
-    ReportReplicatesDone(FCurrentReplicate, Sample);
-    UpdateRunStatusInfo("Progress",
-                        fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate,
-                                    std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample), Sample + 1));
-  }
+  if (Counted > 0) ReportReplicatesDone(FCurrentReplicate, Planned, Batch[Counted - 1].Sample);
   if (!Batch.back().Done.load()) {
     Terminate();
     SetCanceled(true);

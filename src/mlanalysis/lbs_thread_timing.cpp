@@ -119,13 +119,15 @@ void TLittleBootstrapMLThread::DoTimeEstimationWithAvgBlens() {
     FVelocronText.Clear();
     std::unique_ptr<TTreeData> Timed;
     if (D.HasCalibrations()) {
+      TTreeList& Trees = *D.MyOriTreeList;
+      if (Trees.OTUNameList().Count() == 0) Trees.SetOTUNames(D.MyOtuNames);
       for (int32_t i = 0; i < D.Calibrations->Count(); ++i) {
         TCalibrationTime& c = *D.Calibrations->GetCalibration(i);
         if (!c.IsSelected) continue;
-        TrimTaxaName2(c.NodeA);
-        TrimTaxaName2(c.NodeB);
-        c.NodeIDA = D.MyOriTreeList->NodeNameToID(c.NodeA);
-        c.NodeIDB = D.MyOriTreeList->NodeNameToID(c.NodeB);
+        // Like with like: a name kept as written ("O'Brien's frog") finds the
+        // tree's, cleaned or not, and the other way round.
+        c.NodeIDA = IndexOfTaxonName(Trees.OTUNameList(), c.NodeA);
+        c.NodeIDB = IndexOfTaxonName(Trees.OTUNameList(), c.NodeB);
       }
       Timed = Engine.ComputeVelocronBLens(*Tree, &FVelocronText, D.MyOtuNames, *D.Calibrations, 20.0L);
     } else {

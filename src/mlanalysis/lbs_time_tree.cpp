@@ -151,11 +151,9 @@ void TLbsTimeTree::GenerateVelocronTrees() {
           for (int32_t i = 0; i < FCalibrations->Count(); ++i) {
             TCalibrationTime& c = *FCalibrations->GetCalibration(i);
             c.SetNodeId(-1);
-            if (dynamic_cast<TGroupCalibrationTime*>(&c)) {
-              List.ResolveGroupCalibrationTimeName(c);
-              TrimTaxaName2(c.NodeA);
-              TrimTaxaName2(c.NodeB);
-            }
+            // The group's two taxa as the list names them: the lookups
+            // compare like with like, so they need no cleaning.
+            if (dynamic_cast<TGroupCalibrationTime*>(&c)) List.ResolveGroupCalibrationTimeName(c);
           }
           Tree.ResolveVelocronTimes(*FCalibrations);
           Result = Engine.ComputeLbsDivTimes(Tree, *FCalibrations);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 #include "analysis/analysis_info.h"
 #include "analysis/tree_pack.h"
@@ -138,19 +139,34 @@ void TLittleBootstrapMLThread::SetStep(const std::string& Step) {
   if (UsesSteps()) UpdateRunStatusInfo("Step", FStep);
 }
 
-bool TLittleBootstrapMLThread::ReportReplicatesDone(int32_t Done, int32_t SampleIndex) {
-  const int32_t Planned = std::max(1, FNumSubsamples * FNumRepsPerSample);
+bool TLittleBootstrapMLThread::ReportReplicatesDone(int32_t Done, int32_t Planned, int32_t SampleIndex) {
+  Planned = std::max({1, Planned, Done});
+  // The gauge counts the replicate under way, as the row does.
   const int32_t Percent = static_cast<int32_t>(std::min<int64_t>(100, (int64_t{Done} + 1) * 100 / Planned));
   const int64_t Sites =
       FCalculator && SampleIndex < FCalculator->Count() ? FCalculator->GetItem(SampleIndex)->SubsampleLength() : 0;
-  return MyCheckCancel(Percent, fmt::format("Little Bootstrap(s={}, r={}, l={})...", FNumSubsamples, FNumRepsPerSample,
-                                            FormatFloatN(static_cast<long double>(Sites), 0)));
+  // Percent and row in one hand-off, the percent first: a row shown on its
+  // own would take the window's turn (one change per 50 ms, rows and percent
+  // alike) and hold the gauge back while replicates end in quick succession.
+  FProgressRow = fmt::format("Replicate No. {} of {} (subsample {})", std::min(Done + 1, Planned), Planned,
+                             SampleIndex + 1);
+  const bool Stop = MyCheckCancel(Percent, fmt::format("Little Bootstrap(s={}, r={}, l={})...", FNumSubsamples,
+                                                       FNumRepsPerSample, FormatFloatN(static_cast<long double>(Sites), 0)));
+  // An unchanged percent and status make no hand-off: the row goes alone.
+  if (!FProgressRow.empty()) UpdateRunStatusInfo("Progress", std::exchange(FProgressRow, std::string()));
+  return Stop;
+}
+
+void TLittleBootstrapMLThread::StartPassProgress() {
+  FProgressRow.clear();
+  MyCheckCancel(0, "(Little) Bootstrapping Tree...");
 }
 
 void TLittleBootstrapMLThread::DoOnProgress() {
   IRuntimeProgress* P = ProgressDlg();
   if (!P) return;
   P->SetProgress(std::min(Progress(), 100));
+  if (!FProgressRow.empty()) P->UpdateRunStatusInfo("Progress", std::exchange(FProgressRow, std::string()));
   ShowLogLikelihood();
 }
 

@@ -149,9 +149,12 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   bool UsesSteps() const;
   // The step now under way (FStatus), into the "Step" row when UsesSteps.
   void SetStep(const std::string& Step);
-  // The percent after Done replicates of the pass and its status text;
-  // true when the run is to stop.
-  bool ReportReplicatesDone(int32_t Done, int32_t SampleIndex);
+  // The percent after Done of Planned replicates of the pass, its status
+  // text and the "Progress" row, which names the replicate now under way
+  // (the last one once all are done); true when the run is to stop.
+  bool ReportReplicatesDone(int32_t Done, int32_t Planned, int32_t SampleIndex);
+  // The gauge back at 0 for a pass, before its first replicate.
+  void StartPassProgress();
 
   // ---- one pass and its replicates (lbs_thread_replicates.cpp) ----
   bool DoSearch();
@@ -252,6 +255,10 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   TStringList FMessages;
   std::string FStateAlphabet;
   std::string FStep = "Generating Little Bootstraps";
+  // The "Progress" row that the next percent hand-off shows after the
+  // percent: written on the run's thread, read on the main thread while the
+  // run's thread waits for the hand-off.
+  std::string FProgressRow;
   std::unique_ptr<TStringList> FOrigSeqs;
   std::unique_ptr<TLittleBootstrapCalculator> FCalculator;
   std::unique_ptr<TLittleBootstrapCalculator> FTempCalculator;

@@ -119,6 +119,13 @@ TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis 
     default:
       v.HasActivePanel = false;
   }
+  // Every step after the tree's needs the tree: a step the wizard passes
+  // over (an outgroup the data already have) leaves the tree's mark unset.
+  const bool noCalibrations = Type == ttaRatelink || Type == ttaEP;
+  if (Step == ttpsDoOutgroup || Step == ttpsDoCalibrations || Step == ttpsDoSettings || Step == ttpsLaunchAnalysis)
+    v.Done[1] = 1;
+  if (Step == ttpsDoSettings || Step == ttpsLaunchAnalysis) v.Done[2] = 1;
+  if (Step == ttpsLaunchAnalysis && !noCalibrations) v.Done[3] = 1;
   return v;
 }
 

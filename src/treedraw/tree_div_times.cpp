@@ -48,7 +48,11 @@ void TTreeDrawing::DrawDivergenceTimes() {
   for (int32_t i = FNoOfOTUs + 1; i <= GetNoOfNodes(); ++i) {
     TpNode n = FNode[static_cast<size_t>(i)];
     if (SkipInnerLabel(n)) continue;
-    const std::string text = FormatFixed(GetDivergenceTime(n->Index), DivTimeDecimals);
+    const double time = GetDivergenceTime(n->Index);
+    // An outgroup node without a time of its own (0) shows none: drawn level
+    // with the tips, a "0.0" there read as an estimate and ran into the names.
+    if (n->Outgroup && std::fabs(time) <= Tolerance) continue;
+    const std::string text = FormatFixed(time, DivTimeDecimals);
     // The outgroup's times are no estimates of their own: they are greyed.
     FCanvas->Font.Color = n->Outgroup ? OutgroupTimeColor : Colour;
     int32_t x = 0;

@@ -128,6 +128,10 @@ void TTreeDrawing::DrawOTUNameInner(TpNode Node) {
     const TPoint pts[4] = {{at.X, at.Y - 2}, {right, at.Y - 2}, {right, bottom}, {at.X, bottom}};
     MRectangle(pts);
   };
+  // Times drawn after the names give way to them where overlapping times
+  // are hidden: a time beside a node close to the tips ran over its names.
+  if (!radial && ShowDivergenceTimes && FHideOverlappingDivTimes)
+    FPass.WrittenLabels.Add(LabelRect(TPoint{FLeftMargin + X, FTopMargin + Y}, twoParts ? Node->PrivateName : text));
   if (!twoParts) {
     if (FDisplay.DrawBoxForHighlightedNames && Node->Hilighted) drawBox(psSolid);
     MTextOut(at.X, at.Y, text, 0);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "common/errors.h"
@@ -10,6 +11,7 @@
 #include "common/numeric_utils.h"
 #include "treedraw/draw_math.h"
 #include "treedraw/tree_drawing.h"
+#include "treedraw/tree_walk.h"
 #include "treedraw/tree_proc.h"
 
 namespace zova {
@@ -159,7 +161,14 @@ void TTreeDrawing::DrawScaleForLinearized() {
   int32_t xR;
   if (const TpNode ingroup = timeScale ? TimeAxisRoot() : nullptr) {
     xL = ingroup->Position.X + FLeftMargin;
-    xR = xL + span - (ingroup->Position.X - FRoot->Position.X);
+    // The labels count from the youngest ingroup tip: with tip dates an
+    // outgroup tip sampled later lies farther right, and an axis ending there
+    // read every time off by the difference.
+    int32_t youngest = INT32_MIN;
+    WalkPreOrder(ingroup, [&youngest](TNode* n) {
+      if (n->IsOTU && !n->Hidden) youngest = std::max(youngest, n->Position.X);
+    });
+    xR = youngest != INT32_MIN ? youngest + FLeftMargin : xL + span - (ingroup->Position.X - FRoot->Position.X);
   } else {
     xL = FLeftMargin;
     xR = span + xL;

@@ -261,6 +261,8 @@ void UpdateTreeActionStates(const TTreeActionFacts& F, TTreeActionStates& S) {
   S[taActionRecalibrateDivizezo].Enabled = ShowingVelocronTab(F);
   S[taActionLinearized].Enabled = F.HasBranchLengths && !radiation && !F.Condensed && !F.ForceLinearized;
   S[taActionHideOverlappingDivTimes].Enabled = CalibratedDivizezo(F);
+  // The menu shows the box's own setting, as the side panel does.
+  S[taActionHideOverlappingDivTimes].Checked = F.HideOverlappingDivTimes;
   S[taActionDataCoverageDisplay].Enabled = traditional && !isBootBox && F.HasAnalysisInfo && !F.IsSubsampling &&
                                            !F.VelocronBranchLengthsOnly && F.HasSequenceData;
   S[taActionDataCoverageDisplay].Checked = F.ShowDataCoverage;

@@ -239,6 +239,7 @@ struct TTreeActionFacts {
   bool ShowDataCoverage = false;
   bool ShowDivergenceTimes = false;
   bool ShowHeightErrBar = false;
+  bool HideOverlappingDivTimes = false;
   bool ShowTimeScale = false;
   bool UseSubtreeAttrib = false;
   bool UseGroupAttrib = false;

@@ -243,6 +243,7 @@ TTreeActionFacts TTreeViewModel::ActionFacts(TSelectedTab SelectedTab, int32_t T
     f.ShowDataCoverage = t->GetShowDataCoverage();
     f.ShowDivergenceTimes = t->ShowDivergenceTimes;
     f.ShowHeightErrBar = t->ShowHeightErrBar;
+    f.HideOverlappingDivTimes = t->HideOverlappingDivTimes();
     f.ShowTimeScale = t->ShowTimeScale;
     f.UseSubtreeAttrib = t->GetUseSubtreeAttrib();
     f.UseGroupAttrib = t->GetUseGroupAttrib();

@@ -43,11 +43,13 @@ std::string TTreeViewModel::StatusBarText(bool ShowingBootTab) const {
   TTreeBoxDrawing& t = *Tree;
   const int32_t i = t.GetTreeIndex();
   std::string s;
-  if (t.IsLinearized) {
+  // A tree timed on its tips' sampling dates is drawn unlinearized; its
+  // times are dates.
+  if (t.IsLinearized || (&t == VelocronTree && t.IsSamplingTimes)) {
     if (t.ShowDivergenceTimes) {
       if (ShowingStrictClockTree())
         s += "Divizezo (Strict Clock) ";
-      else if (VelocronTree->NumCalibrations() > 0)
+      else if (VelocronTree->NumCalibrations() > 0 || t.IsSamplingTimes)
         s += "Divizezo (Exact Times) ";
       else
         s += "Divizezo (Relative Times) ";
@@ -55,7 +57,8 @@ std::string TTreeViewModel::StatusBarText(bool ShowingBootTab) const {
     if (DivizezoFlags.Contains(tttVelocronLocal)) {
       if (t.isValue()) s += fmt::format("; {} = {}", t.ValueName(), Fixed(t.GetValue(i), t.ValueDecimals()));
       if (t.isValue2()) s += fmt::format("; {} = {}", t.Value2Name(), Fixed(t.GetValue2(i), t.Value2Decimals()));
-    } else if (FMLAnalyzer && Tree != CustomDivizezoBox) {
+    } else if (FMLAnalyzer && Tree != CustomDivizezoBox && !t.ValueName().empty()) {
+      // A likelihood run's time tree has no value of its own.
       s += fmt::format("; {} = {}", t.ValueName(), Fixed(t.GetValue2(i), t.ValueDecimals()));
     }
   } else {

@@ -4,6 +4,7 @@
 // is open (SetTumivarHost). Headless runs and tests install a recorder.
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,10 @@ class ITumivarHost {
   // A finished run's clones, sequences and frequencies (the clone tree goes
   // to the tree window separately).
   virtual void TumivarResultsReady(std::unique_ptr<TTumivarResult> Result) = 0;
+  // Names the read counts held: it changes whenever they are replaced (and
+  // never comes back), so a run that ends after another file was opened is
+  // known as a run of other data. A host that never replaces its data keeps 0.
+  virtual uint64_t DataVersion() const { return 0; }
 };
 
 // The installed host, or null.

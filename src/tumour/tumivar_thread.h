@@ -47,6 +47,8 @@ class TTumivarThread : public TZOVAThread {
 
   std::unique_ptr<TTumivarResult> Result;
   std::atomic<bool> Cancelled{false};
+  // The host's DataVersion when the run began.
+  uint64_t HostDataVersion = 0;
 
  protected:
   void Execute() override;

@@ -21,8 +21,9 @@ void IWorkflowDisplay::ShowWorkflowTree(TWorkflowElement& Element, TAnalysisInfo
     Window->SetTitle(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tree Explorer (" + ExtractFileName(Info.DataFilename) + ")");
   // The step keeps its window: the editor shows it again, and the window
   // tells the step when it closes.
+  // Placed as every Tree Explorer is: a run over a folder cascades its
+  // windows, each a step from the last.
   Element.AddResultForm(Window);
-  PlaceTreeWindow(*Window);
 }
 
 void IWorkflowDisplay::ShowModelSelection(TWorkflowElement& Element, TAnalysisInfo& Info, TExportType ExportType,

@@ -25,11 +25,6 @@ class IWorkflowDisplay {
   virtual void ShowModelSelection(TWorkflowElement& Element, TAnalysisInfo& Info, TExportType ExportType,
                                   const std::string& FileName);
   virtual void OpenWithDefaultProgram(const std::string& FileName);
-
- protected:
-  // Where a tree window just shown goes on the screen (ShowWorkflowTree
-  // calls it once the window is shown); the window's own place by default.
-  virtual void PlaceTreeWindow(ITreeViewWindow& /*Window*/) {}
 };
 
 // The installed display; never null.

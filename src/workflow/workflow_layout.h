@@ -1,15 +1,13 @@
 #pragma once
-// Where things go on the workflow editor's node panel and on the screen:
-// the legend of pin colours, the route of a wire around the nodes it does
-// not join, the free place for a node that is laid out, the size the panel
-// needs to show every node, and the place of a result window cascaded from
-// the last one. All in integer pixels (panel or screen), as the node list
-// keeps them; plain functions without the window, tested headless.
+// Where things go on the workflow editor's node panel: the legend of pin
+// colours, the route of a wire around the nodes it does not join, the free
+// place for a node that is laid out, and the size the panel needs to show
+// every node. All in integer pixels of the panel, as the node list keeps
+// them; plain functions without the window, tested headless.
 //
 // Thread safety: none needed (no state).
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +30,10 @@ const std::vector<TLegendEntry>& WorkflowLegend();
 // The corners of a wire from an output plug at From to the socket whose
 // anchor is To: the plug's line runs to (To.X - 10, To.Y). Straight when
 // that line crosses none of Obstacles (the boxes to keep off: the nodes it
-// does not join, with their pins, and its own two); otherwise a path of horizontal and vertical runs that keeps a few
-// pixels off every obstacle; straight again when no such path is found.
+// does not join, with their pins, and its own two); otherwise a path of
+// horizontal and vertical runs that keeps a few pixels off every obstacle
+// (one or two turns beside the ends where they do, else the shortest way
+// through the gaps between the nodes); straight again when there is none.
 // The first point is From, the last (To.X - 10, To.Y).
 std::vector<TWfPoint> WireRoute(TWfPoint From, TWfPoint To, const std::vector<TWfRect>& Obstacles);
 
@@ -47,12 +47,5 @@ void MoveClearOf(TGuiWorkflowNode& Node, const std::vector<const TGuiWorkflowNod
 // The panel size that shows every node of List whole, with its pins and a
 // margin, and never less than (MinWidth, MinHeight).
 TWfPoint NodePanelExtent(const TGuiNodeList& List, int32_t MinWidth, int32_t MinHeight);
-
-// Where the next result window of a kind goes: Step pixels right of and
-// below the last one (its frame at Last), kept whole within Screen; back at
-// the screen's top left (plus Step) when the cascade would leave it. Without
-// a last window, Own (where the window would open) kept within Screen.
-TWfPoint CascadedWindowPosition(const std::optional<TWfRect>& Last, const TWfRect& Own, const TWfRect& Screen,
-                                int32_t Step = 30);
 
 }  // namespace zova

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "alignment/alignment_file_opener.h"
+#include "analysis/analysis_info.h"
 #include "analysis/analysis_launchers.h"
 #include "app/image_form.h"
 #include "app/proto_data_type_dlg.h"
@@ -761,6 +763,83 @@ TEST_F(MainWindow, TheTumourWindowKeepsTheCloneTreeWindowItOpened) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return tumour->CloneTreeViewer() == nullptr; }, 5000));
   tumour->close();
   delete tumour;
+}
+
+// Results the user chose not to save go with their windows, and with one
+// question: the clone tree's Tree Explorer closes without asking about its
+// session, and the Sequence Data Explorer of the clone sequences is freed.
+// A clone tree window the user closes himself still asks.
+TEST_F(MainWindow, DiscardedTumourResultsTakeTheirWindowsWithOneQuestion) {
+  TSeqExplorerInstallHost host([this] { return static_cast<QWidget*>(FForm.get()); });
+  SetSeqDataInstallHost(&host);
+  TScopedRecordingFileDialogs files;
+  const std::string counts = Fixtures + "/tumour/clone_mixture_read_counts.txt";
+  FForm->Action("TumivarAction")->trigger();
+  TTumivarMainForm* tumour = FForm->findChild<TTumivarMainForm*>();
+  ASSERT_NE(tumour, nullptr);
+  const fs::path runs = test::ScratchDir() / "tumivar-discard";
+  fs::create_directories(runs);
+  const auto runClones = [&] {
+    TTumivarInference run(*tumour->TumorSampleProfiles(), TTumivarOptions(), {}, runs.string());
+    tumour->TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+  };
+  const auto questions = [&] {
+    std::vector<std::string> asked;
+    for (const auto& shown : FDialogs.Shown())
+      if (shown.Kind != TRecordedDialog::TKind::Message) asked.push_back(shown.Msg);
+    return asked;
+  };
+  for (const bool byInferClones : {false, true}) {
+    SCOPED_TRACE(byInferClones ? "Infer Clones again" : "another read-count file");
+    std::string msg;
+    ASSERT_TRUE(tumour->ParseTumorProfileFile(counts, msg)) << msg;
+    runClones();
+    QPointer<QWidget> explorer = V_SeqDataExplorer.data();
+    ASSERT_FALSE(explorer.isNull());
+    EXPECT_EQ(D_InputSeqData->GetTaxaName(0), "Normal");
+    tumour->ShowCloneTree();
+    QPointer<TTreeViewForm> viewer = qobject_cast<TTreeViewForm*>(tumour->CloneTreeViewer());
+    ASSERT_FALSE(viewer.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+
+    FDialogs.Clear();
+    FDialogs.PushReply(mrNo);      // the results are not saved
+    FDialogs.PushReply(mrCancel);  // a second question would keep its window
+    if (byInferClones) {
+      // The run itself ends at its options, cancelled.
+      TTumivarOptionsPrompt prompt = SetTumivarOptionsPrompt([] { return mrCancel; });
+      tumour->InferClones();
+      SetTumivarOptionsPrompt(std::move(prompt));
+    } else {
+      files.PushAnswer(counts);
+      tumour->ReadCountsFileItem->trigger();
+    }
+    QTest::qWait(50);  // a queued question would be asked by now
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull()) << "the clone tree window stayed open";
+    EXPECT_TRUE(explorer.isNull()) << "the clone sequences' explorer stayed";
+    EXPECT_EQ(tumour->CloneTreeViewer(), nullptr);
+    const std::vector<std::string> asked = questions();
+    ASSERT_EQ(asked.size(), 1u) << asked.back();
+    EXPECT_EQ(asked[0].rfind("Do you want to save current results", 0), 0u) << asked[0];
+    EXPECT_EQ(FDialogs.Shown()[0].Caption, "Save Active Results?");
+  }
+
+  // Closed by the user, the clone tree window asks about its own session.
+  runClones();
+  tumour->ShowCloneTree();
+  QPointer<QWidget> viewer = tumour->CloneTreeViewer();
+  ASSERT_FALSE(viewer.isNull());
+  FDialogs.Clear();
+  FDialogs.PushReply(mrNo);
+  viewer->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.isNull(); }, 5000));
+  ASSERT_EQ(questions().size(), 1u);
+  EXPECT_EQ(questions()[0].rfind("Exiting Tree Explorer will discard the results.", 0), 0u);
+  tumour->close();
+  delete tumour;
+  FForm->ClearData();
+  SetSeqDataInstallHost(&FInstallHost);
 }
 
 // A data session of data the user called "not protein-coding" comes back

@@ -201,6 +201,14 @@ TEST(CalibrationWindow, SampleTimesAreExtractedFromTheNamesInAnyEditor) {
     if (c.GetCalibration(i)->GetNodeName() == "V04-2004")
       EXPECT_NEAR(c.GetCalibration(i)->GetMinTime(), 2004 + 1.0 / 366, 1e-9);
   for (const auto& m : w.Dialogs.Shown()) EXPECT_EQ(m.Msg.find("not available"), std::string::npos) << m.Msg;
+  // Cancel is no search that found nothing: no word, and the dates stay.
+  const size_t said = w.Dialogs.Shown().size();
+  QTimer::singleShot(0, [] {
+    if (auto* form = qobject_cast<TParseTipDatesForm*>(QApplication::activeModalWidget())) form->reject();
+  });
+  w.Dlg.Action("ParseTipDatesAction")->trigger();
+  EXPECT_EQ(w.Dialogs.Shown().size(), said) << w.Dialogs.Shown().back().Msg;
+  EXPECT_EQ(w.Dlg.TipList->count(), 4);
   // The notice a wizard gives for dates it inferred.
   w.Dlg.Editor().WarnToCheckInferredTipDates();
   EXPECT_EQ(w.Dialogs.Shown().back().Msg, MsgCheckInferredTipDates);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -48,14 +49,16 @@ class SubsamplingLaunch : public LaunchTest {
   bool Uncounted() const { return !MultiThreadedCalcRunning.load() && NumSingleThreadedMLRuns.load() == 0; }
 };
 
+// The counts of subsamples, replicates and subsample size are left to the
+// run (their panels' "Adaptive"): woodmouse has far fewer than 10,000 site
+// patterns, so the whole alignment is one subsample of 25 replicates to
+// start with, growing while the precision asks for more.
 TEST_F(SubsamplingLaunch, LittleBootstrapsReachTheBootstrapDisplay) {
-  LoadWoodmouseSubset(10, 965);
+  LoadWoodmouseSubset(15, 965);
   Run({ppInfer, ppML},
-      {{"Model/Method", "Jukes-Cantor model"},
+      {{"Model/Method", "Hasegawa-Kishino-Yano model"},
+       {"Rates among Sites", "Gamma Distributed (G)"},
        {"Test of Phylogeny", "Little Bootstraps (fast)"},
-       {"Subsamples", "5"},
-       {"Replicates/subsample", "10"},
-       {"Subsample size (%)", "50"},
        {"Number of Threads", "1"}},
       120000);
   ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
@@ -63,24 +66,39 @@ TEST_F(SubsamplingLaunch, LittleBootstrapsReachTheBootstrapDisplay) {
   const TAnalysisInfo& info = *Recorder.Trees[0].Info;
   EXPECT_TRUE(info.IsSubsampling);
   ASSERT_TRUE(info.LittleBootstrapsSummary);
+  EXPECT_TRUE(info.LittleBootstrapsSummary->FullAlignmentWasForciblyUsed);
+  EXPECT_EQ(info.NumSubSamples, 1);
+  EXPECT_GE(info.NumRepsPerSubSample, 25);
   ASSERT_TRUE(info.MyOriTreeList);
   ASSERT_EQ(info.MyOriTreeList->NoOfTrees(), 1);
   const TTreeData& t = *info.MyOriTreeList->Items(0);
   for (int32_t b = 0; b < t.NumBranches(); ++b) EXPECT_LE(t.GetStats(b), info.NumRepsPerSubSample);
   EXPECT_TRUE(Uncounted());
-  // The gauge follows the replicates: it moves while they run, not only at
-  // the end of a batch (a row shown just before a percent holds it back).
-  int32_t DuringReplicates = 0;
-  for (const auto& [Percent, Row] : Views.back()->Percents)
-    if (Row.rfind("Replicate No. ", 0) == 0 && Percent > 0 && Percent < 100) ++DuringReplicates;
-  EXPECT_GE(DuringReplicates, 2) << ::testing::PrintToString(Views.back()->Percents);
+  // The gauge follows the replicates: back at 0 when they begin (not at the
+  // 100 that preparing the data left), then rising while they run, not only
+  // at the end of a batch (a row shown on its own would take the window's
+  // 50 ms turn from the percent). HKY+G on 15 taxa keeps the replicates
+  // going for several such turns even on a fast, idle machine; load only
+  // slows them, which lets more percents through.
+  // (The final fit on the whole alignment has the gauge from 0 again.)
+  const auto& Shown = Views.back()->Percents;
+  const auto Reset = std::find_if(Shown.begin(), Shown.end(), [](const auto& P) { return P.first == 0; });
+  ASSERT_NE(Reset, Shown.end()) << ::testing::PrintToString(Shown);
+  const auto End = std::find_if(Reset + 1, Shown.end(), [](const auto& P) { return P.first == 0; });
+  std::vector<int32_t> DuringReplicates;
+  for (auto P = Reset + 1; P != End; ++P)
+    if (P->second.rfind("Replicate No. ", 0) == 0 && P->first < 100) DuringReplicates.push_back(P->first);
+  EXPECT_GE(DuringReplicates.size(), 2u) << ::testing::PrintToString(Shown);
+  EXPECT_TRUE(std::is_sorted(DuringReplicates.begin(), DuringReplicates.end())) << ::testing::PrintToString(Shown);
+  ASSERT_NE(Reset + 1, End) << ::testing::PrintToString(Shown);
+  EXPECT_NE((Reset + 1)->second.find(" of 25 (subsample 1)"), std::string::npos) << ::testing::PrintToString(Shown);
   // The window's caption (it has no analyzer of its own) names the model the
   // run fitted: " using the %s method and %s [{%s:%s}] of %s substitutions".
   test::TFakeTreeBox Box;
   Box.Stats = Box.ShowStats_ = true;
   const std::string Caption = GenerateMLTreeCaption(info, nullptr, Box);
   const std::string Start =
-      "The phylogeny was inferred using the Maximum Likelihood method and Jukes-Cantor (1969) model "
+      "The phylogeny was inferred using the Maximum Likelihood method and Hasegawa-Kishino-Yano (1985) model "
       "[{POST_PROCESS_CITATION:";
   ASSERT_EQ(Caption.rfind(Start, 0), 0u) << Caption;
   const size_t Marker = Caption.find("}]", Start.size());

@@ -39,6 +39,7 @@ class TRecordingTumivarHost final : public ITumivarHost {
   const TTumorSampleProfileList* TumorSampleProfiles() const override { return Profiles.get(); }
   std::string DataFileName() const override { return "mixture.txt"; }
   TTumivarOptions ChosenOptions() const override { return Options; }
+  uint64_t DataVersion() const override { return Version; }
   void TumivarResultsReady(std::unique_ptr<TTumivarResult> R) override {
     Result = std::move(R);
     if (OnResults) OnResults();
@@ -46,6 +47,7 @@ class TRecordingTumivarHost final : public ITumivarHost {
   std::unique_ptr<TTumorSampleProfileList> Profiles;
   std::function<void()> OnResults;
   TTumivarOptions Options;
+  uint64_t Version = 0;
   std::unique_ptr<TTumivarResult> Result;
 };
 
@@ -67,7 +69,8 @@ class TumivarLaunch : public test::LaunchTest {
     test::LaunchTest::TearDown();
   }
   // As the tumour window does: the samples' SNV alignment becomes the active data, then the request.
-  void RunClones(int TimeoutMs = 30000) {
+  // WhileRunning acts after the thread started, before its completion runs.
+  void RunClones(int TimeoutMs = 30000, const std::function<void()>& WhileRunning = {}) {
     TTumivarAlignment alignment;
     alignment.Initialize(*Host.Profiles);
     alignment.RemoveDuplicates();
@@ -78,6 +81,7 @@ class TumivarLaunch : public test::LaunchTest {
     Dialog->SetScript([](TAnalysisPrefs& P) { return test::ApplyChoices(P, {}); });
     const size_t shown = Recorder.Count() + Dialogs.Shown().size();
     Perform({ppInfer, ppMP, ppAncSeq, ppFindClones});
+    if (WhileRunning) WhileRunning();
     WaitUntil([&] { return Recorder.Count() + Dialogs.Shown().size() > shown; }, TimeoutMs);
   }
   TRecordingTumivarHost Host;
@@ -164,6 +168,18 @@ TEST_F(TumivarLaunch, AFailureShowingTheResultsSaysWhatFailed) {
   EXPECT_EQ(Messages()[0], "The results of the Tumivar analysis could not be shown: the computer ran out of memory");
   // The run succeeded: its exchange files go all the same.
   EXPECT_EQ(RunFolders(), Before);
+}
+
+// A run that ends after the window opened other read counts shows nothing
+// of its clones there (neither the window's pages nor a clone tree), says
+// why.
+TEST_F(TumivarLaunch, ARunOfReadCountsReplacedMeanwhileShowsNothing) {
+  RunClones(30000, [this] { Host.Version = 7; });
+  EXPECT_EQ(Host.Result, nullptr);
+  EXPECT_TRUE(Recorder.Trees.empty());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("The clone inference ended after another read counts file was opened.", 0), 0u)
+      << Messages()[0];
 }
 
 TEST_F(TumivarLaunch, TooFewSamplesStopBeforeAnyThread) {

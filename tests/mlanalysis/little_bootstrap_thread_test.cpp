@@ -22,6 +22,8 @@
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/string_list.h"
+#include "common/string_utils.h"
+#include "common/taxon_names.h"
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/otu_info.h"
@@ -32,6 +34,7 @@
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/subsample_upsample.h"
+#include "trees/calibration_records.h"
 #include "trees/splits.h"
 #include "trees/time_tree_routines.h"
 #include "trees/tree_data.h"
@@ -44,8 +47,11 @@ namespace {
 class TLbsProgress : public IRuntimeProgress {
  public:
   explicit TLbsProgress(TAnalysisInfo* Info) : FInfo(Info) {}
-  void SetProgress(int32_t Percent) override { Percents.push_back(Percent); }
-  void UpdatePercentProgress(int32_t Percent) override { Percents.push_back(Percent); }
+  void SetProgress(int32_t Percent) override {
+    Percents.push_back(Percent);
+    History.emplace_back("%", std::to_string(Percent));
+  }
+  void UpdatePercentProgress(int32_t Percent) override { SetProgress(Percent); }
   void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
     Rows[Name] = Value;
     History.emplace_back(Name, Value);
@@ -55,8 +61,17 @@ class TLbsProgress : public IRuntimeProgress {
   void Hide() override {}
   TAnalysisInfo* GetAnalysisInfo() const override { return FInfo; }
   std::map<std::string, std::string> Rows;
+  // Rows and percents (named "%") in the order they came.
   std::vector<std::pair<std::string, std::string>> History;
   std::vector<int32_t> Percents;
+  // Each percent with the "Progress" row that came right after it.
+  std::vector<std::pair<int32_t, std::string>> PercentsWithRow() const {
+    std::vector<std::pair<int32_t, std::string>> P;
+    for (size_t i = 0; i + 1 < History.size(); ++i)
+      if (History[i].first == "%" && History[i + 1].first == "Progress")
+        P.emplace_back(std::stoi(History[i].second), History[i + 1].second);
+    return P;
+  }
   // The values row Name took, in order, each once in a row.
   std::vector<std::string> Values(const std::string& Name) const {
     std::vector<std::string> V;
@@ -243,14 +258,22 @@ TEST(LittleBootstrapThread, TheProgressFollowsTheReplicatesAndTheSteps) {
     ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
     const std::vector<int32_t>& P = R.Progress.Percents;
     ASSERT_FALSE(P.empty());
-    // trunc((replicate + 1) / 6 x 100) after the k-th of 2 x 3 replicates.
+    // The gauge starts the pass at 0, whatever the data's preparation left.
+    EXPECT_EQ(P.front(), 0);
+    // After the k-th of 2 x 3 replicates: trunc((k + 1) / 6 x 100), and
+    // right after it, in the same hand-off, the row of the replicate now
+    // under way, so that gauge and row agree (100 % with the last one).
     if (Threads == 1) {
-      const std::vector<int32_t> Batch = {33, 50, 66, 83, 100};
-      ASSERT_GE(P.size(), Batch.size());
-      EXPECT_EQ(std::vector<int32_t>(P.begin(), P.begin() + 5), Batch);
+      const std::vector<std::pair<int32_t, std::string>> Batch = {
+          {0, "Replicate No. 1 of 6 (subsample 1)"},  {33, "Replicate No. 2 of 6 (subsample 1)"}, {50, "Replicate No. 3 of 6 (subsample 1)"},
+          {66, "Replicate No. 4 of 6 (subsample 2)"}, {83, "Replicate No. 5 of 6 (subsample 2)"},
+          {100, "Replicate No. 6 of 6 (subsample 2)"}};
+      const auto Shown = R.Progress.PercentsWithRow();
+      ASSERT_GE(Shown.size(), Batch.size()) << ::testing::PrintToString(R.Progress.History);
+      EXPECT_EQ(decltype(Shown)(Shown.begin(), Shown.begin() + static_cast<std::ptrdiff_t>(Batch.size())), Batch);
     }
-    EXPECT_LT(P.front(), 100);
     EXPECT_NE(std::find(P.begin(), P.end(), 100), P.end());
+    EXPECT_EQ(R.Progress.Values("Progress").back(), "Replicate No. 6 of 6 (subsample 2)");
     const std::vector<std::string> Steps = R.Progress.Values("Step");
     ASSERT_GE(Steps.size(), 2u) << ::testing::PrintToString(Steps);
     EXPECT_EQ(Steps[0], "Initializing subsampling system");
@@ -373,6 +396,55 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
     EXPECT_EQ(Time->GetNumOtus(), n);
     EXPECT_GT(Time->GetIngroupRootDivTime(), 0.0);
     EXPECT_EQ(T->DivergenceTimeStrings().Count(), 1 + (2 * n - 1) + 2);
+  }
+}
+
+// A calibration names its taxa as the user wrote them: names with an
+// apostrophe or "#" (kept by the tree reader as quoted Newick) find their
+// taxa whether the tree's list holds them as written or cleaned, and the
+// time tree's node over them sits at the calibrated 10 time units.
+TEST(LittleBootstrapThread, TheTimeTreeKindCalibratesTaxaNamedWithQuotesOrHashes) {
+  for (const bool CleanedTreeNames : {false, true}) {
+    SCOPED_TRACE(CleanedTreeNames ? "tree names cleaned" : "tree names as written");
+    std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlive the run
+    TLbsRun R(2, 3, 50.0, 3);
+    R.Info.InitialUsrOperation = dtdoLbsTiming;
+    R.Info.DoLbsTimeEstimation = true;
+    const std::string A = "O'Brien's frog", B = "Sample#1";
+    R.Info.MyOtuNames.Put(1, CleanedTreeNames ? TrimmedTaxaName(A) : A);
+    R.Info.MyOtuNames.Put(2, CleanedTreeNames ? TrimmedTaxaName(B) : B);
+    for (int32_t i = 0; i < R.Info.NoOfSeqs; ++i) {
+      Otus.push_back(std::make_unique<TOtuInfo>());
+      Otus.back()->SetName(R.Info.MyOtuNames[i]);
+      Otus.back()->IsOutgroupMember = i == 0;
+      R.Info.MyUsedOtuInfos.push_back(Otus.back().get());
+    }
+    auto Cal = std::make_unique<TCalibrations>();
+    auto C = std::make_unique<TCalibrationTime>();
+    C->NodeA = A;
+    C->NodeB = B;
+    C->MinTime = C->MaxTime = 10.0;
+    Cal->Add(std::move(C));
+    R.Info.SetCalibrations(std::move(Cal));
+    auto T = R.Make();
+    TLbsRun::Run(*T);
+    ASSERT_TRUE(T->IsSuccess) << T->GetLogText() << T->RunLog().Text();
+    EXPECT_EQ(T->Messages().Count(), 0) << T->Messages().Text();
+    ASSERT_EQ(R.Info.MyOriTreeList->NoOfTrees(), 2) << T->RunLog().Text();
+    // The timing's table: the row of the calibrated node carries its bounds
+    // (the last two columns) and its divergence time.
+    ASSERT_TRUE(R.Info.VelocronExportLines);
+    int32_t Calibrated = 0;
+    for (int32_t i = 1; i < R.Info.VelocronExportLines->Count(); ++i) {
+      std::vector<std::string> Cells;
+      std::stringstream Line((*R.Info.VelocronExportLines)[i]);
+      for (std::string Cell; std::getline(Line, Cell, '\t');) Cells.push_back(Trim(Cell));
+      if (Cells.size() < 14 || Cells[12] != "10.000000") continue;
+      ++Calibrated;
+      EXPECT_EQ(Cells[13], "10.000000");
+      EXPECT_EQ(Cells[7], "10.000000") << (*R.Info.VelocronExportLines)[i];
+    }
+    EXPECT_EQ(Calibrated, 1) << R.Info.VelocronExportLines->Text();
   }
 }
 

@@ -88,6 +88,17 @@ TEST(WizardView, EachStepHasItsLiveCommandsAndStatus) {
   // Ratelink and EP have no calibrations: their settings mark the third box.
   EXPECT_EQ(WizardStepViewOf(ttpsDoSettings, ttaEP, true).Done[2], 1);
   EXPECT_EQ(WizardStepViewOf(ttpsDoSettings, ttaVelocron, true).Done[3], 1);
+  // Past the tree every step marks it loaded: with an outgroup the data
+  // already give, the wizard goes from the tree straight to the
+  // calibrations, and the tree's box stayed unticked.
+  for (TTtProcessStep later : {ttpsDoOutgroup, ttpsDoCalibrations, ttpsDoSettings, ttpsLaunchAnalysis}) {
+    SCOPED_TRACE(static_cast<int>(later));
+    EXPECT_EQ(WizardStepViewOf(later, ttaVelocron, true).Done[1], 1);
+  }
+  EXPECT_EQ(WizardStepViewOf(ttpsLoadTree, ttaVelocron, true).Done[1], -1);
+  // A launch marks every earlier step, a calibration step only where there is one.
+  EXPECT_EQ(WizardStepViewOf(ttpsLaunchAnalysis, ttaVelocron, true).Done, (std::array<int8_t, 5>{-1, 1, 1, 1, 1}));
+  EXPECT_EQ(WizardStepViewOf(ttpsLaunchAnalysis, ttaEP, true).Done[3], -1);
   EXPECT_EQ(WizardFirstStep(ttwmSeqData, false), ttpsLoadSeqData);
   EXPECT_EQ(WizardFirstStep(ttwmSeqData, true), ttpsLoadTree);
   EXPECT_EQ(WizardFirstStep(ttwmBlens, false), ttpsLoadTree);

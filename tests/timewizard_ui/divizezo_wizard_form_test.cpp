@@ -32,7 +32,9 @@
 #include "launch/launch_test_support.h"
 #include "platform/file_dialogs.h"
 #include "results/tables/output_prompt.h"
+#include "treedraw/tree_box.h"
 #include "treedraw/ui/tree_box.h"
+#include "treeexplorer/tree_view_model.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -542,6 +544,13 @@ TEST_F(WizardWindow, CalibrationsMadeInTheEditorTimeTheLoadedTree) {
       EXPECT_GE(c.GetMinTime(), 6 - 1e-9);
       EXPECT_LE(c.GetMaxTime(), 8 + 1e-9);
     }
+    // Shown in a Tree Explorer, the time tree's status line names what it
+    // shows, without a nameless " = 0" for a value the time tree has not.
+    TTreeBoxDrawing ori{tttOriTree}, boot{tttBootTree}, times{tttVelocronTree};
+    TTreeViewModel model{ori, boot, times};
+    model.SetData(std::move(Recorder.Trees.back().Info));
+    model.SetTree(&times);
+    EXPECT_EQ(model.StatusBarText(false), "Divizezo (Exact Times)");
     Commands.FreeWizard();
   }
   // The fixture's sampling dates carry little clock signal, which the run

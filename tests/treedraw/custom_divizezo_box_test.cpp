@@ -223,7 +223,8 @@ TEST(TimeTreeBox, DrawsATimeAxisFromTheTipsNodeTimesAndTheOutgroupLevelWithTheTi
 }
 
 TEST(TimeTreeBox, DivergenceTimeLabelsOfAnyTreeControl) {
-  // Without a time callback every label reads 0; outgroup nodes are silver.
+  // Without a time callback every label reads 0; the outgroup's node, with
+  // no time of its own, shows none.
   TRecordedDrawing d;
   LoadNewick(d, "(((a:1,b:1):1,c:2):1,(d:1,e:1):2);", true);
   d.ShowDivergenceTimes = true;
@@ -232,14 +233,12 @@ TEST(TimeTreeBox, DivergenceTimeLabelsOfAnyTreeControl) {
   Outgroup->Outgroup = true;
   d.DrawAll();
   int32_t Zeros = 0;
-  int32_t Silver = 0;
   for (const auto& c : d.CallsOf("text"))
     if (c.Text == "0.00") {
       ++Zeros;
-      if (c.Font.Color == 0xC0C0C0) ++Silver;
+      EXPECT_NE(c.Font.Color, 0xC0C0C0u);
     }
-  EXPECT_EQ(Zeros, 3);  // the three inner nodes below the root
-  EXPECT_EQ(Silver, 1);
+  EXPECT_EQ(Zeros, 2);  // the two ingroup nodes below the root
   // No focused node: the range of its time is 0.
   EXPECT_EQ(d.GetMinDivergenceTime(), 0.0);
   d.MaxTimeFunc = [](int32_t Index) { return 10.0 * Index; };

@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "common/number_format.h"
+
 #include "treedraw/label_occupancy.h"
 #include "treedraw/tree_box.h"
 #include "treedraw/tree_drawing.h"
@@ -132,6 +134,44 @@ TEST(DivergenceTimeLabels, HidingOverlappingTimesLeavesNoTwoLabelsOnEachOther) {
   EXPECT_EQ(drawn().size(), all.size());
 }
 
+// A time tree drawn close: the node of a and b lies a hair left of the tips,
+// so its time, placed right of the node, runs over their names; the node of
+// c and d lies far from them. The outgroup (e, f) has no time of its own.
+TEST(DivergenceTimeLabels, TimesGiveWayToTheNamesAndAnOutgroupWithoutATimeShowsNone) {
+  TRecordedDrawing d;
+  LoadNewick(d, "(((a:0.01,b:0.01):1,(c:1,d:1):0.01):1,(e:1,f:1):1);", true);
+  d.ShowDivergenceTimes = true;
+  d.SetPixelsPerOTU(16);
+  const int32_t nearTips = NodeByName(d, "a")->Anc->Index;
+  const int32_t farFromTips = NodeByName(d, "c")->Anc->Index;
+  const TpNode outgroup = NodeByName(d, "e")->Anc;
+  outgroup->Outgroup = true;
+  double outgroupTime = 0;
+  d.DivTimeFunc = [&](int32_t Index) { return Index == outgroup->Index ? outgroupTime : 1000.0 + Index; };
+  auto drawn = [&] {
+    d.DrawAll();
+    std::map<std::string, TGraphicsColor> texts;
+    for (const auto& c : d.CallsOf("text")) texts[c.Text] = c.Font.Color;
+    return texts;
+  };
+  const std::string nearText = FormatFixed(1000.0 + nearTips, d.DivTimeDecimals);
+  const std::string farText = FormatFixed(1000.0 + farFromTips, d.DivTimeDecimals);
+  for (const bool hide : {true, false}) {
+    SCOPED_TRACE(hide);
+    d.SetHideOverlappingDivTimes(hide);
+    const auto texts = drawn();
+    for (const char* name : {" a", " b", " c", " d"}) EXPECT_TRUE(texts.count(name)) << name;
+    EXPECT_EQ(texts.count(nearText), hide ? 0u : 1u);
+    EXPECT_EQ(texts.count(farText), 1u);
+    EXPECT_FALSE(texts.count(FormatFixed(0.0, d.DivTimeDecimals)));
+  }
+  // An outgroup node that has a time shows it, greyed.
+  outgroupTime = 3;
+  const auto texts = drawn();
+  ASSERT_TRUE(texts.count("3.00"));
+  EXPECT_EQ(texts.at("3.00"), 0xC0C0C0u);
+}
+
 TEST(CalibratedNodeMarks, FocusedFilledGreenOthersOpenBlueOrGreyNoneOnTheRootOrTipDatedTrees) {
   TCalibrated x;
   TRecordedDrawing& d = x.d;
@@ -229,5 +269,45 @@ TEST(TimeTreeAxis, OnlyTheTimeAxisIsDrawnWithTheDecimalsOfItsStep) {
     EXPECT_EQ(below, c.Axis);
   }
 }
+// Tip dates: the outgroup tip o was sampled after every ingroup tip, so it
+// lies right of the youngest ingroup tip b, where the time axis counts from
+// (the run's latest time). Each label stands where its time is: "0.0" at b,
+// "10.0" one branch unit (ten time units) left of it.
+TEST(TimeTreeAxis, WithTipDatesTheAxisCountsFromTheYoungestIngroupTip) {
+  struct TBox : TTreeBoxDrawing {
+    TBox() : TTreeDrawing(tttVelocronTree), TTreeBoxDrawing(tttVelocronTree) {
+      InstallRenderer(tdtCanvas, std::make_unique<test::TRecordingRenderer>(&Calls));
+      SetPixelsPerOTU(20);
+    }
+    std::vector<test::TRecordedCall> Calls;
+  };
+  TBox d;
+  auto L = std::make_unique<TTreeList>();
+  ASSERT_TRUE(L->ImportFromNewick("((a:1,b:3):1,o:6);"));
+  ASSERT_TRUE(d.SetTreeList(std::move(L), true));
+  d.ShowRoot = false;
+  d.IsRooted = true;
+  d.ForceLinearized = true;
+  d.ShowScale = false;
+  d.ShowTimeScale = true;
+  d.SetTimeFactor(10);
+  d.Refresh();
+  NodeByName(d, "o")->Outgroup = true;
+  d.Calls.clear();
+  d.SetClientSize(std::max(d.BoxWidth(), 1), std::max(d.BoxHeight(), 1));
+  d.Canvas().ClipRect = TRect{0, 0, std::max(d.BoxWidth(), 1), std::max(d.BoxHeight(), 1)};
+  d.DrawTree();
+  const TpNode b = NodeByName(d, "b");
+  ASSERT_GT(NodeByName(d, "o")->Position.X, b->Position.X);
+  const double unit = b->Position.X - b->Anc->Position.X;  // pixels of 3 branch units
+  std::map<std::string, int32_t> centre;
+  for (const auto& call : d.Calls)
+    if (call.Kind == "text" && call.Text[0] != ' ') centre[call.Text] = call.Points[0].X + d.TextWidth(call.Text) / 2;
+  ASSERT_TRUE(centre.count("0.0")) << ::testing::PrintToString(centre);
+  ASSERT_TRUE(centre.count("10.0")) << ::testing::PrintToString(centre);
+  EXPECT_NEAR(centre["0.0"], d.GetLeftMargin() + b->Position.X, 1);
+  EXPECT_NEAR(centre["10.0"], d.GetLeftMargin() + b->Position.X - unit / 3, 1);
+}
+
 }  // namespace
 }  // namespace zova

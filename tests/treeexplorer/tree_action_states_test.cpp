@@ -192,10 +192,14 @@ TEST(TreeActionStates, TimeTreeAndGeneDuplicationCommandsFollowTheirTree) {
         {[](auto& f) {
            f.TimeFactor = 0.5;
            f.VelocronTimeFactor = 0.5;
+           f.HideOverlappingDivTimes = true;
          },
          {{taToggleTimescaleAction, IsEnabled, true},
           {taActionHideOverlappingDivTimes, IsEnabled, true},
+          {taActionHideOverlappingDivTimes, IsChecked, true, "the box hides overlapping times"},
           {taActionDisplayDivergenceTimes, IsEnabled, true}}},
+        {[](auto& f) { f.HideOverlappingDivTimes = false; },
+         {{taActionHideOverlappingDivTimes, IsChecked, false, "the box shows every time"}}},
         {[](auto& f) {
            f.SelectedTab = TSelectedTab::Ori;
            f.CurrentBox = TCurrentBox::Ori;

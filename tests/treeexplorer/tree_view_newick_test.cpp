@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "treeexplorer/ml_result_fixture.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 
 namespace zova {
@@ -196,6 +198,30 @@ TEST(TreeExplorerNewick, TheTreeOnScreenIsTheShownTreeWithoutSupports) {
   EXPECT_EQ(x.Model.OnScreenTreeNewick(), newick);
   x.Model.JustRootingATree = true;
   EXPECT_EQ(x.Model.OnScreenTreeNewick(), "");
+}
+
+// The windows of a distance run and of a likelihood run offer their result
+// tree too, as it is drawn.
+TEST(TreeExplorerNewick, TheTreeOnScreenOfARunIsItsResultTree) {
+  struct TCase {
+    const char* Name;
+    std::function<std::unique_ptr<TAnalysisInfo>()> Run;
+  };
+  TStringList seqs;
+  const TCase cases[] = {{"neighbor-joining", [] { return test::NJResult(); }},
+                         {"maximum likelihood", [&seqs] { return test::MLResult(seqs); }}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TTestExplorer x;
+    x.Model.SetData(c.Run());
+    const std::string newick = x.Model.OnScreenTreeNewick();
+    TTreeList read;
+    ASSERT_TRUE(read.ImportFromNewick(newick)) << newick;
+    ASSERT_EQ(read.NoOfOTUs(), x.Ori.NoOfOTUs());
+    TSplitTree shown = SplitsOfBox(x.Ori);
+    shown.Supports.clear();
+    ExpectSameTree(SplitsOf(*read[0], test::NamesOf(read)), shown, 1e-6);
+  }
 }
 
 }  // namespace

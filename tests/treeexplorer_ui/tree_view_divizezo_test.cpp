@@ -516,8 +516,9 @@ TEST_F(TreeViewDivizezo, ExportedCalibrationsReadBackAsTheyWere) {
     EXPECT_DOUBLE_EQ(is.GetMaxTime(), was.GetMaxTime());
     EXPECT_EQ(is.GetCalibrationName(), was.GetCalibrationName());
     ASSERT_EQ(is.IsStatisticalDensity(), was.IsStatisticalDensity());
-    if (was.IsStatisticalDensity())
+    if (was.IsStatisticalDensity()) {
       EXPECT_EQ(is.GetCalibrationDensity()->AsCalibrationString(), was.GetCalibrationDensity()->AsCalibrationString());
+    }
   }
 
   // In the editor, a calibration on the focused node of t4 and t5.
@@ -554,34 +555,40 @@ TEST_F(TreeViewDivizezo, ExportedCalibrationsReadBackAsTheyWere) {
 namespace zova {
 namespace {
 
-// With confidence intervals older than the root shown, the tree moves right
-// to make room for them; Auto-fit Horizontally then keeps every taxon name
-// inside the visible width (it fitted the names' widths only, and the
-// longest names ran past the right edge).
+// Auto-fit Horizontally keeps every taxon name inside the visible width and
+// still gives the tree the window's width. With confidence intervals older
+// than the root shown, the tree moves right to make room for them (the fit
+// counted the names' widths only, and the longest names ran past the right
+// edge); the room the time axis's caption asks beside the axis does not
+// narrow the tree either.
 TEST_F(TreeViewDivizezo, AutoFitHorizontallyKeepsTheNamesInViewBesideTheErrorBars) {
-  TTreeViewForm& w = ShowRun(test::BLensRun(5));
-  w.resize(700, w.height());
-  QCoreApplication::processEvents();
-  w.Action("ActionDisplayErrorBars")->setEnabled(true);
-  if (!w.Action("ActionDisplayErrorBars")->isChecked()) w.Action("ActionDisplayErrorBars")->trigger();
-  ASSERT_TRUE(w.VelocronTree->ShowHeightErrBar);
-  // Bars older than the root: the drawing's left margin grows past the one
-  // the fit to the names' widths counts on.
-  w.VelocronTree->HeightErrBarProc = [](int32_t, double& Upper, double& Lower) {
-    Upper = 0.4;
-    Lower = 0;
-  };
-  w.VelocronTree->Refresh();
-  w.Action("ActionHorizAutoSize")->setEnabled(true);
-  w.Action("ActionHorizAutoSize")->trigger();
-  QCoreApplication::processEvents();
-  TTreeBox& t = *w.VelocronTree;
-  int32_t right = 0;
-  for (int32_t i = 1; i <= t.NoOfOTUs(); ++i) {
-    const TpNode n = t.GetNode(i);
-    right = std::max(right, t.GetLeftMargin() + n->Position.X + 2 * t.GetLineWidth(n) + n->NameSize.X);
+  for (const bool olderThanTheRoot : {false, true}) {
+    SCOPED_TRACE(olderThanTheRoot);
+    TTreeViewForm& w = ShowRun(test::BLensRun(5));
+    w.resize(1500, w.height());
+    QCoreApplication::processEvents();
+    w.Action("ActionDisplayErrorBars")->setEnabled(true);
+    if (!w.Action("ActionDisplayErrorBars")->isChecked()) w.Action("ActionDisplayErrorBars")->trigger();
+    ASSERT_TRUE(w.VelocronTree->ShowHeightErrBar);
+    if (olderThanTheRoot) {
+      w.VelocronTree->HeightErrBarProc = [](int32_t, double& Upper, double& Lower) {
+        Upper = 0.4;
+        Lower = 0;
+      };
+      w.VelocronTree->Refresh();
+    }
+    w.Action("ActionHorizAutoSize")->setEnabled(true);
+    w.Action("ActionHorizAutoSize")->trigger();
+    QCoreApplication::processEvents();
+    TTreeBox& t = *w.VelocronTree;
+    int32_t right = 0;
+    for (int32_t i = 1; i <= t.NoOfOTUs(); ++i) {
+      const TpNode n = t.GetNode(i);
+      right = std::max(right, t.GetLeftMargin() + n->Position.X + 2 * t.GetLineWidth(n) + n->NameSize.X);
+    }
+    EXPECT_LE(right - t.ScrollX(), t.viewport()->width());
+    EXPECT_GT(right - t.ScrollX(), t.viewport()->width() * 2 / 3);
   }
-  EXPECT_LE(right - t.ScrollX(), t.viewport()->width());
 }
 
 }  // namespace

@@ -139,6 +139,34 @@ TEST(TumivarWindow, FurtherReadCountFilesReplaceTheFirstAgainAndAgain) {
   SetActiveSeqData(nullptr);
 }
 
+// A page node acts on every click, also on the node already selected: a
+// user who opened another file clicks the selected node again and expects
+// it to act, as it did the first time.
+TEST(TumivarWindow, AClickOnTheSelectedPageNodeActsAgain) {
+  TScopedRecordingDialogs dialogs;
+  TScopedRecordingFileDialogs files;
+  TTumivarMainForm form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const auto click = [&](const char* Text) {
+    const auto items = form.TreeView->findItems(Text, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(items.isEmpty()) << Text;
+    const QPoint at = form.TreeView->visualItemRect(items[0]).center();
+    QTest::mouseClick(form.TreeView->viewport(), Qt::LeftButton, {}, at);
+  };
+  const auto asked = [&] { return files.Calls().size(); };
+  click("Read Counts File");
+  EXPECT_EQ(asked(), 1u);
+  click("Read Counts File");  // selected already: the file is asked for again
+  EXPECT_EQ(asked(), 2u);
+  // Moved to by the keyboard, then clicked: one question each.
+  form.TreeView->setCurrentItem(form.TreeView->findItems("CNV File", Qt::MatchExactly | Qt::MatchRecursive)[0]);
+  EXPECT_EQ(asked(), 3u);
+  click("CNV File");
+  EXPECT_EQ(asked(), 4u);
+  form.close();
+}
+
 // Records the tumour displays the window asks for.
 class TTumivarDisplayRecorder final : public IResultDisplay {
  public:

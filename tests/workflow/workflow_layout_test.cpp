@@ -1,6 +1,6 @@
 // The editor panel's geometry without the window: the legend says what the
-// pins show, wires go around the nodes they do not join, the panel grows to
-// hold every node, and result windows cascade within the screen.
+// pins show, wires go around the nodes they do not join, and the panel grows
+// to hold every node.
 
 #include "workflow/workflow_layout.h"
 
@@ -72,6 +72,16 @@ TEST(WorkflowLayout, WiresGoAroundTheNodesTheyDoNotJoin) {
   const std::vector<TWfRect> WithBack{Source, Back};
   const std::vector<TWfPoint> Around = WireRoute(Plug, BackSocket, WithBack);
   ExpectClearRoute(Around, Plug, BackSocket, WithBack);
+
+  // The editor's own staircase of three new nodes (a folder, a step, the
+  // next step), as the window lays them out: the node in the way, widened
+  // by its pins, leaves only a narrow gap beside the plug and below itself.
+  const TWfRect Folder{810, 161, 1010, 286}, Step{1060, 221, 1260, 346}, Next{1310, 291, 1510, 416};
+  const TWfPoint FolderPlug{Folder.Right + 10, Folder.Top + 61}, NextSocket{Next.Left - 10, Next.Top + 40};
+  const std::vector<TWfRect> Staircase{Folder, {Step.Left - 22, Step.Top, Step.Right + 22, Step.Bottom}, Next};
+  const std::vector<TWfPoint> Through = WireRoute(FolderPlug, NextSocket, Staircase);
+  EXPECT_GT(Through.size(), 2u);
+  ExpectClearRoute(Through, FolderPlug, NextSocket, Staircase);
 }
 
 TEST(WorkflowLayout, ThePanelHoldsEveryNodeWithItsPlugs) {
@@ -84,23 +94,6 @@ TEST(WorkflowLayout, ThePanelHoldsEveryNodeWithItsPlugs) {
   const TWfPoint Extent = NodePanelExtent(List, 900, 600);
   EXPECT_GE(Extent.X, N->Rect.Right + 10 + 8);  // the output plug beyond the box
   EXPECT_GE(Extent.Y, N->Rect.Bottom);
-}
-
-TEST(WorkflowLayout, ResultWindowsCascadeWithinTheScreen) {
-  const TWfRect Screen{0, 0, 1600, 1000};
-  const TWfRect Own{200, 100, 1000, 700};  // 800 by 600 where it would open
-  struct {
-    std::optional<TWfRect> Last;
-    TWfPoint Expected;
-  } Cases[] = {
-      {std::nullopt, {200, 100}},                  // the first stays where it opens
-      {TWfRect{200, 100, 1000, 700}, {230, 130}},  // the next one step down and right
-      {TWfRect{780, 380, 1580, 980}, {30, 30}},    // at the edge: back to the top left
-      {TWfRect{-50, -40, 750, 560}, {0, 0}},       // never beyond the screen's edges
-  };
-  for (const auto& C : Cases) EXPECT_EQ(CascadedWindowPosition(C.Last, Own, Screen), C.Expected);
-  // A window opening partly off the screen is brought onto it.
-  EXPECT_EQ(CascadedWindowPosition(std::nullopt, TWfRect{1200, 700, 2000, 1300}, Screen), (TWfPoint{800, 400}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QWebEngineView>
 #include <filesystem>
+#include <fstream>
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_prefs.h"
@@ -34,9 +35,13 @@
 #include "platform/recording_dialogs.h"
 #include "platform_qt/qt_main_thread.h"
 #include "scratch_dir.h"
+#include "tree_view_windows_cleanup.h"
+#include "treeexplorer/tree_view_window.h"
+#include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
 #include "workflow/workflow_catalogue.h"
 #include "workflow/workflow_display.h"
+#include "workflow/workflow_elements.h"
 
 namespace zova {
 namespace {
@@ -227,21 +232,114 @@ TEST_F(WorkflowForm, TheNodePanelGrowsWithTheGraphAndScrolls) {
   EXPECT_GE(Form->NodePanel->width(), Last.Rect.Right + 18);
 }
 
-// A run's result windows cascade: each a step below and right of the last,
-// all on the screen.
+// The settings panel shows the selected step's options however the user
+// gets there: the mouse on the node, its control strip (which prepares the
+// step's options anew while none were collected), the drop-down list and
+// the keyboard on it; a deleted step leaves no grid of its own behind.
+TEST_F(WorkflowForm, TheSettingsPanelShowsTheSelectedStepsOptionsEveryWay) {
+  Form->SetSequenceDataType(snNucleotide, false);
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  TStringList Lines;
+  for (const char* Name : {"FASTA Alignment", "Neighbor-Joining Tree", "UPGMA Tree", "Tree Explorer"})
+    for (const TCatalogueApp& App : CatalogueApps())
+      if (App.Name == Name) Lines.Add(CatalogueLine(App));
+  ASSERT_TRUE(Form->AddAppStoreSelections(Lines)) << (Dialogs.Shown().empty() ? "" : Dialogs.Shown().back().Msg);
+  QTest::qWait(50);  // painted: the nodes know their title bars
+  TGuiNodeList& Nodes = Form->Editor().Nodes;
+  const auto Node = [&](const char* Title) -> TGuiComputeNode& {
+    for (const auto& N : Nodes.Items())
+      if (N->GetTitleString() == Title) return dynamic_cast<TGuiComputeNode&>(*N);
+    throw std::runtime_error(Title);
+  };
+  const auto Click = [&](QPoint At) {
+    Form->NodeScroll->ensureVisible(At.x(), At.y());
+    QTest::mouseMove(Form->NodePanel, At);
+    QTest::mousePress(Form->NodePanel, Qt::LeftButton, {}, At);
+    QTest::mouseRelease(Form->NodePanel, Qt::LeftButton, {}, At);
+  };
+  const auto ShownGrids = [&] {
+    std::vector<QTableView*> Shown;
+    for (QTableView* Grid : Form->SettingsPanel->findChildren<QTableView*>())
+      if (Grid->isVisible()) Shown.push_back(Grid);
+    return Shown;
+  };
+  const auto ExpectOptionsOf = [&](TGuiComputeNode& Step, const std::string& Way) {
+    SCOPED_TRACE(Way);
+    ASSERT_NE(Step.OptionsInfo(), nullptr);
+    auto* Dlg = dynamic_cast<TAnalysisPrefDlg*>(Step.OptionsInfo()->AnalysisPrefDlg);
+    ASSERT_NE(Dlg, nullptr);
+    const std::vector<QTableView*> Shown = ShownGrids();
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0], Dlg->OptionsChosenGrid);
+    EXPECT_GT(Shown[0]->model()->rowCount(), 3);
+    EXPECT_EQ(Form->NodeSettingsComboBox->currentText().toStdString(),
+              std::to_string(Step.NodeIndex) + ". " + Step.GetTitleString());
+  };
+  TGuiComputeNode& NJ = Node("Neighbor-Joining Tree");
+  TGuiComputeNode& UPGMA = Node("UPGMA Tree");
+  Click(QPoint(NJ.Rect.Left + 100, NJ.Rect.Top + 8));
+  ExpectOptionsOf(NJ, "the mouse on the node");
+  // Its control strip with no settings collected prepares the options anew:
+  // the old dialog and its grid go, the panel shows the new one.
+  const TWfRect Strip = NJ.ComputeControlRect();
+  const TAnalysisInfo* Before = NJ.OptionsInfo();
+  QPointer<QTableView> OldGrid = dynamic_cast<TAnalysisPrefDlg*>(Before->AnalysisPrefDlg)->OptionsChosenGrid;
+  NJ.ProcessPack.Settings.Clear();
+  Click(QPoint((Strip.Left + Strip.Right) / 2, (Strip.Top + Strip.Bottom) / 2));
+  EXPECT_TRUE(OldGrid.isNull());
+  ExpectOptionsOf(NJ, "its control strip");
+
+  const int UpgmaEntry = UPGMA.NodeIndex - 1, NJEntry = NJ.NodeIndex - 1;
+  Form->NodeSettingsComboBox->setFocus();
+  // From the drop-down list, as its popup hands over the choice.
+  Form->NodeSettingsComboBox->setCurrentIndex(UpgmaEntry);
+  emit Form->NodeSettingsComboBox->activated(UpgmaEntry);
+  ExpectOptionsOf(UPGMA, "the drop-down list");
+  QTest::keyClick(Form->NodeSettingsComboBox, NJEntry < UpgmaEntry ? Qt::Key_Up : Qt::Key_Down);
+  ExpectOptionsOf(NJ, "the keyboard on the list");
+
+  // The shown step deleted by its close box: nothing of it stays.
+  const TWfRect Close = NJ.CloseRect();
+  Click(QPoint((Close.Left + Close.Right) / 2, (Close.Top + Close.Bottom) / 2));
+  ASSERT_EQ(Nodes.GetCount(), 3);
+  EXPECT_TRUE(ShownGrids().empty());
+  Click(QPoint(UPGMA.Rect.Left + 100, UPGMA.Rect.Top + 8));
+  ExpectOptionsOf(UPGMA, "the mouse after a deletion");
+}
+
+// A run's tree windows (one per file of a folder) are the program's Tree
+// Explorers and placed as those are: each a step below and right of the
+// last, all wholly on the screen, none on top of another.
 TEST(WorkflowWindows, ResultWindowsCascadeFromTheLast) {
-  QWidget First, Second, Third;
-  for (QWidget* W : {&First, &Second, &Third}) {
-    W->resize(300, 200);
-    W->show();
+  InstallTreeViewForms();
+  test::TTempDir Dir;
+  const std::string Newick = (Dir.Path() / "tree.nwk").string();
+  std::ofstream(Newick) << "((a:0.1,b:0.2):0.05,(c:0.3,d:0.1):0.05,e:0.2);\n";
+  TWorkflowOutputTreeElement Out("Tree Explorer");
+  for (const char* File : {"a.fas", "b.fas", "c.fas"}) {
+    TAnalysisInfo Info;
+    Info.DataFilename = File;
+    WorkflowTreeDisplay().ShowWorkflowTree(Out, Info, Newick);
   }
-  First.move(40, 50);
-  PlaceCascaded(Second, &First);
-  PlaceCascaded(Third, &Second);
-  EXPECT_EQ(Second.frameGeometry().topLeft() - First.frameGeometry().topLeft(), QPoint(30, 30));
-  EXPECT_EQ(Third.frameGeometry().topLeft() - Second.frameGeometry().topLeft(), QPoint(30, 30));
-  const QRect Avail = First.screen()->availableGeometry();
-  EXPECT_TRUE(Avail.contains(Third.frameGeometry())) << Third.frameGeometry().x() << "," << Third.frameGeometry().y();
+  std::vector<QWidget*> Windows;
+  for (IResultForm* Form : Out.ResultsForms()) Windows.push_back(dynamic_cast<QWidget*>(Form));
+  ASSERT_EQ(Windows.size(), 3u);
+  for (QWidget* W : Windows) ASSERT_TRUE(W && QTest::qWaitForWindowExposed(W));
+  const QRect Avail = Windows[0]->screen()->availableGeometry();
+  for (size_t i = 0; i < Windows.size(); ++i) {
+    const QRect Frame = Windows[i]->frameGeometry();
+    EXPECT_TRUE(Avail.contains(Frame)) << i << ": " << Frame.x() << "," << Frame.y() << " " << Frame.width() << "x"
+                                       << Frame.height();
+    if (i == 0) continue;
+    const QRect Last = Windows[i - 1]->frameGeometry();
+    EXPECT_NE(Frame.topLeft(), Last.topLeft()) << i;
+    // One step on, unless the cascade ran out of screen and began again.
+    if (Last.left() + 30 + Frame.width() <= Avail.right() + 1 && Last.top() + 30 + Frame.height() <= Avail.bottom() + 1)
+      EXPECT_EQ(Frame.topLeft() - Last.topLeft(), QPoint(30, 30)) << i;
+  }
+  test::ReleaseOpenTreeViewWindows();
+  SetTreeViewWindowFactory({});
 }
 
 }  // namespace

@@ -84,7 +84,9 @@ TAnalysisPrefDlg::~TAnalysisPrefDlg() {
   // Pages never put on the page control have no parent to free them.
   const bool ownDataPage = DataSettingsPage->parent() == nullptr;
   const bool ownAppSheet = AppOptionsSheet->parent() == nullptr;
-  // The grid reads the rules object; it goes first.
+  // The grid reads the rules object; it goes first, also when a workflow's
+  // settings panel has taken it in to show it.
+  delete OptionsChosenGrid;
   delete OptionsPageControl;
   OptionsPageControl = nullptr;
   OptionsChosenGrid = nullptr;

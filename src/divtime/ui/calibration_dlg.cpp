@@ -156,7 +156,10 @@ void TCalibrationDlg::CreateActions() {
   AddAction("EditCalibrationAction", "Edit Calibration", [&e] { e.EditCalibration(); });
   AddAction("ParseTipDatesAction", "Extract Sample Times From Names", [this] {
     if (!ParseTipDates) return;
-    const std::vector<std::string> lines = ParseTipDates();
+    // A cancelled dialog is no search that found nothing.
+    const std::optional<std::vector<std::string>> found = ParseTipDates();
+    if (!found) return;
+    const std::vector<std::string>& lines = *found;
     if (lines.empty()) {
       Dialogs().ShowMessage("No tip dates were inferred from the taxa names");
       return;

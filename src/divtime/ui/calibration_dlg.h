@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "common/zova_consts.h"
@@ -61,9 +62,10 @@ class TCalibrationDlg : public QMainWindow {
   // "NodeIds", "Resize", "Info", "Copy", "AutoSize", "AutoSizeHorizontally",
   // "AutoSizeVertically") for the driver.
   std::function<void(const std::string& Command)> OnTreeCommand;
-  // The calibration-file lines of tip dates found in the taxon names; by
-  // default the tip-date parse dialog over the editor's taxon names.
-  std::function<std::vector<std::string>()> ParseTipDates;
+  // The calibration-file lines of tip dates found in the taxon names, none
+  // when the user cancelled; by default the tip-date parse dialog over the
+  // editor's taxon names.
+  std::function<std::optional<std::vector<std::string>>()> ParseTipDates;
   // The tree's context menu at the global point At, enabled for the focus:
   // creating (the seven kinds, or a tip date), editing and deleting the
   // focused node's calibration, the divergence-time service items (node

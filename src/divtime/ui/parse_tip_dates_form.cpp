@@ -282,12 +282,12 @@ void TParseTipDatesForm::showEvent(QShowEvent* Event) {
   RefreshTipDatesSearch();
 }
 
-std::vector<std::string> AskTipDatesFromLabels(QWidget* Parent, const std::vector<std::string>& Labels) {
+std::optional<std::vector<std::string>> AskTipDatesFromLabels(QWidget* Parent, const std::vector<std::string>& Labels) {
   TTipDatesFinder finder;
   TParseTipDatesForm form(Parent);
   form.SetFinder(&finder);
   form.SetLabels(Labels);
-  if (form.exec() != QDialog::Accepted) return {};
+  if (form.exec() != QDialog::Accepted) return std::nullopt;
   return finder.GetCalibrationStrings();
 }
 

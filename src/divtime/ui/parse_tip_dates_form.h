@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ class TParseTipDatesForm : public QDialog {
 };
 
 // The dialog over a finder of its own; the calibration lines of the labels
-// that gave a date, none when cancelled.
-std::vector<std::string> AskTipDatesFromLabels(QWidget* Parent, const std::vector<std::string>& Labels);
+// that gave a date, nothing at all when cancelled.
+std::optional<std::vector<std::string>> AskTipDatesFromLabels(QWidget* Parent, const std::vector<std::string>& Labels);
 
 }  // namespace zova

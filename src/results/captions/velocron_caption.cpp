@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "analysis/analysis_info.h"
 #include "analysis/little_bootstraps_summary.h"
 #include "analysis/tree_pack.h"
@@ -32,7 +35,14 @@ std::string TVelocronCaption::BranchLengthSentence() const {
       if (L) s += " and their variances";
       s += " were estimated using the Maximum Likelihood method " + Marker("MLCitation");
       if (!L) {
-        const long double lnL = FAnalyzer ? FAnalyzer->GetLogLikelihood() : 0.0L;
+        // The fit whose branch lengths the sentence speaks of: after the
+        // run the analyzer holds the clock tree's likelihood, far below it.
+        long double lnL = FAnalyzer ? FAnalyzer->GetLogLikelihood() : 0.0L;
+        if (!FInfo.LogLikelihoodWithoutClock.empty()) {
+          char* end = nullptr;
+          const long double free = std::strtold(FInfo.LogLikelihoodWithoutClock.c_str(), &end);
+          if (end && *end == '\0' && std::isfinite(free)) lnL = free;
+        }
         return s + ". The estimated log likelihood of the tree is " + Grouped(static_cast<double>(lnL), 2) + ".";
       }
       s += " and the Little Bootstraps approach " + Marker("LittleBootstrapsCitation") + Marker("ZovaCitation") + ".";

@@ -845,7 +845,7 @@ void TTreeViewForm::ResizeTreeToFitWindow(bool Refresh) {
   ResizeTreeToFitWindowVert(*t, false);
   if (Refresh) {
     t->Refresh();
-    KeepDrawingInView(*t);
+    KeepNamesInView(*t);
   }
   // Every tab shows its tree at the same size; the others are drawn again
   // when their tab is chosen.

@@ -301,9 +301,8 @@ void TTreeViewForm::CreateViewActions() {
   AddAction("ActionHorizAutoSize", "Auto-size Tree Horizontally", [this] {
     ResizeTreeToFitWindowHoriz(*Tree(), false);
     Tree()->Refresh();
-    // What the names' widths alone do not count (a time tree's error bars,
-    // group captions) is brought into view too.
-    KeepDrawingInView(*Tree());
+    // Error bars older than the root move the tree right, which the fit to
+    // the names' widths alone does not count: the names are kept in view.
     KeepNamesInView(*Tree());
   })->setToolTip("Auto-adjust the display width of the tree to fit the current window width");
   AddAction("ActionVertAutoSize", "Auto-size Tree Vertically", [this] {

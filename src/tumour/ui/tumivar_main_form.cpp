@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -62,6 +63,11 @@ TTumivarMainForm::TTreeWindowOpener& TreeWindowOpener() {
   return Opener;
 }
 
+TTumivarMainForm::TResultWindowHooks& ResultWindowHooks() {
+  static TTumivarMainForm::TResultWindowHooks Hooks;
+  return Hooks;
+}
+
 void BringToFront(QWidget* Window) {
   Window->show();
   Window->raise();
@@ -75,6 +81,8 @@ void TTumivarMainForm::SetCloneCompositionViewer(TCloneCompositionViewer Viewer)
 }
 
 void TTumivarMainForm::SetTreeWindowOpener(TTreeWindowOpener Opener) { TreeWindowOpener() = std::move(Opener); }
+
+void TTumivarMainForm::SetResultWindowHooks(TResultWindowHooks Hooks) { ResultWindowHooks() = std::move(Hooks); }
 
 void TTumivarMainForm::SetCloneTreeViewer(QWidget* Viewer) {
   FCloneTreeViewer = Viewer;
@@ -132,6 +140,10 @@ TTumivarMainForm::~TTumivarMainForm() {
     SetTumivarHost(FPreviousHost);
     SetTumivarOptionsPrompt({});
   }
+  // Pages never put on the page control have no parent to free them.
+  for (QWidget* page : {static_cast<QWidget*>(CcfTextEditor), static_cast<QWidget*>(CloneSequencesView),
+                        static_cast<QWidget*>(CloneFrequenciesView)})
+    if (page && !page->parent()) delete page;
 }
 
 void TTumivarMainForm::BuildLayout() {
@@ -207,7 +219,22 @@ void TTumivarMainForm::BuildLayout() {
   splitter->setStretchFactor(1, 1);
   setCentralWidget(splitter);
   statusBar();
-  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* Node) { TreeViewChange(Node); });
+  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* Node) {
+    FSelectionChangedByPress = true;
+    TreeViewChange(Node);
+  });
+  // A click on the node already selected (Infer Clones again, or after
+  // another file was opened) does what that node does too.
+  TreeView->viewport()->installEventFilter(this);
+  connect(TreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* Node) {
+    if (!std::exchange(FSelectionChangedByPress, false) && Node == TreeView->currentItem()) TreeViewChange(Node);
+  });
+}
+
+bool TTumivarMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (TreeView && Watched == TreeView->viewport() && Event->type() == QEvent::MouseButtonPress)
+    FSelectionChangedByPress = false;
+  return QMainWindow::eventFilter(Watched, Event);
 }
 
 void TTumivarMainForm::BuildPageTree() {
@@ -467,8 +494,10 @@ void TTumivarMainForm::BuildTumorTree() {
 void TTumivarMainForm::InferClones() {
   try {
     if (!CheckCloseActiveData()) return;
-    if (!LoadAlignmentAsActiveData("tumivar.zov")) return;
+    // The old results go before the alignment replaces the active data: the
+    // clone sequences' explorer must not outlive the data it shows.
     ClearPreviousResults();
+    if (!LoadAlignmentAsActiveData("tumivar.zov")) return;
     TProcessPack pack;
     for (TProcessType t : {ppInfer, ppMP, ppAncSeq, ppFindClones}) pack.AddProcessType(t);
     pack.CommonName = "Tumivar";
@@ -497,7 +526,13 @@ void TTumivarMainForm::LoadCloneSequencesAsActiveData() {
   const std::string name = FDataFileName.empty()
                                ? std::string("clones.zov")
                                : std::filesystem::path(FDataFileName).replace_extension(".zov").string();
-  if (!ProcessInputZovaFile(lines, true, name)) Dialogs().ShowMessage("Failed to parse ZOVA sequence alignment");
+  if (!ProcessInputZovaFile(lines, true, name)) {
+    Dialogs().ShowMessage("Failed to parse ZOVA sequence alignment");
+    return;
+  }
+  // Any later data with an explorer of its own replaces this window (the
+  // guarded pointer then reads null); data loaded without one leave it.
+  if (ResultWindowHooks().ActiveExplorer) FCloneSequencesExplorer = ResultWindowHooks().ActiveExplorer();
 }
 
 void TTumivarMainForm::ShowResultPages() {
@@ -612,7 +647,7 @@ bool TTumivarMainForm::CheckCloseActiveData() {
   if (!FResult && !FCloneTreeViewer && !FTumorTreeViewer) return true;
   const TModalResult answer = Dialogs().MessageDlg(
       "Do you want to save current results before continuing? Otherwise the active results will be lost",
-      TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+      TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0, "Save Active Results?");
   if (answer == mrNo) return true;
   if (answer != mrYes) return false;
   TFileDialogOptions options;
@@ -629,14 +664,23 @@ bool TTumivarMainForm::CheckCloseActiveData() {
   }
 }
 
+// Callers have asked whether to save the results first.
 void TTumivarMainForm::ClearPreviousResults() {
   FResult.reset();
   // The result windows go with the results they show; a tree window frees
   // itself when closed, and the guarded pointers then read null.
   for (QPointer<QWidget>* viewer : {&FCloneTreeViewer, &FTumorTreeViewer}) {
-    if (*viewer) (*viewer)->close();
+    if (QWidget* window = viewer->data()) {
+      if (ResultWindowHooks().DiscardTreeWindow)
+        ResultWindowHooks().DiscardTreeWindow(window);
+      else
+        window->close();
+    }
     *viewer = nullptr;
   }
+  // The clone sequences may stay the active data, now without a window.
+  delete FCloneSequencesExplorer.data();
+  FCloneSequencesExplorer = nullptr;
   CloneSequencesView->clear();
   CloneFrequenciesView->clear();
   for (QWidget* page : {static_cast<QWidget*>(CloneSequencesView), static_cast<QWidget*>(CloneFrequenciesView)})
@@ -644,6 +688,9 @@ void TTumivarMainForm::ClearPreviousResults() {
 }
 
 void TTumivarMainForm::ClearProfileData() {
+  // Unique among all tumour windows of the run of the program.
+  static uint64_t LastDataVersion = 0;
+  FDataVersion = ++LastDataVersion;
   FProfiles.reset();
   FCcf.reset();
   ClearPreviousResults();

@@ -51,6 +51,7 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   // ---- ITumivarHost ----
   const TTumorSampleProfileList* TumorSampleProfiles() const override { return FProfiles.get(); }
   std::string DataFileName() const override { return FDataFileName; }
+  uint64_t DataVersion() const override { return FDataVersion; }
   TTumivarOptions ChosenOptions() const override;
   void TumivarResultsReady(std::unique_ptr<TTumivarResult> Result) override;
 
@@ -88,6 +89,21 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   // Without one the result display opens the tree and nothing is watched.
   using TTreeWindowOpener = std::function<QWidget*(std::unique_ptr<TTreeList> List, const std::string& Title)>;
   static void SetTreeWindowOpener(TTreeWindowOpener Opener);
+  // Results the user chose to discard (or saved) go with their windows,
+  // which are made above this module: the application installs how. A tree
+  // window closes without its own question about saving (the user has just
+  // answered this window's); ActiveExplorer names the Sequence Data
+  // Explorer of the active data, null when there is none, which goes with
+  // the clone sequences it was made for. Without hooks a tree window is
+  // closed as the user would close it and no explorer is known.
+  struct TResultWindowHooks {
+    std::function<void(QWidget* Window)> DiscardTreeWindow;
+    std::function<QWidget*()> ActiveExplorer;
+  };
+  static void SetResultWindowHooks(TResultWindowHooks Hooks);
+  // The Sequence Data Explorer made for the clone sequences, while it lives.
+  QWidget* CloneSequencesExplorer() const { return FCloneSequencesExplorer.data(); }
+
   // The tree windows of the clone tree and of the tumour tree; a window
   // handed over replaces the one held before (which stays open).
   void SetCloneTreeViewer(QWidget* Viewer);
@@ -123,6 +139,7 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   void BuildLayout();
@@ -143,6 +160,9 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   QTreeWidgetItem* Node(const char* Text) const;
 
   bool FIsClosing = false;
+  uint64_t FDataVersion = 0;
+  // The selected node changed since the mouse went down on the page tree.
+  bool FSelectionChangedByPress = false;
   // The page tree's nodes by the key they were made with (the node texts
   // as first shown; "empty " for the copy-number file's node).
   std::map<std::string, QTreeWidgetItem*> FNodes;
@@ -159,6 +179,7 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   ITumivarHost* FPreviousHost = nullptr;
   QPointer<QWidget> FCloneTreeViewer;
   QPointer<QWidget> FTumorTreeViewer;
+  QPointer<QWidget> FCloneSequencesExplorer;
 };
 
 }  // namespace zova

@@ -230,6 +230,8 @@ TWorkflowForm::TWorkflowForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   BuildLayout();
   TGuiNodeList& Nodes = FEditor->Nodes;
   Nodes.OnChange = [this](TGuiNodeList&) {
+    // A deleted step's options grid goes with its dialog.
+    if (!FSettingsControl) FNoSelection->show();
     FitNodePanel();
     NodePanel->update();
     UpdateNodeSettingsComboBox();
@@ -493,6 +495,8 @@ void TWorkflowForm::ControlAction(TGuiControlNode& Node) {
       } catch (const std::exception& E) {
         ShowMessage(E.what());
       }
+      // The options were prepared anew: the panel shows the new grid.
+      if (FEditor->Nodes.LastClickedNode == &Node) NodesClicked();
     }
   }
   NodePanel->update();
@@ -557,48 +561,8 @@ void TCratellForm::OkButtonClick() {
       });
 }
 
-// ---- Result windows of a run ----
-
-void PlaceCascaded(QWidget& Window, const QWidget* Last) {
-  const QScreen* Screen = Last && Last->screen() ? Last->screen() : Window.screen();
-  if (!Screen) return;
-  const QRect Avail = Screen->availableGeometry(), Own = Window.frameGeometry();
-  std::optional<TWfRect> Previous;
-  if (Last && Last->isVisible()) {
-    const QRect F = Last->frameGeometry();
-    Previous = TWfRect{F.left(), F.top(), F.left() + F.width(), F.top() + F.height()};
-  }
-  const TWfPoint At =
-      CascadedWindowPosition(Previous, {Own.left(), Own.top(), Own.left() + Own.width(), Own.top() + Own.height()},
-                             {Avail.left(), Avail.top(), Avail.left() + Avail.width(), Avail.top() + Avail.height()});
-  Window.move(At.X, At.Y);
-}
-
-namespace {
-
-// The program's display of a run's trees: each window cascaded from the
-// last one, so the windows of a run over a folder do not cover each other.
-class TCascadingWorkflowDisplay final : public IWorkflowDisplay {
- protected:
-  void PlaceTreeWindow(ITreeViewWindow& Window) override {
-    auto* Widget = dynamic_cast<QWidget*>(&Window);
-    if (!Widget) return;
-    PlaceCascaded(*Widget, FLast);
-    FLast = Widget;
-  }
-
- private:
-  QPointer<QWidget> FLast;
-};
-
-}  // namespace
-
 TWorkflowForm* GetWorkflowForm(QWidget* Parent) {
   static QPointer<TWorkflowForm> Form;
-  static TCascadingWorkflowDisplay Cascading;
-  // The program's own display, unless another was installed (tests do).
-  if (!Form)
-    if (IWorkflowDisplay* Other = SetWorkflowDisplay(&Cascading)) SetWorkflowDisplay(Other);
   if (!Form) Form = new TWorkflowForm(Parent);
   Form->show();
   Form->raise();

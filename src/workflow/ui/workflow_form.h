@@ -123,12 +123,6 @@ class TCratellForm : public QWidget {
 };
 
 // The single editor window, made on first use (owned by Parent) and shown.
-// It also installs the program's display of a run's trees (unless another
-// is installed), which cascades each new window from the last.
 TWorkflowForm* GetWorkflowForm(QWidget* Parent);
-
-// Moves Window (a top-level window) one cascade step below and right of
-// Last, whole on Last's screen; with no visible Last, only onto its screen.
-void PlaceCascaded(QWidget& Window, const QWidget* Last);
 
 }  // namespace zova

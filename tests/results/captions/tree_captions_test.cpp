@@ -540,6 +540,12 @@ TEST(VelocronCaption, BranchLengthsCalibrationsAndRelease) {
                                     "Maximum Likelihood method " +
                                     M("MLCitation") + ". The estimated log likelihood of the tree is -2,345.68."))
       << caption;
+  // The run's fit without the clock is the tree's likelihood; the analyzer
+  // holds the clock tree's by then.
+  a.D.LogLikelihoodWithoutClock = "-1779.370";
+  EXPECT_TRUE(Contains(GenerateVelocronCaption(a.D, box, &analyzer),
+                       ". The estimated log likelihood of the tree is -1,779.37."));
+  a.D.LogLikelihoodWithoutClock.clear();
   EXPECT_TRUE(Contains(caption,
                        " The Velocron analysis incorporated a single calibration that defined minimum and "
                        "maximium bounds for the calibrated node. Divergence time estimates are shown next to "
