@@ -266,9 +266,37 @@ int32_t TIQTreeLink::NumBootReps() const {
   return TryStrToInt(pieces.Get(pieces.Count() - 2), n) ? n : 0;
 }
 
+namespace {
+
+const TPublishedPropertyTable<TIQTreeLink>& IQTreeLinkProperties() {
+  using V = TPublishedValue;
+  static const TPublishedPropertyTable<TIQTreeLink> Table{
+      {"AnalysisTypeStr", [](const TIQTreeLink& L) { return V::String(L.AnalysisTypeStr()); }},
+      {"CommandLine", [](const TIQTreeLink& L) { return V::String(L.CommandLine()); }},
+      {"LogLikelihoodStr", [](const TIQTreeLink& L) { return V::String(L.LogLikelihoodStr()); }},
+      {"ConsensusLogLikelihoodStr", [](const TIQTreeLink& L) { return V::String(L.ConsensusLogLikelihoodStr()); }},
+      {"NumBootReps", [](const TIQTreeLink& L) { return V::Integer(L.NumBootReps()); }},
+      {"IQTreeCitation", [](const TIQTreeLink& L) { return V::String(L.IQTreeCitation()); }},
+      {"ModelTestCitation", [](const TIQTreeLink& L) { return V::String(L.ModelTestCitation()); }},
+      {"BootstrapTestCitation", [](const TIQTreeLink& L) { return V::String(L.BootstrapTestCitation()); }},
+      {"ResultsPrefix", [](const TIQTreeLink& L) { return V::String(L.ResultsPrefix()); }},
+  };
+  return Table;
+}
+
+}  // namespace
+
+std::optional<TPublishedValue> TIQTreeLink::GetPublishedValue(std::string_view Name) const {
+  return IQTreeLinkProperties().Get(*this, Name);
+}
+
+bool TIQTreeLink::PublishesProperty(std::string_view Name) const { return IQTreeLinkProperties().Has(Name); }
+
+std::vector<std::string> TIQTreeLink::PublishedPropertyNames() const { return IQTreeLinkProperties().Names(); }
+
 std::string TIQTreeLink::BootstrapTestCitation() const {
   for (int32_t i = 0; i < FReport.Count(); ++i)
-    if (Trim(FReport.Get(i)) == "Since you used ultrafast bootstrap (UFBoot) please also cite:") return "UFBoot2";
+    if (Trim(FReport.Get(i)) == "Since you used ultrafast bootstrap (UFBoot) please also cite:") return "UFBoot2Citation";
   return {};
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/private_folder.h"
+#include "common/published_properties.h"
 #include "common/string_list.h"
 #include "links/app_link.h"
 
@@ -49,7 +50,7 @@ class IIQTreeResultsHost {
   virtual bool CloseTreeViewer(TIQTreeLink& Link) = 0;
 };
 
-class TIQTreeLink : public TAppLink {
+class TIQTreeLink : public TAppLink, public IPublishedProperties {
  public:
   // A run whose files live in a new private folder under ParentFolder.
   explicit TIQTreeLink(const std::string& ParentFolder);
@@ -109,8 +110,14 @@ class TIQTreeLink : public TAppLink {
   std::string AnalysisTypeStr() const { return ReportValue("Type of analysis:", true); }
   int32_t NumBootReps() const;
   std::string BootstrapTestCitation() const;
-  std::string ModelTestCitation() const { return FFixedModel ? std::string() : "ModelFinder"; }
-  std::string IQTreeCitation() const { return "IQTree2"; }
+  std::string ModelTestCitation() const { return FFixedModel ? std::string() : "ModelFinderCitation"; }
+  std::string IQTreeCitation() const { return "IQTree2Citation"; }
+  // The values above (with CommandLine and ResultsPrefix) as the IQ-TREE
+  // caption template reads them.
+  std::string PublishedClassName() const override { return "TIQTreeLink"; }
+  std::optional<TPublishedValue> GetPublishedValue(std::string_view Name) const override;
+  bool PublishesProperty(std::string_view Name) const override;
+  std::vector<std::string> PublishedPropertyNames() const override;
 
   // ---- Results commands ----
   static constexpr char InferredTreeCommand[] = "Inferred ML Tree";

@@ -161,13 +161,22 @@ const ICaptionTreeView& TTreeViewCaption::WindowView() const { return *FWindow; 
 bool TTreeViewCaption::LoadTemplate(std::string& Msg) {
   FGenerator.ClearAllCaptionData();
   const TTreeboxType kind = FModel.Tree ? FModel.Tree->GetTreeboxType() : tttOriTree;
-  return TTemplateHelper().LoadTemplate(FModel.AnalysisInfo(), kind, false, FGenerator, Msg);
+  FTemplateForIQTree = IQTreeRun && IQTreeRun() != nullptr;
+  return TTemplateHelper().LoadTemplate(FModel.AnalysisInfo(), kind, FTemplateForIQTree, FGenerator, Msg);
 }
 
 const std::string& TTreeViewCaption::Refresh(const std::string& ActiveTabName, double TreeLength) {
   if (FModel.JustRootingATree || !FModel.AnalysisInfo() || !FModel.Tree) {
     FHtml.clear();
     return FHtml;
+  }
+  // The run arrived (or went) since the template was chosen.
+  if ((IQTreeRun && IQTreeRun() != nullptr) != FTemplateForIQTree) {
+    std::string msg;
+    if (!LoadTemplate(msg)) {
+      FHtml.clear();
+      return FHtml;
+    }
   }
   FWindow->TabName = ActiveTabName;
   FInfo->Length = TreeLength;
@@ -180,6 +189,7 @@ const std::string& TTreeViewCaption::Refresh(const std::string& ActiveTabName, d
   helper.TreeViewForm = FWindow.get();
   helper.AnalysisInfo = FModel.AnalysisInfo();
   helper.MLAnalyzer = FModel.MLAnalyzer();
+  if (IQTreeRun) helper.IQTreeLink = IQTreeRun();
   helper.DisplayingDivTimes = FModel.Tree->ShowDivergenceTimes;
   helper.DisplayingErrorBars = FModel.Tree->ShowHeightErrBar;
   helper.UpdateFigureGenerator(FGenerator);

@@ -10,6 +10,7 @@
 // model it was made for and must not outlive it. User-interface thread only;
 // errors of the caption engine pass to the caller.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,10 @@ class TTreeViewCaption {
   const std::string& CaptionHtml() const { return FHtml; }
   // The window's published properties as the templates read them.
   const ICaptionTreeView& WindowView() const;
+  // The IQ-TREE run whose tree the window shows (none for other results),
+  // asked afresh each time: the run is handed over after its window opens,
+  // and may be cleared while the window lives.
+  std::function<const IPublishedProperties*()> IQTreeRun;
 
  private:
   class TBoxView;
@@ -54,6 +59,7 @@ class TTreeViewCaption {
   std::unique_ptr<TInfoView> FInfo;
   std::unique_ptr<TWindowView> FWindow;
   std::string FHtml;
+  bool FTemplateForIQTree = false;  // the template loaded is the IQ-TREE one
 };
 
 }  // namespace zova

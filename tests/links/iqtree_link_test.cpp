@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 
 #include "links/iqtree_option_defs.h"
@@ -164,8 +166,19 @@ TEST_F(IQTreeLinkRun, FilesReportValuesAndASecondRunBesideTheFirst) {
   EXPECT_EQ(run.LogLikelihoodStr(), "-1234.5678 (s.e. 12.3)");
   EXPECT_EQ(run.AnalysisTypeStr(), "tree reconstruction + ultrafast bootstrap (1000 replicates)");
   EXPECT_EQ(run.NumBootReps(), 1000);
-  EXPECT_EQ(run.BootstrapTestCitation(), "UFBoot2");
+  EXPECT_EQ(run.BootstrapTestCitation(), "UFBoot2Citation");  // the citation file's name
   EXPECT_EQ(run.ConsensusLogLikelihoodStr(), "");
+  // Every run value the caption template reads is published under its name.
+  std::ifstream templ(std::string(ZOVA_SOURCE_DIR) + "/Private/Templates/IQTree.htm");
+  const std::string text((std::istreambuf_iterator<char>(templ)), std::istreambuf_iterator<char>());
+  const std::regex field(R"(TIQTreeLink\.(\w+))");
+  int32_t fields = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), field); it != std::sregex_iterator(); ++it, ++fields)
+    EXPECT_TRUE(run.PublishesProperty((*it)[1].str())) << (*it)[1].str();
+  EXPECT_GE(fields, 5);
+  EXPECT_EQ(run.PublishedClassName(), "TIQTreeLink");
+  EXPECT_EQ(run.GetPublishedValue("LogLikelihoodStr")->AsText(), "-1234.5678 (s.e. 12.3)");
+  EXPECT_EQ(run.GetPublishedValue("NumBootReps")->AsInteger(), 1000);
   // The run's files go with the link.
   const std::string report = run.ReportFile();
   {

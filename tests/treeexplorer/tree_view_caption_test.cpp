@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/recording_dialogs.h"
+#include "results/caption_test_support.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 
 namespace zova {
@@ -36,6 +37,43 @@ TEST(TreeViewCaption, ANeighborJoiningTreeIsDescribedAndFollowsTheDisplay) {
   // Without a descriptor or while a wizard roots the tree there is no caption.
   x.Model.JustRootingATree = true;
   EXPECT_EQ(caption.Refresh("", 0), "");
+}
+
+// The tree of an IQ-TREE run is described by the IQ-TREE template with the
+// run's own values, not by the empty likelihood template, also when the run
+// reaches the results list after the window opened; once the run's results
+// are cleared the window's caption is the usual one again.
+TEST(TreeViewCaption, AnIQTreeRunsTreeIsDescribedWithTheRunsValues) {
+  TScopedRecordingDialogs dialogs;
+  test::TTestExplorer x;
+  x.Model.SetData(test::NJResult());
+  test::TFakePublished run("TIQTreeLink");
+  run.Values.emplace("AnalysisTypeStr", TPublishedValue::String("tree reconstruction"));
+  run.Values.emplace("CommandLine", TPublishedValue::String("iqtree2 -s IQTree-2-result.nex -st DNA"));
+  run.Values.emplace("LogLikelihoodStr", TPublishedValue::String("-1757.2713 (s.e. 60.1)"));
+  run.Values.emplace("ConsensusLogLikelihoodStr", TPublishedValue::String(""));
+  run.Values.emplace("NumBootReps", TPublishedValue::Integer(0));
+  run.Values.emplace("IQTreeCitation", TPublishedValue::String("IQTree2Citation"));
+  run.Values.emplace("ModelTestCitation", TPublishedValue::String("ModelFinderCitation"));
+  run.Values.emplace("BootstrapTestCitation", TPublishedValue::String(""));
+  run.Values.emplace("ResultsPrefix", TPublishedValue::String("IQTree-2-result"));
+  // The window opens before the run is handed over to the results list.
+  const IPublishedProperties* live = nullptr;
+  TTreeViewCaption caption(x.Model);
+  caption.IQTreeRun = [&live] { return live; };
+  std::string msg;
+  ASSERT_TRUE(caption.LoadTemplate(msg)) << msg;
+  std::string html = caption.Refresh("", 0);
+  EXPECT_EQ(html.find("IQ-TREE"), std::string::npos) << html;
+  live = &run;
+  html = caption.Refresh("", 0);
+  EXPECT_NE(html.find("by IQ-TREE 2"), std::string::npos) << html;
+  EXPECT_NE(html.find("-1757.2713 (s.e. 60.1)"), std::string::npos) << html;
+  EXPECT_NE(html.find("iqtree2 -s IQTree-2-result.nex -st DNA"), std::string::npos) << html;
+  live = nullptr;
+  html = caption.Refresh("", 0);
+  EXPECT_EQ(html.find("IQ-TREE"), std::string::npos) << html;
+  EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 }  // namespace

@@ -493,10 +493,15 @@ void TTreeViewForm::SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) {
   if (FIQTreeLinkId != 0) SetIQTreeTreeTabHandler(ShowIQTreeTreeTab);
   if (QAction* a = Action("IQTreeResultsAction")) a->setEnabled(FIQTreeLinkId != 0);
   FModel->SetData(std::move(AnalysisInfo));
+  if (const uint64_t id = FIQTreeLinkId; id != 0)
+    FCaption->IQTreeRun = [id]() -> const IPublishedProperties* { return IQTreeAppLinksList().Find(id); };
   std::string msg;
   if (!FCaption->LoadTemplate(msg)) Dialogs().ShowMessage("Failed to generate caption: " + msg);
   FinishLoading();
   RefreshCaption();
+  // An IQ-TREE run is handed over to the results list just after its window
+  // opens; its caption is made again once the run is there.
+  if (FIQTreeLinkId != 0) QTimer::singleShot(0, this, [this] { RefreshCaption(); });
   AddWindowToTray(this);
 }
 
