@@ -24,7 +24,8 @@ export QT_QPA_PLATFORM=offscreen
 # Engine programs that start threads; the Qt programs are left out of the
 # thread run because the Qt libraries are not instrumented.
 thread_programs=(common platform progress analysis data formats trees likelihood distance distance_trees parsimony
-  parsimony_threads mlanalysis explorers explorers_sequence alignment shell launch)
+  parsimony_threads mlanalysis explorers explorers_sequence alignment shell launch divtime genedups links mutation
+  tumour timewizard workflow)
 chosen_programs=()
 if [ -n "${ZOVA_SANITIZE_PROGRAMS:-}" ]; then
   read -r -a chosen_programs <<< "$ZOVA_SANITIZE_PROGRAMS"

@@ -72,7 +72,8 @@ void DescribeClones(TAnalysisInfo& Info, const TTumivarResult& Result) {
   Info.SetOwnedOtuInfos(std::move(taxa));
   const TParsimTextMaps maps(seqs, false);
   for (size_t t = 0; t < seqs.size(); ++t) {
-    // A cell beyond the last site, as every site-data row has.
+    // Site rows end in one zero cell, as every preparation's do: copies of the
+    // descriptor read it.
     auto row = std::make_unique<uint8_t[]>(sites + 1);
     for (size_t s = 0; s < sites; ++s)
       row[s] = static_cast<uint8_t>(maps.Rows().Code(static_cast<int32_t>(t), static_cast<int32_t>(s)));

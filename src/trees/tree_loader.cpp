@@ -1,12 +1,14 @@
 #include "trees/tree_loader.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "common/private_files.h"
+#include "platform/main_thread.h"
 #include "platform/replace_file.h"
 #include "trees/tree_list.h"
 
@@ -95,8 +97,11 @@ void TNewickExportThread::Execute() {
       ReplaceFileText(FFileName, FNewickText + '\n', error);  // a failed write is silent
     }
   }
-  ExportEnded();
 }
+
+// A writer counts as pending until it is freed (on the main thread, after
+// Execute), so a wait leaves nothing behind for the program's end.
+TNewickExportThread::~TNewickExportThread() { ExportEnded(); }
 
 std::string NewickRecoveryFileName() { return GetPrivateOutputFile("Private/TreeEditor/recoveryFile.nwk"); }
 
@@ -106,7 +111,6 @@ void SaveNewickRecoveryFile(const std::string& NewickText, const std::string& Fi
     thread->Start();
   } catch (...) {
     delete thread;  // never started: nothing will write
-    ExportEnded();
     throw;
   }
 }
@@ -124,8 +128,19 @@ void DeleteRecoveryFile(const std::string& FileName) {
 
 void WaitForNewickExports() {
   TExportState& s = ExportState();
+  const bool onMainThread = MainThread().IsMainThread();
   std::unique_lock<std::mutex> lock(s.PendingLock);
-  s.PendingDone.wait(lock, [&s] { return s.PendingExports == 0; });
+  while (s.PendingExports != 0) {
+    if (!onMainThread) {
+      s.PendingDone.wait(lock);
+      continue;
+    }
+    // The writers free themselves through the main thread: serve them.
+    s.PendingDone.wait_for(lock, std::chrono::milliseconds(1));
+    lock.unlock();
+    MainThread().ProcessPendingWork();
+    lock.lock();
+  }
 }
 
 }  // namespace zova

@@ -54,6 +54,7 @@ class TLoadNewickTreeThread : public TLoadTreeThread {
 class TNewickExportThread : public TZOVAThread {
  public:
   TNewickExportThread(std::string NewickText, std::string FileName);
+  ~TNewickExportThread() override;
 
  protected:
   void Execute() override;
@@ -73,7 +74,8 @@ void SaveNewickRecoveryFile(const std::string& NewickText, const std::string& Fi
 // Deletes the file when it exists (silently); writes requested before the
 // call never recreate it.
 void DeleteRecoveryFile(const std::string& FileName);
-// Waits until every export thread started so far has finished.
+// Waits until every export thread started so far has finished and been
+// freed; on the main thread it meanwhile runs the work the writers wait on.
 void WaitForNewickExports();
 
 }  // namespace zova

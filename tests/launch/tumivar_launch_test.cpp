@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -113,6 +114,14 @@ TEST_F(TumivarLaunch, ARunOpensTheCloneTreeAndHandsTheClonesToTheWindow) {
   EXPECT_EQ(again.MyOriTreeList->NoOfOTUs(), info.MyOriTreeList->NoOfOTUs());
   EXPECT_EQ(again.NoOfSites, info.NoOfSites);
   EXPECT_EQ(again.MySiteData.Count(), info.NoOfSeqs);
+  // Each row holds the sites and then one zero cell, in the run's rows and
+  // in the copy the window keeps.
+  for (const TAnalysisInfo* d : {&info, &again})
+    for (int32_t t = 0; t < d->MySiteData.Count(); ++t) {
+      const uint8_t* row = d->MySiteData.Row(t);
+      EXPECT_EQ(row[d->NoOfSites], 0) << "row " << t;
+      EXPECT_TRUE(std::all_of(row, row + d->NoOfSites, [](uint8_t c) { return c != 0; })) << "row " << t;
+    }
   ASSERT_NE(again.MyTreePack, nullptr);
   EXPECT_EQ(again.MyTreePack->RandomAddReps, info.MyTreePack->RandomAddReps);
 }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <thread>
 
+#include "platform/pumped_main_thread.h"
 #include "scratch_dir.h"
 #include "split_test_helpers.h"
 #include "trees/tree_list.h"
@@ -90,6 +93,23 @@ TEST(TreeLoader, DeletedRecoveryFileIsNotWrittenAgain) {
   SaveNewickRecoveryFile("(c,d);", path);
   WaitForNewickExports();
   EXPECT_EQ(ReadFileText(path), "(c,d);\n");
+}
+
+// Writers free themselves through the main thread. A wait there serves them
+// and returns when every one is gone, so a test that waited leaves no writer
+// to the program's end (the leak checker reports those).
+TEST(TreeLoader, AWaitOnTheMainThreadReturnsWithEveryWriterFreed) {
+  TPumpedMainThread Main;
+  struct TRestore {
+    IMainThread* Previous;
+    ~TRestore() { SetMainThread(Previous); }
+  } Restore{SetMainThread(&Main)};
+  const std::string path = Temp("ta_recovery_main_thread.nwk");
+  for (int i = 0; i < 8; ++i) SaveNewickRecoveryFile("(a,b" + std::to_string(i) + ");", path);
+  WaitForNewickExports();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // time for a late writer to ask
+  EXPECT_EQ(Main.Pump(), 0) << "writers still waiting to be freed";
+  EXPECT_EQ(ReadFileText(path), "(a,b7);\n");
 }
 
 // Nobody waits for a recovery-file writer, so one may still run while the

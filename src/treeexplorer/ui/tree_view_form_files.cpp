@@ -301,6 +301,11 @@ constexpr TStoredFont StoredFonts[] = {
     {"scale_font", &TTreeDrawing::ScaleFont},     {"charstate_font", &TTreeDrawing::CharStateFont},
     {"caption_font", &TTreeDrawing::CaptionFont}, {"private_font", &TTreeDrawing::PrivateFont},
 };
+
+// The call goes through the drawing itself, not a tree box: g++ 12's
+// dynamic-type check of a member-pointer call on the derived box reads a
+// stack slot instead of the object and reports an overflow that is not there.
+TTreeFont& FontOf(const TTreeDrawing& Drawing, TFontOf Font) { return (Drawing.*Font)(); }
 }  // namespace
 
 void TTreeViewForm::RestorePreferences() {
@@ -311,7 +316,7 @@ void TTreeViewForm::RestorePreferences() {
     for (const TStoredFont& f : StoredFonts) {
       const std::string css = FStorage->ReadString(f.Key, "");
       if (css.empty()) continue;
-      for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) UpdateFontFromCssString((box->*f.Font)(), css);
+      for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) UpdateFontFromCssString(FontOf(*box, f.Font), css);
     }
     for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) {
       try {
@@ -332,7 +337,7 @@ void TTreeViewForm::SavePreferences() {
   if (!FStorage || IgnorePreferences || FModel->JustRootingATree || (Tree() && Tree()->IsDoingCalibrations())) return;
   try {
     FStorage->WriteBool("ActionHideOverlappingTaxa.Checked", Action("ActionHideOverlappingTaxa")->isChecked());
-    for (const TStoredFont& f : StoredFonts) FStorage->WriteString(f.Key, CssStringForFont((OriTree->*f.Font)()));
+    for (const TStoredFont& f : StoredFonts) FStorage->WriteString(f.Key, CssStringForFont(FontOf(*OriTree, f.Font)));
     FStorage->Save();
     for (TTreeBox* box : {OriTree, BootTree, VelocronTree}) {
       if (box->NoOfTrees() < 1) continue;
