@@ -711,6 +711,69 @@ TEST_F(VelocronSeqLaunch, LikelihoodTimesAnchoredOnADensityOfAnMrca) {
   EXPECT_TRUE(Uncounted());
 }
 
+// Data coverage of a calibrated likelihood time tree, in the engine whose
+// nodes the time-tree table and spreadsheet read. No0909S misses sites 1-10
+// and No0912S sites 6-20 of the 965, every other taxon none: a site counts
+// for a node when both of its child clades hold data there, so
+// (No0909S,No0912S) has 945 of 965 sites (97.93 %), its parent with No305
+// loses only sites 6-10 (960 of 965). No0906S and No0910S both miss sites
+// 30-39, which their own node and the ingroup root (their clade beside the
+// rest of the ingroup, once rooted on the outgroup) lack (955 of 965); every
+// other node has them all.
+TEST_F(VelocronSeqLaunch, TheTimeTreeTableCarriesTheDataCoverageOfEachNode) {
+  auto Seqs = ReadFasta(Fixture("app/woodmouse.fas"));
+  Seqs.resize(8);
+  for (auto& [Name, Seq] : Seqs) {
+    if (Name == "No0909S") Seq.replace(0, 10, std::string(10, '-'));
+    if (Name == "No0912S") Seq.replace(5, 15, std::string(15, '?'));
+    if (Name == "No0906S" || Name == "No0910S") Seq.replace(29, 10, std::string(10, '-'));
+  }
+  LoadSequences(Seqs, false, {{"No0908S", "outgroup"}});
+  RunWithTree({ppVelocronML},
+              {{"Model/Method", "Jukes-Cantor model"}, {"Gaps/Missing Data", "Use all sites"}, {"Number of Threads", "1"}},
+              Write("mrca.txt", "!MRCA='pair' TaxonA='No0909S' TaxonB='No305' Distribution=uniform mintime=6 "
+                                "maxtime=8;\n"));
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  ASSERT_EQ(Info.NoOfSites, 965);
+  auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  ASSERT_TRUE(Analyzer && Analyzer->MLTree);
+  const TVelocronComputer& Engine = Analyzer->MLTree->Clock();
+  std::map<std::string, double> Coverage;
+  for (int32_t i = Engine.NoOfOtus(); i < Engine.NumNodes(); ++i) {
+    const TVelocronTreeNode* Node = Engine.GetNode(i);
+    std::set<std::string> Tips;
+    std::vector<const TVelocronTreeNode*> Stack{Node};
+    while (!Stack.empty()) {
+      const TVelocronTreeNode* v = Stack.back();
+      Stack.pop_back();
+      if (!v->des1) {
+        Tips.insert(Info.MyOtuNames[v->index]);
+      } else {
+        Stack.push_back(v->des1);
+        Stack.push_back(v->des2);
+      }
+    }
+    std::string Key;
+    for (const std::string& t : Tips) Key += (Key.empty() ? "" : ",") + t;
+    Coverage[Key] = Node->DataCoverage;
+  }
+  ASSERT_EQ(Coverage.size(), 7u);
+  for (const auto& [Clade, Value] : Coverage) {
+    double Want = 1;
+    if (Clade == "No0909S,No0912S") Want = 945.0 / 965;
+    if (Clade == "No0909S,No0912S,No305") Want = 960.0 / 965;
+    if (Clade == "No0906S,No0910S" || Clade == "No0906S,No0909S,No0910S,No0912S,No304,No305,No306")
+      Want = 955.0 / 965;
+    EXPECT_NEAR(Value, Want, 1e-12) << Clade;
+  }
+  // The table of the run shows them as the spreadsheet does.
+  ASSERT_TRUE(Info.VelocronExportLines);
+  EXPECT_NE(Info.VelocronExportLines->Text().find("97.93%"), std::string::npos) << Info.VelocronExportLines->Text();
+  EXPECT_NE(Info.VelocronExportLines->Text().find("99.48%"), std::string::npos);
+  EXPECT_EQ(Info.VelocronExportLines->Text().find(" 0.00%"), std::string::npos);
+}
+
 TEST(VelocronLauncher, TheRateRatioIsANumberFrom5To100) {
   const std::vector<std::pair<std::string, bool>> Cases = {
       {"5", true}, {"100", true}, {"20", true}, {"4.99", false}, {"100.01", false}, {"abc", false}, {"", false}};
