@@ -30,6 +30,9 @@
 #include "mlanalysis/ep_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/file_dialogs.h"
+#include "platform/spreadsheet.h"
+#include "table_writer/excel_write.h"
+#include "divtime/velocron_export_builder.h"
 #include "trees/calibration_records.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -690,8 +693,12 @@ TEST_F(VelocronSeqLaunch, LikelihoodTimesAnchoredOnADensity) {
 }
 
 // A density on an MRCA (not the ingroup root) after a likelihood fit: the
-// sampled times are those of that node, so the interval after sampling
-// lies inside the uniform 6 to 8 and the anchored node's time with it.
+// sampled times are those of that node. Each replicate anchors the node
+// between two draws of the uniform 6 to 8, at their midpoint, so the
+// sampled times have the triangular density on 6 to 8 whose 2.5 % and
+// 97.5 % points are 7 -+ (1 - sqrt(0.05)) = 6.2236 and 7.7764 (to within
+// 0.03, four standard errors of those points over 10000 replicates): the
+// interval after sampling, and the MinTime and MaxTime of the spreadsheet.
 TEST_F(VelocronSeqLaunch, LikelihoodTimesAnchoredOnADensityOfAnMrca) {
   RunWithTree({ppVelocronML}, {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "2"}},
               Write("mrca.txt", "!MRCA='pair' TaxonA='No0909S' TaxonB='No0912S' Distribution=uniform mintime=6 "
@@ -700,14 +707,32 @@ TEST_F(VelocronSeqLaunch, LikelihoodTimesAnchoredOnADensityOfAnMrca) {
   const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
   ASSERT_TRUE(Info.Calibrations && Info.Calibrations->Count() == 1);
   const TCalibrationTime& c = *Info.Calibrations->GetCalibration(0);
-  EXPECT_GE(c.GetMinTime(), 6 - 1e-9);
-  EXPECT_LE(c.GetMaxTime(), 8 + 1e-9);
+  const double Lo = c.GetMinTime(), Hi = c.GetMaxTime();
+  EXPECT_NEAR(Lo, 7 - (1 - std::sqrt(0.05)), 0.03);
+  EXPECT_NEAR(Hi, 7 + (1 - std::sqrt(0.05)), 0.03);
   auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
   ASSERT_TRUE(Analyzer && Analyzer->MLTree);
-  const auto Times = CladeTimes(Analyzer->MLTree->Clock(), Info.MyOtuNames);
+  TVelocronComputer& Engine = Analyzer->MLTree->Clock();
+  const auto Times = CladeTimes(Engine, Info.MyOtuNames);
   ASSERT_TRUE(Times.count("No0909S,No0912S"));
-  EXPECT_GE(Times.at("No0909S,No0912S"), c.GetMinTime() - 1e-6);
-  EXPECT_LE(Times.at("No0909S,No0912S"), c.GetMaxTime() + 1e-6);
+  EXPECT_NEAR(Times.at("No0909S,No0912S"), (Lo + Hi) / 2, 1e-6);
+  auto W = Engine.ReleaseControlOfSpreadsheetExport()->GenerateExport();
+  const TWorksheet& S = *W->Workbook().GetFirstWorksheet();
+  uint32_t MinCol = 0, MaxCol = 0, Bounded = 0;
+  for (uint32_t Col = 0; Col < S.ColCount(); ++Col) {
+    if (S.GetCellText(0, Col) == "MinTime") MinCol = Col;
+    if (S.GetCellText(0, Col) == "MaxTime") MaxCol = Col;
+  }
+  ASSERT_GT(MinCol, 0u);
+  for (uint32_t Row = 1; Row < S.RowCount(); ++Row) {
+    const TWorksheetCell* m = S.FindCell(Row, MinCol);
+    if (!m || m->Content != TCellContent::ccNumber) continue;
+    ++Bounded;
+    EXPECT_NEAR(m->Number, Lo, 1e-9);
+    ASSERT_TRUE(S.FindCell(Row, MaxCol));
+    EXPECT_NEAR(S.FindCell(Row, MaxCol)->Number, Hi, 1e-9);
+  }
+  EXPECT_EQ(Bounded, 1u);
   EXPECT_TRUE(Uncounted());
 }
 
