@@ -21,6 +21,13 @@ long double At(const TDivTimesArray& A, int32_t i) {
   return i >= 0 && i < static_cast<int32_t>(A.size()) ? A[static_cast<size_t>(i)] : 0;
 }
 
+// A node of the outgroup: an outgroup taxon or a node whose clade holds
+// only outgroup taxa. The engine's outgroup marks also reach the root (every
+// ancestor of an outgroup taxon), which joins the outgroup to the ingroup
+// and is no part of it: labelled "outgroup" it could not be told from the
+// outgroup's own node.
+bool IsOutgroupNode(const TVelocronTreeNode& v) { return (v.outgroup || v.flag) && v.anc; }
+
 }  // namespace
 
 TVelocronExportBuilder::TVelocronExportBuilder() = default;
@@ -97,7 +104,7 @@ int32_t TVelocronExportBuilder::NumColumns() const {
 
 std::string TVelocronExportBuilder::GetInternalNodeLabel(const TVelocronTreeNode& Node) const {
   const int32_t i = FEngine ? FEngine->MapNodeIndexToTreeDataIndex(Node.index) : -1;
-  const bool Out = Node.outgroup || Node.flag;
+  const bool Out = IsOutgroupNode(Node);
   if (i >= 0 && i < static_cast<int32_t>(FLabels.size()) && !FLabels[static_cast<size_t>(i)].empty())
     return Out ? "outgroup-" + FLabels[static_cast<size_t>(i)] : FLabels[static_cast<size_t>(i)];
   return Out ? "outgroup" : "-";
@@ -145,7 +152,7 @@ void TVelocronExportBuilder::AddLinkCells(TExcelWrite& W, const TVelocronTreeNod
   else
     W.Add(Label);
   W.Add(v.index + 1);
-  W.Add(v.flag ? "yes" : "no");
+  W.Add(IsOutgroupNode(v) ? "yes" : "no");
   W.Add(v.des1->index + 1);
   W.Add(v.des2->index + 1);
 }

@@ -115,6 +115,10 @@ std::unique_ptr<TTreeData> TVelocronMLThread::MakeTimeTree(TStringList& Table, l
   UpdateRunStatusInfo("Status", "Constructing divizezo");
   OnProgress(1);
   auto timeTree = FittedTree(true);
+  // The engine takes each node's coverage from the tree it is built from,
+  // and its tables and spreadsheet read them there: coverage computed later
+  // reached the displayed tree only, and every table read 0 %.
+  if (info.NoOfSites > 0) ComputeSiteCoverage(info, *timeTree);
   if (static_cast<int32_t>(SampleTimes.size()) == n)
     analyzer.SamplingTimes.assign(SampleTimes.begin(), SampleTimes.end());
   const std::vector<std::string> labels = timeTree->GetInternalNodeLabels();

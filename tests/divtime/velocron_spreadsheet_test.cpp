@@ -74,11 +74,12 @@ TEST(VelocronSpreadsheet, RelativeTimesOneRowPerNodeWithTheOutgroupLeftBlank) {
   EXPECT_EQ(Cell(*W, AB, 2), "no");
   EXPECT_EQ(Cell(*W, AB, 5), "0.500000");
   EXPECT_EQ(Cell(*W, AB, 10), "0.00%");
-  // The root (above the outgroup) is the last row: links only, then coverage.
+  // The root (joining the outgroup) is the last row: links only, then
+  // coverage; it is no node of the outgroup.
   const uint32_t Root = S.RowCount() - 1;
   EXPECT_EQ(RowOf(E, T.Names, "A,B,OUT"), Root);
-  EXPECT_EQ(Cell(*W, Root, 0), "outgroup");
-  EXPECT_EQ(Cell(*W, Root, 2), "yes");
+  EXPECT_EQ(Cell(*W, Root, 0), "-");
+  EXPECT_EQ(Cell(*W, Root, 2), "no");
   for (uint32_t c = 5; c < 10; ++c) EXPECT_EQ(Cell(*W, Root, c), "") << c;
   EXPECT_EQ(Cell(*W, Root, 10), "0.00%");
   // The engine gave its builder away.
@@ -117,7 +118,7 @@ TEST(VelocronSpreadsheet, CalibratedTimesAndTheBoundsOfTheCalibratedNodeOnly) {
   EXPECT_EQ(Cell(*W, q, 8), "30.000000");
   for (uint32_t c = 11; c <= 14; ++c) EXPECT_EQ(Cell(*W, q, c), "") << c;
   EXPECT_FALSE(Cell(*W, q, 9).empty());
-  EXPECT_EQ(Cell(*W, W->Workbook().GetFirstWorksheet()->RowCount() - 1, 0), "outgroup-Top");
+  EXPECT_EQ(Cell(*W, W->Workbook().GetFirstWorksheet()->RowCount() - 1, 0), "Top");
 
   // The elapsed-times layout of the same run: along each descendant branch,
   // the node's time less the descendant's (a leaf's time is 0).
@@ -132,6 +133,45 @@ TEST(VelocronSpreadsheet, CalibratedTimesAndTheBoundsOfTheCalibratedNodeOnly) {
   EXPECT_EQ(Cell(*X, q, PairFirst ? 19 : 18), "30.000000");  // to leaf C
   EXPECT_EQ(Cell(*X, r, 18), "15.000000");
   EXPECT_EQ(Cell(*X, r, 19), "15.000000");
+}
+
+// NodeLabel and Outgroup of every node of ((A,B),C) rooted on the outgroup
+// (O1,O2): the outgroup's taxa and its own node are the outgroup, the root
+// that joins it to the ingroup is not. A label of the outgroup's node is
+// shown after "outgroup-"; the root shows its label as it stands.
+TEST(VelocronSpreadsheet, OnlyTheOutgroupsNodesAreLabelledOutgroup) {
+  TLoadedTree T = LoadTree("(((A:0.5,B:0.5):0.5,C:1):0.5,(O1:1,O2:1):0.5);", {"O1", "O2"});
+  struct TCase {
+    std::string Clade, Label, Want, Outgroup;
+  };
+  const std::vector<TCase> Unlabelled{{"A", "", "A", "no"},           {"O1", "", "O1", "yes"},
+                                      {"A,B", "", "-", "no"},         {"A,B,C", "", "-", "no"},
+                                      {"O1,O2", "", "outgroup", "yes"}, {"A,B,C,O1,O2", "", "-", "no"}};
+  const std::vector<TCase> Labelled{{"A,B", "Pair", "Pair", "no"},
+                                    {"O1,O2", "Out", "outgroup-Out", "yes"},
+                                    {"A,B,C,O1,O2", "Top", "Top", "no"}};
+  for (const auto* Cases : {&Unlabelled, &Labelled}) {
+    TVelocronComputer E;
+    TStringList Table;
+    ASSERT_TRUE(E.ComputeVelocronBLens(*T.Tree, &Table, T.Names, 20));
+    std::vector<std::string> Labels(static_cast<size_t>(E.NoOfOtus() - 1));
+    for (const TCase& c : *Cases)
+      if (!c.Label.empty()) {
+        const int32_t Row = static_cast<int32_t>(RowOf(E, T.Names, c.Clade));
+        Labels[static_cast<size_t>(E.MapNodeIndexToTreeDataIndex(Row - 1))] = c.Label;
+      }
+    E.GenerateClockTreeExport(Table, T.Names, &Labels);
+    auto W = E.ReleaseControlOfSpreadsheetExport()->GenerateExport();
+    for (const TCase& c : *Cases) {
+      const uint32_t Row = RowOf(E, T.Names, c.Clade);
+      EXPECT_EQ(Cell(*W, Row, 0), c.Want) << c.Clade;
+      EXPECT_EQ(Cell(*W, Row, 2), c.Outgroup) << c.Clade;
+    }
+    // The ingroup's nodes have times, the outgroup's node and the root none.
+    EXPECT_FALSE(Cell(*W, RowOf(E, T.Names, "A,B,C"), 5).empty());
+    EXPECT_EQ(Cell(*W, RowOf(E, T.Names, "O1,O2"), 5), "");
+    EXPECT_EQ(Cell(*W, RowOf(E, T.Names, "A,B,C,O1,O2"), 5), "");
+  }
 }
 
 TEST(VelocronSpreadsheet, WithoutDataCoverageAndWithAMinimumOfExactlyTheTolerance) {

@@ -30,6 +30,9 @@
 #include "mlanalysis/ep_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/file_dialogs.h"
+#include "platform/spreadsheet.h"
+#include "table_writer/excel_write.h"
+#include "divtime/velocron_export_builder.h"
 #include "trees/calibration_records.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -690,8 +693,12 @@ TEST_F(VelocronSeqLaunch, LikelihoodTimesAnchoredOnADensity) {
 }
 
 // A density on an MRCA (not the ingroup root) after a likelihood fit: the
-// sampled times are those of that node, so the interval after sampling
-// lies inside the uniform 6 to 8 and the anchored node's time with it.
+// sampled times are those of that node. Each replicate anchors the node
+// between two draws of the uniform 6 to 8, at their midpoint, so the
+// sampled times have the triangular density on 6 to 8 whose 2.5 % and
+// 97.5 % points are 7 -+ (1 - sqrt(0.05)) = 6.2236 and 7.7764 (to within
+// 0.03, four standard errors of those points over 10000 replicates): the
+// interval after sampling, and the MinTime and MaxTime of the spreadsheet.
 TEST_F(VelocronSeqLaunch, LikelihoodTimesAnchoredOnADensityOfAnMrca) {
   RunWithTree({ppVelocronML}, {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "2"}},
               Write("mrca.txt", "!MRCA='pair' TaxonA='No0909S' TaxonB='No0912S' Distribution=uniform mintime=6 "
@@ -700,15 +707,96 @@ TEST_F(VelocronSeqLaunch, LikelihoodTimesAnchoredOnADensityOfAnMrca) {
   const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
   ASSERT_TRUE(Info.Calibrations && Info.Calibrations->Count() == 1);
   const TCalibrationTime& c = *Info.Calibrations->GetCalibration(0);
-  EXPECT_GE(c.GetMinTime(), 6 - 1e-9);
-  EXPECT_LE(c.GetMaxTime(), 8 + 1e-9);
+  const double Lo = c.GetMinTime(), Hi = c.GetMaxTime();
+  EXPECT_NEAR(Lo, 7 - (1 - std::sqrt(0.05)), 0.03);
+  EXPECT_NEAR(Hi, 7 + (1 - std::sqrt(0.05)), 0.03);
   auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
   ASSERT_TRUE(Analyzer && Analyzer->MLTree);
-  const auto Times = CladeTimes(Analyzer->MLTree->Clock(), Info.MyOtuNames);
+  TVelocronComputer& Engine = Analyzer->MLTree->Clock();
+  const auto Times = CladeTimes(Engine, Info.MyOtuNames);
   ASSERT_TRUE(Times.count("No0909S,No0912S"));
-  EXPECT_GE(Times.at("No0909S,No0912S"), c.GetMinTime() - 1e-6);
-  EXPECT_LE(Times.at("No0909S,No0912S"), c.GetMaxTime() + 1e-6);
+  EXPECT_NEAR(Times.at("No0909S,No0912S"), (Lo + Hi) / 2, 1e-6);
+  auto W = Engine.ReleaseControlOfSpreadsheetExport()->GenerateExport();
+  const TWorksheet& S = *W->Workbook().GetFirstWorksheet();
+  uint32_t MinCol = 0, MaxCol = 0, Bounded = 0;
+  for (uint32_t Col = 0; Col < S.ColCount(); ++Col) {
+    if (S.GetCellText(0, Col) == "MinTime") MinCol = Col;
+    if (S.GetCellText(0, Col) == "MaxTime") MaxCol = Col;
+  }
+  ASSERT_GT(MinCol, 0u);
+  for (uint32_t Row = 1; Row < S.RowCount(); ++Row) {
+    const TWorksheetCell* m = S.FindCell(Row, MinCol);
+    if (!m || m->Content != TCellContent::ccNumber) continue;
+    ++Bounded;
+    EXPECT_NEAR(m->Number, Lo, 1e-9);
+    ASSERT_TRUE(S.FindCell(Row, MaxCol));
+    EXPECT_NEAR(S.FindCell(Row, MaxCol)->Number, Hi, 1e-9);
+  }
+  EXPECT_EQ(Bounded, 1u);
   EXPECT_TRUE(Uncounted());
+}
+
+// Data coverage of a calibrated likelihood time tree, in the engine whose
+// nodes the time-tree table and spreadsheet read. No0909S misses sites 1-10
+// and No0912S sites 6-20 of the 965, every other taxon none: a site counts
+// for a node when both of its child clades hold data there, so
+// (No0909S,No0912S) has 945 of 965 sites (97.93 %), its parent with No305
+// loses only sites 6-10 (960 of 965). No0906S and No0910S both miss sites
+// 30-39, which their own node and the ingroup root (their clade beside the
+// rest of the ingroup, once rooted on the outgroup) lack (955 of 965); every
+// other node has them all.
+TEST_F(VelocronSeqLaunch, TheTimeTreeTableCarriesTheDataCoverageOfEachNode) {
+  auto Seqs = ReadFasta(Fixture("app/woodmouse.fas"));
+  Seqs.resize(8);
+  for (auto& [Name, Seq] : Seqs) {
+    if (Name == "No0909S") Seq.replace(0, 10, std::string(10, '-'));
+    if (Name == "No0912S") Seq.replace(5, 15, std::string(15, '?'));
+    if (Name == "No0906S" || Name == "No0910S") Seq.replace(29, 10, std::string(10, '-'));
+  }
+  LoadSequences(Seqs, false, {{"No0908S", "outgroup"}});
+  RunWithTree({ppVelocronML},
+              {{"Model/Method", "Jukes-Cantor model"}, {"Gaps/Missing Data", "Use all sites"}, {"Number of Threads", "1"}},
+              Write("mrca.txt", "!MRCA='pair' TaxonA='No0909S' TaxonB='No305' Distribution=uniform mintime=6 "
+                                "maxtime=8;\n"));
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  ASSERT_EQ(Info.NoOfSites, 965);
+  auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  ASSERT_TRUE(Analyzer && Analyzer->MLTree);
+  const TVelocronComputer& Engine = Analyzer->MLTree->Clock();
+  std::map<std::string, double> Coverage;
+  for (int32_t i = Engine.NoOfOtus(); i < Engine.NumNodes(); ++i) {
+    const TVelocronTreeNode* Node = Engine.GetNode(i);
+    std::set<std::string> Tips;
+    std::vector<const TVelocronTreeNode*> Stack{Node};
+    while (!Stack.empty()) {
+      const TVelocronTreeNode* v = Stack.back();
+      Stack.pop_back();
+      if (!v->des1) {
+        Tips.insert(Info.MyOtuNames[v->index]);
+      } else {
+        Stack.push_back(v->des1);
+        Stack.push_back(v->des2);
+      }
+    }
+    std::string Key;
+    for (const std::string& t : Tips) Key += (Key.empty() ? "" : ",") + t;
+    Coverage[Key] = Node->DataCoverage;
+  }
+  ASSERT_EQ(Coverage.size(), 7u);
+  for (const auto& [Clade, Value] : Coverage) {
+    double Want = 1;
+    if (Clade == "No0909S,No0912S") Want = 945.0 / 965;
+    if (Clade == "No0909S,No0912S,No305") Want = 960.0 / 965;
+    if (Clade == "No0906S,No0910S" || Clade == "No0906S,No0909S,No0910S,No0912S,No304,No305,No306")
+      Want = 955.0 / 965;
+    EXPECT_NEAR(Value, Want, 1e-12) << Clade;
+  }
+  // The table of the run shows them as the spreadsheet does.
+  ASSERT_TRUE(Info.VelocronExportLines);
+  EXPECT_NE(Info.VelocronExportLines->Text().find("97.93%"), std::string::npos) << Info.VelocronExportLines->Text();
+  EXPECT_NE(Info.VelocronExportLines->Text().find("99.48%"), std::string::npos);
+  EXPECT_EQ(Info.VelocronExportLines->Text().find(" 0.00%"), std::string::npos);
 }
 
 TEST(VelocronLauncher, TheRateRatioIsANumberFrom5To100) {
