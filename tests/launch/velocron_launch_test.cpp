@@ -483,7 +483,9 @@ TEST_F(VelocronSeqLaunch, TipDatesAfterALikelihoodFitGiveADatedTimeTree) {
   EXPECT_TRUE(Engine.IsSamplingTime());
   // Every ancestor lies before the latest sample.
   for (const auto& [Clade, Time] : CladeTimes(Engine, Info.MyOtuNames))
-    if (Clade.find("No0908S") == std::string::npos) EXPECT_LT(Time, 2007.5) << Clade;
+    if (Clade.find("No0908S") == std::string::npos) {
+      EXPECT_LT(Time, 2007.5) << Clade;
+    }
   EXPECT_TRUE(Uncounted());
 }
 

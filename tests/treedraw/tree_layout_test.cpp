@@ -58,7 +58,9 @@ TEST(TreeLayoutApe, MidpointRootingEqualsPhangornMidpoint) {
       if (row[0] == "clade") expected.insert(row[1]);
     EXPECT_EQ(Clades(d), expected);  // rooted Robinson-Foulds distance 0
     for (const auto& row : c.Rows)
-      if (row[0] == "depth") EXPECT_NEAR(RootToTip(NodeByName(d, row[1])), std::stod(row[2]), 1e-9) << row[1];
+      if (row[0] == "depth") {
+        EXPECT_NEAR(RootToTip(NodeByName(d, row[1])), std::stod(row[2]), 1e-9) << row[1];
+      }
   }
 }
 
