@@ -407,6 +407,7 @@ TEST_F(WorkflowForm, AnAlignerStepShowsItsOptionsAndItsRunGetsTheEditedValue) {
     ASSERT_TRUE(Editor->hasFocus());
     QTest::keyClick(Editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(Editor, QString::fromLatin1(Case.Typed));
+    QTest::qWait(100);  // painted before the picture
     Screenshot(*Form, (std::string("workflow_") + (Case.App + 9) + "_options.png").c_str());
     std::string Missing;
     const bool CanRun = std::string(Case.App) != "Align by MUSCLE" || !FindMuscleProgram(Missing).empty();
