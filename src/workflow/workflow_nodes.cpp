@@ -490,7 +490,7 @@ void TGuiAlignmentNode::GetDefaultOptions() {
     throw EZovaError("unrecognized alignment method");
   const TSnTokenCode DataType = GetSequenceDataType() == snProtein ? snProtein : snNucleotide;
   const std::string Relative = AppOptionsRelativePath(Program, DataType);
-  auto Model = std::make_unique<TOptionsGridModel>();
+  auto Model = std::make_shared<TOptionsGridModel>();
   std::string Message;
   // The shipped defaults: a workflow step starts from the developer's options.
   if (!LoadAppOptions(*Model, GetPrivateFile(Relative, true), {}, DataType, Message)) throw EZovaError(Message);

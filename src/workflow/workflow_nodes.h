@@ -289,9 +289,12 @@ class TGuiAlignmentNode final : public TGuiOperationNode, public IHasDefaultOpti
   void GetDefaultOptions() override;
   void FinalizeSettings() override;
   TOptionsGridModel* AppOptions() const { return FAppOptions.get(); }
+  // The same options for a grid that shows and edits them: a grid the
+  // editor still holds never outlives them.
+  std::shared_ptr<TOptionsGridModel> SharedAppOptions() const { return FAppOptions; }
 
  private:
-  std::unique_ptr<TOptionsGridModel> FAppOptions;
+  std::shared_ptr<TOptionsGridModel> FAppOptions;
 };
 
 // Sort order: folder iterators, other inputs, operations, outputs; by name

@@ -1,8 +1,8 @@
 // The workflow editor and catalogue windows, offscreen: applications marked
 // on the catalogue page become nodes when Ok is pressed, the step's options
 // grid shows in the settings panel, and Execute runs NJ over a folder of
-// three alignments with the program's launchers (a picture of the editor
-// after the run is taken under Xvfb).
+// three alignments with the program's launchers, and an aligner step's
+// edited options reach its run (pictures are taken under Xvfb).
 #include "workflow/ui/workflow_form.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,10 @@
 #include <QWebEngineView>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
+#include "alignment/clustal/clustal_settings.h"
+#include "alignment/d_align.h"
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_prefs.h"
 #include "analysis/ui/analysis_pref_dlg.h"
@@ -32,6 +35,8 @@
 #include "formats/input_options_prompt.h"
 #include "formats/open_data_file.h"
 #include "launch/launch_support.h"
+#include "links/muscle_link.h"
+#include "links/ui/options_grid_frame.h"
 #include "platform/recording_dialogs.h"
 #include "platform_qt/qt_main_thread.h"
 #include "scratch_dir.h"
@@ -306,6 +311,125 @@ TEST_F(WorkflowForm, TheSettingsPanelShowsTheSelectedStepsOptionsEveryWay) {
   EXPECT_TRUE(ShownGrids().empty());
   Click(QPoint(UPGMA.Rect.Left + 100, UPGMA.Rect.Top + 8));
   ExpectOptionsOf(UPGMA, "the mouse after a deletion");
+}
+
+// An aligner step shows its own options (the grid of the aligner's options
+// dialog) in the settings panel; a value typed there and left open in its
+// cell when Execute is pressed is the value the step's aligner reads.
+// Before: an aligner step showed no settings at all.
+TEST_F(WorkflowForm, AnAlignerStepShowsItsOptionsAndItsRunGetsTheEditedValue) {
+  struct TCase {
+    const char* App;
+    const char* Option;  // the row's setting
+    const char* Editor;  // the cell editor the row opens
+    const char* Typed;
+    std::function<void(const TProcessPack& Run)> Expect;
+  };
+  const TCase Cases[] = {
+      {"Align by ClustalW", "DNAMAGapOpeningPenalty", "FloatSpinEdit", "40",
+       [](const TProcessPack& Run) {
+         TClustalSettings Got;
+         bool IsDNA = false, Coding = true;
+         SetupClustalParameters(Run, Got, IsDNA, Coding);
+         EXPECT_TRUE(IsDNA);
+         EXPECT_FALSE(Coding);
+         EXPECT_DOUBLE_EQ(Got.DNAGapOpenPenalty, 40.0);
+         EXPECT_DOUBLE_EQ(Got.DNAPWGapOpenPenalty, 15.0);  // the row left alone keeps its default
+       }},
+      {"Align by MUSCLE", "Max Iterations", "IntegerSpinEdit", "3",
+       [](const TProcessPack& Run) {
+         TStringList Args;
+         AddMuscleUserOptions(Args, Run.Settings);
+         EXPECT_EQ(Args.Values("-maxiters"), "3");
+         EXPECT_EQ(Args.Values("-maxmb"), "2048");
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.App);
+    IsPrototyper = true;
+    ZovaRunMode = zrmWorkflow;
+    Trees.Taxa.clear();
+    Form = std::make_unique<TWorkflowForm>();
+    Form->SetSequenceDataType(snNucleotide, false);
+    Form->OnSetGuiRunMode = [] {
+      IsPrototyper = false;
+      ZovaRunMode = zrmGui;
+    };
+    Form->show();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    TStringList Lines;
+    for (const char* Name : {"FASTA Alignment", Case.App, "Neighbor-Joining Tree", "Tree Explorer"})
+      for (const TCatalogueApp& App : CatalogueApps())
+        if (App.Name == Name) Lines.Add(CatalogueLine(App));
+    ASSERT_EQ(Lines.Count(), 4);
+    ASSERT_TRUE(Form->AddAppStoreSelections(Lines)) << (Dialogs.Shown().empty() ? "" : Dialogs.Shown().back().Msg);
+    QTest::qWait(50);  // painted: the nodes know their title bars
+    TGuiNodeList& Nodes = Form->Editor().Nodes;
+    TGuiAlignmentNode* Align = nullptr;
+    std::vector<TGuiWorkflowNode*> Chain;
+    for (const auto& N : Nodes.Items()) {
+      Chain.push_back(N.get());
+      if (auto* A = dynamic_cast<TGuiAlignmentNode*>(N.get())) Align = A;
+    }
+    ASSERT_NE(Align, nullptr);
+    ASSERT_NE(Align->AppOptions(), nullptr);
+    dynamic_cast<TGuiInputNode&>(*Chain[0]).SetFileName(Fixture("alignments/a.fas"));
+    for (size_t i = 0; i + 1 < Chain.size(); ++i) ASSERT_TRUE(Chain[i]->AutoConnectTo(*Chain[i + 1])) << i;
+
+    // The step clicked: one grid in the panel, showing the step's own options.
+    const QPoint At(Align->Rect.Left + 100, Align->Rect.Top + 8);
+    Form->NodeScroll->ensureVisible(At.x(), At.y());
+    QTest::mouseClick(Form->NodePanel, Qt::LeftButton, {}, At);
+    std::vector<QTableView*> Shown;
+    for (QTableView* Grid : Form->SettingsPanel->findChildren<QTableView*>())
+      if (Grid->isVisible()) Shown.push_back(Grid);
+    ASSERT_EQ(Shown.size(), 1u);
+    QTableView* Grid = Shown[0];
+    auto* Frame = qobject_cast<TOptionsGridFrame*>(Grid->parentWidget());
+    ASSERT_NE(Frame, nullptr);
+    EXPECT_EQ(&Frame->Model(), Align->AppOptions());
+    EXPECT_EQ(Form->NodeSettingsComboBox->currentText().toStdString(),
+              std::to_string(Align->NodeIndex) + ". " + Align->GetTitleString());
+    int Row = -1;
+    for (int32_t r = 1; r <= Frame->Model().VisibleCount(); ++r)
+      if (Frame->Model().SettingAtRow(r)->GetName() == Case.Option) Row = r - 1;
+    ASSERT_GE(Row, 0);
+    // The names are whole: the panel is as wide as the grid's columns.
+    EXPECT_GE(Grid->viewport()->width(), Grid->columnWidth(0) + Grid->columnWidth(1) + 50);
+    EXPECT_GE(Grid->columnWidth(0), QFontMetrics(Grid->font()).horizontalAdvance(QString::fromLatin1(Case.Option)));
+
+    // Typed into the cell's editor, which is still open when Execute is pressed.
+    const QModelIndex Cell = Grid->model()->index(Row, 2);
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->visualRect(Cell).center());
+    QWidget* Editor = Grid->findChild<QWidget*>(QString::fromLatin1(Case.Editor));
+    ASSERT_NE(Editor, nullptr);
+    ASSERT_TRUE(Editor->hasFocus());
+    QTest::keyClick(Editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Editor, QString::fromLatin1(Case.Typed));
+    QTest::qWait(100);  // painted before the picture
+    Screenshot(*Form, (std::string("workflow_") + (Case.App + 9) + "_options.png").c_str());
+    std::string Missing;
+    const bool CanRun = std::string(Case.App) != "Align by MUSCLE" || !FindMuscleProgram(Missing).empty();
+    if (!CanRun) {
+      std::cout << "[  SKIPPED ] the run of " << Case.App << ": " << Missing << "\n";
+      continue;
+    }
+    QTest::mouseClick(Form->LaunchButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Form->Editor().Workflow() && !Form->Editor().Workflow()->GetInProgress(); }, 60000));
+    ASSERT_TRUE(Form->Editor().Workflow()->IsSuccess) << Form->Editor().Workflow()->Log.Text();
+    EXPECT_EQ(Trees.Taxa, (std::vector<int32_t>{8}));
+    auto* Step = dynamic_cast<TWorkflowAlignmentElement*>(Align->Element);
+    ASSERT_NE(Step, nullptr);
+    Case.Expect(Step->ProcessPack);
+
+    // The step deleted: its grid goes with it.
+    QPointer<TOptionsGridFrame> Gone(Frame);
+    const TWfRect Close = Align->CloseRect();
+    QTest::mouseClick(Form->NodePanel, Qt::LeftButton, {}, QPoint((Close.Left + Close.Right) / 2, (Close.Top + Close.Bottom) / 2));
+    EXPECT_EQ(Nodes.GetCount(), 3);
+    EXPECT_TRUE(Gone.isNull());
+  }
 }
 
 // A run's tree windows (one per file of a folder) are the program's Tree

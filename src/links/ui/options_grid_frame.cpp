@@ -270,13 +270,17 @@ class TClickFilter : public QObject {
 
 }  // namespace
 
-TOptionsGridFrame::TOptionsGridFrame(QWidget* Parent) : QWidget(Parent) {
+TOptionsGridFrame::TOptionsGridFrame(QWidget* Parent)
+    : TOptionsGridFrame(std::make_shared<TOptionsGridModel>(), Parent) {}
+
+TOptionsGridFrame::TOptionsGridFrame(std::shared_ptr<TOptionsGridModel> Shown, QWidget* Parent)
+    : QWidget(Parent), FModel(std::move(Shown)) {
   setObjectName(QStringLiteral("OptionsGridFrame"));
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   FGrid = new QTableView(this);
   FGrid->setObjectName(QStringLiteral("OptionsGrid"));
-  FItems = new TOptionsGridItemModel(FModel, this);
+  FItems = new TOptionsGridItemModel(*FModel, this);
   FGrid->setModel(FItems);
   FGrid->setItemDelegate(new TOptionsGridDelegate(*FItems, FGrid));
   FGrid->verticalHeader()->hide();
@@ -298,7 +302,7 @@ TOptionsGridFrame::~TOptionsGridFrame() = default;
 
 bool TOptionsGridFrame::LoadJSON(const std::string& FileName, TSnTokenCode DataType) {
   std::string msg;
-  const bool ok = FModel.LoadJSON(FileName, DataType, msg);
+  const bool ok = FModel->LoadJSON(FileName, DataType, msg);
   Reload();
   if (!ok) Dialogs().ShowMessage(msg);
   return ok;
@@ -314,7 +318,7 @@ void TOptionsGridFrame::CellClicked(int Row, int Col, bool LeftButton) {
   if (Col != 1) return;
   // The check-mark column is narrower than twice its picture: every click
   // in it is on the mark.
-  if (FModel.ClickMarkColumn(Row, LeftButton, true)) Reload();
+  if (FModel->ClickMarkColumn(Row, LeftButton, true)) Reload();
 }
 
 void TOptionsGridFrame::ResizeColumns() {
@@ -323,10 +327,10 @@ void TOptionsGridFrame::ResizeColumns() {
   const QFontMetrics fm(font()), bm(bold);
   int w0 = fm.horizontalAdvance(QStringLiteral("Option"));
   int w2 = fm.horizontalAdvance(QStringLiteral("Setting"));
-  for (int32_t r = 1; r <= FModel.VisibleCount(); ++r) {
-    const TAnalysisSetting* s = FModel.SettingAtRow(r);
+  for (int32_t r = 1; r <= FModel->VisibleCount(); ++r) {
+    const TAnalysisSetting* s = FModel->SettingAtRow(r);
     w0 = std::max(w0, bm.horizontalAdvance(ToQString(UpperCase(s->GetDisplayName()) + " ")));
-    w2 = std::max(w2, fm.horizontalAdvance(ToQString(FModel.Cell(r, 2).Text)));
+    w2 = std::max(w2, fm.horizontalAdvance(ToQString(FModel->Cell(r, 2).Text)));
   }
   FGrid->setColumnWidth(0, w0 >= 90 ? w0 + 10 : 100);
   FGrid->setColumnWidth(1, 16);

@@ -23,14 +23,17 @@ class TOptionsGridFrame : public QWidget, public IAppOptionsFrame {
 
  public:
   explicit TOptionsGridFrame(QWidget* Parent = nullptr);
+  // Shows and edits Shown, which others keep too (a workflow step keeps
+  // its aligner's options and the editor only borrows a grid for them).
+  explicit TOptionsGridFrame(std::shared_ptr<TOptionsGridModel> Shown, QWidget* Parent = nullptr);
   ~TOptionsGridFrame() override;
 
   // Loads a definition file; a failure is shown to the user and gives false.
   bool LoadJSON(const std::string& FileName, TSnTokenCode DataType);
   // Shows the model's rows after it was loaded or changed elsewhere.
   void Reload();
-  TOptionsGridModel& Model() { return FModel; }
-  const TOptionsGridModel& Model() const { return FModel; }
+  TOptionsGridModel& Model() { return *FModel; }
+  const TOptionsGridModel& Model() const { return *FModel; }
   QTableView* Grid() const { return FGrid; }
 
   // Column widths from the texts; then the value column takes the rest.
@@ -39,11 +42,11 @@ class TOptionsGridFrame : public QWidget, public IAppOptionsFrame {
   int SumColumnWidths() const;
   static int GetHeaderHeight() { return 26; }
   // Rows of the grid, the header included (the model's row count).
-  int GridRowCount() const { return FModel.RowCount(); }
+  int GridRowCount() const { return FModel->RowCount(); }
   int DefaultRowHeight() const;
 
   // ---- IAppOptionsFrame ----
-  bool ValidateSettings(std::string& Msg) override { return FModel.ValidateSettings(Msg); }
+  bool ValidateSettings(std::string& Msg) override { return FModel->ValidateSettings(Msg); }
   std::string GetHelpUrl() const override { return FHelpUrl; }
   std::string GetHelpName() const override { return FHelpName; }
   void SetHelpName(const std::string& Value) { FHelpName = Value; }
@@ -55,7 +58,7 @@ class TOptionsGridFrame : public QWidget, public IAppOptionsFrame {
  private:
   void CellClicked(int Row, int Col, bool LeftButton);
 
-  TOptionsGridModel FModel;
+  std::shared_ptr<TOptionsGridModel> FModel;
   TOptionsGridItemModel* FItems = nullptr;
   QTableView* FGrid = nullptr;
   std::string FHelpName;

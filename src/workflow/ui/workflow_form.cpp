@@ -28,6 +28,7 @@
 #include "browser/render_process.h"
 #include "browser/render_protocol.h"
 #include "common/string_utils.h"
+#include "links/ui/options_grid_frame.h"
 #include "platform/dialogs.h"
 #include "treeexplorer/tree_view_window.h"
 #include "workflow/workflow_catalogue.h"
@@ -230,7 +231,8 @@ TWorkflowForm::TWorkflowForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   BuildLayout();
   TGuiNodeList& Nodes = FEditor->Nodes;
   Nodes.OnChange = [this](TGuiNodeList&) {
-    // A deleted step's options grid goes with its dialog.
+    // A deleted step's options grid goes with its dialog or with the step.
+    DropGoneAlignmentGrids();
     if (!FSettingsControl) FNoSelection->show();
     FitNodePanel();
     NodePanel->update();
@@ -246,6 +248,7 @@ TWorkflowForm::~TWorkflowForm() {
   Nodes.OnChange = nullptr;
   Nodes.OnNodeClicked = nullptr;
   Nodes.OnControlAction = nullptr;
+  for (auto& [Node, Grid] : FAlignmentGrids) delete Grid.data();
 }
 
 void TWorkflowForm::BuildLayout() {
@@ -291,6 +294,7 @@ void TWorkflowForm::BuildLayout() {
          [this] { ShowCratell(); });
   Button("ExportWorkflowAction", "Export Workflow", "Save the current workflow to file that can be reused later",
          [this] {
+           CommitSettingsEdit();
            FEditor->Nodes.FinalizeSettings();
            ShowMessage("not implemented");
          });
@@ -380,6 +384,7 @@ void TWorkflowForm::WorkflowFinished() {
 }
 
 void TWorkflowForm::LaunchWorkflowActionExecute() {
+  CommitSettingsEdit();
   FEditor->LaunchWorkflow();
   UpdateRunButtons();
 }
@@ -401,9 +406,42 @@ TAnalysisPrefDlg* TWorkflowForm::SettingsDialogOf(TGuiWorkflowNode* Node) const 
   return dynamic_cast<TAnalysisPrefDlg*>(Compute->OptionsInfo()->AnalysisPrefDlg);
 }
 
-QWidget* TWorkflowForm::SettingsControlOf(TGuiWorkflowNode* Node) const {
-  TAnalysisPrefDlg* Dlg = SettingsDialogOf(Node);
-  return Dlg ? Dlg->OptionsChosenGrid : nullptr;
+TOptionsGridFrame* TWorkflowForm::AlignmentGridOf(TGuiWorkflowNode* Node) {
+  auto* Align = dynamic_cast<TGuiAlignmentNode*>(Node);
+  if (!Align || !Align->AppOptions()) return nullptr;
+  QPointer<TOptionsGridFrame>& Grid = FAlignmentGrids[Node];
+  // Options loaded anew need a grid of their own.
+  if (Grid && &Grid->Model() != Align->AppOptions()) delete Grid.data();
+  if (!Grid) {
+    // The grid edits the step's own options, which the run reads.
+    Grid = new TOptionsGridFrame(Align->SharedAppOptions(), SettingsPanel);
+    Grid->hide();
+    Grid->Reload();
+  }
+  return Grid;
+}
+
+QWidget* TWorkflowForm::SettingsControlOf(TGuiWorkflowNode* Node) {
+  if (TAnalysisPrefDlg* Dlg = SettingsDialogOf(Node)) return Dlg->OptionsChosenGrid;
+  return AlignmentGridOf(Node);
+}
+
+void TWorkflowForm::DropGoneAlignmentGrids() {
+  for (auto It = FAlignmentGrids.begin(); It != FAlignmentGrids.end();) {
+    if (FEditor->Nodes.Contains(It->first)) {
+      ++It;
+      continue;
+    }
+    delete It->second.data();
+    It = FAlignmentGrids.erase(It);
+  }
+}
+
+void TWorkflowForm::CommitSettingsEdit() {
+  // A cell editor writes its value when it loses the focus; the toolbar's
+  // buttons do not take the focus from it.
+  QWidget* Focus = QApplication::focusWidget();
+  if (FSettingsControl && Focus && FSettingsControl->isAncestorOf(Focus)) Focus->clearFocus();
 }
 
 void TWorkflowForm::ResizeSettingsGrids() {
@@ -411,19 +449,30 @@ void TWorkflowForm::ResizeSettingsGrids() {
   for (int32_t i = 0; i < Nodes.GetCount(); ++i)
     if (TAnalysisPrefDlg* Dlg = SettingsDialogOf(Nodes.GetNode(i))) {
       Dlg->FormResize();
-      if (FSettingsControl && Dlg->OptionsChosenGrid == FSettingsControl) WidenSettingsPanelFor(*Dlg);
+      if (FSettingsControl && Dlg->OptionsChosenGrid == FSettingsControl)
+        WidenSettingsPanelFor(*Dlg->OptionsChosenGrid, Dlg->CaptionColumnWidth(), Dlg->SettingColumnWidth());
     }
+  for (auto& [Node, Grid] : FAlignmentGrids) {
+    if (!Grid) continue;
+    Grid->ResizeColumns();
+    if (Grid.data() == FSettingsControl.data()) {
+      QTableView& Table = *Grid->Grid();
+      // The name and check-mark columns, and the value column as its texts need it.
+      WidenSettingsPanelFor(Table, Table.columnWidth(0) + Table.columnWidth(1) + Table.columnWidth(3),
+                            Table.columnWidth(2));
+    }
+    Grid->AdjustColWidths();
+  }
   update();
 }
 
-void TWorkflowForm::WidenSettingsPanelFor(const TAnalysisPrefDlg& Dialog) {
-  const QTableView& Grid = *Dialog.OptionsChosenGrid;
+void TWorkflowForm::WidenSettingsPanelFor(const QTableView& Grid, int CaptionColumn, int SettingColumn) {
   // Room beside the columns: the vertical scroll bar (shown or not yet) and frames.
   const int Chrome = SettingsPanel->width() - Grid.width() + 2 * Grid.frameWidth() +
                      Grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &Grid);
   const int Panel = SettingsPanel->width();
   const int Rest = FSplit->width() - FSplit->handleWidth() - Panel;
-  const int Need = OptionsGridPanelNeed(Dialog.CaptionColumnWidth(), Dialog.SettingColumnWidth(), Chrome);
+  const int Need = OptionsGridPanelNeed(CaptionColumn, SettingColumn, Chrome);
   if (Need <= Panel) return;
   const QScreen* Screen = screen();
   const QRect Avail = Screen ? Screen->availableGeometry() : QRect();

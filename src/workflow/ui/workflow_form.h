@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <map>
 #include <memory>
 
 #include "workflow/workflow_editor.h"
@@ -20,6 +21,7 @@ class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
 class QSplitter;
+class QTableView;
 class QToolButton;
 class QWebEngineView;
 
@@ -27,6 +29,7 @@ namespace zova {
 
 class TAnalysisPrefDlg;
 class TCratellForm;
+class TOptionsGridFrame;
 
 // The node panel: the legend, the nodes, their pins, wires and the hover box.
 class TWorkflowNodePanel : public QWidget {
@@ -99,11 +102,19 @@ class TWorkflowForm : public QWidget, public IWorkflowEditorHost {
   void BuildLayout();
   void ControlAction(TGuiControlNode& Node);
   TAnalysisPrefDlg* SettingsDialogOf(TGuiWorkflowNode* Node) const;
-  QWidget* SettingsControlOf(TGuiWorkflowNode* Node) const;
-  void WidenSettingsPanelFor(const TAnalysisPrefDlg& Dialog);
+  // The grid of an aligner step's options, made on first use; null for a
+  // step without options.
+  TOptionsGridFrame* AlignmentGridOf(TGuiWorkflowNode* Node);
+  QWidget* SettingsControlOf(TGuiWorkflowNode* Node);
+  // Frees the grids of aligner steps that are gone.
+  void DropGoneAlignmentGrids();
+  // An edit still open in the shown grid is written to its options.
+  void CommitSettingsEdit();
+  void WidenSettingsPanelFor(const QTableView& Grid, int CaptionColumn, int SettingColumn);
   QSplitter* FSplit = nullptr;
   std::unique_ptr<TWorkflowEditor> FEditor;
   QPointer<QWidget> FSettingsControl;
+  std::map<const TGuiWorkflowNode*, QPointer<TOptionsGridFrame>> FAlignmentGrids;
   QPointer<TCratellForm> FCratell;
   QLabel* FNoSelection = nullptr;
 };
