@@ -390,6 +390,9 @@ void AddMuscleUserOptions(TStringList& Options, const TStringList& Settings) {
       {"Max Iterations", "-maxiters"},
       {"Clustering Method (Iteration 1,2)", "-cluster1"},
       {"Clustering Method (Other Iterations)", "-cluster2"},
+      // The options grid names these two rows so.
+      {"Cluster Method (Iterations 1,2)", "-cluster1"},
+      {"Cluster Method (Other Iterations)", "-cluster2"},
       {"Min Diag Length (lambda)", "-diaglength"},
       {"Hydrophobicity Multiplier", "-hydrofactor"}};
   for (const auto& [row, flag] : rows)
