@@ -638,7 +638,9 @@ TEST_F(WorkflowRun, AStopWhileAStepsThreadWorksEndsTheRunAsStoppedInEveryFamily)
     ApplyChoices(*Step.OptionsInfo()->Prefs(), Case.Choices, false);
     auto& Out = Node(Case.Output, &Editor.Nodes);
     ASSERT_TRUE(In.AutoConnectTo(Step));
-    if (Case.WiredToOutput) ASSERT_TRUE(Step.AutoConnectTo(Out));
+    if (Case.WiredToOutput) {
+      ASSERT_TRUE(Step.AutoConnectTo(Out));
+    }
     Editor.Nodes.Sort();
     bool Launched = false;
     int32_t StoppedAt = -1;

@@ -162,9 +162,13 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
     EXPECT_EQ(Grid->columnWidth(0) + Grid->columnWidth(1), Grid->viewport()->width());
     EXPECT_GT(Form->SettingsPanel->width(), 367);
     const int ScreenWidth = Form->screen()->availableGeometry().width();
-    if (Form->width() > 1287) EXPECT_LE(Form->frameGeometry().width(), ScreenWidth);
+    if (Form->width() > 1287) {
+      EXPECT_LE(Form->frameGeometry().width(), ScreenWidth);
+    }
     EXPECT_EQ(Form->height(), 753);
-    if (Form->width() == 1287) EXPECT_LE(Form->SettingsPanel->width(), 1287 * 2 / 5);
+    if (Form->width() == 1287) {
+      EXPECT_LE(Form->SettingsPanel->width(), 1287 * 2 / 5);
+    }
   }
   TAnalysisPrefs& P = *NJ->OptionsInfo()->Prefs();
   for (int32_t r = 1; r < P.GridRowCount(); ++r)
