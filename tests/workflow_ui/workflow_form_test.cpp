@@ -463,8 +463,10 @@ TEST(WorkflowWindows, ResultWindowsCascadeFromTheLast) {
     const QRect Last = Windows[i - 1]->frameGeometry();
     EXPECT_NE(Frame.topLeft(), Last.topLeft()) << i;
     // One step on, unless the cascade ran out of screen and began again.
-    if (Last.left() + 30 + Frame.width() <= Avail.right() + 1 && Last.top() + 30 + Frame.height() <= Avail.bottom() + 1)
+    if (Last.left() + 30 + Frame.width() <= Avail.right() + 1 &&
+        Last.top() + 30 + Frame.height() <= Avail.bottom() + 1) {
       EXPECT_EQ(Frame.topLeft() - Last.topLeft(), QPoint(30, 30)) << i;
+    }
   }
   test::ReleaseOpenTreeViewWindows();
   SetTreeViewWindowFactory({});
