@@ -181,3 +181,26 @@ TEST_F(MainWindowButtons, TheInformationWindowComesBackModally) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+// Each analysis family's button opens its menu again and again, also after
+// the same menu was opened from the menu bar.
+TEST_F(MainWindowButtons, TheFamilyButtonsOpenTheirMenusOnEveryClick) {
+  for (const char* name : {"PhylogenyBtn", "AlignBtn", "ClocksBtn"}) {
+    SCOPED_TRACE(name);
+    auto* button = FForm->findChild<QToolButton*>(name);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->menu(), nullptr);
+    for (int i = 0; i < 3; ++i) {
+      QPoint at;
+      QMenu* shown = PopupOf([&] { QTest::mouseClick(button, Qt::LeftButton); }, at);
+      EXPECT_EQ(shown, button->menu()) << "click " << i + 1;
+      QTest::qWait(20);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zova
