@@ -251,7 +251,7 @@ TEST_F(AlleleFreqWindow, TheResultsWindowSavesCopiesAndPrints) {
 }
 
 // Screenshots for looking at under Xvfb:
-//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a tests/explorers_ui/test_explorers_ui \
+//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a tests/explorers_ui/test_explorers_ui (one line)
 //     --gtest_also_run_disabled_tests --gtest_filter='*AlleleFreqWindow*Screenshot*'
 TEST_F(AlleleFreqWindow, DISABLED_Screenshots) {
   const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");

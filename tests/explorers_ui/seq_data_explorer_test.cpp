@@ -282,8 +282,8 @@ TEST_F(SeqWindowTest, EveryCommandHasAHandler) {
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
   });
   closer.start(20);
-  for (const TSeqActionSpec& spec : SeqExplorerActionSpecs()) {
-    const std::string name = spec.Name;
+  for (const TSeqActionDef& action : SeqExplorerActionDefs()) {
+    const std::string name = action.Name;
     if (name == "ActionAskAssistant" || name == "ActionDeveloper") continue;
     SCOPED_TRACE(name);
     TV_SeqDataExplorer* w = Install(Small(), true);
@@ -864,7 +864,7 @@ TEST_F(SeqWindowTest, DISABLED_Screenshots) {
   w->Action("ActionFindMotif")->trigger();
   w->SearchBox->setEditText(QStringLiteral("ACG"));
   QTest::mouseClick(w->SearchBtn, Qt::LeftButton);
-  QTest::qWaitFor([&] { return w->MotifCountLabel->text().startsWith(QStringLiteral("Motif")); }, 5000);
+  (void)QTest::qWaitFor([&] { return w->MotifCountLabel->text().startsWith(QStringLiteral("Motif")); }, 5000);
   shot("sde_search");
   TSelectGeneticCodeDlg codes(w);
   codes.show();

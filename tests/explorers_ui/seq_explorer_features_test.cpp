@@ -291,7 +291,7 @@ TEST_F(ExplorerFeatures, TheDeveloperActionWritesTheActiveDomainsAsFasta) {
 }
 
 // Screenshots for looking at under Xvfb:
-//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a tests/explorers_ui/test_explorers_ui \
+//   ZOVA_SCREENSHOT_DIR=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a tests/explorers_ui/test_explorers_ui (one line)
 //     --gtest_also_run_disabled_tests --gtest_filter='*ExplorerFeatures*Screenshot*'
 TEST_F(ExplorerFeatures, DISABLED_Screenshots) {
   const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");

@@ -9,7 +9,7 @@ namespace zova {
 namespace {
 
 // clang-format off
-const std::vector<TSeqActionSpec> ActionTable = {
+const std::vector<TSeqActionDef> ActionTable = {
     // Data
     {"ActionSaveSession", "Data", "&Save Session", "Ctrl+S", "Save the current data to a ZOVA session file"},
     {"ActionExportData", "Data", "&Export Data...", "Ctrl+Alt+S", "Export the current data to a preferred format"},
@@ -178,22 +178,22 @@ const std::map<std::string, int32_t>& HelpContexts() {
 
 }  // namespace
 
-const std::vector<TSeqActionSpec>& SeqExplorerActionSpecs() { return ActionTable; }
+const std::vector<TSeqActionDef>& SeqExplorerActionDefs() { return ActionTable; }
 
-const TSeqActionSpec* FindSeqActionSpec(const std::string& Name) {
+const TSeqActionDef* FindSeqActionDef(const std::string& Name) {
   auto it =
-      std::find_if(ActionTable.begin(), ActionTable.end(), [&](const TSeqActionSpec& S) { return Name == S.Name; });
+      std::find_if(ActionTable.begin(), ActionTable.end(), [&](const TSeqActionDef& S) { return Name == S.Name; });
   return it == ActionTable.end() ? nullptr : &*it;
 }
 
 TSeqActionStates::TSeqActionStates(bool Developer) {
-  for (const TSeqActionSpec& spec : ActionTable) {
+  for (const TSeqActionDef& action : ActionTable) {
     TSeqActionState state;
-    state.Checked = spec.Checked;
-    state.Visible = !spec.Hidden && (!spec.Developer || Developer);
-    state.Caption = spec.Caption;
-    state.Shortcut = spec.Shortcut;
-    FStates.emplace(spec.Name, state);
+    state.Checked = action.Checked;
+    state.Visible = !action.Hidden && (!action.Developer || Developer);
+    state.Caption = action.Caption;
+    state.Shortcut = action.Shortcut;
+    FStates.emplace(action.Name, state);
   }
 }
 

@@ -15,7 +15,7 @@
 
 namespace zova {
 
-struct TSeqActionSpec {
+struct TSeqActionDef {
   const char* Name;
   // "Data", "Display", "Search", "Groups", "Highlight", "Statistics", "Help",
   // "Developer"; a submenu as "Display/S&ort Sequences"; "" for none.
@@ -31,8 +31,8 @@ struct TSeqActionSpec {
 };
 
 // Every action, in menu order.
-const std::vector<TSeqActionSpec>& SeqExplorerActionSpecs();
-const TSeqActionSpec* FindSeqActionSpec(const std::string& Name);
+const std::vector<TSeqActionDef>& SeqExplorerActionDefs();
+const TSeqActionDef* FindSeqActionDef(const std::string& Name);
 
 struct TSeqActionState {
   bool Enabled = true;

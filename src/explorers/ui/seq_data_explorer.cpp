@@ -186,17 +186,17 @@ TTrayWindowFacts TV_SeqDataExplorer::TrayFacts() const {
 }
 
 void TV_SeqDataExplorer::CreateActions() {
-  for (const TSeqActionSpec& spec : SeqExplorerActionSpecs()) {
-    auto* a = new QAction(QString::fromUtf8(spec.Caption), this);
-    a->setObjectName(QString::fromLatin1(spec.Name));
-    if (*spec.Hint) a->setToolTip(QString::fromUtf8(spec.Hint));
-    if (*spec.Hint) a->setStatusTip(QString::fromUtf8(spec.Hint));
-    if (*spec.Shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(spec.Shortcut)));
-    a->setCheckable(spec.Checkable);
-    a->setChecked(spec.Checked);
-    if (auto it = SeqToolTexts().find(spec.Name); it != SeqToolTexts().end())
+  for (const TSeqActionDef& action : SeqExplorerActionDefs()) {
+    auto* a = new QAction(QString::fromUtf8(action.Caption), this);
+    a->setObjectName(QString::fromLatin1(action.Name));
+    if (*action.Hint) a->setToolTip(QString::fromUtf8(action.Hint));
+    if (*action.Hint) a->setStatusTip(QString::fromUtf8(action.Hint));
+    if (*action.Shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(action.Shortcut)));
+    a->setCheckable(action.Checkable);
+    a->setChecked(action.Checked);
+    if (auto it = SeqToolTexts().find(action.Name); it != SeqToolTexts().end())
       a->setIconText(QString::fromUtf8(it->second));
-    const std::string name = spec.Name;
+    const std::string name = action.Name;
     connect(a, &QAction::triggered, this, [this, name] { RunAction(name); });
     // Every action works from the keyboard, whether or not a menu shows it.
     addAction(a);
@@ -248,11 +248,11 @@ void TV_SeqDataExplorer::CreateMenus() {
                                                         "ActionAllSelectedSites",
                                                         "ActionStatDispInXls",
                                                         "ActionAskAssistant"};
-  for (const TSeqActionSpec& spec : SeqExplorerActionSpecs()) {
-    if (!*spec.Menu) continue;
-    QMenu* m = menuFor(spec.Menu);
-    if (separatorBefore.count(spec.Name) && !m->isEmpty()) m->addSeparator();
-    m->addAction(FActions[spec.Name]);
+  for (const TSeqActionDef& action : SeqExplorerActionDefs()) {
+    if (!*action.Menu) continue;
+    QMenu* m = menuFor(action.Menu);
+    if (separatorBefore.count(action.Name) && !m->isEmpty()) m->addSeparator();
+    m->addAction(FActions[action.Name]);
   }
   // The sort submenu sits where the Display menu lists it: before "Restore Input Order".
   if (QMenu* sort = menus["Display/S&ort Sequences"]) {
@@ -512,8 +512,8 @@ void TV_SeqDataExplorer::RunWindowAction(const std::string& Name) {
   if (Name == "ActionSortSequences") return;
   if (FFeatures && FFeatures->Run(Name)) return;
   // Every action of the explorer has a handler above.
-  const TSeqActionSpec* spec = FindSeqActionSpec(Name);
-  TSeqExplorerCore::ReportActionWithoutHandler(spec ? spec->Caption : Name);
+  const TSeqActionDef* action = FindSeqActionDef(Name);
+  TSeqExplorerCore::ReportActionWithoutHandler(action ? action->Caption : Name);
 }
 
 // ---- The copy of the core's state ----
