@@ -181,6 +181,15 @@ TEST_F(SeqWindowTest, TheReaderOpensTheExplorerWithItsGridStatusAndCode) {
   EXPECT_NE(TaxaGpsDlg, nullptr);
 }
 
+// Every dialog the explorer opens is answered Cancel while one stands.
+struct TDialogsAnsweredCancel {
+  TDialogsAnsweredCancel() : Saved(ExplorerModalRunner()) {
+    ExplorerModalRunner() = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
+  }
+  ~TDialogsAnsweredCancel() { ExplorerModalRunner() = Saved; }
+  TModalRunner Saved;
+};
+
 // Named actions from the menus and tool bar, one row each: what the window then shows.
 TEST_F(SeqWindowTest, NamedActionsChangeWhatTheWindowShows) {
   struct TCase {
@@ -247,12 +256,7 @@ TEST_F(SeqWindowTest, NamedActionsChangeWhatTheWindowShows) {
       // The export's options dialog, answered Cancel: nothing is asked or written after it.
       {"ActionExportData", [](TV_SeqDataExplorer* w) { EXPECT_FALSE(w->Features().ExportRunning()); }},
   };
-  const TModalRunner runner = ExplorerModalRunner();
-  ExplorerModalRunner() = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
-  struct TRestoreRunner {
-    TModalRunner Runner;
-    ~TRestoreRunner() { ExplorerModalRunner() = Runner; }
-  } restore{runner};
+  const TDialogsAnsweredCancel cancel;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Action);
     TV_SeqDataExplorer* w = Install(Small(), true);
@@ -271,12 +275,7 @@ TEST_F(SeqWindowTest, NamedActionsChangeWhatTheWindowShows) {
 // because they reach outside the program: the assistant opens the web
 // browser, the developer action writes a folder of files.
 TEST_F(SeqWindowTest, EveryCommandHasAHandler) {
-  const TModalRunner runner = ExplorerModalRunner();
-  ExplorerModalRunner() = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
-  struct TRestoreRunner {
-    TModalRunner Runner;
-    ~TRestoreRunner() { ExplorerModalRunner() = Runner; }
-  } restore{runner};
+  const TDialogsAnsweredCancel cancel;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [] {
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
