@@ -83,27 +83,32 @@ std::map<std::string, double> CladeHeights(const TTreeData& Tree, const TStringL
   return Heights;
 }
 
-// Every internal node's tips (as above) with the engine's divergence time.
+// The engine node's tips, sorted and joined by commas.
+std::string CladeKey(const TVelocronTreeNode* Node, const TStringList& Names) {
+  std::set<std::string> Tips;
+  std::vector<const TVelocronTreeNode*> Stack{Node};
+  while (!Stack.empty()) {
+    const TVelocronTreeNode* v = Stack.back();
+    Stack.pop_back();
+    if (!v->des1) {
+      Tips.insert(Names[v->index]);
+    } else {
+      Stack.push_back(v->des1);
+      Stack.push_back(v->des2);
+    }
+  }
+  std::string Key;
+  for (const std::string& t : Tips) Key += (Key.empty() ? "" : ",") + t;
+  return Key;
+}
+
+// Every internal node's tips with the engine's divergence time.
 std::map<std::string, double> CladeTimes(const TVelocronComputer& Engine, const TStringList& Names) {
   std::map<std::string, double> Times;
   for (int32_t i = 0; i < Engine.NumNodes(); ++i) {
     const TVelocronTreeNode* Node = Engine.GetNode(i);
     if (!Node->des1) continue;
-    std::set<std::string> Tips;
-    std::vector<const TVelocronTreeNode*> Stack{Node};
-    while (!Stack.empty()) {
-      const TVelocronTreeNode* v = Stack.back();
-      Stack.pop_back();
-      if (!v->des1) {
-        Tips.insert(Names[v->index]);
-      } else {
-        Stack.push_back(v->des1);
-        Stack.push_back(v->des2);
-      }
-    }
-    std::string Key;
-    for (const std::string& t : Tips) Key += (Key.empty() ? "" : ",") + t;
-    Times[Key] = static_cast<double>(Engine.DivTime(Node->index));
+    Times[CladeKey(Node, Names)] = static_cast<double>(Engine.DivTime(Node->index));
   }
   return Times;
 }
@@ -769,21 +774,7 @@ TEST_F(VelocronSeqLaunch, TheTimeTreeTableCarriesTheDataCoverageOfEachNode) {
   std::map<std::string, double> Coverage;
   for (int32_t i = Engine.NoOfOtus(); i < Engine.NumNodes(); ++i) {
     const TVelocronTreeNode* Node = Engine.GetNode(i);
-    std::set<std::string> Tips;
-    std::vector<const TVelocronTreeNode*> Stack{Node};
-    while (!Stack.empty()) {
-      const TVelocronTreeNode* v = Stack.back();
-      Stack.pop_back();
-      if (!v->des1) {
-        Tips.insert(Info.MyOtuNames[v->index]);
-      } else {
-        Stack.push_back(v->des1);
-        Stack.push_back(v->des2);
-      }
-    }
-    std::string Key;
-    for (const std::string& t : Tips) Key += (Key.empty() ? "" : ",") + t;
-    Coverage[Key] = Node->DataCoverage;
+    Coverage[CladeKey(Node, Info.MyOtuNames)] = Node->DataCoverage;
   }
   ASSERT_EQ(Coverage.size(), 7u);
   for (const auto& [Clade, Value] : Coverage) {
