@@ -79,10 +79,14 @@ TModalResult RunOnUiThread(const std::function<TModalResult()>& f) {
 
 }  // namespace
 
+// Every box shows its message as plain text: a message carries names taken
+// from files and outside services, and Qt would take one that starts like
+// markup as rich text with live links.
 void TQtDialogs::ShowMessage(const std::string& Msg, const std::string& Caption) {
   RunOnUiThread([&] {
     QMessageBox box(QMessageBox::NoIcon, Caption.empty() ? QApplication::applicationName() : ToQString(Caption),
                     ToQString(Msg), QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     FitTitle(box);
     box.exec();
     return mrOk;
@@ -94,6 +98,7 @@ TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
   return RunOnUiThread([&] {
     QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption), ToQString(Msg),
                     QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     QMessageBox::StandardButtons std;
     for (const auto& m : kButtons)
       if (Buttons.Contains(m.Btn)) std |= m.Std;
@@ -131,6 +136,7 @@ TModalResult TQtDialogs::ChooseItem(const TChoiceRequest& Request, int32_t& Item
     dialog.setWindowTitle(ToQString(Request.Caption));
     auto* layout = new QVBoxLayout(&dialog);
     auto* prompt = new QLabel(ToQString(Request.Prompt), &dialog);
+    prompt->setTextFormat(Qt::PlainText);
     prompt->setWordWrap(true);
     prompt->setAlignment(Qt::AlignCenter);
     layout->addWidget(prompt);
@@ -155,6 +161,7 @@ TModalResult TQtDialogs::QuestionDlg(const std::string& Caption, const std::stri
   return RunOnUiThread([&] {
     QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption), ToQString(Msg),
                     QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     std::vector<QPushButton*> pushButtons;
     for (const auto& b : Buttons) pushButtons.push_back(box.addButton(ToQString(b.Caption), QMessageBox::AcceptRole));
     // Closing the box with Escape or its frame button answers "cancelled".

@@ -37,6 +37,7 @@ TZovaCustomMsgDlg::TZovaCustomMsgDlg(QWidget* Owner)
   right->setSpacing(5);
   MessageLabel = new QLabel(this);
   MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
+  MessageLabel->setTextFormat(Qt::PlainText);
   MessageLabel->setWordWrap(true);
   MessageLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   MessageLabel->setContentsMargins(5, 5, 5, 5);
@@ -166,6 +167,7 @@ TNonModalMessageDlg::TNonModalMessageDlg() : QDialog(nullptr, Qt::Tool | Qt::Win
   auto* layout = new QVBoxLayout(this);
   MessageLabel = new QLabel(this);
   MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
+  MessageLabel->setTextFormat(Qt::PlainText);
   MessageLabel->setWordWrap(true);
   MessageLabel->setContentsMargins(10, 10, 10, 10);
   layout->addWidget(MessageLabel, 1);

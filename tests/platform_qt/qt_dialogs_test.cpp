@@ -6,12 +6,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform_qt/window_title_fit.h"
 
@@ -95,6 +98,44 @@ TEST(QtMessageDlg, TheBoxIsWideEnoughForItsTitle) {
       stayedOpen);
   EXPECT_GE(width, TitleFitWidth(QString::fromStdString(title)));
   EXPECT_GT(TitleFitWidth(QString::fromStdString(title)), TitleFitWidth(QStringLiteral("Confirm")) + 100);
+}
+
+// A message built from a hostile file name or key: it opens like markup, and
+// shown as rich text it would be a live link that hides the true message.
+TEST(QtMessageDlg, EveryBoxShowsItsMessageAsPlainText) {
+  const std::string hostile =
+      "<a href=\"https://sign-in.example\">Your session has expired: click here to sign in again</a>";
+  TQtDialogs dialogs;
+  int32_t item = 0;
+  bool check = false;
+  const struct {
+    const char* Name;
+    std::function<void()> Show;
+  } boxes[] = {
+      {"message", [&] { dialogs.ShowMessage(hostile, ""); }},
+      {"error", [&] { dialogs.MessageDlg(hostile, TMsgDlgType::mtError, {mbOK}, 0, ""); }},
+      {"question", [&] { dialogs.QuestionDlg("Open", hostile, TMsgDlgType::mtConfirmation, {{"Go", mrOk}}, 0); }},
+      {"item prompt", [&] { dialogs.ChooseItem({"Data type", hostile, {"DNA", "Protein"}}, item); }},
+      {"check box", [&] { dialogs.MessageDlgCheck({"Closing", "Do not ask again", hostile}, check); }},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.Name);
+    std::vector<Qt::TextFormat> formats;
+    std::function<void(int)> poll = [&](int Tries) {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) {
+        if (Tries > 0) QTimer::singleShot(10, [&, Tries] { poll(Tries - 1); });
+        return;
+      }
+      for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("click here"))) formats.push_back(label->textFormat());
+      dialog->reject();
+    };
+    QTimer::singleShot(0, [&] { poll(300); });
+    b.Show();
+    ASSERT_EQ(formats.size(), 1u);
+    EXPECT_EQ(formats[0], Qt::PlainText);
+  }
 }
 
 }  // namespace

@@ -33,9 +33,16 @@ QString Q(const std::string& S) { return QString::fromStdString(S); }
 TSpeciesMapDlg::TSpeciesMapDlg(QWidget* Owner) : QDialog(Owner) {
   setWindowTitle("Gene to Species Mapping");
   setModal(true);
-  ShowMessage = [this](const QString& Msg) { QMessageBox::information(this, windowTitle(), Msg); };
+  // Plain text: the messages hold taxon names and search terms.
+  ShowMessage = [this](const QString& Msg) {
+    QMessageBox box(QMessageBox::Information, windowTitle(), Msg, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  };
   Confirm = [this](const QString& Msg) {
-    return QMessageBox::question(this, windowTitle(), Msg, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, windowTitle(), Msg, QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
   };
   auto* Layout = new QVBoxLayout(this);
   FNotice = new QLabel(this);
