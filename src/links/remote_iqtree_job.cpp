@@ -72,23 +72,6 @@ std::string SafeResultFileName(const std::string& Name) {
   return name;
 }
 
-std::string HttpOriginOf(const std::string& Url) {
-  const size_t colon = Url.find("://");
-  if (colon == std::string::npos) return {};
-  const std::string scheme = LowerCase(Url.substr(0, colon));
-  if (scheme != "https" && scheme != "http") return {};
-  const size_t start = colon + 3;
-  std::string authority = Url.substr(start, Url.find_first_of("/?#", start) - start);
-  authority = LowerCase(authority);
-  if (authority.empty()) return {};
-  // "user@host" is kept whole: it never equals the service's own origin.
-  const size_t bracket = authority.rfind(']');
-  const size_t portColon = authority.rfind(':');
-  if (portColon == std::string::npos || (bracket != std::string::npos && portColon < bracket))
-    authority += scheme == "https" ? ":443" : ":80";
-  return scheme + "://" + authority;
-}
-
 TRemoteIQTreeJob::TRemoteIQTreeJob(TRemoteJobSettings Settings, std::string User, std::string Password)
     : FSettings(std::move(Settings)), FUser(std::move(User)), FPassword(std::move(Password)) {
   if (FSettings.ServiceAddress.rfind("https://", 0) != 0)
@@ -109,7 +92,7 @@ THttpOptionsPtr TRemoteIQTreeJob::Options(const std::string& Url) const {
   o->Headers = {{"cipres-appkey", FSettings.AppKey}};
   o->BasicUser = FUser;
   o->BasicPassword = FPassword;
-  o->AuthHost = HttpHostOf(FSettings.ServiceAddress);
+  o->AuthAddress = FSettings.ServiceAddress;
   return o;
 }
 

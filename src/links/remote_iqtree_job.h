@@ -88,10 +88,6 @@ class TRemoteIQTreeJob {
 // blanks trimmed; "" (refused) for a name that is a path (holds "/" or "\"),
 // is "." or "..", holds a control character, or is empty.
 std::string SafeResultFileName(const std::string& Name);
-// "scheme://host:port" of an https or http address, lower case, with the
-// default port filled in; "" when the address has no host. An address with
-// user information before its host has an origin of its own.
-std::string HttpOriginOf(const std::string& Url);
 
 // Polling with one message for a failure: a failed status request ends the
 // polling (the caller shows the error once) instead of repeating it.

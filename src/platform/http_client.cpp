@@ -109,6 +109,22 @@ std::string HttpHostOf(const std::string& Url) {
   return host;
 }
 
+std::string HttpOriginOf(const std::string& Url) {
+  const size_t colon = Url.find("://");
+  if (colon == std::string::npos) return {};
+  const std::string scheme = Lowered(Url.substr(0, colon));
+  if (scheme != "https" && scheme != "http") return {};
+  const size_t start = colon + 3;
+  std::string authority = Lowered(Url.substr(start, Url.find_first_of("/?#", start) - start));
+  if (authority.empty()) return {};
+  // "user@host" is kept whole: it never equals the service's own origin.
+  const size_t bracket = authority.rfind(']');
+  const size_t portColon = authority.rfind(':');
+  if (portColon == std::string::npos || (bracket != std::string::npos && portColon < bracket))
+    authority += scheme == "https" ? ":443" : ":80";
+  return scheme + "://" + authority;
+}
+
 namespace {
 
 // Body and ContentType are used when Form is null and ContentType is not
@@ -149,10 +165,9 @@ THttpReply Perform(CURL* c, const std::string& Url, const THttpOptions& Options,
     headers.reset(curl_slist_append(headers.release(), (name + ": " + value).c_str()));
   }
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  // Credentials go to their own service only, never to another host.
-  const std::string host = HttpHostOf(Url);
-  if (!Options.AuthHost.empty() && !Options.BasicUser.empty() && !host.empty() &&
-      Lowered(host) == Lowered(Options.AuthHost)) {
+  // Credentials go to their own service only, never to another origin.
+  const std::string origin = HttpOriginOf(Url);
+  if (!Options.BasicUser.empty() && !origin.empty() && origin == HttpOriginOf(Options.AuthAddress)) {
     curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
     curl_easy_setopt(c, CURLOPT_USERNAME, Options.BasicUser.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, Options.BasicPassword.c_str());
@@ -180,8 +195,8 @@ THttpReply Perform(CURL* c, const std::string& Url, const THttpOptions& Options,
 
 THttpReply HttpGet(const std::string& Url, const THttpOptions& Options) {
   // Redirects are followed here, step by step, rather than by libcurl, which
-  // would pass the extra headers on to whichever host a reply names.
-  const std::string firstHost = Lowered(HttpHostOf(Url));
+  // would pass the extra headers on to whichever address a reply names.
+  const std::string firstOrigin = HttpOriginOf(Url);
   THttpOptions step = Options;
   std::string url = Url;
   for (int redirects = 0;; ++redirects) {
@@ -196,7 +211,7 @@ THttpReply HttpGet(const std::string& Url, const THttpOptions& Options) {
     if (Lowered(next).rfind("https://", 0) != 0)
       throw THttpError(THttpError::hkOther,
                        "The request to " + Url + " was redirected to an address that is not https: " + next);
-    if (Lowered(HttpHostOf(next)) != firstHost) step.Headers.clear();
+    if (HttpOriginOf(next) != firstOrigin) step.Headers.clear();
     url = next;
   }
 }

@@ -10,7 +10,8 @@
 // limit. Redirects are not followed unless a GET asks for some
 // (MaxRedirects): then each step must lead to an https address, gets the
 // same certificate checks, and the extra headers (keys) and the basic
-// credentials go only to the host they were meant for.
+// credentials go only to the origin (scheme, host and port) they were meant
+// for: another port of the same host may be another service.
 //
 // The HTTP status of a reply is returned, not judged: a 404 or 500 is a reply
 // like any other. Failures to get a reply at all raise THttpError, whose Kind
@@ -52,16 +53,16 @@ struct THttpOptions {
   // Extra request headers (name, value); a name or value holding a line
   // break is refused (THttpError hkOther).
   std::vector<std::pair<std::string, std::string>> Headers;
-  // HTTP basic authentication, sent only to AuthHost (the host of the
-  // service the credentials belong to): a request to any other host,
-  // or with no AuthHost, carries none.
+  // HTTP basic authentication, sent only to the origin of AuthAddress (an
+  // address of the service the credentials belong to): a request to any
+  // other origin, or with no AuthAddress, carries none.
   std::string BasicUser;
   std::string BasicPassword;
-  std::string AuthHost;
+  std::string AuthAddress;
   // Redirects a GET follows, one after the other (0: a redirect reply is
   // returned as it is). A step to an address that is not https://, or one
   // more step than allowed, raises THttpError (hkOther). Headers are sent
-  // only while the request stays on the first address's host.
+  // only while the request stays on the first address's origin.
   int MaxRedirects = 0;
 };
 
@@ -78,6 +79,10 @@ THttpReply HttpGet(const std::string& Url, const THttpOptions& Options = {});
 THttpReply HttpGetToFile(const std::string& Url, const std::string& Path, const THttpOptions& Options = {});
 // The host part of an address ("" when it has none).
 std::string HttpHostOf(const std::string& Url);
+// "scheme://host:port" of an https or http address, lower case, with the
+// default port filled in; "" when the address has no host. An address with
+// user information before its host has an origin of its own.
+std::string HttpOriginOf(const std::string& Url);
 // Posts the parts as multipart/form-data in the order given. A file part
 // whose file cannot be read raises THttpError (hkOther) naming it.
 THttpReply HttpPostForm(const std::string& Url, const std::vector<THttpFormPart>& Parts,

@@ -193,7 +193,7 @@ TEST_F(ChronoraService, RedirectsAreFollowedOverHttpsOnlyAtMostFiveAndKeysStayWi
     s.Http.Headers = {{"X-Service-Key", "key-for-the-service"}};
     s.Http.BasicUser = "user";
     s.Http.BasicPassword = "password-for-the-service";
-    s.Http.AuthHost = "127.0.0.1";
+    s.Http.AuthAddress = Server.BaseUrl();
     Chain(2, "localhost");
     const size_t From = Server.Requests().size();
     std::string Msg;

@@ -11,6 +11,7 @@
 
 #include "common/errors.h"
 #include "loopback_https_server.h"
+#include "platform/http_client.h"
 #include "scratch_dir.h"
 
 namespace zova {

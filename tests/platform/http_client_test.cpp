@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "../loopback_http_server.h"
+#include "../loopback_https_server.h"
 #include "../scratch_dir.h"
 
 namespace zova {
@@ -215,6 +216,42 @@ TEST(HttpClient, AServerWhoseCertificateIsNotTrustedIsRefused) {
   trusting.CaFile = dir / "ca.pem";
   server.SaveCertificate(trusting.CaFile);
   EXPECT_EQ(HttpGet(url, trusting).Body, "secret");
+}
+
+// Another port of the same host may be another service: a redirect there
+// gets neither the key nor the password, while a step on the service's own
+// origin keeps both.
+TEST(HttpClient, ARedirectToAnotherPortOfTheSameHostCarriesNoKeyOrPassword) {
+  test::TLoopbackHttpsServer service;
+  test::TLoopbackHttpsServer other;
+  test::TTempDir dir;
+  THttpOptions o = Quick();
+  o.CaFile = dir / "ca.pem";
+  service.SaveCertificate(dir / "service.pem");
+  other.SaveCertificate(dir / "other.pem");
+  {
+    std::ofstream ca(o.CaFile);
+    ca << std::ifstream(dir / "service.pem").rdbuf() << std::ifstream(dir / "other.pem").rdbuf();
+  }
+  o.Headers = {{"X-Service-Key", "key-for-the-service"}};
+  o.BasicUser = "user";
+  o.BasicPassword = "password-for-the-service";
+  o.AuthAddress = service.BaseUrl() + "/api/";
+  o.MaxRedirects = 3;
+  service.ScriptRedirect("/start", 302, service.BaseUrl() + "/again");
+  service.ScriptRedirect("/again", 302, other.BaseUrl() + "/elsewhere");
+  other.Script("/elsewhere", {200, "done"});
+  EXPECT_EQ(HttpGet(service.BaseUrl() + "/start", o).Body, "done");
+  const std::vector<std::string> own = service.Requests();
+  ASSERT_EQ(own.size(), 2u);
+  for (const std::string& r : own) {
+    EXPECT_NE(r.find("X-Service-Key: key-for-the-service"), std::string::npos) << r;
+    EXPECT_NE(r.find("Authorization: Basic"), std::string::npos) << r;
+  }
+  const std::vector<std::string> elsewhere = other.Requests();
+  ASSERT_EQ(elsewhere.size(), 1u);
+  EXPECT_EQ(elsewhere[0].find("key-for-the-service"), std::string::npos) << elsewhere[0];
+  EXPECT_EQ(elsewhere[0].find("Authorization"), std::string::npos) << elsewhere[0];
 }
 
 }  // namespace
