@@ -108,6 +108,8 @@ struct TTarget {
   bool Exists = false;
   bool Direct = false;  // a device or a pipe: written in place
   mode_t Mode = 0;
+  uid_t Owner = 0;
+  gid_t Group = 0;
 };
 
 std::string FailureText(const std::string& FileName, const std::string& Reason, bool Existed) {
@@ -121,6 +123,20 @@ std::string FolderOf(const std::string& Path) {
   const size_t slash = Path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : Path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& Path) {
+  const size_t slash = Path.find_last_of('/');
+  return slash == std::string::npos ? Path : Path.substr(slash + 1);
+}
+
+// Where new content waits, and old content is kept, when the target's own
+// folder takes no new file.
+std::string SystemTempFolder() {
+  const char* env = std::getenv("TMPDIR");
+  std::string dir = env && *env ? env : "/tmp";
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
 }
 
 bool ResolveTarget(const std::string& FileName, TTarget& Target, std::string& Error) {
@@ -148,6 +164,8 @@ bool ResolveTarget(const std::string& FileName, TTarget& Target, std::string& Er
   }
   Target.Direct = Target.Exists && !S_ISREG(old.st_mode);
   Target.Mode = Target.Exists ? (old.st_mode & 07777) : NewFileMode();
+  Target.Owner = old.st_uid;
+  Target.Group = old.st_gid;
   return true;
 }
 
@@ -167,41 +185,150 @@ struct TTempFile {
   }
 };
 
-bool MakeTemp(const std::string& FileName, const TTarget& Target, TTempFile& Temp, std::string& Error) {
-  const std::string dir = FolderOf(Target.Path);
-  const size_t slash = Target.Path.find_last_of('/');
-  const std::string base = slash == std::string::npos ? Target.Path : Target.Path.substr(slash + 1);
-  std::string pattern = (dir == "/" ? std::string() : dir) + "/." + base + ".XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    const int code = errno;
-    const std::string reason =
-        code == ENOENT ? "the folder \"" + dir + "\" does not exist (" + SystemErrorText(code) + ")" : SystemErrorText(code);
-    Error = FailureText(FileName, reason, Target.Exists);
-    return false;
+// A fresh file in Folder named after Base, readable by this user only; errno
+// on failure, else 0. Base is cut so that the name fits the file system.
+int MakeFileIn(const std::string& Folder, const std::string& Prefix, std::string Base, TTempFile& Temp) {
+  const long nameMax = ::pathconf(Folder.c_str(), _PC_NAME_MAX);
+  const size_t room = static_cast<size_t>(nameMax > 0 ? nameMax : NAME_MAX) - Prefix.size() - 7;
+  if (Base.size() > room) {
+    Base.resize(room);
+    // Cut at a character's start: a name ending in half a UTF-8 character shows as garbage.
+    while (!Base.empty() && (static_cast<unsigned char>(Base.back()) & 0xC0) == 0x80) Base.pop_back();
+    if (!Base.empty() && static_cast<unsigned char>(Base.back()) >= 0xC0) Base.pop_back();
   }
+  std::string pattern = (Folder == "/" ? std::string() : Folder) + "/" + Prefix + Base + ".XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
   Temp.Path = pattern;
   Temp.Fd = fd;
-  ::fchmod(fd, Target.Mode);
-  return true;
+  return 0;
 }
 
-// Data and name on disk: a crash after the rename cannot leave an empty file in the target's place.
-bool SyncAndPlace(const std::string& FileName, const TTarget& Target, TTempFile& Temp, std::string& Error) {
+// Gives the new file the old one's owner, group and mode; false when the
+// owner or the group cannot be kept (another user's file), which the caller
+// answers by writing the file in place. Owner first: a change of owner
+// clears the set-id bits that the mode then puts back.
+bool TakeOverOwnership(int Fd, const TTarget& Target) {
+  bool kept = true;
+  if (Target.Exists) {
+    struct stat now {};
+    if (::fstat(Fd, &now) != 0) return false;
+    if (now.st_uid != Target.Owner || now.st_gid != Target.Group) {
+      if (::fchown(Fd, Target.Owner, Target.Group) != 0)
+        kept = now.st_uid == Target.Owner && ::fchown(Fd, static_cast<uid_t>(-1), Target.Group) == 0;
+    }
+  }
+  ::fchmod(Fd, Target.Mode);
+  return kept;
+}
+
+// The new version beside the target, or, when that folder takes no new file
+// but the file itself may be written, in the system's temporary folder
+// (InPlace is then set: the file can only be written over where it is).
+bool MakeTemp(const std::string& FileName, const TTarget& Target, TTempFile& Temp, bool& InPlace,
+              std::string& Error) {
+  const std::string dir = FolderOf(Target.Path);
+  const int code = MakeFileIn(dir, ".", BaseOf(Target.Path), Temp);
+  if (code == 0) {
+    InPlace = !TakeOverOwnership(Temp.Fd, Target);
+    return true;
+  }
+  const bool refused = code == EACCES || code == EPERM;
+  if (refused && Target.Exists && MakeFileIn(SystemTempFolder(), "zova-new-", BaseOf(Target.Path), Temp) == 0) {
+    InPlace = true;
+    return true;
+  }
+  std::string reason = SystemErrorText(code);
+  if (code == ENOENT) reason = "the folder \"" + dir + "\" does not exist (" + reason + ")";
+  if (refused)
+    reason = "the folder \"" + dir + "\" does not let this user make files in it (" + reason +
+             "). Save to another folder";
+  Error = FailureText(FileName, reason, Target.Exists);
+  return false;
+}
+
+int SyncDir(const std::string& Folder) {
+  const int dirFd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return errno;
+  ::fsync(dirFd);
+  ::close(dirFd);
+  return 0;
+}
+
+// Copies all of From (from its start) to To and syncs To; errno or 0.
+int CopyAll(int From, int To) {
+  if (::lseek(From, 0, SEEK_SET) < 0) return errno;
+  std::vector<char> buffer(1u << 16);
+  int code = 0;
+  for (;;) {
+    const ssize_t n = ::read(From, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    if (!WriteAll(To, buffer.data(), static_cast<size_t>(n), code)) return code;
+  }
+  return ::fsync(To) == 0 ? 0 : errno;
+}
+
+// Writes the ready new content over the file itself, which keeps its owner,
+// group, mode and links. A copy of the old content is made first; when the
+// write fails it is put back, or, if that fails too, the message names
+// where it is kept.
+bool WriteInPlace(const std::string& FileName, const TTarget& Target, TTempFile& Ready, std::string& Error) {
+  TTempFile kept;
+  const int oldFd = ::open(Target.Path.c_str(), O_RDONLY | O_CLOEXEC);
+  int code = oldFd < 0 ? errno : MakeFileIn(SystemTempFolder(), "zova-old-", BaseOf(Target.Path), kept);
+  if (code == 0) code = CopyAll(oldFd, kept.Fd);
+  if (oldFd >= 0) ::close(oldFd);
+  if (code != 0) {
+    const std::string folder = FolderOf(Target.Path);
+    const std::string why = ::access(folder.c_str(), W_OK) != 0
+                                ? "the folder \"" + folder + "\" does not let this user make files in it"
+                                : "the file cannot be replaced by a new one (it belongs to another user)";
+    Error = FailureText(FileName,
+                        why + ", and no copy of its old content could be kept in \"" + SystemTempFolder() + "\" (" +
+                            SystemErrorText(code) + "). Save to another folder",
+                        true);
+    return false;
+  }
+  const int fd = ::open(Target.Path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    Error = FailureText(FileName, SystemErrorText(errno), true);
+    return false;
+  }
+  code = CopyAll(Ready.Fd, fd);
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code == 0) return true;
+  const int back = ::open(Target.Path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  bool restored = back >= 0 && CopyAll(kept.Fd, back) == 0;
+  if (back >= 0 && ::close(back) != 0) restored = false;
+  kept.Placed = !restored;  // the only copy left of the old content stays
+  Error = FailureText(FileName, WriteFailureText(code), restored);
+  if (!restored) Error += " Its old content is kept in \"" + kept.Path + "\".";
+  return false;
+}
+
+// Data and name on disk: a crash after the rename cannot leave an empty file
+// in the target's place. A folder that lets the user make files but not
+// replace this one (a sticky folder, another user's file) gets the file
+// written in place.
+bool SyncAndPlace(const std::string& FileName, const TTarget& Target, TTempFile& Temp, bool InPlace,
+                  std::string& Error) {
   int code = ::fsync(Temp.Fd) == 0 ? 0 : errno;
+  if (code == 0 && InPlace) return WriteInPlace(FileName, Target, Temp, Error);
   const int closeCode = Temp.CloseFd();
   if (code == 0) code = closeCode;
   if (code == 0 && ::rename(Temp.Path.c_str(), Target.Path.c_str()) != 0) code = errno;
+  if ((code == EPERM || code == EACCES) && Target.Exists) {
+    Temp.Fd = ::open(Temp.Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Temp.Fd >= 0) return WriteInPlace(FileName, Target, Temp, Error);
+  }
   if (code != 0) {
     Error = FailureText(FileName, WriteFailureText(code), Target.Exists);
     return false;
   }
   Temp.Placed = true;
-  const int dirFd = ::open(FolderOf(Target.Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  SyncDir(FolderOf(Target.Path));
   return true;
 }
 
@@ -270,13 +397,14 @@ bool ReplaceFileSafely(const std::string& FileName, const std::function<void(std
   if (!ResolveTarget(FileName, target, Error)) return false;
   if (target.Direct) return WriteDirect(FileName, target, Produce, Error);
   TTempFile temp;
-  if (!MakeTemp(FileName, target, temp, Error)) return false;
+  bool inPlace = false;
+  if (!MakeTemp(FileName, target, temp, inPlace, Error)) return false;
   int code = 0;
   if (!ProduceInto(temp.Fd, Produce, code)) {
     Error = FailureText(FileName, WriteFailureText(code), target.Exists);
     return false;
   }
-  return SyncAndPlace(FileName, target, temp, Error);
+  return SyncAndPlace(FileName, target, temp, inPlace, Error);
 }
 
 bool ReplaceFileFromPath(const std::string& FileName,
@@ -291,7 +419,8 @@ bool ReplaceFileFromPath(const std::string& FileName,
     return false;
   }
   TTempFile temp;
-  if (!MakeTemp(FileName, target, temp, Error)) return false;
+  bool inPlace = false;
+  if (!MakeTemp(FileName, target, temp, inPlace, Error)) return false;
   temp.CloseFd();
   std::string why;
   if (!Produce(temp.Path, why)) {
@@ -301,14 +430,17 @@ bool ReplaceFileFromPath(const std::string& FileName,
                         : why + (target.Exists ? " The file on disk was left as it was." : "");
     return false;
   }
-  // The producer may have made the file afresh: open it again for its mode and the sync.
+  // The producer may have made the file afresh: open it again for its owner, mode and the sync.
   temp.Fd = ::open(temp.Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (temp.Fd < 0) {
     Error = FailureText(FileName, SystemErrorText(errno), target.Exists);
     return false;
   }
-  ::fchmod(temp.Fd, target.Mode);
-  return SyncAndPlace(FileName, target, temp, Error);
+  if (inPlace)
+    ::fchmod(temp.Fd, 0600);  // it waits in a shared folder
+  else
+    inPlace = !TakeOverOwnership(temp.Fd, target);
+  return SyncAndPlace(FileName, target, temp, inPlace, Error);
 }
 
 bool ReplaceFileText(const std::string& FileName, const std::string& Text, std::string& Error) {

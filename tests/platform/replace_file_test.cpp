@@ -1,11 +1,16 @@
 #include "platform/replace_file.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -196,6 +201,123 @@ TEST(ReplaceFile, AWriterByPathMayMakeTheFileAfreshAndItStillGetsTheOldMode) {
   EXPECT_EQ(Slurp(file), "new");
   EXPECT_EQ(ModeOf(file), 0600u);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"book.xlsx"});
+}
+
+// Runs Body as the user "nobody" in a child process and brings back its
+// answer; nothing (the test skips) unless this process may change its user.
+std::optional<std::string> AsNobody(const std::function<std::string()>& Body) {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || !nobody) return std::nullopt;
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::string answer = ::setgid(gid) == 0 && ::setuid(uid) == 0 ? Body() : "could not become nobody";
+    for (size_t done = 0; done < answer.size();) {
+      const ssize_t n = ::write(pipeFds[1], answer.data() + done, answer.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string answer;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return answer;
+}
+
+struct stat StatOf(const std::string& Path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(Path.c_str(), &st), 0) << Path;
+  return st;
+}
+
+TEST(ReplaceFile, TheOwnerAndTheGroupOfTheOldFileAreKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  test::TTempDir dir;
+  const std::string file = dir / "shared.meg";
+  Put(file, "old");
+  ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  ::chmod(file.c_str(), 0640);
+  std::string error;
+  ASSERT_TRUE(ReplaceFileText(file, "new", error)) << error;
+  EXPECT_EQ(Slurp(file), "new");
+  EXPECT_EQ(StatOf(file).st_uid, 65534u);
+  EXPECT_EQ(StatOf(file).st_gid, 65534u);
+  EXPECT_EQ(ModeOf(file), 0640u);
+}
+
+// Files the user may write in folders where a new file cannot take the old
+// one's place: each is still saved, over itself, keeping its owner.
+TEST(ReplaceFile, AWritableFileIsSavedWhereItsFolderTakesNoNewFile) {
+  test::TTempDir dir;
+  ::chmod(dir.Path().c_str(), 0755);
+  const std::string waiting = dir / "waiting";
+  fs::create_directory(waiting);
+  ::chmod(waiting.c_str(), 0777);
+  const struct {
+    const char* Name;
+    mode_t FolderMode;
+    bool OwnedByNobody;
+  } cases[] = {
+      {"a folder only root may write", 0755, true},
+      {"a sticky folder, the file root's", 01777, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = dir / (std::string("f") + std::to_string(c.FolderMode));
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), c.FolderMode);
+    const std::string file = folder / fs::path("alignment.fas");
+    Put(file, ">a\nACGT\n");
+    if (c.OwnedByNobody) ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    ::chmod(file.c_str(), 0666);
+    const auto answer = AsNobody([&] {
+      ::setenv("TMPDIR", waiting.c_str(), 1);
+      std::string error;
+      return ReplaceFileText(file, ">a\nACGTTT\n", error) ? std::string("saved") : error;
+    });
+    if (!answer) GTEST_SKIP() << "needs root to act as the user nobody";
+    EXPECT_EQ(*answer, "saved");
+    EXPECT_EQ(Slurp(file), ">a\nACGTTT\n");
+    EXPECT_EQ(StatOf(file).st_uid, c.OwnedByNobody ? 65534u : 0u);
+    EXPECT_EQ(fs::directory_iterator(waiting), fs::directory_iterator()) << "a copy was left behind";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  }
+
+  // No room anywhere for the copy of the old content: refused, naming the
+  // folder, and the file is as it was.
+  const std::string folder = dir / "f493";
+  const auto answer = AsNobody([&] {
+    ::setenv("TMPDIR", folder.c_str(), 1);
+    std::string error;
+    return ReplaceFileText(folder + "/alignment.fas", "lost", error) ? std::string("saved") : error;
+  });
+  ASSERT_TRUE(answer);
+  EXPECT_NE(answer->find("the folder \"" + folder + "\" does not let this user make files in it"), std::string::npos)
+      << *answer;
+  EXPECT_NE(answer->find("The file on disk was left as it was."), std::string::npos) << *answer;
+  EXPECT_EQ(Slurp(folder + "/alignment.fas"), ">a\nACGTTT\n");
+}
+
+TEST(ReplaceFile, ANameAsLongAsTheFileSystemAllowsCanBeSaved) {
+  test::TTempDir dir;
+  const long nameMax = ::pathconf(dir.Path().c_str(), _PC_NAME_MAX);
+  const std::string name = std::string(static_cast<size_t>(nameMax > 0 ? nameMax : 255) - 4, 'n') + ".txt";
+  const std::string file = dir / name;
+  Put(file, "old");
+  ASSERT_EQ(Slurp(file), "old");
+  std::string error;
+  ASSERT_TRUE(ReplaceFileText(file, "new", error)) << error;
+  EXPECT_EQ(Slurp(file), "new");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{name});
 }
 
 }  // namespace
