@@ -20,6 +20,7 @@
 #include "formats/format_convert_to_zova.h"
 #include "formats/nexus_alignment_converter.h"
 #include "platform/dialogs.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -621,11 +622,11 @@ void TFormatConvertToZova::ConvertFromNexus() {
       std::filesystem::remove(Path, ec);
     }
   } removeLater{pattern};
-  {
-    std::ofstream out(pattern, std::ios::binary | std::ios::trunc);
-    for (int32_t i = 0; i < FInStrings.Count(); ++i) out << FInStrings[i] << '\n';
-    if (!out) throw EFileError("Cannot write a temporary file for the NEXUS conversion");
-  }
+  std::string error;
+  if (!ReplaceFileSafely(
+          pattern, [&](std::ostream& Out) { for (int32_t i = 0; i < FInStrings.Count(); ++i) Out << FInStrings[i] << '\n'; },
+          error))
+    throw EFileError("Cannot convert the NEXUS data, its temporary copy could not be written. " + error);
   TNexusAlignmentConverter converter;
   // A failure must not come back as a converted file: Convert reports it and returns nothing.
   if (!converter.ConvertNexusToZovaAlignment(pattern, FOutStrings)) throw EZovaError(Trim(converter.FMessages.Text()));

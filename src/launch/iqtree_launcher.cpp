@@ -28,6 +28,7 @@
 #include "links/iqtree_link.h"
 #include "platform/child_process.h"
 #include "platform/dialogs.h"
+#include "platform/replace_file.h"
 #include "platform/result_display.h"
 #include "trees/outgroup_rooting.h"
 #include "trees/tree_data.h"
@@ -177,10 +178,10 @@ TIQTreeRun PrepareIQTreeRun(const TAnalysisInfo& Info, const std::string& Parent
       throw EZovaError("The user tree could not be read: " + tree.ErrorMsg);
     tree.SetOTUNames(ids);
     run.TreeFile = run.Folder.File("usertree.nwk");
-    std::ofstream f(run.TreeFile);
     // The user's branch lengths are IQ-TREE's starting values.
-    f << tree.OutputNewickTree(0, tree.isBLen(), false, 0.0) << '\n';
-    if (!f) throw EZovaError("Cannot write the user tree for IQ-TREE 2 to " + run.TreeFile);
+    std::string error;
+    if (!ReplaceFileText(run.TreeFile, tree.OutputNewickTree(0, tree.isBLen(), false, 0.0) + '\n', error))
+      throw EZovaError("Cannot give the user tree to IQ-TREE 2. " + error);
     run.Args.push_back("-te");
     run.Args.push_back(run.TreeFile);
   }

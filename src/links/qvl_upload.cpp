@@ -12,6 +12,7 @@
 #include "links/qvl_linker.h"
 #include "common/string_utils.h"
 #include "platform/http_client.h"
+#include "platform/replace_file.h"
 #include "platform/zip_archive.h"
 
 namespace zova {
@@ -43,9 +44,9 @@ struct TScratch {
   }
   std::string Write(const std::string& Name, const std::vector<std::string>& Lines) const {
     const std::string file = (Dir / Name).string();
-    std::ofstream out(file, std::ios::binary);
-    for (const std::string& l : Lines) out << l << "\n";
-    if (!out) throw EZovaError("unable to create temp file");
+    std::string error;
+    if (!ReplaceFileSafely(file, [&](std::ostream& Out) { for (const std::string& l : Lines) Out << l << "\n"; }, error))
+      throw EZovaError("Cannot prepare the files to upload. " + error);
     return file;
   }
 };

@@ -14,6 +14,7 @@
 #include "common/string_utils.h"
 #include "common/zova_ini_file.h"
 #include "platform/http_client.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -25,10 +26,8 @@ namespace {
 pugi::xml_document ParseReply(const std::string& Body, const std::string& What) {
   TPrivateFolder folder(std::string(), "zova-reply-");
   const std::string file = folder.File("reply.xml");
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << Body;
-  }
+  std::string error;
+  if (!ReplaceFileText(file, Body, error)) throw EZovaError("The job service's " + What + " could not be kept. " + error);
   pugi::xml_document doc;
   const pugi::xml_parse_result r = doc.load_file(file.c_str());
   if (!r) throw EZovaError("The job service's " + What + " could not be read: " + r.description());
@@ -224,10 +223,9 @@ void TRemoteIQTreeJob::FetchInto(const std::string& Folder,
                                    name, r.Status));
     left -= static_cast<int64_t>(r.Body.size());
     const std::string target = (fs::path(Folder) / name).string();
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out << r.Body;
-    out.close();
-    if (!out) throw EZovaError("The result file " + target + " could not be written (is the disk full?)");
+    // A file kept from an earlier download stays whole when this one cannot be written.
+    std::string error;
+    if (!ReplaceFileText(target, r.Body, error)) throw EZovaError("Cannot save the job's result. " + error);
     Written.push_back(target);
   }
 }

@@ -8,6 +8,7 @@
 
 #include "formats/format_convert_to_zova.h"
 #include "formats/formats_test_files.h"
+#include "file_size_limit.h"
 #include "platform/recording_dialogs.h"
 
 namespace zova {
@@ -273,6 +274,18 @@ TEST(FormatConvert, NexusConvertsTheLinesItIsGiven) {
   for (int32_t i = 0; i < conv.FSeqMap.Count(); ++i)
     map.emplace_back(conv.FSeqMap.Names(i), conv.FSeqMap.ValueFromIndex(i));
   EXPECT_EQ(map, (std::vector<std::pair<std::string, std::string>>{{"a", "TTTT"}, {"b", "ACGA"}}));
+
+  // The private copy cannot be written (a full disk): the message says why.
+  const TStringList large{"#NEXUS", "BEGIN DATA; DIMENSIONS NTAX=2 NCHAR=4000; MATRIX", "a " + std::string(4000, 'T'),
+                          "b " + std::string(4000, 'A'), ";", "END;"};
+  TFormatConvertToZova full(large, gm_NEXUS);
+  full.FFileName = path;
+  {
+    test::TFileSizeLimit limit(1000);
+    EXPECT_EQ(full.Convert(gm_NEXUS), nullptr);
+  }
+  ASSERT_FALSE(dialogs.Shown().empty());
+  EXPECT_THAT(dialogs.Shown().back().Msg, ::testing::HasSubstr("larger than this system allows"));
 }
 
 // ---- Files written by other programs ----

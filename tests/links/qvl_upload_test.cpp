@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "common/errors.h"
+#include "file_size_limit.h"
 #include "loopback_http_server.h"
 #include "platform/zip_archive.h"
 #include "scratch_dir.h"
@@ -105,6 +106,16 @@ TEST(QvlArchive, HoldsTheInputsUnderTheirOwnNamesAndNoLocalFolders) {
   EXPECT_EQ(Params.substr(0, Params.find('\n')), "tree\tzova_newick.nwk");
   EXPECT_NE(Params.find("nodelist\tnodes.txt\n"), std::string::npos);
   EXPECT_EQ(Log.back(), "zip archive generated");
+
+  // A list of files that cannot be written (a full disk) stops the archive and says why.
+  In.AlignmentFiles.assign(300, In.AlignmentFiles.front());
+  try {
+    test::TFileSizeLimit limit(2000);
+    GenerateQvlArchive(In, Dir / "full.zip", Log);
+    ADD_FAILURE() << "the archive was made without its list of files";
+  } catch (const EZovaError& E) {
+    EXPECT_NE(std::string(E.what()).find("larger than this system allows"), std::string::npos) << E.what();
+  }
 
   In.AlignmentFiles.clear();
   EXPECT_THROW(GenerateQvlArchive(In, Dir / "none.zip", Log), EZovaError);

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "file_size_limit.h"
 #include "loopback_https_server.h"
 #include "platform/http_client.h"
 #include "scratch_dir.h"
@@ -141,6 +142,17 @@ TEST_F(RemoteJob, AResultsListThatBreaksARuleStoresNothing) {
     EXPECT_TRUE(!fs::exists(root) || fs::is_empty(root)) << c.Message;
     EXPECT_FALSE(fs::exists(Dir / "evil.sh"));
   }
+
+  // A result file the disk does not take: the message gives the system's reason.
+  Server.Script("/cipresrest/v1/job/ann/NGBW-JOB-IQTREE_XSEDE-1/output", {200, ResultsList({{"a", "/files/big"}})});
+  try {
+    test::TFileSizeLimit limit(500);
+    job.FetchResults(root);
+    ADD_FAILURE() << "a result was taken as saved";
+  } catch (const EZovaError& e) {
+    EXPECT_NE(std::string(e.what()).find("larger than this system allows"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(!fs::exists(root) || fs::is_empty(root));
 }
 
 TEST_F(RemoteJob, CredentialsGoOnlyToTheServiceHost) {
