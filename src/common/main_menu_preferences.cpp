@@ -128,6 +128,14 @@ void WriteOneLine(const std::string& FileName, const std::string& Line) {
 
 }  // namespace
 
+std::string PreferencesFileForMessages() {
+  try {
+    return GetPrivateFile(PreferencesFileRelativePath, false);
+  } catch (const std::exception&) {
+    return PreferencesFileRelativePath;
+  }
+}
+
 // ---- The menu ----
 
 TPreferenceItem* TPreferencesMenu::Find(const std::string& Caption) {

@@ -43,6 +43,11 @@ inline constexpr char PrefUseSelectedGeneticCode[] =
     "Alignment Explorer: Do not prompt to use currently selected genetic code.";
 
 inline constexpr char PreferencesFileRelativePath[] = "Private/Ini/Settings.ini";
+// The settings file as messages name it: the absolute path the program reads
+// ($XDG_DATA_HOME/ZOVA12/<build>/Private/Ini/Settings.ini), since a relative
+// one leaves the user guessing where to look; the relative path only when
+// the user folder cannot be found.
+std::string PreferencesFileForMessages();
 inline constexpr char PreferencesSettingsSection[] = "settings";
 inline constexpr char PreferencesCheckedSection[] = "checked";
 inline constexpr char DataCollectPrefsFileName[] = "ZovaDataCollectPrefs.txt";

@@ -7,10 +7,17 @@
 
 #include "common/errors.h"
 #include "common/json_errors.h"
+#include "common/main_menu_preferences.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
 
 namespace zova {
+
+std::string ChronoraNotSetMessage() {
+  return "The divergence-time service address is not set for this installation. Add ChronoraApi=https://... to the "
+         "[Web Addresses] section of " +
+         PreferencesFileForMessages() + ".";
+}
 
 namespace {
 
@@ -111,7 +118,7 @@ std::string TChronoraApi::MrcaPath(const TChronoraMap& Map) {
 
 std::string TChronoraApi::Get(const std::string& Path) {
   const std::string& Base = FSettings.BaseUrl;
-  if (Trim(Base).empty()) throw EZovaError(MsgChronoraNotSet);
+  if (Trim(Base).empty()) throw EZovaError(ChronoraNotSetMessage());
   if (LowerCase(Base).rfind("https://", 0) != 0) throw EZovaError(MsgChronoraNotHttps);
   FUrl = Base + Path;
   // The service may move its pages: up to five redirects, each to https and

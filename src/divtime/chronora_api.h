@@ -25,9 +25,8 @@
 namespace zova {
 
 inline constexpr char MsgChronoraUnreachable[] = "The divergence-time service cannot be reached";
-inline constexpr char MsgChronoraNotSet[] =
-    "The divergence-time service address is not set for this installation. Add ChronoraApi=https://... to the "
-    "[Web Addresses] section of the settings file.";
+// Names the settings file the program reads.
+std::string ChronoraNotSetMessage();
 inline constexpr char MsgChronoraNotHttps[] = "The divergence-time service address must be an https:// address";
 inline constexpr int ChronoraMaxRedirects = 5;
 

@@ -46,7 +46,7 @@ std::string QvlProgramOverridePath;
 
 std::string QvlSettingHint() {
   return std::string("Add ") + QvlProgramKey + "=/path/to/Quorvel to the [" + QvlProgramSection +
-         "] section of " + PreferencesFileRelativePath + ".";
+         "] section of " + PreferencesFileForMessages() + ".";
 }
 }  // namespace
 

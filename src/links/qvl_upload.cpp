@@ -135,7 +135,7 @@ std::string GetQvlDocumentationAddress(std::string& Problem) {
   const std::string page = ReadQvlSetting(QvlDocumentationKey);
   if (page.rfind("https://", 0) != 0 || page.size() <= 8) {
     Problem = std::string("No Ophrix documentation address is set. Add ") + QvlDocumentationKey +
-              "=https://<page> to the [Outside Programs] section of " + PreferencesFileRelativePath + ".";
+              "=https://<page> to the [Outside Programs] section of " + PreferencesFileForMessages() + ".";
     return {};
   }
   return page;
@@ -152,7 +152,7 @@ std::string GetQvlUploadEndpoint(std::string& Problem) {
   // The e-mail address and the data travel encrypted, to a verified host only.
   if (host.rfind("https://", 0) != 0 || host.size() <= 8) {
     Problem = std::string("No Quorvel server is set. Add ") + QvlServerKey + "=https://<host> to the [Outside Programs] "
-              "section of " + PreferencesFileRelativePath + ".";
+              "section of " + PreferencesFileForMessages() + ".";
     return {};
   }
   return host + "/qvl_upload.php";

@@ -84,7 +84,7 @@ std::string CheckedBaseUrl(const TMutationServiceSettings& Settings) {
   if (base.empty())
     throw EZovaError(std::string("The variant-diagnosis service address is not set for this installation. Add ") +
                      MutationServiceKey + "=https://... to the [" + MutationServiceSection + "] section of " +
-                     (Settings.SettingsFile.empty() ? std::string(PreferencesFileRelativePath) : Settings.SettingsFile) +
+                     (Settings.SettingsFile.empty() ? PreferencesFileForMessages() : Settings.SettingsFile) +
                      ".");
   if (!BeginsWith(LowerCase(base), "https://") || base.size() <= 8)
     throw EZovaError("The variant-diagnosis service address must be an https address: " + base);

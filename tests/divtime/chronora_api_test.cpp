@@ -261,7 +261,7 @@ TEST_F(ChronoraService, UnsafeOrUnreachableServicesSendNothingAndSaySo) {
   TChronoraSettings s = Settings;
   s.BaseUrl = "";
   EXPECT_TRUE(TChronoraApi(s).ChronoraNameSearch("Homo", Msg).empty());
-  EXPECT_EQ(Msg, MsgChronoraNotSet);
+  EXPECT_EQ(Msg, ChronoraNotSetMessage());
   s.BaseUrl = "http://127.0.0.1:1";
   EXPECT_TRUE(TChronoraApi(s).ChronoraNameSearch("Homo", Msg).empty());
   EXPECT_EQ(Msg, MsgChronoraNotHttps);

@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "common/errors.h"
+#include "common/main_menu_preferences.h"
+#include "common/private_files.h"
 #include "loopback_https_server.h"
 #include "mutation/mutation_service.h"
 #include "scratch_dir.h"
@@ -114,7 +116,8 @@ TEST(ServiceSettings, UnsetOrPlainHttpIsRefusedWithAMessage) {
   } catch (const EZovaError& e) {
     EXPECT_EQ(std::string(e.what()),
               "The variant-diagnosis service address is not set for this installation. Add "
-              "VariantDiagnosis=https://... to the [Web Addresses] section of Private/Ini/Settings.ini.");
+              "VariantDiagnosis=https://... to the [Web Addresses] section of " +
+                  GetPrivateFile(PreferencesFileRelativePath, false) + ".");
   }
   // Read from the installation's settings file, the message names it in full.
   TMutationServiceSettings fromFile;

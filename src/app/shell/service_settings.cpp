@@ -47,7 +47,7 @@ TServiceSettings ReadServiceSettings(const std::string& IniFile) {
 
 std::string ServiceNotSetMessage(const std::string& What, const std::string& Key) {
   return "The " + What + " address is not set for this installation. Add " + Key +
-         "=https://... to the [Web Addresses] section of " + PreferencesFileRelativePath + ".";
+         "=https://... to the [Web Addresses] section of " + PreferencesFileForMessages() + ".";
 }
 
 }  // namespace zova

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/main_menu_preferences.h"
 #include "common/string_utils.h"
 #include "common/version.h"
 #include "common/version_info.h"
@@ -140,7 +141,8 @@ TUpdateNotice UpdateCheckNotice(const TUpdateCheckResult& Result, bool UserAsked
     case TUpdateOutcome::NotConfigured:
       n.Text =
           "ZOVA could not check for updates: the web-site address is not set for this installation "
-          "(Website= in the [Web Addresses] section of Private/Ini/Settings.ini).";
+          "(Website= in the [Web Addresses] section of " +
+          PreferencesFileForMessages() + ").";
       break;
     case TUpdateOutcome::RequestFailed:
       n.Text = "ZOVA could not check for updates: the update service could not be reached (" + Result.Detail +

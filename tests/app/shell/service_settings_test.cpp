@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <stdlib.h>
 
+#include <fstream>
+#include <string>
+
+#include "app/shell/update_check.h"
+#include "common/private_files.h"
+#include "common/version.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -25,6 +31,25 @@ TEST(ServiceSettings, EveryAddressIsReadWithoutItsTrailingSlash) {
   SetServiceSettings({"", "", "", "", "https://api.example/"});
   EXPECT_EQ(ServiceSettings().ChronoraApi, "https://api.example");
   SetServiceSettings(Previous);
+}
+
+// An address that is not set is added to the settings file the program
+// reads: the message names it in full, wherever the user folder is.
+TEST(ServiceSettings, AnUnsetAddressNamesTheSettingsFileInFull) {
+  test::TTempDir userData;
+  const char* before = std::getenv(UserDataDirEnvVar);
+  const std::string kept = before ? before : "";
+  ::setenv(UserDataDirEnvVar, userData.Path().c_str(), 1);
+  const std::string file = userData.Path().string() + "/" + ZOVA_USER_DIR() + "Private/Ini/Settings.ini";
+  TUpdateCheckResult unset;
+  unset.Outcome = TUpdateOutcome::NotConfigured;
+  const std::string messages[] = {ServiceNotSetMessage("ZOVA web-site", "Website"),
+                                  UpdateCheckNotice(unset, true).Text};
+  if (before)
+    ::setenv(UserDataDirEnvVar, kept.c_str(), 1);
+  else
+    ::unsetenv(UserDataDirEnvVar);
+  for (const std::string& m : messages) EXPECT_NE(m.find("section of " + file), std::string::npos) << m;
 }
 
 }  // namespace
