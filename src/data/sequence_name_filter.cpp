@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "common/taxon_names.h"
 #include "data/sequence_list.h"
@@ -33,35 +34,59 @@ int32_t TSequenceNameFilter::CheckZovaSeqName(const std::string& Name) const {
   return static_cast<int32_t>(Name.size()) > MaxNameLength ? MaxNameLength + 1 : 0;
 }
 
-void TSequenceNameFilter::FilterName(TSequence& Seq, int32_t Row) const {
-  std::string name = Seq.SeqName;
-  if (name.empty()) {
+std::string TSequenceNameFilter::FilteredName(std::string Name,
+                                              const std::function<bool(const std::string&)>& Taken) const {
+  for (int32_t p = CheckZovaSeqName(Name); p > 0; p = CheckZovaSeqName(Name)) {
+    if (p == MaxNameLength + 1 && static_cast<int32_t>(Name.size()) > MaxNameLength)
+      Name = Name.substr(0, static_cast<size_t>(MaxNameLength - 3)) + "...";
+    else
+      Name.erase(static_cast<size_t>(p - 1), 1);
+  }
+  // Also a name that had nothing but characters that go ("@@@", a name in
+  // another script) is numbered: an empty name cannot be told apart.
+  if (Name.empty()) {
     for (int32_t n = 1;; ++n) {
       std::string candidate = fmt::format("Sequence {}", n);
-      if (CheckSeqName(candidate, Row + 1) < 0) {
-        Seq.SeqName = std::move(candidate);
-        return;
-      }
+      if (!Taken(candidate)) return candidate;
     }
   }
-  for (int32_t p = CheckZovaSeqName(name); p > 0; p = CheckZovaSeqName(name)) {
-    if (p == MaxNameLength + 1 && static_cast<int32_t>(name.size()) > MaxNameLength)
-      name = name.substr(0, static_cast<size_t>(MaxNameLength - 3)) + "...";
-    else
-      name.erase(static_cast<size_t>(p - 1), 1);
+  if (!Taken(Name)) return Name;
+  for (int32_t k = 2;; ++k) {
+    const std::string suffix = fmt::format("({})", k);
+    const size_t keep = static_cast<size_t>(std::max<int32_t>(MaxNameLength - static_cast<int32_t>(suffix.size()), 0));
+    std::string candidate = Name.substr(0, keep) + suffix;
+    if (!Taken(candidate)) return candidate;
   }
-  if (CheckSeqName(name, Row + 1) >= 0) {
-    for (int32_t k = 2;; ++k) {
-      const std::string suffix = fmt::format("({})", k);
-      const size_t keep = static_cast<size_t>(std::max<int32_t>(MaxNameLength - static_cast<int32_t>(suffix.size()), 0));
-      std::string candidate = name.substr(0, keep) + suffix;
-      if (CheckSeqName(candidate, Row + 1) < 0) {
-        name = std::move(candidate);
-        break;
-      }
+}
+
+void TSequenceNameFilter::FilterName(TSequence& Seq, int32_t Row) const {
+  Seq.SeqName = FilteredName(Seq.SeqName, [&](const std::string& Candidate) {
+    for (int32_t r = 0; r < SeqCount; ++r) {
+      const TSequence* seq = SeqList->GetItems(r);
+      if (r != Row && seq && seq->SeqName == Candidate) return true;
     }
+    return false;
+  });
+}
+
+void TSequenceNameFilter::FilterAll(const std::function<void(int32_t Row)>& Between) const {
+  // The names every row carries now, counted, so that a list of any length
+  // takes one pass and each row is checked as FilterName would check it.
+  std::unordered_map<std::string, int32_t> carried;
+  carried.reserve(static_cast<size_t>(SeqCount) * 2);
+  for (int32_t r = 0; r < SeqCount; ++r)
+    if (const TSequence* seq = SeqList->GetItems(r)) ++carried[seq->SeqName];
+  for (int32_t r = 0; r < SeqCount; ++r) {
+    TSequence* seq = SeqList->GetItems(r);
+    if (!seq) continue;
+    --carried[seq->SeqName];
+    seq->SeqName = FilteredName(seq->SeqName, [&](const std::string& Candidate) {
+      const auto it = carried.find(Candidate);
+      return it != carried.end() && it->second > 0;
+    });
+    ++carried[seq->SeqName];
+    if (Between) Between(r);
   }
-  Seq.SeqName = name;
 }
 
 }  // namespace zova

@@ -2,14 +2,16 @@
 // TSequenceNameFilter cleans the names of a freshly read sequence list, one
 // row at a time: characters an own-format name may not hold go, names longer
 // than MaxNameLength are shortened to exactly that length ("..." at the end),
-// an empty name becomes "Sequence n", and a name that a later row also has
-// gets "(2)", "(3)" ... directly after it. Only the rows
-// after the filtered one are compared, with their names as they stand then.
+// a name left empty becomes "Sequence n", and a name that another row also
+// has gets "(2)", "(3)" ... directly after it. The other rows are compared
+// with their names as they stand then, so rows filtered in order end up with
+// names that all differ.
 //
 // The list is borrowed; the rows compared are fixed when the filter is made.
 // Rows are 0-based; the positions CheckZovaSeqName reports are 1-based.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zova {
@@ -30,12 +32,22 @@ class TSequenceNameFilter {
   int32_t CheckZovaSeqName(const std::string& Name) const;
   // Rewrites Seq's name; Row is its own row in the list.
   void FilterName(TSequence& Seq, int32_t Row) const;
+  // Filters every row in order, as FilterName row by row would, in one pass
+  // over the list (a loader's hundreds of thousands of rows). Between is
+  // called after each row (a progress report; it may raise to stop).
+  void FilterAll(const std::function<void(int32_t Row)>& Between = {}) const;
 
   // Whether a character may stand first, and later, in a name.
   static bool IsValidFirstChar(char C);
   static bool IsValidLaterChar(char C);
 
   int32_t MaxNameLength;
+
+ private:
+  // Name cleaned, or numbered when nothing is left, and made one that Taken denies.
+  std::string FilteredName(std::string Name, const std::function<bool(const std::string&)>& Taken) const;
+
+ public:
   int32_t SeqCount;
   TSequenceList* SeqList;
 };

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <mutex>
-#include <unordered_map>
 
 #include "common/char_scanner.h"
 #include "common/errors.h"
@@ -11,6 +10,7 @@
 #include "common/number_format.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
+#include "data/sequence_name_filter.h"
 #include "platform/main_thread.h"
 
 namespace zova {
@@ -141,9 +141,10 @@ void TRawFastaLoader::ReadName() {
     if (c == '\n') break;
     line += c;
   }
-  const size_t blank = line.find_first_of(" \t");
-  std::string name = line.substr(0, blank);
-  std::string description = blank == std::string::npos ? std::string() : Trim(line.substr(blank));
+  // The whole title line names the sequence, as when the file is opened as
+  // the active data: "ce macaque" is not cut to "ce".
+  std::string name = std::move(line);
+  std::string description;
   TrimTaxaName(name);
   if (name.empty()) throw EZovaError("Fasta parse error.  Expected a aName to follow '>', but none found");
   ++FLine;  // the header line is complete
@@ -200,54 +201,15 @@ void TRawFastaLoader::GetSequences(TSequenceList& List) {
 
 void TRawFastaLoader::FilterSequenceNames() {
   if (!FSeqs) return;
-  // Per name: how many sequences after the current one still carry it, and
-  // whether it has been given out already.
-  struct TNameUse {
-    int32_t Later = 0;
-    bool Given = false;
-  };
   try {
-    const int32_t n = FSeqs->Count();
-    std::unordered_map<std::string, TNameUse> uses;
-    uses.reserve(static_cast<size_t>(n) * 2);
-    std::string name;
-    for (int32_t i = 0; i < n; ++i) {
-      TSequence* seq = FSeqs->GetItems(i);
-      name.clear();
-      for (char c : seq->SeqName)
-        if (c == ' ' || IsValidTaxaNameChar(c)) name += c;
-      name = Trim(name);
-      if (static_cast<int32_t>(name.size()) > MaxNameLength) name = name.substr(0, MaxNameLength - 3) + "...";
-      if (name.empty()) name = fmt::format("Sequence {}", i + 1);
-      ++uses[name].Later;
-      seq->SeqName = name;
-    }
-    // A name is made unique against the names that follow it (and those
-    // already given out) by a number in parentheses.
     auto last = TClock::now();
-    for (int32_t i = 0; i < n; ++i) {
-      TSequence* seq = FSeqs->GetItems(i);
-      TNameUse& use = uses[seq->SeqName];
-      --use.Later;
-      if (use.Later > 0 || use.Given) {
-        for (int32_t k = 2;; ++k) {
-          std::string candidate = fmt::format("{} ({})", seq->SeqName, k);
-          auto it = uses.find(candidate);
-          if (it == uses.end() || (it->second.Later <= 0 && !it->second.Given)) {
-            seq->SeqName = std::move(candidate);
-            break;
-          }
-        }
-        uses[seq->SeqName].Given = true;
-      } else {
-        use.Given = true;
-      }
+    TSequenceNameFilter(*FSeqs, MaxNameLength).FilterAll([&](int32_t Row) {
       if (FUpdateStatus && Elapsed(last, 500)) {
-        FUpdateStatus("Status", fmt::format("checking sequence names {}", FormatFloatN(i, 0)));
+        FUpdateStatus("Status", fmt::format("checking sequence names {}", FormatFloatN(Row, 0)));
         last = TClock::now();
         if (FCheckCancel && FCheckCancel()) throw EAbort("user cancelled");
       }
-    }
+    });
   } catch (const std::exception& E) {
     FLog.Add(E.what());
     throw;

@@ -33,9 +33,9 @@ class TRawFastaLoader {
   // message followed by " On line: " and the line) and cancellation end in
   // FLog and a false result.
   bool Parse();
-  // Cleans every name: characters the own format does not allow go, names
-  // longer than 1,024 characters are shortened, empty names are numbered and
-  // repeated names get " (2)", " (3)", ...
+  // Cleans every name by the sequence-name filter's rule: characters the own
+  // format does not allow go, names longer than 1,024 characters are
+  // shortened, empty names are numbered and repeated names get "(2)", "(3)", ...
   void FilterSequenceNames();
   // Moves every sequence into List (whose owner now owns them).
   void GetSequences(TSequenceList& List);

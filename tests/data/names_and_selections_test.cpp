@@ -16,19 +16,26 @@
 namespace zova {
 namespace {
 
-// Filters every row from the first on, as the FASTA loader does, and returns the names.
+// Filters every row from the first on, row by row, and returns the names;
+// the one-pass filter of the FASTA loader must give the same.
 std::vector<std::string> FilterAllNames(const std::vector<std::string>& Names, int32_t MaxLength = 1024) {
-  TSequenceList list;
-  for (const auto& n : Names) {
-    auto s = std::make_unique<TSequence>();
-    s->SeqName = n;
-    list.Add(std::move(s));
+  std::vector<std::string> out[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    TSequenceList list;
+    for (const auto& n : Names) {
+      auto s = std::make_unique<TSequence>();
+      s->SeqName = n;
+      list.Add(std::move(s));
+    }
+    TSequenceNameFilter filter(list, MaxLength);
+    if (pass == 0)
+      for (int32_t i = 0; i < list.Count(); ++i) filter.FilterName(*list.GetItems(i), i);
+    else
+      filter.FilterAll();
+    for (int32_t i = 0; i < list.Count(); ++i) out[pass].push_back(list.GetItems(i)->SeqName);
   }
-  TSequenceNameFilter filter(list, MaxLength);
-  for (int32_t i = 0; i < list.Count(); ++i) filter.FilterName(*list.GetItems(i), i);
-  std::vector<std::string> out;
-  for (int32_t i = 0; i < list.Count(); ++i) out.push_back(list.GetItems(i)->SeqName);
-  return out;
+  EXPECT_EQ(out[0], out[1]);
+  return out[0];
 }
 
 TEST(SequenceNameFilter, CleansNamesRowByRow) {
@@ -41,10 +48,13 @@ TEST(SequenceNameFilter, CleansNamesRowByRow) {
       {{"", "Sequence 1"}, {"Sequence 2", "Sequence 1"}},
       {{"_lead", " blank inside", "a,b;c#d"}, {"lead", "blank inside", "abcd"}},
       {{"\xC3\xA9t\xC3\xA9"}, {"t"}},
-      {{"@@@", "!!"}, {"", ""}},
-      {{"@@@", ""}, {"(2)", "Sequence 1"}},
+      {{"@@@", "!!"}, {"Sequence 1", "Sequence 2"}},
+      {{"@@@", ""}, {"Sequence 1", "Sequence 2"}},
       {{"dup", "dup"}, {"dup(2)", "dup"}},
       {{"dup", "dup", "dup(2)"}, {"dup(3)", "dup", "dup(2)"}},
+      // A name given to an earlier row is not given again.
+      {{"dup", "dup", "dup"}, {"dup(2)", "dup(3)", "dup"}},
+      {{"ce macaque", "ce macaque"}, {"ce macaque(2)", "ce macaque"}},
       {{"a|b/c:d=e\\f*g+h(i).j"}, {"a|b/c:d=e\\f*g+h(i).j"}},
   };
   for (const TCase& c : cases) EXPECT_EQ(FilterAllNames(c.In), c.Out);

@@ -26,8 +26,9 @@ TEST(RawFastaLoader, LoadsRecordsOfAnyLength) {
   auto l = Load(">a first one\r\nACGT\r\nAC\r\n>b\nAC\n>c\rGG GG\n", ok);
   ASSERT_TRUE(ok) << l->GetLogText();
   ASSERT_EQ(l->FSeqs->Count(), 3);
-  EXPECT_EQ(l->FSeqs->GetItems(0)->SeqName, "a");
-  EXPECT_EQ(l->FSeqs->GetItems(0)->SeqInfo, "first one");
+  // The whole title line is the name.
+  EXPECT_EQ(l->FSeqs->GetItems(0)->SeqName, "a first one");
+  EXPECT_EQ(l->FSeqs->GetItems(0)->SeqInfo, "");
   EXPECT_EQ(l->FSeqs->GetItems(0)->GetSeqData(), "ACGTAC");
   EXPECT_EQ(l->FSeqs->GetItems(1)->GetSeqData(), "AC");
   // A lone CR ends the header line without eating the first residue.
@@ -80,13 +81,15 @@ TEST(RawFastaLoader, Faults) {
 
 TEST(RawFastaLoader, NamesAreMadeUnique) {
   bool ok = false;
-  // "dup_(2)" becomes "dup (2)" when the name is cleaned.
-  auto l = Load(">dup\nA\n>x\nA\n>dup\nA\n>dup_(2)\nA\n>dup\nA\n", ok);
+  // "dup_(2)" becomes "dup (2)" when the name is cleaned; a name with a
+  // blank is kept whole.
+  auto l = Load(">dup\nA\n>x\nA\n>dup\nA\n>dup_(2)\nA\n>dup\nA\n>ce macaque\nA\n>ce\nA\n>ce macaque\nA\n", ok);
   ASSERT_TRUE(ok);
   l->FilterSequenceNames();
   std::vector<std::string> names;
   for (int32_t i = 0; i < l->FSeqs->Count(); ++i) names.push_back(l->FSeqs->GetItems(i)->SeqName);
-  EXPECT_EQ(names, (std::vector<std::string>{"dup (3)", "x", "dup (4)", "dup (2)", "dup"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"dup(2)", "x", "dup(3)", "dup (2)", "dup", "ce macaque(2)", "ce",
+                                             "ce macaque"}));
 }
 
 TEST(RawFastaLoader, ManyRecordsReportGroupedCounts) {
@@ -125,7 +128,7 @@ TEST(RawFastaLoaderThread, LoadsAndComputesTheHeader) {
   EXPECT_TRUE(thread->FIsLikelyDNA);
   EXPECT_TRUE(thread->FReplaceExisting);
   ASSERT_EQ(thread->FSequences->Count(), 3);
-  EXPECT_EQ(thread->FSequences->GetItems(0)->SeqName, "a (2)");
+  EXPECT_EQ(thread->FSequences->GetItems(0)->SeqName, "a(2)");
   EXPECT_EQ(thread->FHeaderString, std::string("**\0**", 5));
   EXPECT_FALSE(statuses.empty());
   EXPECT_EQ(statuses.back(), "Initializing Alignment Explorer...");
