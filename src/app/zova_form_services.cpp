@@ -23,6 +23,7 @@
 #include "app/zova_form.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "common/environment_info.h"
+#include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/main_menu_preferences.h"
 #include "common/private_files.h"
@@ -422,7 +423,7 @@ void TZovaForm::UploadUserPref() { QueueChoiceReport(); }
 void TZovaForm::CitationBtnClick() {
   try {
     TZovaBrowserFrm* w = CreateNewChromiumBrowserWindow(bmCitation, this, false);
-    if (!w) throw std::runtime_error("Failed to create chromium browser");
+    if (!w) throw EZovaError("Failed to create chromium browser");
     w->LoadHtmlFromString(GetCitationHtmlString(WEBSITE_URL()));
     w->resize(750, 375);
   } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include "app/image_form.h"
 #include "app/shell/tray_table.h"
 #include "app/zova_form.h"
+#include "common/errors.h"
 #include "platform/dialogs.h"
 #include "platform_qt/zova_info_form.h"
 
@@ -209,7 +210,7 @@ void TZovaForm::RemoveWindowFromTray(QWidget* Form) {
 void TZovaForm::TrayButtonClick(QObject* Sender) {
   try {
     auto* window = qobject_cast<QWidget*>(OwnerOf(Sender));
-    if (!window) throw std::runtime_error("no window");
+    if (!window) throw EZovaError("no window");
     // The information window asks to be read before anything else goes on.
     if (auto* info = qobject_cast<TZovaInfoForm*>(window); info && info == ZovaInfoForm()) {
       if (info->isVisible() && info->isModal()) {

@@ -5,6 +5,7 @@
 #include <execinfo.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,11 +14,13 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <system_error>
 #include <typeinfo>
 
 #include "common/string_utils.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
+#include "platform/platform_error.h"
 
 namespace zova {
 
@@ -123,10 +126,23 @@ std::string CommandLineText() {
 }
 
 std::string UserErrorText(const std::exception& E) {
-  if (dynamic_cast<const EZovaError*>(&E)) return E.what();
-  if (dynamic_cast<const std::bad_alloc*>(&E)) return "the computer ran out of memory";
-  if (dynamic_cast<const std::ios_base::failure*>(&E)) return "a file could not be read or written";
-  return "an internal error occurred; please report it with the data and the steps that led to it";
+  if (dynamic_cast<const EZovaError*>(&E) || dynamic_cast<const EPlatformError*>(&E)) return E.what();
+  if (dynamic_cast<const std::bad_alloc*>(&E))
+    return "the computer ran out of memory. Close other programs, or use a smaller data set, and try again.";
+  if (auto* f = dynamic_cast<const std::filesystem::filesystem_error*>(&E)) {
+    // The system's reason ("Permission denied") and the path are the user's
+    // words; the library's wording around them is not.
+    std::string text = "the file or folder";
+    if (!f->path1().empty()) text += " \"" + f->path1().string() + "\"";
+    return text + " could not be used (" + f->code().message() +
+           "). Check that it exists and that you may read and write it, and try again.";
+  }
+  if (dynamic_cast<const std::ios_base::failure*>(&E))
+    return "a file could not be read or written. Check that the disk has room and that you may use the file, and "
+           "try again.";
+  if (auto* s = dynamic_cast<const std::system_error*>(&E))
+    return "the system refused (" + s->code().message() + "). Try again; if it happens again, please report it.";
+  return "an internal error occurred. Please report it, with the data and the steps that led to it.";
 }
 
 std::string ExceptionClassName(const std::exception& E) {
@@ -248,8 +264,9 @@ void RaiseErrorMessage(int32_t ErrorCode, const std::string& Msg, TMsgDlgType Dl
 void RaiseLimitationMessage(const std::string& Msg) { RaiseErrorMessage(0, Msg, TMsgDlgType::mtInformation); }
 
 void ShowErrorMessage(const std::exception& E, TMsgDlgType /*DlgType*/) {
-  const std::string msg = E.what();
-  if (msg.empty()) return;
+  // An own error without text was reported already (a warning dialog).
+  if (*E.what() == '\0' && dynamic_cast<const EZovaError*>(&E)) return;
+  const std::string msg = UserErrorText(E);
   int32_t helpCtx = 0;
   if (auto* z = dynamic_cast<const EZovaError*>(&E)) helpCtx = z->HelpContext();
   TMsgDlgButtons buttons{mbOK};

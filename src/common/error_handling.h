@@ -60,8 +60,9 @@ TZovaErrorHandler& ZovaErrorHandler();
 // A program limit was reached: an exception with help context 0, no dialog.
 [[noreturn]] void RaiseLimitationMessage(const std::string& Msg);
 
-// Shows E's message in an error dialog (with a Help button when its help
-// context is above zero). An empty message shows nothing. DlgType is unused.
+// Shows UserErrorText(E) in an error dialog (with a Help button when its help
+// context is above zero). An own error with an empty message shows nothing.
+// DlgType is unused.
 void ShowErrorMessage(const std::exception& E, TMsgDlgType DlgType = TMsgDlgType::mtError);
 // A warning dialog; any help context but 0 adds a Help button, and closing it
 // with anything but OK opens that help page.
@@ -75,10 +76,11 @@ void ReportThreadCrash(const std::string& ExceptionClassName, const std::string&
                        const std::string& Detail = {});
 
 // What to tell a user of E: the message of the program's own errors
-// (EZovaError and its kinds); for a library's exception, whose text names
-// its internals ("basic_string::_M_create"), what happened in plain words
-// (out of memory, a file that could not be read or written, else an
-// internal error to report).
+// (EZovaError, EPlatformError and their kinds); for a library's exception,
+// whose text names its internals ("basic_string::_M_create"), what happened
+// and what to do, in plain words (out of memory, a file or folder that could
+// not be used, else an internal error to report). The caller puts what
+// failed in front: "Could not save the tree: " + UserErrorText(E).
 std::string UserErrorText(const std::exception& E);
 
 // The class name of any exception: EZovaError's own, else a fixed name by kind.

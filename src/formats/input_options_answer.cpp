@@ -2,6 +2,7 @@
 // question (the browser's options dialog reads its form into texts).
 #include <stdexcept>
 
+#include "common/errors.h"
 #include "common/string_utils.h"
 #include "formats/data_file_info.h"
 #include "formats/fasta_reader.h"
@@ -25,7 +26,7 @@ bool ArgIsTrue(const std::vector<std::string>& Args, size_t Index) {
 
 bool TDataFileInfo::ProcessInputOptionsMessage(const std::vector<std::string>& Args) {
   try {
-    if (!Args.empty() && Args[0].find("RENDER_PROCESS_ERROR") != std::string::npos) throw std::runtime_error(Args[0]);
+    if (!Args.empty() && Args[0].find("RENDER_PROCESS_ERROR") != std::string::npos) throw EZovaError(Args[0]);
     TSnTokenCode type = snNoToken;
     if (ArgIsTrue(Args, 9)) type = snNucleotide;
     if (ArgIsTrue(Args, 10)) type = snProtein;
@@ -42,12 +43,12 @@ bool TDataFileInfo::ProcessInputOptionsMessage(const std::vector<std::string>& A
         SetIdenticalBaseSymbol(FirstCharOf(Args, first + 2));
         if (isFasta) {
           read = ReadFastaFile(*this, true);
-          if (!read) throw std::runtime_error("Failed to read fasta alignment file");
+          if (!read) throw EZovaError("Failed to read fasta alignment file");
         } else {
           // Nucleotide files that are not FASTA are read as well, as protein files are.
           read = ReadSequenceFile(GetFileName(), true, type, GetDataFormat(), GetMissingBaseSymbol(),
                                   GetIdenticalBaseChar(), GetGapSymbol(), GetOpenInSDE());
-          if (!read) throw std::runtime_error("Failed to read alignment file");
+          if (!read) throw EZovaError("Failed to read alignment file");
         }
         break;
       }
@@ -60,10 +61,10 @@ bool TDataFileInfo::ProcessInputOptionsMessage(const std::vector<std::string>& A
         else if (ArgIsTrue(Args, 7))
           SetDataFormat(snLowerMatrix);
         read = ReadDistFile(GetFileName(), true, type, GetDataFormat());
-        if (!read) throw std::runtime_error("Failed to parse distance data file");
+        if (!read) throw EZovaError("Failed to parse distance data file");
         break;
       default:
-        throw std::runtime_error(MsgDataTypeNotDetermined);
+        throw EZovaError(MsgDataTypeNotDetermined);
     }
     SetUserSpecifiedSymbols(true);
     if (OnInputOptionsProcessed) OnInputOptionsProcessed(*this);

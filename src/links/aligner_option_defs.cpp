@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/errors.h"
 #include "links/option_rows_builder.h"
 #include "platform/replace_file.h"
 
@@ -111,7 +112,7 @@ void GenerateAlignerJSONFiles(const std::string& Folder) {
     for (TAlignerDataKind k : {TAlignerDataKind::DNA, TAlignerDataKind::Codons, TAlignerDataKind::Amino}) {
       const std::string path = Folder + "/" + AlignerDefinitionFileName(p, k);
       std::string error;
-      if (!ReplaceFileText(path, AlignerDefinitionJSON(p, k).dump() + '\n', error)) throw std::runtime_error(error);
+      if (!ReplaceFileText(path, AlignerDefinitionJSON(p, k).dump() + '\n', error)) throw EZovaError(error);
     }
 }
 

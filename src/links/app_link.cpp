@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "common/errors.h"
 #include "common/string_utils.h"
 #include "platform/child_process.h"
 
@@ -59,7 +60,7 @@ void TAppLink::RunProcess(const std::vector<std::string>& Args) {
     std::lock_guard guard(FProcessLock);
     process = FProcess.get();
   }
-  if (!process) throw std::runtime_error("An outside-program link runs its program only once");
+  if (!process) throw EZovaError("An outside-program link runs its program only once");
   std::string folder = FWorkingDir;
   if (folder.empty()) folder = std::filesystem::path(FExecutablePath).parent_path().string();
   FCommandLine = FormatCommandLine(FExecutablePath, Args);
@@ -77,15 +78,15 @@ void TAppLink::RunProcess(const std::vector<std::string>& Args) {
 
 void TAppLink::RunAppLink() {
   try {
-    if (FRan) throw std::runtime_error("An outside-program link runs its program only once");
+    if (FRan) throw EZovaError("An outside-program link runs its program only once");
     FRan = true;
     std::vector<std::string> args;
-    if (!BuildProgramArgs(args)) throw std::runtime_error("unable to generate command-line arguments");
+    if (!BuildProgramArgs(args)) throw EZovaError("unable to generate command-line arguments");
     RunProcess(args);
     const int32_t code = FExitCode.load();
     if (code > 0 && code != AppLinkStoppedExitCode) {
       FErrorCode = (code == 2 || FLastOutput.find("OUT OF MEMORY") != std::string::npos) ? notEnoughMemory : UnknownErr;
-      throw std::runtime_error(std::filesystem::path(FExecutablePath).filename().string() +
+      throw EZovaError(std::filesystem::path(FExecutablePath).filename().string() +
                                " finished with exit code " + std::to_string(code));
     }
     if (FOnFinished) FOnFinished(*this);

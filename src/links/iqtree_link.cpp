@@ -170,7 +170,7 @@ bool TIQTreeLink::BuildArgs(const TStringList& Options, TStringList& Result) {
       } else if (name == "-freqtype" || name == "-ratetype") {
         if (!model.empty()) model += value;
       } else if (name == "+ASC") {
-        if (model.empty()) throw std::runtime_error("the use of ascertainment bias correction requires that a model be specified");
+        if (model.empty()) throw EZovaError("the use of ascertainment bias correction requires that a model be specified");
         model += value;
       } else if (name == "-bsflag") {
         bootstrap += value + "=";
@@ -197,7 +197,7 @@ bool TIQTreeLink::BuildArgs(const TStringList& Options, TStringList& Result) {
     if (!threadsGiven) add("-nt=AUTO");
     const bool lmap = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return NameOf(l) == "-lmap"; });
     if (lmap) std::erase_if(lines, [](const std::string& l) { return NameOf(l) == "-o"; });
-    if (!bootstrap.empty() && bootstrap.back() == '=') throw std::runtime_error("missing number of bootstrap replicates");
+    if (!bootstrap.empty() && bootstrap.back() == '=') throw EZovaError("missing number of bootstrap replicates");
     for (const std::string& l : lines) Result.Add(l);
     return true;
   } catch (const std::logic_error& e) {

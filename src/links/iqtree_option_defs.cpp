@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/errors.h"
 #include "common/string_utils.h"
 #include "links/option_rows_builder.h"
 #include "platform/replace_file.h"
@@ -340,7 +341,7 @@ nlohmann::ordered_json IQTreeDefinitionJSON(TIQTreeAnalysis Analysis, TIQTreeDat
 void WriteIQTreeDefinitionFile(TIQTreeAnalysis Analysis, TIQTreeDataKind Kind, const std::string& Path) {
   std::string error;
   if (!ReplaceFileText(Path, IQTreeDefinitionJSON(Analysis, Kind).dump(2) + '\n', error))
-    throw std::runtime_error(error);
+    throw EZovaError(error);
 }
 
 void GenerateIQTreeJSONFiles(const std::string& Folder) {

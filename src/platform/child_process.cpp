@@ -1,4 +1,5 @@
 #include "platform/child_process.h"
+#include "platform/platform_error.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -89,17 +90,17 @@ bool TChildProcess::Running() const {
 
 void TChildProcess::Start(const std::string& Program, const std::vector<std::string>& Args,
                           const std::string& WorkingDir) {
-  if (Running()) throw std::runtime_error("A child process is already running for " + FProgram);
+  if (Running()) throw EPlatformError("A child process is already running for " + FProgram);
   const std::string exe = FindExecutable(Program);
-  if (exe.empty()) throw std::runtime_error("The program " + Program + " was not found");
+  if (exe.empty()) throw EPlatformError("The program " + Program + " was not found");
   if (!WorkingDir.empty()) {
     struct stat st {};
     if (::stat(WorkingDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-      throw std::runtime_error("The run folder of " + Program + " does not exist: " + WorkingDir);
+      throw EPlatformError("The run folder of " + Program + " does not exist: " + WorkingDir);
   }
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0)
-    throw std::runtime_error("Cannot open a pipe for " + Program + ": " + std::strerror(errno));
+    throw EPlatformError("Cannot open a pipe for " + Program + ": " + std::strerror(errno));
 
   TSpawnSetup setup;
   posix_spawn_file_actions_addopen(&setup.Actions, 0, "/dev/null", O_RDONLY, 0);
@@ -129,7 +130,7 @@ void TChildProcess::Start(const std::string& Program, const std::vector<std::str
   ::close(fds[1]);
   if (rc != 0) {
     ::close(fds[0]);
-    throw std::runtime_error("Cannot start " + Program + ": " + std::strerror(rc));
+    throw EPlatformError("Cannot start " + Program + ": " + std::strerror(rc));
   }
   ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
   std::lock_guard<std::mutex> g(FLock);
@@ -183,7 +184,7 @@ int TChildProcess::Reap(bool Block) {
 }
 
 int TChildProcess::Run(const std::function<void(const std::string&)>& OnLine, const std::function<bool()>& ShouldStop) {
-  if (FOutput < 0) throw std::runtime_error("No child process was started");
+  if (FOutput < 0) throw EPlatformError("No child process was started");
   std::string pending;
   char buffer[8192];
   auto emitLines = [&] {

@@ -7,13 +7,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/platform_error.h"
+
 namespace zova {
 
 // Raised by OpenDocument when the system names no program for the file's
 // type: the file stays where it is and nothing was shown.
-class ENoApplicationError : public std::runtime_error {
+class ENoApplicationError : public EPlatformError {
  public:
-  using std::runtime_error::runtime_error;
+  using EPlatformError::EPlatformError;
 };
 
 class IDocumentOpener {

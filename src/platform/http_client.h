@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform_error.h"
+
 namespace zova {
 
 // One part of a multipart form: a text field, or a file when FilePath is set.
@@ -66,10 +68,10 @@ struct THttpOptions {
   int MaxRedirects = 0;
 };
 
-class THttpError : public std::runtime_error {
+class THttpError : public EPlatformError {
  public:
   enum TKind : uint8_t { hkCannotConnect, hkTimeout, hkTls, hkCancelled, hkTooLarge, hkOther };
-  THttpError(TKind AKind, const std::string& Message) : std::runtime_error(Message), Kind(AKind) {}
+  THttpError(TKind AKind, const std::string& Message) : EPlatformError(Message), Kind(AKind) {}
   TKind Kind;
 };
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "platform/platform_error.h"
 #include "platform/replace_file.h"
 
 namespace zova {
@@ -32,19 +33,19 @@ TZipHandle OpenArchive(const std::string& Archive) {
     zip_error_init_with_code(&zerr, error);
     const std::string msg = "cannot open zip archive " + Archive + ": " + zip_error_strerror(&zerr);
     zip_error_fini(&zerr);
-    throw std::runtime_error(msg);
+    throw EPlatformError(msg);
   }
   return TZipHandle(z);
 }
 
 std::vector<std::string> NamesOf(zip_t* Z, const std::string& Archive) {
   const zip_int64_t n = zip_get_num_entries(Z, 0);
-  if (n < 0) throw std::runtime_error("cannot read the entries of zip archive " + Archive);
+  if (n < 0) throw EPlatformError("cannot read the entries of zip archive " + Archive);
   std::vector<std::string> names;
   names.reserve(static_cast<size_t>(n));
   for (zip_int64_t i = 0; i < n; ++i) {
     const char* name = zip_get_name(Z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-    if (!name) throw std::runtime_error("cannot read the entries of zip archive " + Archive);
+    if (!name) throw EPlatformError("cannot read the entries of zip archive " + Archive);
     names.emplace_back(name);
   }
   return names;
@@ -52,7 +53,7 @@ std::vector<std::string> NamesOf(zip_t* Z, const std::string& Archive) {
 
 void WriteEntry(zip_t* Z, zip_int64_t Index, const std::string& Name, const fs::path& Target) {
   std::unique_ptr<zip_file_t, TZipFileCloser> in(zip_fopen_index(Z, static_cast<zip_uint64_t>(Index), 0));
-  if (!in) throw std::runtime_error("cannot read zip entry " + Name);
+  if (!in) throw EPlatformError("cannot read zip entry " + Name);
   std::string error;
   const bool written = ReplaceFileSafely(
       Target.string(),
@@ -60,13 +61,13 @@ void WriteEntry(zip_t* Z, zip_int64_t Index, const std::string& Name, const fs::
         char buffer[65536];
         for (;;) {
           const zip_int64_t got = zip_fread(in.get(), buffer, sizeof buffer);
-          if (got < 0) throw std::runtime_error("cannot read zip entry " + Name);
+          if (got < 0) throw EPlatformError("cannot read zip entry " + Name);
           if (got == 0) break;
           Out.write(buffer, got);
         }
       },
       error);
-  if (!written) throw std::runtime_error(error);
+  if (!written) throw EPlatformError(error);
 }
 
 }  // namespace
@@ -101,25 +102,25 @@ void ExtractSelected(const std::string& Archive, const std::string& Folder, cons
   const std::vector<std::string> entries = NamesOf(z.get(), Archive);
   for (const std::string& name : entries)
     if (!IsSafeZipEntryName(name))
-      throw std::runtime_error("zip archive " + Archive + " holds an unsafe entry: " + name);
+      throw EPlatformError("zip archive " + Archive + " holds an unsafe entry: " + name);
   std::unordered_set<std::string> wanted;
   if (Names) wanted.insert(Names->begin(), Names->end());
   const fs::path root(Folder);
   std::error_code ec;
   fs::create_directories(root, ec);
-  if (!fs::is_directory(root)) throw std::runtime_error("cannot create folder " + Folder);
+  if (!fs::is_directory(root)) throw EPlatformError("cannot create folder " + Folder);
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string& name = entries[i];
     if (Names && !wanted.count(name)) continue;
     const fs::path target = root / fs::path(name);
     if (name.back() == '/') {
       fs::create_directories(target, ec);
-      if (!fs::is_directory(target)) throw std::runtime_error("cannot create folder " + target.string());
+      if (!fs::is_directory(target)) throw EPlatformError("cannot create folder " + target.string());
       continue;
     }
     fs::create_directories(target.parent_path(), ec);
     if (!fs::is_directory(target.parent_path()))
-      throw std::runtime_error("cannot create folder " + target.parent_path().string());
+      throw EPlatformError("cannot create folder " + target.parent_path().string());
     WriteEntry(z.get(), static_cast<zip_int64_t>(i), name, target);
   }
 }
@@ -140,7 +141,7 @@ namespace zova {
 
 void WriteZipArchive(const std::string& Archive, const std::vector<TZipSource>& Entries) {
   for (const TZipSource& e : Entries)
-    if (!IsSafeZipEntryName(e.EntryName)) throw std::runtime_error("unsafe zip entry name: " + e.EntryName);
+    if (!IsSafeZipEntryName(e.EntryName)) throw EPlatformError("unsafe zip entry name: " + e.EntryName);
   std::string error;
   const bool written = ReplaceFileFromPath(
       Archive,
@@ -177,7 +178,7 @@ void WriteZipArchive(const std::string& Archive, const std::vector<TZipSource>& 
         return true;
       },
       error);
-  if (!written) throw std::runtime_error(error);
+  if (!written) throw EPlatformError(error);
 }
 
 }  // namespace zova

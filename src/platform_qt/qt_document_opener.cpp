@@ -1,3 +1,4 @@
+#include "common/errors.h"
 #include "platform_qt/qt_document_opener.h"
 
 #include <QDesktopServices>
@@ -35,7 +36,7 @@ std::optional<bool> DesktopHasProgramFor(const std::string& FileName) {
 
 void TQtDocumentOpener::OpenDocument(const std::string& FileName) {
   const QString path = QString::fromStdString(FileName);
-  if (!QFileInfo::exists(path)) throw std::runtime_error("the file " + FileName + " does not exist");
+  if (!QFileInfo::exists(path)) throw EZovaError("the file " + FileName + " does not exist");
   if (DesktopHasProgramFor(FileName) == false)
     throw ENoApplicationError("no program on this computer opens " + QFileInfo(path).fileName().toStdString());
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
@@ -45,8 +46,8 @@ void TQtDocumentOpener::OpenDocument(const std::string& FileName) {
 void TQtDocumentOpener::OpenUrl(const std::string& Url) {
   const QUrl url(QString::fromStdString(Url), QUrl::StrictMode);
   if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http"))
-    throw std::runtime_error("not a web address: " + Url);
-  if (!QDesktopServices::openUrl(url)) throw std::runtime_error("the system has no browser to open " + Url);
+    throw EZovaError("not a web address: " + Url);
+  if (!QDesktopServices::openUrl(url)) throw EZovaError("the system has no browser to open " + Url);
 }
 
 }  // namespace zova

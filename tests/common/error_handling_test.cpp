@@ -5,15 +5,19 @@
 #include <cerrno>  // program_invocation_short_name
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <ios>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "common/version.h"
 #include "common/zova_switches.h"
+#include "platform/platform_error.h"
 #include "platform/recording_dialogs.h"
 
 namespace zova {
@@ -132,7 +136,7 @@ TEST_F(ErrorHandling, ShowErrorMessageButtonsFollowHelpContext) {
     try {
       c.Throw();
     } catch (const std::exception& e) {
-      expectedText = e.what();
+      expectedText = UserErrorText(e);
       ShowErrorMessage(e, TMsgDlgType::mtWarning);  // the type is not consulted
     }
     const auto shown = Dialogs.Shown();
@@ -230,12 +234,37 @@ TEST(ExceptionClassName, KindsOfExceptions) {
 TEST(UserErrorText, OwnMessagesAsWrittenLibraryTextsInPlainWords) {
   EXPECT_EQ(UserErrorText(EZovaError("The file has no samples")), "The file has no samples");
   EXPECT_EQ(UserErrorText(EFileError("Cannot write file \"a.txt\"")), "Cannot write file \"a.txt\"");
-  const std::string internal = UserErrorText(std::length_error("basic_string::_M_create"));
-  EXPECT_EQ(internal.find("basic_string"), std::string::npos) << internal;
-  EXPECT_NE(internal.find("internal error"), std::string::npos) << internal;
-  EXPECT_EQ(UserErrorText(std::bad_alloc()), "the computer ran out of memory");
-  EXPECT_EQ(UserErrorText(std::ios_base::failure("basic_ios::clear: iostream error")),
-            "a file could not be read or written");
+  EXPECT_EQ(UserErrorText(EPlatformError("Cannot open the archive \"a.zip\"")), "Cannot open the archive \"a.zip\"");
+  // A library's exception: none of its text, but what happened and what to do.
+  const struct {
+    const char* Name;
+    std::function<std::string()> Text;
+    const char* Says;
+    const char* Hidden;
+  } cases[] = {
+      {"length", [] { return UserErrorText(std::length_error("basic_string::_M_create")); }, "internal error",
+       "basic_string"},
+      {"memory", [] { return UserErrorText(std::bad_alloc()); }, "ran out of memory", "std::bad_alloc"},
+      {"stream", [] { return UserErrorText(std::ios_base::failure("basic_ios::clear: iostream error")); },
+       "could not be read or written", "basic_ios"},
+      {"file system",
+       [] {
+         return UserErrorText(std::filesystem::filesystem_error(
+             "cannot create directories", "/data/run", std::make_error_code(std::errc::permission_denied)));
+       },
+       "\"/data/run\" could not be used (Permission denied)", "cannot create directories"},
+      {"system",
+       [] { return UserErrorText(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                                   "thread::_M_start_thread")); },
+       "the system refused", "_M_start_thread"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.Text();
+    EXPECT_NE(text.find(c.Says), std::string::npos) << c.Name << ": " << text;
+    EXPECT_EQ(text.find(c.Hidden), std::string::npos) << c.Name << ": " << text;
+    EXPECT_TRUE(text.find("try again") != std::string::npos || text.find("report it") != std::string::npos)
+        << c.Name << " says nothing to do: " << text;
+  }
 }
 
 TEST_F(ErrorHandling, MessageDlgCheckRequest) {

@@ -16,6 +16,7 @@
 #include "browser/placeholder_page.h"
 #include "browser/ui/browser_tabs.h"
 #include "browser/ui/local_page_server.h"
+#include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
@@ -38,7 +39,7 @@ bool TextToBool(const std::string& Text) {
     if (used == t.size()) return v != 0.0;
   } catch (const std::exception&) {
   }
-  throw std::runtime_error("\"" + Text + "\" is not a valid boolean value");
+  throw EZovaError("\"" + Text + "\" is not a valid boolean value");
 }
 
 }  // namespace
@@ -146,7 +147,7 @@ void THtmlOptionsDialog::LoadOptionsFile(const std::string& Template, const std:
   KeepOnScreen();
   setWindowTitle(QString::fromStdString(Caption));
   const std::string resolved = GetPrivateFile(Template, false);
-  if (!FileExistsNotDir(resolved)) throw std::runtime_error(MissingOptionsFileMessage(Template));
+  if (!FileExistsNotDir(resolved)) throw EZovaError(MissingOptionsFileMessage(Template));
   try {
     const std::string page = WriteOptionsPage(resolved, Script);
     FTempFiles.push_back(page);
@@ -177,7 +178,7 @@ void THtmlOptionsDialog::ClearObservers() {
 void THtmlOptionsDialog::OkActionExecute() {
   // The page checks its form on submit and records the outcome for the reading that follows.
   FBrowser->RunScript(QStringLiteral("$(\"form\").submit()"));
-  if (Trim(DomProcName).empty()) throw std::runtime_error("DOM procedure not set. This is a bug in the ZOVA software");
+  if (Trim(DomProcName).empty()) throw EZovaError("DOM procedure not set. This is a bug in the ZOVA software");
   TProcessMessage m;
   m.Name = ReqCheckFormValidated;
   m.Token = FPageToken;
@@ -192,7 +193,7 @@ void THtmlOptionsDialog::HandleMessage(const TProcessMessage& Message) {
   if (Message.Name == ReplyNameOf(ReqCheckFormValidated)) {
     const std::string text = Message.ArgText(0);
     try {
-      if (text.find(RenderProcessErrorMarker) != std::string::npos) throw std::runtime_error(text);
+      if (text.find(RenderProcessErrorMarker) != std::string::npos) throw EZovaError(text);
       if (!TextToBool(text)) return;  // the page shows its own messages
     } catch (const std::exception& e) {
       ReportLater(std::string("Application Error: An error has occurred: ") + e.what());

@@ -29,6 +29,7 @@
 #include "browser/ui/browser_setup.h"
 #include "browser/ui/local_page_server.h"
 #include "browser/ui/zova_browser_frm.h"
+#include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -351,7 +352,7 @@ void TZovaBrowserFrm::SaveImageToFileActionExecute() {
                                  : std::string();
     if (file.empty()) return;
     QImageWriter writer(QT(file));
-    if (!writer.write(CaptionImage->pixmap().toImage())) throw std::runtime_error(writer.errorString().toStdString());
+    if (!writer.write(CaptionImage->pixmap().toImage())) throw EZovaError(writer.errorString().toStdString());
   } catch (const std::exception& e) {
     Dialogs().MessageDlg(std::string("Application error: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
   }

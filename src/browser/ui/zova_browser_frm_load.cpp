@@ -21,6 +21,7 @@
 #include "browser/page_policy.h"
 #include "browser/ui/local_page_server.h"
 #include "browser/ui/zova_browser_frm.h"
+#include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
@@ -97,7 +98,7 @@ void TZovaBrowserFrm::DisplayImage(const std::string& Path) {
   QImageReader reader(QS(Path));
   const QImage image = reader.read();
   if (image.isNull())
-    throw std::runtime_error("Unable to read the picture " + Path + ": " + reader.errorString().toStdString());
+    throw EZovaError("Unable to read the picture " + Path + ": " + reader.errorString().toStdString());
   CaptionImage->setPixmap(QPixmap::fromImage(image));
   CaptionImage->resize(image.size());
   ImagePanel->setFixedHeight(ImageStripHeight(image.height()));
@@ -172,7 +173,7 @@ void TZovaBrowserFrm::HandleCopyAllReply(const TProcessMessage& Message) {
 void TZovaBrowserFrm::HandleSaveCaptionReply(const TProcessMessage& Message) {
   if (Message.Token != FSaveToken) return;
   try {
-    if (IsRenderProcessError(Message)) throw std::runtime_error(Message.ArgText(0));
+    if (IsRenderProcessError(Message)) throw EZovaError(Message.ArgText(0));
     std::string text = Message.ArgText(0);
     text = FMode == bmCaption || FMode == bmResults || FMode == bmCitation ? CleanupZovaCaptionText(text)
                                                                            : MinimizeWhiteSpace(text);

@@ -130,7 +130,7 @@ std::string GetSaveLocation(TExportType Kind) {
         close(fd);
         return candidate;
       }
-      if (errno != EEXIST) throw std::runtime_error(candidate + ": " + std::strerror(errno));
+      if (errno != EEXIST) throw EZovaError(candidate + ": " + std::strerror(errno));
     }
   } catch (const std::exception& e) {
     RaiseErrorMessage(-1, std::string("Unable to get location to save file Error:") + e.what());
