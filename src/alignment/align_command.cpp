@@ -7,6 +7,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_launchers.h"
 #include "analysis/process_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
@@ -53,13 +54,13 @@ void ProcessAlignCommand(TProcessPack& Pack) {
         if (!Warnings.IsEmpty()) Dialogs().ShowMessage(Trim(Warnings.Text()));
         SaveAligned(*Aligned);
       } catch (const std::exception& e) {
-        Dialogs().ShowMessage(e.what());
+        Dialogs().ShowMessage(UserErrorText(e, "Could not save the aligned sequences"));
       }
     });
   } catch (const std::exception& e) {
     // A run that never started leaves nothing loaded for the next command.
     if (!Pack.IsWorkflowPack) FreeAlignmentData();
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not align the sequences"));
   }
 }
 

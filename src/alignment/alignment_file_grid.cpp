@@ -49,7 +49,7 @@ bool InsertTextFile(TAlignGrid& Grid, const std::string& FileName) {
     if (!row) return empty;
     return InsertRow(Grid, *row);
   } catch (const std::exception& E) {
-    Dialogs().MessageDlg(std::string("Oh no! An error occurred: ") + E.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! An error occurred: ") + UserErrorText(E), TMsgDlgType::mtError, {mbOK}, 0);
     return true;
   }
 }

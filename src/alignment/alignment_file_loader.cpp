@@ -91,7 +91,7 @@ bool TAlignmentFileLoader::FailLoad(const std::exception& E, int32_t Line, int32
     if (dynamic_cast<const EAbort*>(&E)) throw EAbort(E.what());
     throw EZovaError(E.what());
   }
-  FLoadLog.Add(E.what());
+  FLoadLog.Add(UserErrorText(E));
   if (dynamic_cast<const EAbort*>(&E)) return false;
   DataFileOpenerHost().OpenFileAndFocus(FFileName, Line, Column);
   ShowErrorMessage(E);

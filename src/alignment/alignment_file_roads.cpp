@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "alignment/alignment_file_loader.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_list.h"
@@ -73,7 +74,8 @@ TAlignFileOutcome ReadOwnFormat(const std::string& FileName, bool AskProteinCodi
     outcome.Sequences = std::move(seqs);
     outcome.Loaded = true;
   } catch (const std::exception& E) {
-    Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + E.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + UserErrorText(E), TMsgDlgType::mtError, {mbOK},
+                         0);
   }
   return outcome;
 }
@@ -90,8 +92,9 @@ TAlignFileOutcome ReadForeign(const std::string& FileName) {
     outcome.Loaded = outcome.Sequences != nullptr;
     outcome.Reported = outcome.Loaded;
   } catch (const std::exception& E) {
-    Dialogs().MessageDlg(std::string("Oh no! An error occurred when loading the sequence data file: ") + E.what(),
-                         TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(
+        std::string("Oh no! An error occurred when loading the sequence data file: ") + UserErrorText(E),
+        TMsgDlgType::mtError, {mbOK}, 0);
   }
   return outcome;
 }
@@ -244,7 +247,7 @@ TAlignFileOutcome FastaLoadOutcome(TRawFastaLoaderThread& Thread, std::string& H
     outcome.Sequences->IsDNA = Thread.FIsLikelyDNA;
     outcome.Loaded = true;
   } catch (const std::exception& E) {
-    Dialogs().MessageDlg(std::string("Application Error: ") + E.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Application Error: ") + UserErrorText(E), TMsgDlgType::mtError, {mbOK}, 0);
   }
   return outcome;
 }

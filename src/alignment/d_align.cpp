@@ -7,6 +7,7 @@
 #include "alignment/explorer_aligning.h"
 #include "analysis/analysis_info.h"
 #include "analysis/process_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
@@ -102,7 +103,7 @@ std::unique_ptr<TSequenceList> MuscleRunResult(TZOVAThread* Sender, std::string&
     Warnings = result.Warnings;
     return aligned;
   } catch (const std::exception& e) {
-    Error = e.what();
+    Error = UserErrorText(e);
     return nullptr;
   }
 }

@@ -13,6 +13,7 @@
 #include "analysis/process_pack.h"
 #include "analysis/tree_pack.h"
 #include "analysis/zao_file.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
@@ -58,7 +59,8 @@ void TAnalysisPrefs::InitSettings() {
       UpdateVarEstimationRow();
     }
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error  occurred when setting up the options dialog: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error  occurred when setting up the options dialog: ") +
+                          UserErrorText(e));
   }
   // Whatever rows were built are shown.
   UpdateCurrentEnabledOptions();
@@ -197,7 +199,7 @@ void TAnalysisPrefs::RefreshSettings(const std::string& Caption) {
     UpdateCurrentEnabledOptions();
   } catch (const std::exception& e) {
     UpdateCurrentEnabledOptions();
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when updating settings: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when updating settings: ") + UserErrorText(e));
   }
 }
 
@@ -310,7 +312,7 @@ TModalResult TAnalysisPrefs::SaveZaoFile(const TChooseFileToSaveFunc& ChooseFile
       CancelBtnClick();
     }
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("An error occurred when saving the zao file: ") + e.what());
+    Dialogs().ShowMessage(std::string("An error occurred when saving the zao file: ") + UserErrorText(e));
   }
   return mrCancel;
 }

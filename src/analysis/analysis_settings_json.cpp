@@ -11,6 +11,7 @@
 
 #include "analysis/analysis_settings.h"
 #include "analysis/remembered_settings.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/json_errors.h"
@@ -348,7 +349,7 @@ void TRememberedSettings::SaveSettingsToFile(const std::string& Path) const {
     // middle of the write, never finds half a file (and would set it aside).
     SaveFileReplacing(Path, ToJSONText());
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Failed to save state of analysis settings for future use: ") + e.what());
+    Dialogs().ShowMessage(std::string("Failed to save state of analysis settings for future use: ") + UserErrorText(e));
   }
 }
 
@@ -371,7 +372,7 @@ void TRememberedSettings::LoadSettingsFromFile(const std::string& Path) {
     const std::string Where = Aside.empty() ? " (the file could not be moved aside: " + Error + ")"
                                             : " (the damaged file was moved to " + Aside + ")";
     Dialogs().MessageDlg(
-        std::string("Failed to load saved analysis settings - restoring default settings: ") + e.what() + Where,
+        std::string("Failed to load saved analysis settings - restoring default settings: ") + UserErrorText(e) + Where,
         TMsgDlgType::mtWarning, {mbOK}, 0);
   }
 }

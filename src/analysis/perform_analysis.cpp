@@ -11,6 +11,7 @@
 #include "analysis/analysis_kinds_text.h"
 #include "analysis/analysis_launchers.h"
 #include "analysis/process_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/version.h"
@@ -464,7 +465,7 @@ void TProcessPack::PerformAnalysis() {
   try {
     Dispatch(*this);
   } catch (const std::exception& E) {
-    std::printf("session test failed: %s\n", E.what());
+    std::printf("session test failed: %s\n", UserErrorText(E).c_str());
     std::fflush(stdout);
     std::exit(SessionTestFailureExitCode);
   }

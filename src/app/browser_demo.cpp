@@ -12,6 +12,7 @@
 #include "browser/ui/browser_services.h"
 #include "browser/ui/html_options_dialog.h"
 #include "browser/ui/zova_browser_frm.h"
+#include "common/error_handling.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
 
@@ -64,7 +65,7 @@ void RunBrowserDemo() {
     try {
       dialog->LoadOptionsFile(InputDataOptionsTemplate, "", "Input Data", 420, 380, 3058);
     } catch (const std::exception& e) {
-      Dialogs().MessageDlg(e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+      Dialogs().MessageDlg(UserErrorText(e, "Could not show the options page"), TMsgDlgType::mtError, {mbOK}, 0);
     }
   }
   ShowContextSensitiveHelp(HelpContextTopic(6000));

@@ -19,6 +19,7 @@
 #include "analysis/dist_pack.h"
 #include "app/zova_form.h"
 #include "common/char_codes.h"
+#include "common/error_handling.h"
 #include "common/file_utils.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
@@ -140,7 +141,7 @@ TDisplayMatrixDlg* RunMatrixDemo(const std::string& FileName, const std::string&
     window->show();
     return window;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Distance calculation failed - ") + e.what());
+    Dialogs().ShowMessage(std::string("Distance calculation failed - ") + UserErrorText(e));
   }
   return nullptr;
 }

@@ -14,6 +14,7 @@
 
 #include "analysis/progress/progress_panel.h"
 #include "analysis/progress/runtime_progress.h"
+#include "common/error_handling.h"
 #include "common/number_format.h"
 #include "common/string_list.h"
 #include "common/version.h"
@@ -51,7 +52,7 @@ class TPDistanceDemoThread final : public TZOVAThread {
       std::vector<std::string> seqs;
       if (Read(seqs)) Compute(seqs);
     } catch (const std::exception& e) {
-      Error = e.what();
+      Error = UserErrorText(e);
       IsSuccess = false;
     }
     EndExecute();

@@ -18,6 +18,7 @@
 
 #include "app/image_form.h"
 #include "app/shell/developer_lock.h"
+#include "common/error_handling.h"
 #include "common/main_menu_preferences.h"
 #include "common/private_files.h"
 #include "common/version.h"
@@ -58,7 +59,7 @@ TUpdatesDlg::TUpdatesDlg(QWidget* Parent) : QDialog(Parent) {
       accept();
     } catch (const std::exception& e) {
       Dialogs().ShowMessage(std::string("An application error occurred when attempting to download the update: ") +
-                            e.what());
+                            UserErrorText(e));
     }
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -172,7 +173,7 @@ void TDataCollectionSettingsForm::Store(bool AllowedNow) {
     if (OnSave) OnSave(AllowedNow, Answers());
     FChoiceStored = true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error when saving user preferences: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error when saving user preferences: ") + UserErrorText(e));
   }
 }
 

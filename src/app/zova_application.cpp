@@ -17,6 +17,7 @@
 #include "app/zova_form.h"
 #include "browser/ui/browser_services.h"
 #include "browser/ui/html_options_dialog.h"
+#include "common/error_handling.h"
 #include "common/zova_switches.h"
 #include "common/zova_thread.h"
 #include "data/data_services.h"
@@ -130,7 +131,7 @@ bool TZovaApplication::notify(QObject* Receiver, QEvent* Event) {
   try {
     return QApplication::notify(Receiver, Event);
   } catch (const std::exception& e) {
-    ShowApplicationError(e.what());
+    ShowApplicationError(UserErrorText(e));
   } catch (...) {
     ShowApplicationError("unknown exception");
   }
@@ -180,7 +181,7 @@ int RunZova(TZovaApplication& App) {
     FreeBrowserWindows();
     return result;
   } catch (const std::exception& e) {
-    TZovaApplication::ShowApplicationError(e.what());
+    TZovaApplication::ShowApplicationError(UserErrorText(e));
   } catch (...) {
     TZovaApplication::ShowApplicationError("unknown exception");
   }

@@ -2,6 +2,7 @@
 // questions, destruction.
 #include "app/zova_form.h"
 #include "analysis/progress/runtime_progress.h"
+#include "common/error_handling.h"
 #include "launch/ui/analysis_wizard_form.h"
 #include "links/iqtree_wizard_rules.h"
 #include "links/qvl_linker.h"
@@ -87,8 +88,8 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
   try {
     LoadMainMenuPreferencesOnCreate(GetPrivateFile(PreferencesFileRelativePath, true));
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("The preferences could not be loaded: ") + e.what(), TMsgDlgType::mtWarning,
-                         {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("The preferences could not be loaded: ") + UserErrorText(e),
+                         TMsgDlgType::mtWarning, {mbOK}, 0);
   }
   const bool noProtoNote = CloseProtoTyperPopup();
   UpdatePreferencesMainMenu(PrefNoPrototyperNotification, noProtoNote, PrefBoolToStr(noProtoNote));
@@ -208,7 +209,7 @@ TZovaForm::~TZovaForm() {
 }
 
 void TZovaForm::ShowCommandError(const std::string& Prefix, const std::exception& E) {
-  Dialogs().MessageDlg(Prefix + E.what(), TMsgDlgType::mtError, {mbOK}, 0);
+  Dialogs().MessageDlg(Prefix + UserErrorText(E), TMsgDlgType::mtError, {mbOK}, 0);
 }
 
 void TZovaForm::Queue(std::function<void()> Work) {

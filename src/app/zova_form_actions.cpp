@@ -19,6 +19,7 @@
 #include "app/shell/analysis_commands.h"
 #include "app/shell/menu_rules.h"
 #include "app/zova_form.h"
+#include "common/error_handling.h"
 #include "common/number_format.h"
 #include "common/zova_switches.h"
 #include "data/input_dist_data.h"
@@ -61,8 +62,8 @@ QAction* TZovaForm::NewAction(const char* Name, const char* Caption, std::functi
     try {
       Execute();
     } catch (const std::exception& e) {
-      Dialogs().MessageDlg(std::string("An application error has occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK},
-                           0);
+      Dialogs().MessageDlg(std::string("An application error has occurred: ") + UserErrorText(e), TMsgDlgType::mtError,
+                           {mbOK}, 0);
     }
   });
   FActions[Name] = a;

@@ -9,6 +9,7 @@
 
 #include "analysis/progress/runtime_progress.h"
 #include "app/zova_form.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "data/input_seq_data.h"
 #include "explorers/sequence/seq_explorer_core.h"
@@ -53,7 +54,7 @@ void TZovaForm::ConcatenateFilesActionExecute() {
   } catch (const EAbort&) {
     Dialogs().ShowMessage("Alignment concatenation cancelled");
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("An application error has occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("An application error has occurred: ") + UserErrorText(e));
   }
 }
 
@@ -77,7 +78,7 @@ bool TZovaForm::SelectGeneticCodeActionExecute(bool FromDataMenu) {
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string(FromDataMenu ? "Oh no! An error has occurred: "
                                                    : "Oh no! An error occurred when selecting a genetic code: ") +
-                          e.what());
+                          UserErrorText(e));
     return false;
   }
 }

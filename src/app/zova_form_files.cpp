@@ -18,6 +18,7 @@
 #include "app/shell/session_self_tests.h"
 #include "app/zova_form.h"
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
@@ -102,7 +103,7 @@ void TZovaForm::ProcessCommandLineParams() {
     }
   } catch (const std::exception& e) {
     if (IsSessionTest) {
-      AppendSessionLog(SessionTestFailureLogLine(Now(), c.File, e.what()));
+      AppendSessionLog(SessionTestFailureLogLine(Now(), c.File, UserErrorText(e)));
       QApplication::exit(500);
       return;
     }

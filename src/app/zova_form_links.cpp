@@ -15,6 +15,7 @@
 
 #include "app/zova_form.h"
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/file_utils.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
@@ -110,7 +111,8 @@ void TZovaForm::CreateLinkActions() {
           FAppLinkOptionsManager->GetClustalZaoSettings(token);
       } catch (const std::exception& e) {
         Dialogs().ShowMessage(
-            std::string("Oh no! An error occurred and the requested operation could not be completed: ") + e.what());
+            std::string("Oh no! An error occurred and the requested operation could not be completed: ") +
+            UserErrorText(e));
       }
     });
   // Ophrix starts from a node of a tree in a Tree Explorer: this command brings a tree there.
@@ -246,7 +248,7 @@ void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
     RemoveWindowFromTray(FAnalysisWizardForm.get());
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error has occurred so that the analysis could not be completed: ") +
-                          e.what());
+                          UserErrorText(e));
   }
 }
 
@@ -270,7 +272,7 @@ void TZovaForm::SLACActionExecute() {
     FAnalysisWizardForm->exec();
     RemoveWindowFromTray(FAnalysisWizardForm.get());
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + UserErrorText(e));
   }
 }
 
@@ -362,7 +364,7 @@ void TZovaForm::QvlResultsDropdownItemClick(uint64_t LinkId, const std::string& 
     DropResultsMenu(*this, QvlResultMenus(), LinkId);
     QvlAppLinksList().Remove(LinkId);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error: ") + UserErrorText(e));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "app/proto_data_type_dlg.h"
 #include "app/shell/menu_enabling.h"
 #include "app/zova_form.h"
+#include "common/error_handling.h"
 #include "common/private_files.h"
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
@@ -59,7 +60,8 @@ void TZovaForm::SetProtoDataType(int32_t Index) {
       try {
         OpenFile(GetPrivateFile(type->TemplateFile, true), ".zov", TOpenFrom::OOther);
       } catch (const std::exception& e) {
-        Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+        Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + UserErrorText(e), TMsgDlgType::mtError,
+                             {mbOK}, 0);
       }
     }
     FDataType = type->DataType;

@@ -23,6 +23,7 @@
 #include "app/zova_form.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "common/environment_info.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/main_menu_preferences.h"
@@ -159,7 +160,7 @@ void TZovaForm::EnableStartupServices() {
     if (!s.Website.empty()) SetWebsiteUrl(s.Website);
     SetChronoraBaseUrl(s.ChronoraApi);
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("The web addresses of the settings file could not be read: ") + e.what(),
+    Dialogs().MessageDlg(std::string("The web addresses of the settings file could not be read: ") + UserErrorText(e),
                          TMsgDlgType::mtWarning, {mbOK}, 0);
   }
   // The divergence-time service's studies are a workbook: no text, FASTA or CSV.
@@ -225,8 +226,9 @@ void TZovaForm::InitRecentlyUsedFiles() {
     FRecentFiles->Load();
   } catch (const std::exception& e) {
     FRecentFiles = std::make_unique<TRecentlyUsedFilesList>(GetPrivateOutputFile(RecentFilesFile));
-    Dialogs().MessageDlg(std::string("The list of recently used files could not be read and starts empty: ") + e.what(),
-                         TMsgDlgType::mtWarning, {mbOK}, 0);
+    Dialogs().MessageDlg(
+        std::string("The list of recently used files could not be read and starts empty: ") + UserErrorText(e),
+        TMsgDlgType::mtWarning, {mbOK}, 0);
   }
   if (!FRecentFilesMenu) return;
   FRecentFilesMenu->clear();
@@ -427,7 +429,7 @@ void TZovaForm::CitationBtnClick() {
     w->LoadHtmlFromString(GetCitationHtmlString(WEBSITE_URL()));
     w->resize(750, 375);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not show the citation"));
   }
 }
 
@@ -447,7 +449,7 @@ void TZovaForm::OpenServiceUrl(const std::string& Service, const std::string& Pa
   try {
     DocumentOpener().OpenUrl(url);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(FailurePrefix + url + " (" + e.what() + ")");
+    Dialogs().ShowMessage(FailurePrefix + url + " (" + UserErrorText(e) + ")");
   }
 }
 

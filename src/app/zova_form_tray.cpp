@@ -14,6 +14,7 @@
 #include "app/image_form.h"
 #include "app/shell/tray_table.h"
 #include "app/zova_form.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "platform/dialogs.h"
 #include "platform_qt/zova_info_form.h"
@@ -62,7 +63,8 @@ class THoverHint : public QObject {
             static_cast<QWidget*>(Watched)->setToolTip(QString::fromStdString(hint));
         }
       } catch (const std::exception& e) {
-        Dialogs().ShowMessage(std::string("Application error when calling TrayToobarButtonMouseMove: ") + e.what());
+        Dialogs().ShowMessage(std::string("Application error when calling TrayToobarButtonMouseMove: ") +
+                              UserErrorText(e));
       }
     }
     return false;
@@ -86,7 +88,7 @@ void TZovaForm::TrayRequest(QWidget* Form, bool Add) {
     else
       RemoveWindowFromTray(Form);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error in the OnIdle function: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error in the OnIdle function: ") + UserErrorText(e));
   }
 }
 
@@ -103,7 +105,7 @@ bool TZovaForm::GetFormHintAndIconIndex(QWidget* Form, int32_t& Picture, std::st
     Hint = e.Hint;
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not list the window"));
     return false;
   }
 }
@@ -123,7 +125,7 @@ QToolButton* TZovaForm::WindowButtonInTray(QWidget* Form) const {
       if (QToolButton* b = FindButtonIn(FTrayToolbar, Form)) return b;
     return FindButtonIn(FPinupsToolbar, Form);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Error in WindowButtonInTray: ") + e.what());
+    Dialogs().ShowMessage(std::string("Error in WindowButtonInTray: ") + UserErrorText(e));
     return nullptr;
   }
 }
@@ -184,7 +186,7 @@ void TZovaForm::AddWindowToTray(QWidget* Form, bool ShowCloseData) {
           if (b->widgetForAction(a) == guard) delete a;
     });
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not list the window"));
   }
 }
 
@@ -203,7 +205,7 @@ void TZovaForm::RemoveWindowFromTray(QWidget* Form) {
     }
     UpdateMenuForPinupItems(FWindowsMenuItem, this);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Error in RemoveWindowFromTray: ") + e.what());
+    Dialogs().ShowMessage(std::string("Error in RemoveWindowFromTray: ") + UserErrorText(e));
   }
 }
 
@@ -269,7 +271,7 @@ void TZovaForm::AddDropDownToTray(QMenu* Menu, int32_t Picture, const std::strin
     AddSettingsToPopupMenu(Menu);
     PlaceTrayButton(FPinupsToolbar, button, true);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not list the window"));
   }
 }
 
@@ -296,7 +298,7 @@ void TZovaForm::RemoveDropDownLater(QMenu* Menu) {
         delete menu;
       }
     } catch (const std::exception& e) {
-      Dialogs().ShowMessage(std::string("An application error occurred in the idle function: ") + e.what());
+      Dialogs().ShowMessage(std::string("An application error occurred in the idle function: ") + UserErrorText(e));
     }
   });
 }

@@ -10,6 +10,7 @@
 #include "browser/ui/browser_services.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "browser/web_links.h"
+#include "common/error_handling.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
@@ -72,8 +73,8 @@ void TZovaForm::CheckHelpFiles() {
     thread->Start();
   } catch (const std::exception& e) {
     delete thread;
-    Dialogs().MessageDlg(std::string("Failed to initialize the help system: ") + e.what(), TMsgDlgType::mtError, {mbOK},
-                         0);
+    Dialogs().MessageDlg(std::string("Failed to initialize the help system: ") + UserErrorText(e), TMsgDlgType::mtError,
+                         {mbOK}, 0);
   }
 }
 
@@ -95,7 +96,7 @@ void TZovaForm::CheckWebDialogFiles() {
     thread->Start();
   } catch (const std::exception& e) {
     delete thread;
-    Dialogs().MessageDlg(std::string("Failed to initialize the web options dialogs system: ") + e.what(),
+    Dialogs().MessageDlg(std::string("Failed to initialize the web options dialogs system: ") + UserErrorText(e),
                          TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
@@ -122,8 +123,8 @@ void TZovaForm::DisplayHelpContentsActionExecute() {
     }
     if (TZovaBrowserFrm* w = GetHelpBrowser(start)) AddWindowToTray(w, false);
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("An error occurred when opening the help files: ") + e.what() + ". Please go to " +
-                             WEBSITE_URL() + " to view the help documentation",
+    Dialogs().MessageDlg(std::string("An error occurred when opening the help files: ") + UserErrorText(e) +
+                             ". Please go to " + WEBSITE_URL() + " to view the help documentation",
                          TMsgDlgType::mtError, {mbOK}, 0);
   }
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "browser/html_text.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 
@@ -185,7 +186,7 @@ void TBrowserImportController::FindCDSs() {
       FindGenbankValidRegions();
     } catch (const std::exception& e) {
       GenbankRecords.clear();
-      DisplayJSMessageDialog(std::string("An error occurred when parsing Genbank data: ") + e.what());
+      DisplayJSMessageDialog(std::string("An error occurred when parsing Genbank data: ") + UserErrorText(e));
       return;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "browser/help_context.h"
 #include "browser/html_options.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
@@ -73,7 +74,7 @@ void TCheckHelpFilesThread::Execute() {
     else
       LogText = "An error occurred when extracting the ZOVA help files: " + Manager.LastError;
   } catch (const std::exception& e) {
-    LogText = e.what();
+    LogText = UserErrorText(e);
   }
 }
 
@@ -85,7 +86,7 @@ void TWebDialogFilesThread::Execute() {
     else
       LogText = "An error occurred when extracting the ZOVA web dialog files: " + Manager.LastError;
   } catch (const std::exception& e) {
-    LogText = e.what();
+    LogText = UserErrorText(e);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "browser/html_text.h"
 #include "browser/long_tables.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/json_errors.h"
 #include "common/string_utils.h"
@@ -26,8 +27,8 @@ constexpr char FirstCdsGroupId[] = "gp0";
 constexpr char AppsContainerId[] = "apps_container";
 
 // A failure inside a visit; its text follows the error prefix in the reply.
-struct TVisitFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct TVisitFailure : EZovaError {
+  using EZovaError::EZovaError;
 };
 
 const TDomNode& ElementOf(const TDomSnapshot& Doc, std::string_view Id) {
@@ -273,7 +274,7 @@ std::optional<TProcessMessage> TRenderProcessHandler::HandleRenderProcessMessage
         break;
     }
   } catch (const std::exception& e) {
-    reply.SetArg(0, std::string(RenderProcessErrorPrefix) + e.what());
+    reply.SetArg(0, std::string(RenderProcessErrorPrefix) + UserErrorText(e));
   }
   return reply;
 }

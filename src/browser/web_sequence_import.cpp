@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "browser/html_text.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 
@@ -104,7 +105,7 @@ bool TWebSequenceImport::ImportLines(TStringList& Lines) {
       PromptForSeqNameOptions(controller, *first);
     }
   } catch (const std::exception& e) {
-    ShowJSMessageDialog(e.what());
+    ShowJSMessageDialog(UserErrorText(e));
   }
   return true;
 }
@@ -123,7 +124,7 @@ void TWebSequenceImport::PromptForCDSsToUse() {
     d.SetDomProcName(CdsRequest);
     d.LoadOptionsFile(SelectCdsTemplate, script, "Features to Import", 400, 500, WebImportHelpContext);
   } catch (const std::exception& e) {
-    ShowJSMessageDialog(std::string("An error occurred when setting CDSs options: ") + e.what());
+    ShowJSMessageDialog(std::string("An error occurred when setting CDSs options: ") + UserErrorText(e));
   }
 }
 
@@ -153,7 +154,7 @@ void TWebSequenceImport::ProcessCDSsOptionsMessage(const TController& Controller
     PromptForSeqNameOptions(Controller, *first);
     Result = true;
   } catch (const std::exception& e) {
-    ShowJSMessageDialog(std::string("An error occurred when processing CDSs options: ") + e.what());
+    ShowJSMessageDialog(std::string("An error occurred when processing CDSs options: ") + UserErrorText(e));
   }
 }
 
@@ -172,7 +173,7 @@ void TWebSequenceImport::PromptForSeqNameOptions(const TController& Controller, 
     d.LoadOptionsFile(SeqNameOptionTemplate, SeqNamePageScript(Seq), "Input Sequence Label", 380, 500,
                       WebImportHelpContext);
   } catch (const std::exception& e) {
-    ShowJSMessageDialog(std::string("An error occurred when processing sequence name options: ") + e.what());
+    ShowJSMessageDialog(std::string("An error occurred when processing sequence name options: ") + UserErrorText(e));
   }
 }
 
@@ -182,7 +183,7 @@ void TWebSequenceImport::ProcessSeqNameOptionsMessage(const TController& Control
     Controller->BuildSequenceListFromGenbank();
     Controller->ProcessSeqNameOptionsMessage(Message, Result);
   } catch (const std::exception& e) {
-    ShowJSMessageDialog(std::string("An error occurred when processing sequence name options: ") + e.what());
+    ShowJSMessageDialog(std::string("An error occurred when processing sequence name options: ") + UserErrorText(e));
   }
 }
 

@@ -37,7 +37,7 @@ bool GuardedFileDump(const std::string& FileName, const std::string& Msg, F&& Wr
   try {
     Write();
   } catch (const std::exception& E) {
-    ShowDumpFailure(Msg + E.what());
+    ShowDumpFailure(Msg + UserErrorText(E));
     return false;
   }
   return FileExists(FileName);
@@ -51,7 +51,7 @@ std::unique_ptr<TStringList> GuardedListDump(const std::string& Msg, F&& Build) 
   try {
     Build(*list);
   } catch (const std::exception& E) {
-    ShowDumpFailure(Msg + E.what());
+    ShowDumpFailure(Msg + UserErrorText(E));
   }
   return list;
 }
@@ -85,7 +85,9 @@ std::unique_ptr<TStringList> IntsToList(std::span<const int32_t> Values) {
 
 void ShowDumpFailure(const std::string& Msg) { Dialogs().ShowMessage(Msg); }
 
-void ShowDumpFailure(const std::exception& E) { ShowDumpFailure(ExceptionClassName(E) + " raised error: " + E.what()); }
+void ShowDumpFailure(const std::exception& E) {
+  ShowDumpFailure(ExceptionClassName(E) + " raised error: " + UserErrorText(E));
+}
 
 void AppendLinesToFile(const std::string& FileName, const std::vector<std::string>& Lines) {
   std::string text;

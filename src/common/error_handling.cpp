@@ -145,6 +145,11 @@ std::string UserErrorText(const std::exception& E) {
   return "an internal error occurred. Please report it, with the data and the steps that led to it.";
 }
 
+std::string UserErrorText(const std::exception& E, const std::string& WhatFailed) {
+  if (dynamic_cast<const EZovaError*>(&E) || dynamic_cast<const EPlatformError*>(&E)) return E.what();
+  return WhatFailed + ": " + UserErrorText(E);
+}
+
 std::string ExceptionClassName(const std::exception& E) {
   if (auto* z = dynamic_cast<const EZovaError*>(&E)) return z->ClassName();
   if (dynamic_cast<const std::bad_alloc*>(&E)) return "EOutOfMemory";

@@ -82,6 +82,10 @@ void ReportThreadCrash(const std::string& ExceptionClassName, const std::string&
 // not be used, else an internal error to report). The caller puts what
 // failed in front: "Could not save the tree: " + UserErrorText(E).
 std::string UserErrorText(const std::exception& E);
+// The same where the message stands alone: an own error's message as it is
+// written, a library's exception after what failed ("Could not open the
+// tree file: the computer ran out of memory. ...").
+std::string UserErrorText(const std::exception& E, const std::string& WhatFailed);
 
 // The class name of any exception: EZovaError's own, else a fixed name by kind.
 std::string ExceptionClassName(const std::exception& E);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
@@ -184,7 +185,7 @@ void LoadMainMenuPreferencesOnCreate(const std::string& FileName) {
     gStore = std::make_unique<TZovaIniFile>(FileName, false);
   } catch (const std::exception& e) {
     // Read only a moment ago, so this is a race with another program; start without.
-    Dialogs().MessageDlg(fmt::format("The preferences file \"{}\" could not be read: {}", FileName, e.what()),
+    Dialogs().MessageDlg(fmt::format("The preferences file \"{}\" could not be read: {}", FileName, UserErrorText(e)),
                          TMsgDlgType::mtWarning, {mbOK}, 0);
     return;
   }
@@ -224,7 +225,7 @@ void SaveMainMenuPreferencesOnDestroy() {
       }
     }
   } catch (const std::exception& e) {
-    ShowSavingError(e.what());
+    ShowSavingError(UserErrorText(e));
   }
   gStore.reset();
 }
@@ -248,7 +249,7 @@ void UpdatePreferencesMainMenu(const std::string& Caption, bool Checked, const s
     // remembered answer survives a run that never reaches the save at exit.
     gStore->WriteString(PreferencesCheckedSection, WithoutFirstAmpersand(Caption), PrefBoolToStr(Checked));
   } catch (const std::exception& e) {
-    ShowSavingError(e.what());
+    ShowSavingError(UserErrorText(e));
   }
 }
 

@@ -403,7 +403,7 @@ long double CoefficientOfVariation(const TArrayOfExt& Values) {
     if (mean > 1e-12L) return CustomStdDev(Values) / mean;
     return 0;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("On no! An error has occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("On no! An error has occurred: ") + UserErrorText(e));
     return 0;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "common/error_handling.h"
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
 
@@ -18,7 +19,7 @@ TStringCleaner::~TStringCleaner() = default;
 namespace {
 
 void ShowFailure(const std::exception& E) {
-  Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + E.what());
+  Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + UserErrorText(E));
 }
 
 std::string JoinTokens(const TStringList& Tokens, int32_t Limit) {

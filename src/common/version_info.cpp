@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/version.h"
@@ -168,7 +169,7 @@ bool TZovaReleases::ParseWebResponse() {
     }
     return !FReleases.empty();
   } catch (const std::exception& e) {
-    FLog.Add(e.what());
+    FLog.Add(UserErrorText(e));
     return false;
   }
 }

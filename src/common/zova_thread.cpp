@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_list.h"
@@ -228,7 +229,7 @@ TZOVAThread::TZOVAThread(bool CreateSuspended) : StartTime(MinDateTime), FCreate
   try {
     FLog = std::make_unique<TStringList>();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + UserErrorText(e));
   }
   if (!FLog) FLog = std::unique_ptr<TStringList>(new (std::nothrow) TStringList());
 }

@@ -724,7 +724,7 @@ bool WriteExportDataToFile(TD_InputSeqData& Data, const TSeqExportOptions& Optio
     // The user stopped the export: nothing is reported, and a file of that name is as it was.
     result = false;
   } catch (const std::exception& E) {
-    RaiseErrorMessage(HC_Unexpected_Error, E.what());
+    RaiseErrorMessage(HC_Unexpected_Error, UserErrorText(E));
   }
   return result;
 }

@@ -673,7 +673,7 @@ bool SaveSession(TD_InputSeqData& Data, const std::string& FileName, const TSeqE
                         static_cast<double>(std::max(Data.GetNoOfTaxa(), 0)) * 1.2;
     buffer.reserve(static_cast<size_t>(std::llround(size)));
   } catch (const std::exception& E) {
-    show(fmt::format("Unable to create file \"{}\" : {}", FileName, E.what()));
+    show(fmt::format("Unable to create file \"{}\" : {}", FileName, UserErrorText(E)));
     return false;
   }
   try {
@@ -683,7 +683,7 @@ bool SaveSession(TD_InputSeqData& Data, const std::string& FileName, const TSeqE
   } catch (const EFileError& E) {
     show(std::string("Unable to fully write file, please make sure hard disk is not full : ") + E.what());
   } catch (const std::exception& E) {
-    show(std::string("Unable to write file, please try again : ") + E.what());
+    show(std::string("Unable to write file, please try again : ") + UserErrorText(E));
   }
   return false;
 }

@@ -361,7 +361,7 @@ TColumnJob MakeJob(TD_InputSeqData& Data, TDataSubsetOptions Options, bool Codon
   } catch (const std::bad_alloc&) {
     RaiseErrorMessage(HC_Unexpected_Error, Prefix + "Not enough memory to prepare the data for the analysis");
   } catch (const std::exception& E) {
-    RaiseErrorMessage(HC_Unexpected_Error, Prefix + E.what());
+    RaiseErrorMessage(HC_Unexpected_Error, Prefix + UserErrorText(E));
   }
 }
 

@@ -564,7 +564,7 @@ std::unique_ptr<TStringList> TD_InputDistdata::WritePairwiseData(const TDistExpo
     if (xl) xl->HadError();
     xl.reset();
     if (!sheet && result->IsEmpty()) result->AddStrings(lines);
-    ShowErrorMessage(EZovaError(E.what()));
+    ShowErrorMessage(EZovaError(UserErrorText(E)));
   }
   return result;
 }
@@ -647,7 +647,7 @@ std::unique_ptr<TStringList> TD_InputDistdata::WriteColumnarData(const TDistExpo
   } catch (const std::exception& E) {
     if (xl) xl->HadError();
     if (!sheet && result->IsEmpty()) result->AddStrings(lines);
-    ShowErrorMessage(EZovaError(E.what()));
+    ShowErrorMessage(EZovaError(UserErrorText(E)));
   }
   return result;
 }
@@ -673,7 +673,8 @@ void TD_InputDistdata::SaveSession(const std::string& FileName) const {
       FinishDataSession(w);
     });
   } catch (const std::exception& E) {
-    RaiseErrorMessage(HC_Unexpected_Error, std::string("Unable to save Distance Data Input Session: ") + E.what());
+    RaiseErrorMessage(HC_Unexpected_Error,
+                      std::string("Unable to save Distance Data Input Session: ") + UserErrorText(E));
   }
 }
 

@@ -90,7 +90,7 @@ TD_InputSeqData::~TD_InputSeqData() {
       Dialogs().MessageDlg(
           std::string("ZOVA Encountered an error while closing the file.  Please submit a bug report with details "
                       "about how this happened, the data file, and this information: ") +
-              "\n\r" + E.what(),
+              "\n\r" + UserErrorText(E),
           TMsgDlgType::mtWarning, {mbOK}, 0);
     } catch (...) {
     }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/error_handling.h"
 #include "common/string_utils.h"
 #include "common/zova_consts.h"
 #include "data/input_seq_data.h"
@@ -25,7 +26,7 @@ void TMotifSearchThread::Execute() {
   try {
     SearchRows();
   } catch (const std::exception& E) {
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
     IsSuccess = false;
   }
   // The end is reported in every case, so the data set knows when all threads are done.

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "analysis/dist_pack.h"
+#include "common/error_handling.h"
 #include "common/zova_thread.h"
 #include "data/data_services.h"
 #include "distance/dist_worker_pool.h"
@@ -434,7 +435,7 @@ void TSeqDistBase::ComputeAllPairs(const std::function<void(int32_t i, int32_t j
             f.J = j;
             const auto* de = dynamic_cast<const EDistComputationError*>(&e);
             f.Code = de ? de->ErrorCode() : (c.FErrorCode > 0 ? c.FErrorCode : HC_Unexpected_Error);
-            f.Message = e.what();
+            f.Message = UserErrorText(e);
           }
           c.FErrPairI = i;
           c.FErrPairJ = j;

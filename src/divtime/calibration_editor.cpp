@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -530,7 +531,7 @@ void TCalibrationEditor::NewCalibrationExternal(TCalibrationMenuKind Kind, int32
     SetCalibrationIndex(at);
     PromptForCalibrationParams(Kind, at);
   } catch (const std::exception& e) {
-    Show(std::string("An application error occurred when creating a new calibration: ") + e.what());
+    Show(std::string("An application error occurred when creating a new calibration: ") + UserErrorText(e));
   }
   Changed();
 }
@@ -555,7 +556,7 @@ void TCalibrationEditor::NewCalibrationExternal(int32_t NodeId, const std::strin
     const auto it = std::find(FTaxonItems.begin(), FTaxonItems.end(), r.NodeA);
     FTaxonIndex = it == FTaxonItems.end() ? -1 : static_cast<int32_t>(it - FTaxonItems.begin());
   } catch (const std::exception& e) {
-    Show(std::string("An application error occurred when creating a new calibration: ") + e.what());
+    Show(std::string("An application error occurred when creating a new calibration: ") + UserErrorText(e));
   }
   Changed();
 }
@@ -578,7 +579,7 @@ void TCalibrationEditor::PromptForCalibrationParams(TCalibrationMenuKind Kind, i
   } catch (const std::exception& e) {
     FIsUpdating = false;
     DoRemoveCalibration(Index);
-    Show(std::string("Application Error when generating calibration: ") + e.what());
+    Show(std::string("Application Error when generating calibration: ") + UserErrorText(e));
   }
 }
 
@@ -594,7 +595,7 @@ void TCalibrationEditor::EditCalibration() {
       SetCalibrationIndex(FSelectedRow);
     }
   } catch (const std::exception& e) {
-    Show(std::string("Application error: ") + e.what());
+    Show(std::string("Application error: ") + UserErrorText(e));
   }
   if (FTree) {
     FTree->UpdateCalibratedNodes(*FCalibrations, false);
@@ -793,7 +794,7 @@ bool TCalibrationEditor::TryLoadData(const TStringList& Lines, bool IsServiceCal
     }
   } catch (const std::exception& e) {
     FCalibrations->ClearFastNodeIdLookupList();
-    Show(std::string("An error occurred while parsing calibration data: ") + e.what());
+    Show(std::string("An error occurred while parsing calibration data: ") + UserErrorText(e));
     result = false;
   }
   if (FTree) FTree->Repaint(true);
@@ -808,7 +809,7 @@ bool TCalibrationEditor::TryLoadData(const std::string& FileName) {
     if (!in) throw EFileError("cannot open " + FileName);
     lines.LoadFromFile(FileName);
   } catch (const std::exception& e) {
-    Show(std::string("An error occurred while parsing calibration data: ") + e.what());
+    Show(std::string("An error occurred while parsing calibration data: ") + UserErrorText(e));
     return false;
   }
   return TryLoadData(lines, false);
@@ -820,7 +821,7 @@ void TCalibrationEditor::ExportCalibrations() {
     FCalibrations->SaveToList(lines);
     if (OpenTextPage) OpenTextPage(lines.ToVector(), ExportTitle);
   } catch (const std::exception& e) {
-    Show(std::string("An error occurred when saving calibration data to a file: ") + e.what());
+    Show(std::string("An error occurred when saving calibration data to a file: ") + UserErrorText(e));
   }
 }
 
@@ -831,7 +832,7 @@ void TCalibrationEditor::ExportSelectedCalibrationsToEditor(bool Shown) {
     FCalibrations->SaveSelectedToList(lines);
     if (OpenTextPage) OpenTextPage(lines.ToVector(), ExportTitle);
   } catch (const std::exception& e) {
-    Show(std::string("An application error occurred when saving calibration data to a file: ") + e.what());
+    Show(std::string("An application error occurred when saving calibration data to a file: ") + UserErrorText(e));
   }
 }
 
@@ -844,7 +845,7 @@ bool TCalibrationEditor::SaveCalibrationsToFile() {
     lines.SaveToFile(file);
     return true;
   } catch (const std::exception& e) {
-    Show(std::string("An error occurred when saving calibration data to a file: ") + e.what());
+    Show(std::string("An error occurred when saving calibration data to a file: ") + UserErrorText(e));
     return false;
   }
 }
@@ -872,7 +873,7 @@ bool TCalibrationEditor::PreValidateCalibrations() {
       }
     }
   } catch (const std::exception& e) {
-    Show(std::string("Prevalidation of calibrations failed: ") + e.what());
+    Show(std::string("Prevalidation of calibrations failed: ") + UserErrorText(e));
     ok = false;
   }
   FIsUpdating = false;
@@ -950,7 +951,7 @@ void TCalibrationEditor::Finished(bool Shown) {
     Show("Calibrations have NOT been saved.");
   } catch (const std::exception& e) {
     FIsFinishing = false;
-    Show(std::string("An error has occurred: ") + e.what());
+    Show(std::string("An error has occurred: ") + UserErrorText(e));
   }
   OkEnabled = true;
   Changed();

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/json_errors.h"
 #include "common/main_menu_preferences.h"
@@ -224,7 +225,7 @@ bool TChronoraApi::ChronoraTimeSearch(TChronoraMap& Map, std::string& Msg) {
     ParseMRCATimeRequest(Get(MrcaPath(Map)), Map);
     return true;
   } catch (const std::exception& e) {
-    Msg = e.what();
+    Msg = UserErrorText(e);
     return false;
   }
 }
@@ -237,7 +238,7 @@ TChronoraTaxonDataList TChronoraApi::ChronoraNameSearch(const std::string& Name,
       List.clear();
     }
   } catch (const std::exception& e) {
-    Msg = e.what();
+    Msg = UserErrorText(e);
     List.clear();
   }
   return List;
@@ -249,7 +250,7 @@ std::unique_ptr<TChronoraTaxonData> TChronoraApi::ChronoraNcbIdSearch(int32_t Nc
     ParseNcbiIdRequest(Get(NcbiIdPath(NcbiId)), *Record);
     return Record;
   } catch (const std::exception& e) {
-    Msg = e.what();
+    Msg = UserErrorText(e);
     return nullptr;
   }
 }
@@ -297,7 +298,7 @@ void TChronoraApiThread::Execute() {
       throw EZovaError("invalid request type: " + RequestType);
   } catch (const std::exception& e) {
     IsSuccess = false;
-    Msg = e.what();
+    Msg = UserErrorText(e);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -125,7 +126,7 @@ void TChronoraNameSearch::Launch(const std::string& RequestText, bool IdSearch) 
     Changed();
     StartThread(t);
   } catch (const std::exception& e) {
-    Feedback = std::string("An error has been encountered: ") + e.what();
+    Feedback = std::string("An error has been encountered: ") + UserErrorText(e);
     Searching = FRunning > 0;
     Changed();
   }

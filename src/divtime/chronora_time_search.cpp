@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "divtime/chronora_api.h"
@@ -161,7 +162,7 @@ void TChronoraTimeSearch::TimeSearchActionExecute() {
     StartThread(t);
   } catch (const std::exception& e) {
     FRunning.erase(Node);
-    Feedback = fmt::format("The time search failed with the following message: {}", e.what());
+    Feedback = fmt::format("The time search failed with the following message: {}", UserErrorText(e));
     Searching = false;
     SearchEnabled = true;
     Changed();

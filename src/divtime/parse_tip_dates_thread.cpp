@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "data/input_seq_data.h"
@@ -40,7 +41,7 @@ void TParseTipDatesThread::Execute() {
     IsCancelled = false;
     IsSuccess = false;
     FFailed = true;
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
   }
   Terminate();
 }
@@ -83,7 +84,7 @@ void StartTipDateParse(const std::string& DateFormat,
         P->AssignTipDates(*D_InputSeqData->GetOtuInfos());
     } catch (const std::exception& E) {
       Success = false;
-      Log += E.what();
+      Log += UserErrorText(E);
     }
     if (Done) Done(P->IsCancelled, Success, Log);
   };

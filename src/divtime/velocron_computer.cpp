@@ -1,6 +1,7 @@
 // The Velocron engine's node array, its re-rooting on the outgroup, the
 // entry points and the tip heights of dated tips.
 
+#include "common/error_handling.h"
 #include "divtime/velocron_computer.h"
 
 #include <fmt/format.h>
@@ -424,7 +425,7 @@ std::unique_ptr<TTreeData> TVelocronComputer::ComputeVelocronBLens(const TTreeDa
     for (auto& p : FNodes) p->SetH0(0);
     return ComputeHeights();
   } catch (const std::exception& E) {
-    FMessages.Add(std::string("Error when computing Velocron branch lengths: ") + E.what());
+    FMessages.Add(std::string("Error when computing Velocron branch lengths: ") + UserErrorText(E));
     return nullptr;
   }
 }
@@ -454,7 +455,7 @@ std::unique_ptr<TTreeData> TVelocronComputer::ComputeVelocronBLens(const TTreeDa
       FMessages.Add(Warning);
     return Result;
   } catch (const std::exception& E) {
-    FMessages.Add(std::string("Error when computing Velocron tree: ") + E.what());
+    FMessages.Add(std::string("Error when computing Velocron tree: ") + UserErrorText(E));
     return nullptr;
   }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "divtime/velocron_computer.h"
 #include "trees/tree_data.h"
@@ -199,7 +200,7 @@ std::unique_ptr<TTreeData> TVelocronComputer::ComputeHeights() {
     ConfidenceBounds();
     return MakeResultTree();
   } catch (const std::exception& E) {
-    FMessages.Add(std::string("Error when computing node heights: ") + E.what());
+    FMessages.Add(std::string("Error when computing node heights: ") + UserErrorText(E));
     return nullptr;
   }
 }

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "common/char_codes.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/longint_list.h"
 #include "common/number_format.h"
@@ -178,7 +179,7 @@ void TGeneDomainDlgState::Initialize() {
     try {
       AddGtDomain(record);
     } catch (const std::exception& E) {
-      Dialogs().ShowMessage(std::string("Oh no! An error occurred when initializing domains: ") + E.what());
+      Dialogs().ShowMessage(std::string("Oh no! An error occurred when initializing domains: ") + UserErrorText(E));
     }
     ProcessPendingEvents();
   }
@@ -220,7 +221,7 @@ void TGeneDomainDlgState::AddGtDomain(TDomainInfo* Record) {
     try {
       gene = AddGtGene(Record);
     } catch (const std::exception& E) {
-      Dialogs().ShowMessage(std::string("Oh no! An error occurred when setting up domains: ") + E.what());
+      Dialogs().ShowMessage(std::string("Oh no! An error occurred when setting up domains: ") + UserErrorText(E));
     }
     if (gene) {
       Record->ParentGene = gene;

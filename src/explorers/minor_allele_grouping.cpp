@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/error_handling.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
@@ -71,7 +72,7 @@ void TAlleleFreqsThread::Execute() {
       Log().Add(fmt::format("No sites with minor allele frequency in the range ({:.2f}% - {:.2f}%) were found",
                             MinFrequency * 100, MaxFrequency * 100));
   } catch (const std::exception& E) {
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
     IsSuccess = false;
   }
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_list.h"
@@ -67,7 +68,7 @@ bool TExportSeqDataThread::ProcessData() {
     FOptions->SaveSpreadsheetFile = false;
     FSuccess = WriteExportDataToFile(*FSeqData, *FOptions, FFileName, FResults, FWorkbook.get());
   } catch (const std::exception& E) {
-    FMessages->Add(E.what());
+    FMessages->Add(UserErrorText(E));
     FSuccess = false;
   }
   return true;
@@ -115,7 +116,8 @@ bool FinishSeqDataExport(TExportSeqDataThread& Thread,
       View(file, format == zefExcel || format == zefExcelXml || format == zefOds);
     return true;
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("An application error occurred when exporting sequence data: ") + E.what());
+    Dialogs().ShowMessage(std::string("An application error occurred when exporting sequence data: ") +
+                          UserErrorText(E));
     return false;
   }
 }
@@ -216,7 +218,7 @@ void TExportActiveDomainsToFastaThread::Execute() {
   try {
     IsSuccess = ProcessData();
   } catch (const std::exception& E) {
-    LogMessage(E.what());
+    LogMessage(UserErrorText(E));
     IsSuccess = false;
   }
 }
@@ -371,7 +373,7 @@ bool RunFastaExport(TExportActiveDomainsToFastaThread* Thread, TNewLineProc NewL
     thread->WaitFor();
     return true;
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(Prefix + std::string(E.what()));
+    Dialogs().ShowMessage(Prefix + std::string(UserErrorText(E)));
     return false;
   }
 }

@@ -526,7 +526,7 @@ void TAlignConcatThread::Execute() {
     Log().Add(e.what());
   } catch (const std::exception& e) {
     IsSuccess = false;
-    Log().Add(e.what());
+    Log().Add(UserErrorText(e));
   }
   EndExecute();
 }

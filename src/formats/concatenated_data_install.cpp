@@ -110,9 +110,9 @@ std::string Head(const std::string& Text, size_t Max) {
 // Errors before any thread runs: a cancelled question shows its own words.
 void ReportLaunchError(const std::exception& E) {
   if (dynamic_cast<const EAbort*>(&E))
-    Dialogs().ShowMessage(E.what());
+    Dialogs().ShowMessage(UserErrorText(E, "Could not start the analysis"));
   else
-    Dialogs().ShowMessage(std::string(MsgFailedToConcatenate) + E.what());
+    Dialogs().ShowMessage(std::string(MsgFailedToConcatenate) + UserErrorText(E));
 }
 
 }  // namespace
@@ -195,7 +195,7 @@ bool OpenConcatenatedAlignments(const std::string& Folder, bool CreateExplorers)
     return false;
   } catch (const std::exception& e) {
     progress->Hide();
-    Dialogs().ShowMessage(std::string(MsgFailedToConcatenate) + e.what());
+    Dialogs().ShowMessage(std::string(MsgFailedToConcatenate) + UserErrorText(e));
     return false;
   }
   std::unique_ptr<TSequenceList> sequences = worker.TakeSequences();

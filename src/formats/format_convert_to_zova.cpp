@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
@@ -213,7 +214,7 @@ TStringList* TFormatConvertToZova::Convert(TImportFormatType /*Format*/) {
     }
   } catch (const std::exception& E) {
     CommitMap();
-    Dialogs().ShowMessage(std::string("Conversion failed: ") + E.what());
+    Dialogs().ShowMessage(std::string("Conversion failed: ") + UserErrorText(E));
     return nullptr;
   }
   CommitMap();

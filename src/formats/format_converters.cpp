@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -465,7 +466,7 @@ void TFormatConvertToZova::Convert_From_PHYLIP() {
     }
   } catch (const std::exception& E) {
     Dialogs().ShowMessage(std::string("There was a problem converting your file to the ZOVA format.\n\rError: ") +
-                          E.what());
+                          UserErrorText(E));
   }
 }
 

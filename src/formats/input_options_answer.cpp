@@ -2,6 +2,7 @@
 // question (the browser's options dialog reads its form into texts).
 #include <stdexcept>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "formats/data_file_info.h"
@@ -70,8 +71,8 @@ bool TDataFileInfo::ProcessInputOptionsMessage(const std::vector<std::string>& A
     if (OnInputOptionsProcessed) OnInputOptionsProcessed(*this);
     return true;
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! ZOVA failed to parse the input file: ") + e.what(), TMsgDlgType::mtError,
-                         {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! ZOVA failed to parse the input file: ") + UserErrorText(e),
+                         TMsgDlgType::mtError, {mbOK}, 0);
     return false;
   }
 }

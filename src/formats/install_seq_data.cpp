@@ -415,7 +415,7 @@ bool ParseNexusFile(const TDataFileInfo& Info, int32_t& ErrorLine, int32_t& Erro
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred while parsing the NEXUS file: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred while parsing the NEXUS file: ") + UserErrorText(e));
     return false;
   }
 }

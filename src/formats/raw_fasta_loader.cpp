@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "common/char_scanner.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
@@ -118,7 +119,7 @@ bool TRawFastaLoader::Parse() {
     FLog.Add(E.what());
     result = false;
   } catch (const std::exception& E) {
-    FLog.Add(fmt::format("{} On line: {}", E.what(), FLine));
+    FLog.Add(fmt::format("{} On line: {}", UserErrorText(E), FLine));
     result = false;
   }
   FScanner.reset();
@@ -211,7 +212,7 @@ void TRawFastaLoader::FilterSequenceNames() {
       }
     });
   } catch (const std::exception& E) {
-    FLog.Add(E.what());
+    FLog.Add(UserErrorText(E));
     throw;
   }
 }
@@ -291,7 +292,7 @@ void TRawFastaLoaderThread::Execute() {
     Log().Add(E.what());
   } catch (const std::exception& E) {
     FIsSuccess = false;
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
   }
   Terminate();
 }
@@ -343,7 +344,7 @@ bool TRawFastaLoaderThread::UpdateHeaderString() {
     Log().Add(E.what());
     return false;
   } catch (const std::exception& E) {
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
     return false;
   }
   FHeaderString = std::move(header);

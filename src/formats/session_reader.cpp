@@ -145,7 +145,7 @@ bool ProcessDataSessionFile(const std::string& FileName) {
     if (progress) progress->Hide();
     // The main window's data texts describe no data any more when none is active.
     if (!D_InputSeqData && !D_InputDistData) DataFileOpenerHost().UpdateMainWindow({}, {}, {}, snNucleotide);
-    ShowErrorMessage(EZovaError(std::string(MsgUnableToOpenSession) + e.what()));
+    ShowErrorMessage(EZovaError(std::string(MsgUnableToOpenSession) + UserErrorText(e)));
     result = false;
   }
   if (progress) progress->Hide();

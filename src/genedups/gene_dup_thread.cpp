@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "genedups/gene_dup_search.h"
 #include "genedups/taxon_species.h"
@@ -31,7 +32,7 @@ void TGeneDuplicationThread::Search() {
     SetCanceled(true);
   } catch (const std::exception& E) {
     IsSuccess = false;
-    ErrorMessage = E.what();
+    ErrorMessage = UserErrorText(E);
     Log().Add(ErrorMessage);
   }
 }

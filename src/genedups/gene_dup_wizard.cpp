@@ -9,6 +9,7 @@
 #include "analysis/analysis_summary.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
@@ -57,7 +58,7 @@ bool ReportedStep(const char* Prefix, F&& Step) {
   try {
     return Step();
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string(Prefix) + E.what());
+    Dialogs().ShowMessage(std::string(Prefix) + UserErrorText(E));
     return false;
   }
 }
@@ -390,7 +391,7 @@ void OnGeneDupThreadDone(TGeneDuplicationThread& Thread, std::unique_ptr<TAnalys
     ReleaseRun(std::move(Info));
   } catch (const std::exception& E) {
     ReleaseRun(std::move(Info));
-    Dialogs().ShowMessage(MsgGeneDupSearchFailed + std::string(E.what()));
+    Dialogs().ShowMessage(MsgGeneDupSearchFailed + std::string(UserErrorText(E)));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "analysis/analysis_info.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/zova_switches.h"
 #include "divtime/velocron_computer.h"
@@ -231,7 +232,7 @@ void TCompareConstraintsThread::Execute() {
   } catch (const EAbort&) {
     ResultMessage = "Stopped by the user";
   } catch (const std::exception& E) {
-    ResultMessage = E.what();
+    ResultMessage = UserErrorText(E);
   }
 }
 

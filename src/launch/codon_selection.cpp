@@ -253,7 +253,7 @@ void ExecuteCodonOmegaCommand(std::unique_ptr<TAnalysisInfo> Info) {
   } catch (const EAbort&) {
     return;  // the user's Cancel: nothing sent, nothing recorded
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + UserErrorText(e));
     return;
   }
   AddToJobQueue(job);

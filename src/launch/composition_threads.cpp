@@ -1,6 +1,7 @@
 #include "launch/composition_threads.h"
 
 #include "analysis/progress/runtime_progress.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "data/composition_stats.h"
@@ -133,7 +134,7 @@ void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& File
     const char* Prefix = Stat == TCompositionStat::PairFrequencies
                              ? "Failed to launch nucleotide pair frequencies thread: "
                              : "Failed to launch composition stats thread: ";
-    Dialogs().ShowMessage(std::string(Prefix) + E.what());
+    Dialogs().ShowMessage(std::string(Prefix) + UserErrorText(E));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "analysis/dist_pack.h"
 #include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "data/data_services.h"
@@ -278,7 +279,7 @@ bool TDistCommandFinalize::Execute() {
     CloseProgress();
     return true;
   } catch (const std::exception& E) {
-    FLog.Add(E.what());
+    FLog.Add(UserErrorText(E));
     return false;
   }
 }

@@ -147,7 +147,7 @@ bool ProcessMCLCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     TMclCommandProcessor Processor;
     return Processor.ProcessMCLCommand(Kind, Pack);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Application Error: ") + E.what());
+    Dialogs().ShowMessage(std::string("Application Error: ") + UserErrorText(E));
     return false;
   }
 }

@@ -8,6 +8,7 @@
 #include "analysis/dist_pack.h"
 #include "analysis/analysis_summary.h"
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/stat_functions.h"
@@ -98,7 +99,7 @@ bool TDistCommandThread::DoExecute() {
     if (!Trim(E.what()).empty()) Log().Add(E.what());
   } catch (const std::exception& E) {
     HideProgressWindow();
-    Log().Add(std::string("Error in TDistCommandThread.DoExecute: ") + E.what());
+    Log().Add(std::string("Error in TDistCommandThread.DoExecute: ") + UserErrorText(E));
   }
   return false;
 }
@@ -363,7 +364,7 @@ bool TMclCommandThread::DoExecute() {
     try {
       GenerateFigureLegend();
     } catch (const std::exception& E) {
-      Log().Add(E.what());
+      Log().Add(UserErrorText(E));
       FLegend.clear();
       Result = false;
     }

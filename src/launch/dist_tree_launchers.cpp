@@ -406,7 +406,7 @@ void TTreeThreadTerminator::OnThreadDone(TZOVAThread* Sender) {
       }
     }
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("An error occurred when finalizing the calculation: ") + E.what());
+    Dialogs().ShowMessage(std::string("An error occurred when finalizing the calculation: ") + UserErrorText(E));
   }
   if (TestRun) MultiThreadedCalcRunning.store(false);
   ReleaseRun(std::move(Info));

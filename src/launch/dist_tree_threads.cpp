@@ -5,6 +5,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "data/data_services.h"
@@ -40,7 +41,7 @@ void TDistMatrixThread::Execute() {
     IsSuccess = false;
   } catch (const std::exception& E) {
     IsSuccess = false;
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
   }
 }
 
@@ -114,7 +115,7 @@ void TDistTreeSearchThread::Execute() {
     Log().Add(E.what());
   } catch (const std::exception& E) {
     IsSuccess = false;
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
     Clear();
   }
   // Nothing the run did not hand on outlives it.
@@ -181,7 +182,7 @@ bool TDistTreeSearchThread::LaunchTreeSearchThread() {
     FProgress = nullptr;
     return true;
   } catch (const std::exception& E) {
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
     return false;
   }
 }

@@ -71,7 +71,7 @@ class TIQTreeRunThread : public TZOVAThread, public IStoppableThread {
           },
           [this] { return FStop.load() || Terminated(); });
     } catch (const std::exception& e) {
-      Failure = e.what();
+      Failure = UserErrorText(e);
       IsSuccess = false;
     }
     EndExecute();
@@ -114,7 +114,7 @@ void IQTreeDone(TIQTreeRunThread& T, std::unique_ptr<TAnalysisInfo> Info) {
     ResultDisplay().ShowTreeList(Info, "IQ-TREE 2 tree");
   } catch (const std::exception& e) {
     T.RemoveRunFolder();
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not show the IQ-TREE 2 results"));
   }
   ReleaseRun(std::move(Info));
 }

@@ -10,6 +10,7 @@
 #include "analysis/analysis_summary.h"
 #include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/private_files.h"
@@ -137,7 +138,7 @@ void IQTreeThreadFinished(TIQTreeLinkThread& T, std::unique_ptr<TAnalysisInfo> I
     }
     OfferIQTreeResults(std::move(link));
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not show the IQ-TREE 2 results"));
   }
   ReleaseRun(std::move(Info));
 }
@@ -193,7 +194,7 @@ void SaveIQTreeZaoFile(const TAnalysisInfo& Info, const TStringList& ShortArgs) 
     lines.AddStrings(ShortArgs);
     lines.SaveToFile(file);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error when saving zao file: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error when saving zao file: ") + UserErrorText(e));
   }
 }
 

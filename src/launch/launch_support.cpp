@@ -110,7 +110,7 @@ void RunWorkerBody(TZOVAThread& Thread, bool& Cancelled, const std::function<voi
     Thread.Log().Add(E.what());
   } catch (const std::exception& E) {
     Thread.IsSuccess = false;
-    Thread.Log().Add(E.what());
+    Thread.Log().Add(UserErrorText(E));
   }
 }
 

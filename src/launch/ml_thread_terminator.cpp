@@ -73,11 +73,11 @@ std::string LogOf(const TZOVAThread& T) { return Trim(T.GetLogText()); }
 using TFailureText = std::string (*)(const std::exception&);
 
 std::string SearchFailureText(const std::exception& E) {
-  if (dynamic_cast<const EAbort*>(&E)) return fmt::format("{} : {}", "ML calculation cancelled", E.what());
-  return fmt::format("Error ({}) in ML search thread: {}", ExceptionClassName(E), E.what());
+  if (dynamic_cast<const EAbort*>(&E)) return fmt::format("{} : {}", "ML calculation cancelled", UserErrorText(E));
+  return fmt::format("Error ({}) in ML search thread: {}", ExceptionClassName(E), UserErrorText(E));
 }
 
-std::string PlainFailureText(const std::exception& E) { return E.what(); }
+std::string PlainFailureText(const std::exception& E) { return UserErrorText(E); }
 
 // The frame of every completion handler: the run's thread leaves the
 // progress window and Body shows the result or says why there is none; an

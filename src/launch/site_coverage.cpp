@@ -8,6 +8,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
@@ -142,7 +143,7 @@ bool ComputeSiteCoverage(TAnalysisInfo& Info, TTreeData& Tree, std::string* Erro
     Computer.ComputeSiteCoverage(Info, Tree);
     return Computer.Done();
   } catch (const std::exception& E) {
-    if (Error) *Error = E.what();
+    if (Error) *Error = UserErrorText(E);
     return false;
   }
 }
@@ -218,7 +219,7 @@ void ComputeSiteCoverage(TProcessPack& Pack) {
     Thread.release()->Start();
   } catch (const std::exception& E) {
     ReleaseRun(Run.Release());
-    Dialogs().ShowMessage(fmt::format("Application error: {}", E.what()));
+    Dialogs().ShowMessage(fmt::format("Application error: {}", UserErrorText(E)));
   }
 }
 

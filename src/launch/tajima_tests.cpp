@@ -43,7 +43,7 @@ void TTajimaTestThread::Execute() {
     IsSuccess = RunTest() && !FCancelled;
   } catch (const std::exception& E) {
     IsSuccess = false;
-    FErrorMessage = E.what();
+    FErrorMessage = UserErrorText(E);
   }
   UpdatePeakMemUsage();
   EndExecute();
@@ -178,8 +178,9 @@ void ProcessTajimaClockCommand(TProcessPack& Pack) {
       Info.FillThreeOutInfos(Three);
     } catch (const std::exception& E) {
       ReleaseRun(Run.Release());
-      Dialogs().MessageDlg(std::string("ZOVA Encountered a problem in the Tajima Clock Test Details: ") + E.what(),
-                           TMsgDlgType::mtInformation, {mbOK}, 0);
+      Dialogs().MessageDlg(
+          std::string("ZOVA Encountered a problem in the Tajima Clock Test Details: ") + UserErrorText(E),
+          TMsgDlgType::mtInformation, {mbOK}, 0);
       return;
     }
     PrepareDistanceSubset(Info, Three);

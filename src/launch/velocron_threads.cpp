@@ -63,7 +63,7 @@ void TVelocronTreeThread::Execute() {
     }
     IsSuccess = false;
     ExceptionName = ExceptionClassName(E);
-    ExceptionMessage = E.what();
+    ExceptionMessage = UserErrorText(E);
   } catch (...) {
     IsSuccess = false;
     ExceptionName = "Exception";

@@ -45,7 +45,7 @@ void TVimpThread::Execute() {
   } catch (const EAbort&) {
     Cancelled = true;
   } catch (const std::exception& e) {
-    Log().Add(e.what());
+    Log().Add(UserErrorText(e));
   }
 }
 
@@ -101,7 +101,7 @@ void VimpDone(TVimpThread& Thread, std::unique_ptr<TAnalysisInfo> Info) {
     if (Info) ReleaseRun(std::move(Info));
   } catch (const std::exception& e) {
     if (Info) ReleaseRun(std::move(Info));
-    Dialogs().ShowMessage(std::string("Error in VIMP analysis: ") + e.what());
+    Dialogs().ShowMessage(std::string("Error in VIMP analysis: ") + UserErrorText(e));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "platform/child_process.h"
@@ -91,7 +92,7 @@ void TAppLink::RunAppLink() {
     }
     if (FOnFinished) FOnFinished(*this);
   } catch (const std::exception& e) {
-    FMessages.Add(e.what());
+    FMessages.Add(UserErrorText(e));
     if (FOnFinished) FOnFinished(*this);
   }
   std::lock_guard guard(FProcessLock);

@@ -8,6 +8,7 @@
 
 #include "analysis/analysis_settings.h"
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
@@ -132,7 +133,7 @@ bool TIQTreeLink::BuildArgs(const TStringList& Options, TStringList& Result) {
     std::vector<std::string> lines;
     std::set<std::string> seen;
     auto add = [&](const std::string& Line) {
-      if (!seen.insert(Line).second) throw std::logic_error("duplicate command args?: " + Line);
+      if (!seen.insert(Line).second) throw EZovaError("duplicate command args?: " + Line);
       lines.push_back(Line);
     };
     std::string model, bootstrap, partitionFile, partitionFlag = "-spp";
@@ -201,10 +202,10 @@ bool TIQTreeLink::BuildArgs(const TStringList& Options, TStringList& Result) {
     for (const std::string& l : lines) Result.Add(l);
     return true;
   } catch (const std::logic_error& e) {
-    FRunLog.Add(e.what());
+    FRunLog.Add(UserErrorText(e));
     return false;
   } catch (const std::exception& e) {
-    FRunLog.Add(e.what());
+    FRunLog.Add(UserErrorText(e));
     return false;
   }
 }
@@ -387,7 +388,7 @@ bool TIQTreeLink::SaveResultsFiles(IIQTreeResultsHost& Host) {
     FHasUnsavedResults = false;
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Error when saving IQ-TREE2 results files: ") + e.what());
+    Dialogs().ShowMessage(std::string("Error when saving IQ-TREE2 results files: ") + UserErrorText(e));
     return false;
   }
 }
@@ -424,7 +425,7 @@ bool TIQTreeLinkThread::RunTargetApplication() {
     FLink->Execute();
     return FLink->ExitCode() == 0;
   } catch (const std::exception& e) {
-    FThreadLog.Add(std::string("Failed to run application: ") + e.what());
+    FThreadLog.Add(std::string("Failed to run application: ") + UserErrorText(e));
     return false;
   }
 }

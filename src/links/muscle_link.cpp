@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
@@ -302,7 +303,7 @@ void TMuscleLink::Execute() {
   try {
     OptionsFinalize();
   } catch (const std::exception& e) {
-    Messages().Add(e.what());
+    Messages().Add(UserErrorText(e));
     SetErrorCode(noOutput);
     if (FOnFinished) FOnFinished(*this);
     return;
@@ -423,7 +424,7 @@ bool TMuscleLinkThread::RunTargetApplication() {
     FThreadLog.AddStrings(FLink->Messages());
     return false;
   } catch (const std::exception& e) {
-    FThreadLog.Add(std::string("Failed to run MUSCLE: ") + e.what());
+    FThreadLog.Add(std::string("Failed to run MUSCLE: ") + UserErrorText(e));
     return false;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/private_files.h"
 #include "platform/zip_archive.h"
 
@@ -39,7 +40,7 @@ void TOphrixExampleFiles::Execute() {
     IsSuccess = present();
     if (!IsSuccess) Message = fmt::format("failed to extract Ophrix example files to destination: {}", FFolder);
   } catch (const std::exception& e) {
-    Message = e.what();
+    Message = UserErrorText(e);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "analysis/analysis_kinds_text.h"
 #include "analysis/process_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "common/genetic_codes.h"
@@ -109,7 +110,7 @@ bool TOptionsGridModel::LoadJSONText(const std::string& Text, TSnTokenCode DataT
   } catch (const std::exception& e) {
     // Nothing half loaded: the grid is either the whole file or empty.
     ClearSettings();
-    Msg = std::string(MsgLoadJsonFailedPrefix) + e.what();
+    Msg = std::string(MsgLoadJsonFailedPrefix) + UserErrorText(e);
     return false;
   }
   FHasAdvanced = std::any_of(FSettings.begin(), FSettings.end(),

@@ -13,6 +13,7 @@
 #include "analysis/analysis_summary.h"
 #include "analysis/process_pack.h"
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/main_menu_preferences.h"
@@ -123,7 +124,7 @@ bool TQvlLinker::InitializeQvlExecutionDir() {
     SetWorkingDir(FOutputDir);
     return true;
   } catch (const std::exception& e) {
-    FLog.Add(e.what());
+    FLog.Add(UserErrorText(e));
     FSucceeded = false;
     return false;
   }
@@ -182,7 +183,7 @@ void TQvlLinker::Execute() {
   } catch (const std::exception& e) {
     SetErrorCode(FatalException);
     FSucceeded = false;
-    FLog.Add(std::string("Error when executing the ZOVA QVL linker: ") + e.what());
+    FLog.Add(std::string("Error when executing the ZOVA QVL linker: ") + UserErrorText(e));
   }
 }
 
@@ -279,7 +280,7 @@ bool TQvlLinker::SaveResultsThrough(IQvlResultsHost& Host) {
       }
     });
   } catch (const std::exception& e) {
-    Host.ShowError(std::string("Error when saving Ophrix results files: ") + e.what());
+    Host.ShowError(std::string("Error when saving Ophrix results files: ") + UserErrorText(e));
     return false;
   }
 }

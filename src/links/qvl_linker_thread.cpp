@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/private_files.h"
 
@@ -64,7 +65,7 @@ void TQvlLinkerThread::Execute() {
     IsSuccess = RunTargetApplication();
   } catch (const std::exception& e) {
     IsSuccess = false;
-    Log().Add(e.what());
+    Log().Add(UserErrorText(e));
   }
 }
 

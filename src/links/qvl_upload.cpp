@@ -7,6 +7,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/main_menu_preferences.h"
 #include "links/qvl_linker.h"
@@ -199,7 +200,7 @@ TQvlReply ParseQvlReply(long HttpStatus, const std::string& Body) {
   } catch (const std::exception& e) {
     r.Success = false;
     r.JobId.clear();
-    r.Log.push_back(std::string("failed to parse server response: ") + e.what());
+    r.Log.push_back(std::string("failed to parse server response: ") + UserErrorText(e));
   }
   return r;
 }
@@ -227,7 +228,7 @@ void TQvlThread::Execute() {
     Reply.Log.insert(Reply.Log.begin(), sent.begin(), sent.end());
   } catch (const std::exception& e) {
     Reply.Success = false;
-    Reply.Log.push_back(e.what());
+    Reply.Log.push_back(UserErrorText(e));
   }
   IsSuccess = Reply.Success;
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <pugixml.hpp>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/private_files.h"
 #include "common/private_folder.h"
@@ -234,7 +235,7 @@ TPollOutcome PollRemoteJob(TRemoteIQTreeJob& Job, std::string& Error) {
   try {
     return Job.IsFinished() ? TPollOutcome::Finished : TPollOutcome::Running;
   } catch (const std::exception& e) {
-    Error = e.what();
+    Error = UserErrorText(e);
     return TPollOutcome::Failed;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_info.h"
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_list.h"
@@ -516,7 +517,7 @@ void TAdaptiveModelTestThread::Execute() {
         HandOverResults(true);
         SetSelectionCaption();
       } catch (const std::exception& Inner) {
-        Log().Add(Inner.what());
+        Log().Add(UserErrorText(Inner));
       }
     }
     FCancelled = true;
@@ -530,8 +531,8 @@ void TAdaptiveModelTestThread::Execute() {
   } catch (const std::exception& E) {
     HideProgressDialog();
     IsSuccess = false;
-    UpdateLog(E.what());
-    Log().Add(E.what());
+    UpdateLog(UserErrorText(E));
+    Log().Add(UserErrorText(E));
   }
 }
 

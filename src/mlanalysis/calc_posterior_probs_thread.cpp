@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "analysis/analysis_info.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "data/data_services.h"
 #include "mlanalysis/ml_tree_analyze_thread.h"
@@ -40,7 +41,7 @@ void TCalcPosteriorProbsThread::Execute() {
     FCancelled.store(true);
   } catch (const std::exception& e) {
     IsSuccess = false;
-    FMessages.Add(std::string("An error occurred when analyzing pruned trees: ") + e.what());
+    FMessages.Add(std::string("An error occurred when analyzing pruned trees: ") + UserErrorText(e));
   }
 }
 

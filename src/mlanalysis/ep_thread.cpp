@@ -7,6 +7,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "data/data_services.h"
@@ -127,7 +128,7 @@ void TEpThread::Execute() {
     IsSuccess = false;
   } catch (const std::exception& e) {
     HideProgress();
-    FMessages.Add(e.what());
+    FMessages.Add(UserErrorText(e));
     IsSuccess = false;
   }
   if (FAnalysisInfo) FAnalysisInfo->NoOfSeqs = FNumOtus;
@@ -400,7 +401,7 @@ TStringList TEpThread::GenerateCaption() {
     if (!info.MyDistPack || !info.MyDistPack->DoesContain(gdInvar)) g.AssignData("PropOfInvariant", "N/A");
     g.GenerateLegendAsText(lines);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! Failed to generate caption: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! Failed to generate caption: ") + UserErrorText(e));
     lines.Clear();
   }
   return lines;

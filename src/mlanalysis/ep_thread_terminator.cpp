@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "common/string_utils.h"
@@ -63,7 +64,7 @@ void TEpThreadTerminator::OnThreadDone(TZOVAThread* Sender) {
       info.AnalysisSummary->SetNumSites(info.NoOfSites);
     }
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("EP calculation failed: ") + e.what());
+    Dialogs().ShowMessage(std::string("EP calculation failed: ") + UserErrorText(e));
   }
 }
 

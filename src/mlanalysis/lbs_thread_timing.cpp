@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "analysis/analysis_info.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/taxon_names.h"
 #include "divtime/velocron_computer.h"
@@ -143,7 +144,7 @@ void TLittleBootstrapMLThread::DoTimeEstimationWithAvgBlens() {
       return;
     }
   } catch (const std::exception& E) {
-    Why = E.what();
+    Why = UserErrorText(E);
   }
   UpdateLog("failed to generate divizezo from avg blens - " + Why);
   // The run still shows its tree; the user must learn that it has no times.

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <unordered_map>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
@@ -279,7 +280,7 @@ bool TLbsTimeTree::EstimateDivergenceTimes(TCalibrations* Calibrations) {
     if (!IsUltrametric() && !ApplyTimeSmoothing()) throw EZovaError(MsgLbsSmoothingFailed);
     return true;
   } catch (const std::exception& E) {
-    FLog.Add(E.what());
+    FLog.Add(UserErrorText(E));
     return false;
   }
 }
@@ -350,7 +351,8 @@ bool TLbsTimeTree::ApplyTimeSmoothing() {
     FSmoothed = true;
     return true;
   } catch (const std::exception& E) {
-    FLog.Add(std::string("error when trying to apply time smoothing to a non-ultrametric divizezo: ") + E.what());
+    FLog.Add(std::string("error when trying to apply time smoothing to a non-ultrametric divizezo: ") +
+             UserErrorText(E));
     return false;
   }
 }

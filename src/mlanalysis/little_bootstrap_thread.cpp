@@ -235,11 +235,11 @@ void TLittleBootstrapMLThread::Search() {
   } catch (const EAbort&) {
     HandleStop();
   } catch (const std::exception& E) {
-    UpdateLog(std::string("Application error: ") + E.what());
+    UpdateLog(std::string("Application error: ") + UserErrorText(E));
     RestoreFullData();
     IsSuccess = false;
     Log().Add(ExceptionClassName(E));
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
   }
 }
 

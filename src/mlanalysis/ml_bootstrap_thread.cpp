@@ -14,6 +14,7 @@
 #include "analysis/analysis_summary.h"
 #include "analysis/tree_pack.h"
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
@@ -349,7 +350,7 @@ void TBootstrapMLThread::Search() {
       try {
         RestoreOriginalTree(*OrigTree, *OrigModel, OrigLnL);
       } catch (const std::exception& R) {
-        Log().Add(std::string("Failed to restore the original ML tree after cancellation: ") + R.what());
+        Log().Add(std::string("Failed to restore the original ML tree after cancellation: ") + UserErrorText(R));
       }
     }
     throw;

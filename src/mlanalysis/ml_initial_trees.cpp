@@ -1,5 +1,6 @@
 #include "mlanalysis/ml_initial_trees.h"
 
+#include "common/error_handling.h"
 #include "mlanalysis/packed_pdistances.h"
 
 #include <cmath>
@@ -103,7 +104,7 @@ void TInitMPTreeSearchChildThread::RecordFailure(std::exception_ptr Failure) {
   try {
     std::rethrow_exception(Error);
   } catch (const std::exception& E) {
-    ErrorMessage = E.what();
+    ErrorMessage = UserErrorText(E);
   } catch (...) {
     ErrorMessage = "Unknown error in a parsimony start-tree search";
   }

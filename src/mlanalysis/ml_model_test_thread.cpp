@@ -5,6 +5,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_model_factory.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
@@ -141,7 +142,7 @@ void TModelTestThread::Search() {
   } catch (const std::exception& E) {
     HideProgress();
     IsSuccess = false;
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
   }
 }
 

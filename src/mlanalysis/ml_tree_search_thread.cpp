@@ -9,6 +9,7 @@
 #include "analysis/analysis_model_factory.h"
 #include "analysis/analysis_summary.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
@@ -233,7 +234,7 @@ void TMLTreeSearchThread::RunSweeps() {
   } catch (const std::exception& E) {
     IsSuccess = false;
     SetCanceled(true);
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
   }
   a.SubTaskCheckCancel = nullptr;
 }

@@ -48,7 +48,7 @@ void TMLTreeThread::Execute() {
   } catch (const std::exception& E) {
     IsSuccess = false;
     Log().Add(ExceptionClassName(E));
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
   } catch (...) {
     IsSuccess = false;
     Log().Add("Exception");
@@ -98,7 +98,7 @@ void TMLTreeThread::DoOnProgress() {
 
 void TMLTreeThread::SynchronizeErrorMessage(const std::exception& E) {
   MsgCaption = ExceptionClassName(E);
-  MsgText = E.what();
+  MsgText = UserErrorText(E);
   Synchronize(
       [this] { Dialogs().ShowMessage(fmt::format("Error ({}) in ML search thread: {}", MsgCaption, MsgText)); });
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
@@ -121,7 +122,7 @@ void TTestModelsChildThread::RecordFailure(std::exception_ptr Error) {
     Cancelled.store(true);
     Log().Add(E.what());
   } catch (const std::exception& E) {
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
   } catch (...) {
     Log().Add("unknown error");
   }
@@ -463,7 +464,7 @@ void TTestModelsThread::Execute() {
     Log().Add(E.what());
   } catch (const std::exception& E) {
     IsSuccess = false;
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
   }
   const bool Stopped = Terminated();
   for (auto& W : FWorkers) {

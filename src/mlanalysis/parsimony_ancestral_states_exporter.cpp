@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/char_codes.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "common/number_format.h"
@@ -374,7 +375,7 @@ bool TParsimonyAncestralStatesExporter::ExportChangesList(TExportType ExportType
     std::unique_ptr<TExcelWrite> book = ChangesListWorkbook(SiteIndices);
     return DeliverTable(*book, ExportType, FileName, "Changes List", false);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + UserErrorText(e));
     return false;
   }
 }

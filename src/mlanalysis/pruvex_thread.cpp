@@ -8,6 +8,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/tree_pack.h"
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/site_configs.h"
@@ -496,7 +497,7 @@ void TPruvexThread::Execute() {
         Finalize();  // puts the last list into the analyzer
       }
     } catch (const std::exception& Inner) {
-      Log().Add(Inner.what());
+      Log().Add(UserErrorText(Inner));
     }
     IsSuccess = false;
     FAborted = true;
@@ -507,7 +508,7 @@ void TPruvexThread::Execute() {
     HideProgressDialog();
     IsSuccess = false;
     RestoreFullSeqs();
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
   }
 }
 

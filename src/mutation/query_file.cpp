@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 
 namespace zova {
@@ -149,7 +150,7 @@ TChunkResult ChunkQueryFile(const std::string& QueryFile, const std::string& Fol
     if (Progress) Progress(100);
   } catch (const std::exception& e) {
     r.BadLines.clear();
-    r.Error = e.what();
+    r.Error = UserErrorText(e);
   }
   if (r.HasBadLines()) {
     DeleteFiles(r.CacheFiles);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "mutation/prediction_reply.h"
 
@@ -90,7 +91,7 @@ void RunGeneSearch(TMutationServiceState& State, const TMutationServiceSettings&
   } catch (const EAbort&) {
     // Cancelled: nobody waits for this search any more.
   } catch (const std::exception& e) {
-    if (!State.GeneSearchCancelled() && OnError) OnError(e.what());
+    if (!State.GeneSearchCancelled() && OnError) OnError(UserErrorText(e));
   }
 }
 
@@ -115,7 +116,7 @@ bool PushToQueue(TMutationServiceState& State, const TMutationServiceSettings& S
     } catch (const EAbort&) {
       throw;
     } catch (const std::exception& e) {
-      failure = e.what();
+      failure = UserErrorText(e);
     }
     // A failed request queues an empty reply, which the explorer reports as missing results.
     State.PushReply(SplitReplyLines(reply));
@@ -123,7 +124,7 @@ bool PushToQueue(TMutationServiceState& State, const TMutationServiceSettings& S
   } catch (const EAbort&) {
     // The user's cancel abandoned the request: nothing to queue or report.
   } catch (const std::exception& e) {
-    if (OnError) OnError(e.what());
+    if (OnError) OnError(UserErrorText(e));
   }
   std::error_code ec;
   std::filesystem::remove(FileName, ec);
@@ -194,7 +195,7 @@ TAlignmentFetch FetchSpeciesAlignment(const TMutationServiceSettings& Settings, 
     fetch.Outcome = TOutcome::Cancelled;
   } catch (const std::exception& e) {
     fetch.Outcome = Cancelled() ? TOutcome::Cancelled : TOutcome::Failed;
-    fetch.Message = e.what();
+    fetch.Message = UserErrorText(e);
   }
   if (!folder.empty()) {
     std::error_code ec;

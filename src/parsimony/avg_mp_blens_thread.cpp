@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/error_handling.h"
 #include "common/string_list.h"
 #include "parsimony/parsim_info_services.h"
 
@@ -28,7 +29,7 @@ void TAvgMPBLensThread::Execute() {
   } catch (const std::exception& E) {
     BLens.clear();
     IsSuccess = false;
-    Log().Add(E.what());
+    Log().Add(UserErrorText(E));
   }
   EndExecute();
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <exception>
 
+#include "common/error_handling.h"
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
 
@@ -64,7 +65,7 @@ class THelpKey final : public QObject {
     try {
       Dialogs().ShowContextSensitiveHelp(HelpTopicForContext(Context, FKeyword));
     } catch (const std::exception& e) {
-      Dialogs().ShowMessage(FErrorPrefix + e.what());
+      Dialogs().ShowMessage(FErrorPrefix + UserErrorText(e));
     }
   }
   QWidget* FWindow;

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "common/error_handling.h"
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -50,7 +51,7 @@ void ShowHelpPage(int32_t HelpContext) {
   try {
     Dialogs().ShowHelpContext(HelpContext);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! Failed to initialize the help browser: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! Failed to initialize the help browser: ") + UserErrorText(e));
   }
 }
 

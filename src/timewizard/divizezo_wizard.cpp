@@ -11,6 +11,7 @@
 #include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
@@ -192,7 +193,7 @@ bool TDiviZezoWizard::LoadTree() {
     OnLoadTreeFinished();
     return true;
   } catch (const std::exception& e) {
-    Say(MsgTreeLoadError + std::string(e.what()));
+    Say(MsgTreeLoadError + std::string(UserErrorText(e)));
     // A tree refused here must not be timed by a later step.
     if (FAnalysisInfo && FAnalysisInfo->MyOriTreeList) FAnalysisInfo->MyOriTreeList->Clear();
     UpdateView(ttpsLoadTree);
@@ -284,7 +285,7 @@ void TDiviZezoWizard::InferOutgroup() {
     TSimpleTreeDataAdapter adapter;
     adapter.GuessOutgroup(*FAnalysisInfo->MyOriTreeList->Items(0));
   } catch (const std::exception& e) {
-    Say("Application error when inferring the outgroup in the tree: " + std::string(e.what()));
+    Say("Application error when inferring the outgroup in the tree: " + std::string(UserErrorText(e)));
   }
 }
 
@@ -391,7 +392,7 @@ bool TDiviZezoWizard::SetOutgroupViaTE() {
     UpdateOutgroupInfo(outgroup);
     return AcceptOutgroup();
   } catch (const std::exception& e) {
-    Say("An application error occurred: " + std::string(e.what()));
+    Say("An application error occurred: " + std::string(UserErrorText(e)));
     UpdateView(ttpsDoOutgroup);
     return false;
   }

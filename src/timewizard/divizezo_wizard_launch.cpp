@@ -5,6 +5,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/progress/runtime_progress.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "launch/ep_launcher.h"
 #include "launch/launch_support.h"
@@ -46,7 +47,7 @@ TRunCalibrations CalibrationsFor(const TCalibrations& List) {
 }  // namespace
 
 void TDiviZezoWizard::ShowLaunchError(const char* Prefix, const std::exception& E) {
-  Dialogs().MessageDlg(Prefix + std::string(E.what()), TMsgDlgType::mtError, {mbOK}, 0);
+  Dialogs().MessageDlg(Prefix + std::string(UserErrorText(E)), TMsgDlgType::mtError, {mbOK}, 0);
 }
 
 bool TDiviZezoWizard::LaunchAnalysis() {

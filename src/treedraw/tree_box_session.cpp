@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/session_io.h"
@@ -396,7 +397,7 @@ void TTreeBoxDrawing::ReadBoxLayout(std::istream& F, int32_t N) {
     try {
       return NormalizeFloatString(Text);
     } catch (const std::exception& e) {
-      RaiseDamaged(fmt::format("{}: {}", What, e.what()));
+      RaiseDamaged(fmt::format("{}: {}", What, UserErrorText(e)));
     }
   };
   ScaleText = ReadNumberText("scale text");

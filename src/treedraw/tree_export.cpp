@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "platform/dialogs.h"
 #include "platform/replace_file.h"
@@ -30,12 +31,12 @@ bool TTreeDrawing::SaveToSVG(const std::string& FileName) {
           Invalidate();
           DrawTree();
         } catch (const std::exception& e) {
-          Why = e.what();
+          Why = UserErrorText(e);
         }
         try {
           svg->Finalize();
         } catch (const std::exception& e) {
-          if (Why.empty()) Why = e.what();
+          if (Why.empty()) Why = UserErrorText(e);
         }
         return Why.empty();
       },

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/error_handling.h"
 #include "common/number_format.h"
 #include "treedraw/draw_math.h"
 #include "treedraw/label_occupancy.h"
@@ -26,8 +27,8 @@ void TTreeDrawing::DrawOTUName(TpNode Node) {
   } catch (const std::exception& e) {
     // Reported once after the pass (DrawTree); the other names still draw.
     if (FPass.LabelError.empty())
-      FPass.LabelError =
-          std::string(e.what()) + "; DrawOTUName has encountered an error, please report this to ZOVA's authors";
+      FPass.LabelError = std::string(UserErrorText(e)) +
+                         "; DrawOTUName has encountered an error, please report this to ZOVA's authors";
   }
 }
 

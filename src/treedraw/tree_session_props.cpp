@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
@@ -214,7 +215,7 @@ bool TTreeDrawing::LoadSessionProperties(const std::string& FileName) {
     FLastSettingsError.clear();
     return true;
   } catch (const std::exception& e) {
-    problem = e.what();
+    problem = UserErrorText(e);
   }
   // A damaged file is kept for inspection, out of the way of the next save.
   std::string error;

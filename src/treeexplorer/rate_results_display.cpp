@@ -459,7 +459,7 @@ void ShowModelTestResults(TAnalysisInfo& Info, TExportType ExportType, const std
     }
   } catch (const std::exception& E) {
     // A display that fails says so instead of leaving the user waiting.
-    Dialogs().ShowMessage(std::string("The model selection results could not be displayed: ") + E.what());
+    Dialogs().ShowMessage(std::string("The model selection results could not be displayed: ") + UserErrorText(E));
   }
   ReleaseProgress(Info);
 }
@@ -529,7 +529,7 @@ void ShowRatelinkResult(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TCo
     if (!Test) throw EZovaError("The rate correlation test returned no result");
     ShowRatelinkPage(*Info, *Test, ML, true);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + UserErrorText(e));
   }
 }
 
@@ -547,7 +547,7 @@ void ShowRatelinkTreeExplorerResult(TAnalysisInfo& Info, const TCorrelationTest&
   try {
     ShowRatelinkPage(Info, Test, dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get()) != nullptr, false);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error when displaying Ratelink result: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error when displaying Ratelink result: ") + UserErrorText(e));
   }
 }
 

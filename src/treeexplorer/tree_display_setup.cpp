@@ -423,7 +423,7 @@ void TTreeDisplaySetup::ShowParsimBootTree(std::unique_ptr<TAnalysisInfo> Info) 
     if (CheckAbortBootstrapAnalysis(*AnalysisInfo)) return AbortDisplay(false);
     ShowParsimCommon(true);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Application Error: ") + E.what());
+    Dialogs().ShowMessage(std::string("Application Error: ") + UserErrorText(E));
   }
 }
 
@@ -491,7 +491,7 @@ void TTreeDisplaySetup::ShowMLTree(std::unique_ptr<TAnalysisInfo> Info) {
     ShowMLCommon();
   } catch (const std::exception& E) {
     if (IsSessionTest) throw EZovaError(E.what());
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when displaying the tree: ") + E.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when displaying the tree: ") + UserErrorText(E));
   }
 }
 
@@ -558,7 +558,7 @@ void TTreeDisplaySetup::ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo> Info) {
     if (d.RootIndex >= 0) TreeViewForm->RootOnNode(d.RootIndex);
     FinalizeSetup();
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when displaying the tree: ") + E.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when displaying the tree: ") + UserErrorText(E));
   }
 }
 
@@ -644,7 +644,8 @@ ITreeViewWindow* TTreeDisplaySetup::ShowIQTreeResult(std::unique_ptr<TAnalysisIn
   } catch (const std::exception& E) {
     if (w) w->Release();
     w = nullptr;
-    Dialogs().ShowMessage(std::string("Application error when preparing IQ-TREE2 results display: ") + E.what());
+    Dialogs().ShowMessage(std::string("Application error when preparing IQ-TREE2 results display: ") +
+                          UserErrorText(E));
   }
   FIsFinalized = true;
   return w;
@@ -783,7 +784,8 @@ ITreeViewWindow* ShowTreeFromTreeList(std::unique_ptr<TTreeList> List, const std
     return nullptr;
   } catch (const std::exception& E) {
     if (w) w->Release();
-    Dialogs().ShowMessage(std::string("An application error occurred when loading the newick tree: ") + E.what());
+    Dialogs().ShowMessage(std::string("An application error occurred when loading the newick tree: ") +
+                          UserErrorText(E));
     return nullptr;
   }
 }
@@ -794,7 +796,8 @@ bool CheckTreePassesSanityCheck(const TTreeData& Tree, bool IsRooted, const TStr
     adapter.SetTreeData(Tree, IsRooted, Names, false);
     return true;
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("The input tree failed sanity checks and therefore failed to load: ") + E.what());
+    Dialogs().ShowMessage(std::string("The input tree failed sanity checks and therefore failed to load: ") +
+                          UserErrorText(E));
     return false;
   }
 }

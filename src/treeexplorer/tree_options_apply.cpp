@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/display_styles.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "common/number_format.h"
@@ -125,7 +126,7 @@ bool Guarded(ITreeFormatHost& Host, const char* Prefix, const std::function<void
   } catch (const EAbort&) {
     return false;
   } catch (const std::exception& e) {
-    Host.ShowMessage(Prefix + std::string(e.what()));
+    Host.ShowMessage(Prefix + std::string(UserErrorText(e)));
     return false;
   }
 }
@@ -484,7 +485,7 @@ void TTreeViewFormatter::DoApplySubtreeOptions(const TAnswerArgs& Args) {
   try {
     answer = ReadNodeAttribAnswer(Args, start);
   } catch (const std::exception& e) {
-    FHost.ShowMessage(MsgNodeAttribError + std::string(e.what()));
+    FHost.ShowMessage(MsgNodeAttribError + std::string(UserErrorText(e)));
     throw EZovaError("failed to retrieve node attribute values");
   }
   FinishAttribAnswer(answer);
@@ -519,7 +520,7 @@ void TTreeViewFormatter::DoApplyGroupOptions(const TAnswerArgs& Args) {
   try {
     answer = ReadNodeAttribAnswer(Args, start);
   } catch (const std::exception& e) {
-    FHost.ShowMessage(MsgNodeAttribError + std::string(e.what()));
+    FHost.ShowMessage(MsgNodeAttribError + std::string(UserErrorText(e)));
     throw EZovaError("failed to retrieve group attribute values");
   }
   FinishAttribAnswer(answer);

@@ -7,6 +7,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/result_kinds.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/taxon_names.h"
@@ -416,7 +417,7 @@ bool TTreeViewModel::ImportTreeList(std::unique_ptr<TTreeList> List, const std::
     VelocronUnavailable = true;
     return true;
   } catch (const std::exception& E) {
-    Error = E.what();
+    Error = UserErrorText(E);
     return false;
   }
 }

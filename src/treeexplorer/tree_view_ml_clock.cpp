@@ -9,6 +9,7 @@
 
 #include "analysis/analysis_info.h"
 #include "common/analysis_kinds.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "data/data_services.h"
 #include "mlanalysis/ml_tree_analyzer.h"
@@ -118,7 +119,7 @@ const TTreeViewModel::TMLClockTree& TTreeViewModel::MakeMLClockTree(const TTreeD
     for (int32_t i = 0; i < static_cast<int32_t>(clades.size()); ++i)
       if (i != root) made.Lengths[clades[static_cast<size_t>(i)]] = clock.GetBLen(i);
   } catch (const std::exception& e) {
-    made.Error = std::string("The likelihood clock tree could not be made: ") + e.what();
+    made.Error = std::string("The likelihood clock tree could not be made: ") + UserErrorText(e);
     made.Lengths.clear();
   }
   if (FMLClockTrees.size() >= MLClockTreesKept) FMLClockTrees.erase(FMLClockTrees.begin());

@@ -16,6 +16,7 @@
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/environment_info.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/session_io.h"
@@ -77,7 +78,7 @@ bool TTreeViewModel::SaveSession(const std::string& FileName, std::string& Error
     MarkSessionSaved();
     return true;
   } catch (const std::exception& E) {
-    ErrorMsg = E.what();
+    ErrorMsg = UserErrorText(E);
     return false;
   }
 }

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "common/error_handling.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
 #include "trees/calibration_records.h"
@@ -184,7 +185,7 @@ bool TCalibrations::DoAllValidations(std::string& Msg, bool Flag, const TStringL
     }
     Progress(0, "");
   } catch (const std::exception& E) {
-    Msg = Trim(Msg + " Oh no! An error occurred when validating calibrations: " + E.what());
+    Msg = Trim(Msg + " Oh no! An error occurred when validating calibrations: " + UserErrorText(E));
     return false;
   }
   return Result;

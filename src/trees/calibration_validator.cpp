@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "trees/calibration_records.h"
@@ -197,7 +198,7 @@ bool TCalibrationsValidator::ValidateOutgroupConstraint(std::string& Msg) {
                    : "At least one calibration refers to a node in the outgroup cluster and this is not allowed.";
     }
   } catch (const std::exception& E) {
-    Msg = std::string("An exception was encountered when validating constraints: ") + E.what();
+    Msg = std::string("An exception was encountered when validating constraints: ") + UserErrorText(E);
     return false;
   }
   return Result;
@@ -220,7 +221,7 @@ bool TCalibrationsValidator::ValidateSampledTimes(std::string& Msg) {
                                   static_cast<double>(t)));
     }
   } catch (const std::exception& E) {
-    Msg = std::string("An exception was encountered when validating constraints: ") + E.what();
+    Msg = std::string("An exception was encountered when validating constraints: ") + UserErrorText(E);
     return false;
   }
   return Result;

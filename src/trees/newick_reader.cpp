@@ -17,6 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -825,7 +826,7 @@ bool TTreeList::ImportFromNewick(const std::string& NewickStr, const TStringList
     return true;
   } catch (const std::exception& e) {
     Clear();
-    ErrorMsg = e.what();
+    ErrorMsg = UserErrorText(e);
     return false;
   }
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -563,7 +564,7 @@ bool WriteTreeToNewickFile(const TTreeData& Tree, const TStringList& Names, cons
     if (Tree.isStats()) list.SetMaxStats(MaxStats);
     return list.ExportToNewickFile(FileName, Tree.isBLen(), Tree.isStats(), 0.0, 0);
   } catch (const std::exception& e) {
-    ErrMsg = e.what();
+    ErrMsg = UserErrorText(e);
     return false;
   }
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "common/error_handling.h"
 #include "common/private_files.h"
 #include "platform/main_thread.h"
 #include "platform/replace_file.h"
@@ -71,7 +72,7 @@ bool TLoadNewickTreeThread::LoadTree() {
     if (FTreeList->ImportFromNewickFile(FileName, nullptr, false)) return true;
     MessagesLog.Add(FTreeList->ErrorMsg);
   } catch (const std::exception& e) {
-    MessagesLog.Add(std::string("Error when loading the newick tree: ") + e.what());
+    MessagesLog.Add(std::string("Error when loading the newick tree: ") + UserErrorText(e));
   }
   return false;
 }

@@ -7,6 +7,7 @@
 #include <istream>
 #include <ostream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/session_io.h"
 #include "common/taxon_names.h"
@@ -238,7 +239,7 @@ bool TTreeList::WriteSpeciesNamesToSession(std::ostream& F) const {
     for (int32_t i = 0; i < k; ++i) WriteName(F, FSpeciesNames->Get(i));
     return true;
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + E.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + UserErrorText(E));
     return false;
   }
 }
@@ -253,7 +254,7 @@ bool TTreeList::ReadSpeciesNamesFromSession(std::istream& F) {
     EnsureSpeciesNames().Assign(Names);
     return true;
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + E.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + UserErrorText(E));
     return false;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/taxon_names.h"
@@ -71,7 +72,7 @@ bool TGuiTreeLoader::LoadTree(IUserTreeAnalysisInfo& AnalysisInfo, const std::st
     AnalysisInfo.SetMyUserTreeFile(file);
     return true;
   } catch (const std::exception& e) {
-    LoaderMsg += std::string("Oh no! An error has occurred: ") + e.what() + "\n";
+    LoaderMsg += std::string("Oh no! An error has occurred: ") + UserErrorText(e) + "\n";
     return false;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/private_files.h"
 #include "common/string_list.h"
@@ -67,7 +68,7 @@ void TBinomialReplicatesThread::Execute() {
         [this] { return Terminated(); });
     IsSuccess = true;
   } catch (const std::exception& e) {
-    Log().Add(std::string("Failed to run binomial replicates script: ") + e.what());
+    Log().Add(std::string("Failed to run binomial replicates script: ") + UserErrorText(e));
   }
 }
 

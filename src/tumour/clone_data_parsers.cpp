@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/numeric_utils.h"
@@ -93,7 +94,7 @@ bool TTumourParserBase::RunParse(std::string& ErrorMsg, bool Colon) {
     return ok;
   } catch (const std::exception& e) {
     FTokens.reset();
-    ErrorMsg = e.what();
+    ErrorMsg = UserErrorText(e);
     return false;
   }
 }

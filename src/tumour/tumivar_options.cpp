@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
@@ -137,7 +138,7 @@ bool TTumivarOptions::LoadFromFile(const std::string& FileName, std::string* Err
     *this = read;
     return true;
   } catch (const std::exception& e) {
-    if (ErrorMsg) *ErrorMsg = e.what();
+    if (ErrorMsg) *ErrorMsg = UserErrorText(e);
     return false;
   }
 }

@@ -160,7 +160,7 @@ void TWorkflow::ElementDoneNotify(TWorkflowElement& Sender) {
     }
     StartNext(Sender);
   } catch (const std::exception& E) {
-    FinishRun(E.what());
+    FinishRun(UserErrorText(E));
   }
 }
 
@@ -294,7 +294,7 @@ void TWorkflowIterator::DoIteration() {
       throw EZovaError(fmt::format("failed workflow iteration #{}: {}", Iteration, E.what()));
     }
   } catch (const std::exception& E) {
-    FinishRun(E.what());
+    FinishRun(UserErrorText(E));
   }
 }
 
@@ -320,7 +320,7 @@ void TWorkflowIterator::IterationDone(TBaseWorkflow& Sender) {
     IsSuccess = true;
     FinishRun({});
   } catch (const std::exception& E) {
-    FinishRun(E.what());
+    FinishRun(UserErrorText(E));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "workflow/workflow_generator.h"
@@ -80,7 +81,7 @@ bool TWorkflowEditor::AddAppStoreSelections(const TStringList& Selections) {
     }
     return true;
   } catch (const std::exception& E) {
-    FHost.ShowMessage(std::string("Error when adding Cratell selections: ") + E.what());
+    FHost.ShowMessage(std::string("Error when adding Cratell selections: ") + UserErrorText(E));
     return false;
   }
 }
@@ -107,7 +108,7 @@ void TWorkflowEditor::LaunchWorkflow() {
   } catch (const std::exception& E) {
     Nodes.Frozen = false;
     FWorkflow.reset();
-    FHost.ShowMessage(std::string("Error when generating workflow: ") + E.what());
+    FHost.ShowMessage(std::string("Error when generating workflow: ") + UserErrorText(E));
   }
 }
 

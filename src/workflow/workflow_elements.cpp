@@ -14,6 +14,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_kinds_text.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "common/file_utils.h"
@@ -202,8 +203,8 @@ TWorkflowElementFinishedCallBack TWorkflowElement::ElementFinishedCallback() con
       Self->ElementFinishedCallback(static_cast<TAnalysisInfo*>(Output));
     } catch (const std::exception& E) {
       Self->IsSuccess = false;
-      Self->ErrorMessage = E.what();
-      if (Self->OnElementFailed) Self->OnElementFailed(*Self, E.what());
+      Self->ErrorMessage = UserErrorText(E);
+      if (Self->OnElementFailed) Self->OnElementFailed(*Self, UserErrorText(E));
     }
   };
 }
@@ -433,14 +434,14 @@ bool TWorkflowAlignmentElement::PerformOperation() {
         AlignmentFinished(std::move(Aligned), Error);
       } catch (const std::exception& E) {
         IsSuccess = false;
-        ErrorMessage = E.what();
-        if (OnElementFailed) OnElementFailed(*this, E.what());
+        ErrorMessage = UserErrorText(E);
+        if (OnElementFailed) OnElementFailed(*this, UserErrorText(E));
       }
     });
     return true;
   } catch (const std::exception& E) {
     IsSuccess = false;
-    ErrorMessage = E.what();
+    ErrorMessage = UserErrorText(E);
     return false;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "workflow/workflow_nodes.h"
@@ -29,7 +30,7 @@ TStepSettings StepSettingsOf(const TGuiWorkflowNode& Node) {
 }
 
 void TWorkflowGenerator::LogError(const std::exception& E, const std::string& Context) {
-  Log.Add(Trim(Context).empty() ? std::string("ERROR: ") + E.what() : Context + ": " + E.what());
+  Log.Add(Trim(Context).empty() ? std::string("ERROR: ") + UserErrorText(E) : Context + ": " + UserErrorText(E));
 }
 
 std::unique_ptr<TBaseWorkflow> TGuiWorkflowGenerator::GenerateWorkflow(bool& Success, TGuiNodeList& NodeList) {

@@ -5,6 +5,7 @@
 
 #include "app/zova_application.h"
 #include "app/zova_form.h"
+#include "common/error_handling.h"
 #include "platform/recording_dialogs.h"
 
 namespace zova {
@@ -23,7 +24,8 @@ TEST(ApplicationStart, MainWindowOpensAndClosesOffscreen) {
   EXPECT_EQ(ZovaForm, &form);
   EXPECT_TRUE(form.isVisible());
 
-  // An exception thrown inside an event handler is shown, not fatal.
+  // An exception thrown inside an event handler is shown, not fatal, and a
+  // library's text is not what the user reads.
   QTimer::singleShot(0, [] { throw std::runtime_error("boom"); });
   QTimer::singleShot(10, &form, &QWidget::close);
   QTimer::singleShot(20, &app, &QApplication::quit);
@@ -31,7 +33,7 @@ TEST(ApplicationStart, MainWindowOpensAndClosesOffscreen) {
   EXPECT_FALSE(form.isVisible());
   auto shown = dialogs.Shown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].Msg, "ZOVA application error: boom");
+  EXPECT_EQ(shown[0].Msg, "ZOVA application error: " + UserErrorText(std::runtime_error("boom")));
 }
 
 }  // namespace

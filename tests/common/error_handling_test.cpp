@@ -265,6 +265,10 @@ TEST(UserErrorText, OwnMessagesAsWrittenLibraryTextsInPlainWords) {
     EXPECT_TRUE(text.find("try again") != std::string::npos || text.find("report it") != std::string::npos)
         << c.Name << " says nothing to do: " << text;
   }
+  // Standing alone: an own message as written, a library's after what failed.
+  EXPECT_EQ(UserErrorText(EZovaError("The tree has no taxa"), "Could not open the tree"), "The tree has no taxa");
+  EXPECT_EQ(UserErrorText(std::bad_alloc(), "Could not open the tree"),
+            "Could not open the tree: " + UserErrorText(std::bad_alloc()));
 }
 
 TEST_F(ErrorHandling, MessageDlgCheckRequest) {

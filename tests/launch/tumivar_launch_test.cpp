@@ -14,6 +14,7 @@
 #include <new>
 
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/private_files.h"
 #include "launch/launch_test_support.h"
 #include "launch/tumivar_launcher.h"
@@ -174,7 +175,8 @@ TEST_F(TumivarLaunch, AFailureShowingTheResultsSaysWhatFailed) {
   Host.OnResults = [] { throw std::bad_alloc(); };
   RunClones();
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0], "The results of the Tumivar analysis could not be shown: the computer ran out of memory");
+  EXPECT_EQ(Messages()[0],
+            "The results of the Tumivar analysis could not be shown: " + UserErrorText(std::bad_alloc()));
   // The run succeeded: its exchange files go all the same.
   EXPECT_EQ(RunFolders(), Before);
 }

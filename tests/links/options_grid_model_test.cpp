@@ -9,6 +9,7 @@
 
 #include "analysis/process_pack.h"
 #include "analysis/zao_file.h"
+#include "common/errors.h"
 #include "links/iqtree_option_defs.h"
 #include "scratch_dir.h"
 #include "zova_test_paths.h"
@@ -148,7 +149,7 @@ TEST(OptionsGridModel, FailedLoadsKeepNothingAndSayWhy) {
   EXPECT_FALSE(m.LoadJSON("/nonexistent/x.json", snNucleotide, msg));
   EXPECT_EQ(msg, std::string(MsgLoadJsonFailedPrefix) + "Missing JSON file: /nonexistent/x.json");
   // A raise of the rows-loaded callback fails the load.
-  m.OnSettingsLoaded = [](TSettingsList&) { throw std::runtime_error("no taxa"); };
+  m.OnSettingsLoaded = [](TSettingsList&) { throw EZovaError("no taxa"); };
   EXPECT_FALSE(m.LoadJSONText(SmallDoc, snNucleotide, msg));
   EXPECT_EQ(msg, std::string(MsgLoadJsonFailedPrefix) + "no taxa");
 }

@@ -14,6 +14,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "data/data_services.h"
 #include "parsimony/parsim_test_data.h"
@@ -329,12 +330,12 @@ TEST(ParsimonyThreadFailure, RecordsWhatTheCompletionHandlerReads) {
     std::function<void()> Body;
     bool Rethrow;
     const char* Name;
-    const char* Message;
+    std::string Message;
     bool Raised;
   };
   const TCase Cases[] = {
       {[] {}, true, "none", "none", false},
-      {[] { throw std::bad_alloc(); }, true, "EOutOfMemory", "std::bad_alloc", false},
+      {[] { throw std::bad_alloc(); }, true, "EOutOfMemory", UserErrorText(std::bad_alloc()), false},
       {[] { throw std::runtime_error("bad tree"); }, true, "HandledException", "Already taken care of.", true},
       {[] { throw std::runtime_error("bad tree"); }, false, "HandledException", "Already taken care of.", false},
   };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/document_opener.h"
+#include "platform/platform_error.h"
 #include "platform/result_display.h"
 
 namespace zova::test {
@@ -20,7 +21,7 @@ class TRecordingDocumentOpener : public IDocumentOpener {
 
   void OpenDocument(const std::string& FileName) override {
     if (NoProgram) throw ENoApplicationError("no program opens " + FileName);
-    if (!Refusal.empty()) throw std::runtime_error(Refusal);
+    if (!Refusal.empty()) throw EPlatformError(Refusal);
     Opened.push_back(FileName);
   }
   void OpenUrl(const std::string& Url) override { Opened.push_back(Url); }

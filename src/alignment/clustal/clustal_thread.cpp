@@ -1,6 +1,7 @@
 #include "alignment/clustal/clustal_thread.h"
 
 #include "alignment/clustal/clustalw.h"
+#include "common/error_handling.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
 
@@ -72,7 +73,7 @@ void TClustalWThread::Execute() {
       FAborted = true;
   } catch (const std::exception& e) {
     FAborted = true;
-    FErrorMessage = e.what();
+    FErrorMessage = UserErrorText(e);
   }
   if (Terminated()) {
     FAborted = true;

@@ -16,6 +16,7 @@
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_grid_view.h"
 #include "alignment/ui/clustal_setup_dlg.h"
+#include "common/error_handling.h"
 #include "platform_qt/window_placement.h"
 #include "analysis/progress/runtime_progress.h"
 #include "common/errors.h"
@@ -171,7 +172,7 @@ void TAlignEditMainForm::ActionMuscleAlignExecute(bool Codons) {
     if (OnTranslatedPage() && Codons) PageControl1->setCurrentIndex(0);
     FMuscleProgress.reset();
     SetAlignmentInProgress(false);
-    Dialogs().ShowMessage(std::string(MsgMuscleRunError) + e.what());
+    Dialogs().ShowMessage(std::string(MsgMuscleRunError) + UserErrorText(e));
   }
 }
 
@@ -206,7 +207,7 @@ void TAlignEditMainForm::MuscleThreadFinished(TMuscleLinkThread& Thread) {
       applied = true;
     }
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error finalizing MUSCLE alignment: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error finalizing MUSCLE alignment: ") + UserErrorText(e));
   }
   // A codon run returns to the codons: the aligned protein rows go back as
   // one edit of the data page.
@@ -300,7 +301,7 @@ void TAlignEditMainForm::ActionClustalAlignExecute(bool Codons) {
     if (Codons && OnTranslatedPage()) PageControl1->setCurrentIndex(0);
     FClustalCodons = false;
     SetAlignmentInProgress(false);
-    Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application Error: ") + UserErrorText(e));
   }
 }
 
@@ -314,7 +315,7 @@ void TAlignEditMainForm::ClustalWTerminate() {
     }
     FCursorMemory = {};
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + UserErrorText(e));
   }
   // A codon run returns to the codons as one edit of the data page.
   if (FClustalCodons && OnTranslatedPage()) PageControl1->setCurrentIndex(0);

@@ -15,6 +15,7 @@
 #include "alignment/align_grid.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_grid_view.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "data/sequence_list.h"
@@ -35,7 +36,7 @@ void TAlignEditMainForm::RunCommand(const char* Prefix, const std::function<void
     Command();
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(Prefix) + e.what());
+    Dialogs().ShowMessage(std::string(Prefix) + UserErrorText(e));
   }
   RefreshAll();
 }

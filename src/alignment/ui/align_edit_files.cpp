@@ -16,6 +16,7 @@
 #include "alignment/alignment_session.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_grid_view.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/taxon_names.h"
@@ -134,11 +135,11 @@ void TAlignEditMainForm::LaunchFastaLoadingThread(const std::string& FileName, b
           if (replaced) self->AlignGrid1->SetHeaderString(*header);
           self->LoadFinished(file);
         } catch (const std::exception& e) {
-          Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
+          Dialogs().ShowMessage(std::string("Application Error: ") + UserErrorText(e));
         }
       });
     } catch (const std::exception& e) {
-      Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
+      Dialogs().ShowMessage(std::string("Application Error: ") + UserErrorText(e));
     }
   };
   thread->Start();
@@ -174,7 +175,7 @@ bool TAlignEditMainForm::SaveSession(bool AskForName) {
   } catch (const EAbort&) {
     return false;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + UserErrorText(e));
     return false;
   }
   FSessionFileName = name;
@@ -290,7 +291,7 @@ void TAlignEditMainForm::ActionAddFromFileExecute() {
   try {
     for (const std::string& f : files) InsertFile(f);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + UserErrorText(e));
   }
   FClosing = false;
   const int32_t added = AlignGrid1->GetNoOfSeqs() - old;
@@ -341,7 +342,7 @@ void TAlignEditMainForm::FormDropFiles(const std::vector<std::string>& FileNames
       if (!ShowAlignmentFromFile(f)) throw EZovaError(MsgDroppedFileNotRetrieved);
     } catch (const std::exception& e) {
       Dialogs().ShowMessage("An error occurred when loading the alignment file -" + ExtractFileName(f) +
-                            "- : " + e.what());
+                            "- : " + UserErrorText(e));
       return;
     }
   }

@@ -15,6 +15,7 @@
 #include "alignment/ui/align_grid_view.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "browser/web_links.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
@@ -97,7 +98,8 @@ void TAlignEditMainForm::ActionBrowseExecute() {
       b->LoadPlaceholder(NcbiSiteUrl());
     }
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when launching the internal web browser: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when launching the internal web browser: ") +
+                          UserErrorText(e));
   }
 }
 

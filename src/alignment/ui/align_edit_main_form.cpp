@@ -31,6 +31,7 @@
 #include "alignment/ui/align_grid_view.h"
 #include "analysis/progress/runtime_progress.h"
 #include "alignment/clustal/clustalw.h"
+#include "common/error_handling.h"
 #include "links/muscle_link.h"
 #include "common/file_utils.h"
 #include "common/genetic_codes.h"
@@ -531,7 +532,7 @@ void TAlignEditMainForm::WriteBackTranslation() {
     StatusBarLabel->setText(AlignGrid1->EditEnabled ? QStringLiteral("Editing enabled")
                                                     : QStringLiteral("Editing disabled."));
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred: ") + UserErrorText(e));
   }
   FWritingBack = false;
 }

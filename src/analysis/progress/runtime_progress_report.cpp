@@ -4,6 +4,7 @@
 
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/progress/view_flusher.h"
+#include "common/error_handling.h"
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
@@ -287,7 +288,8 @@ void TRuntimeProgress::FlushView() {
     try {
       FView->SetFixedColWidthForStr(text);
     } catch (const std::exception& e) {
-      Dialogs().ShowMessage(std::string("Oh no! An error occurred when setting a fixed column width: ") + e.what());
+      Dialogs().ShowMessage(std::string("Oh no! An error occurred when setting a fixed column width: ") +
+                            UserErrorText(e));
     }
   }
   if (pending.Percent) {

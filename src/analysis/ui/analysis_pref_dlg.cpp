@@ -26,6 +26,7 @@
 #include <algorithm>
 
 #include "analysis/options_grid_widths.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "common/version.h"
@@ -288,7 +289,7 @@ void TAnalysisPrefDlg::SaveSettingsBtnClick() {
   try {
     r = FPrefs->SaveSettingsBtnClick();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not save the settings"));
     return;
   }
   if (r.ShowDataSettingsPage) {

@@ -1,5 +1,6 @@
 #include "app/shell/analysis_commands.h"
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "platform/dialogs.h"
 
@@ -343,7 +344,7 @@ TCommandOutcome RunAnalysisCommand(const TAnalysisCommand& Command, IAnalysisCom
   } catch (const std::exception& e) {
     // A warning the user has already answered travels with no text: it is
     // not an error to report again.
-    if (*e.what() != '\0') Dialogs().ShowMessage(Command.ErrorPrefix + e.what());
+    if (*e.what() != '\0') Dialogs().ShowMessage(Command.ErrorPrefix + UserErrorText(e));
     return TCommandOutcome::Failed;
   }
 }

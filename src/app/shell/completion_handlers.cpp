@@ -80,7 +80,7 @@ void DistCommandThreadDone(TZOVAThread* Sender) {
     if (!Finalize.Execute())
       throw EZovaError("APPLICATION ERROR: failed to finalize distance calculation display. " + Finalize.Log().Text());
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(E.what());
+    Dialogs().ShowMessage(UserErrorText(E, "Could not show the distances"));
   }
 }
 
@@ -107,7 +107,7 @@ void MclCommandThreadDone(TZOVAThread* Sender) {
     ReleaseRun(std::move(Info));
     ResultDisplay().ShowCaptionPage(JoinLines(Thread->GetFigureLegend()), 640, 480);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Application Error: ") + E.what());
+    Dialogs().ShowMessage(std::string("Application Error: ") + UserErrorText(E));
   }
 }
 
@@ -141,7 +141,7 @@ void SiteCoverageThreadDone(TZOVAThread* Sender) {
     ReleaseRun(std::move(Info));
     Dialogs().ShowMessage("site coverage compuation failed: " + Thread->GetLogText());
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(fmt::format("Application error: {}", E.what()));
+    Dialogs().ShowMessage(fmt::format("Application error: {}", UserErrorText(E)));
   }
 }
 
@@ -205,7 +205,7 @@ void TajimaNeutralityTestDone(TZOVAThread* Sender) {
     ShowTajimaNeutralityTestDone(Sender);
   } catch (const std::exception& E) {
     // Nothing may escape into the thread's completion event.
-    Dialogs().ShowMessage(E.what());
+    Dialogs().ShowMessage(UserErrorText(E, "Could not show the result of Tajima's test of neutrality"));
   }
 }
 
@@ -213,7 +213,7 @@ void TajimaClockTestDone(TZOVAThread* Sender) {
   try {
     ShowTajimaClockTestDone(Sender);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(E.what());
+    Dialogs().ShowMessage(UserErrorText(E, "Could not show the result of Tajima's relative rate test"));
   }
 }
 
@@ -247,7 +247,7 @@ void CompositionStatsThreadDone(TZOVAThread* Sender) {
       }
     }
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Application Error: ") + E.what());
+    Dialogs().ShowMessage(std::string("Application Error: ") + UserErrorText(E));
   }
   Progress.reset();
   if (D_InputSeqData) D_InputSeqData->HideProgressDlg();

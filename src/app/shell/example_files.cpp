@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/private_files.h"
 
 namespace zova {
@@ -71,7 +72,7 @@ TExampleCopyResult TExampleFiles::CheckExampleFiles() const {
     try {
       CopyFileFromRes(ResExampleFileName(name), target, true);
     } catch (const std::exception& e) {
-      if (r.Error.empty()) r.Error = e.what();
+      if (r.Error.empty()) r.Error = UserErrorText(e);
     }
     if (!ExampleExists(target)) {
       r.Ok = false;

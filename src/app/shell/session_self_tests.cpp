@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/private_files.h"
 
@@ -50,7 +51,7 @@ int32_t RunSessionFileTests(const std::vector<std::string>& InputFiles, const st
     return SessionTestsPassedExitCode;
   } catch (const std::exception& e) {
     try {
-      AppendSessionLog(LogFile, NewSessionTestsFailureLine(start, e.what()));
+      AppendSessionLog(LogFile, NewSessionTestsFailureLine(start, UserErrorText(e)));
     } catch (const std::exception&) {
       // The status still says it failed.
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/shell/analysis_commands.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "platform/dialogs.h"
 
@@ -99,7 +100,7 @@ void Dispatch(std::vector<TProcessType> Types) {
 }
 
 void ShowError(const std::string& Prefix, const std::exception& E) {
-  Dialogs().MessageDlg(Prefix + E.what(), TMsgDlgType::mtError, {mbOK}, 0);
+  Dialogs().MessageDlg(Prefix + UserErrorText(E), TMsgDlgType::mtError, {mbOK}, 0);
 }
 
 }  // namespace

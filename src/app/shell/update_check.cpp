@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/main_menu_preferences.h"
 #include "common/string_utils.h"
 #include "common/version.h"
@@ -98,7 +99,7 @@ TUpdateCheckResult RunUpdateCheck(const std::string& Website, const std::string&
     reply = Get(ReleaseListUrl(Website), options);
   } catch (const std::exception& e) {
     r.Outcome = TUpdateOutcome::RequestFailed;
-    r.Detail = e.what();
+    r.Detail = UserErrorText(e);
     return r;
   }
   if (reply.Status != 200) {

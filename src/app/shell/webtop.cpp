@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/error_handling.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
 #include "common/string_utils.h"
@@ -107,7 +108,7 @@ TWebtopResult ProcessParamsForWebtop(const std::vector<std::string>& Args) {
   } catch (const std::exception& e) {
     TWebtopResult r;
     r.ExitCode = 1;
-    r.Error = e.what();
+    r.Error = UserErrorText(e);
     return r;
   }
 }

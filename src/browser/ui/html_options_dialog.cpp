@@ -16,6 +16,7 @@
 #include "browser/placeholder_page.h"
 #include "browser/ui/browser_tabs.h"
 #include "browser/ui/local_page_server.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
@@ -83,7 +84,7 @@ THtmlOptionsDialog::THtmlOptionsDialog(QWidget* Parent)
       try {
         (this->*Run)();
       } catch (const std::exception& e) {
-        Dialogs().MessageDlg(e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+        Dialogs().MessageDlg(UserErrorText(e, "Could not carry out the command"), TMsgDlgType::mtError, {mbOK}, 0);
       }
     });
     addAction(A);
@@ -160,8 +161,8 @@ void THtmlOptionsDialog::LoadOptionsFile(const std::string& Template, const std:
     FormValidated = false;
     FBrowser->Chromium1->load(url);
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! Failed to load html options dialog: ") + e.what(), TMsgDlgType::mtError,
-                         {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! Failed to load html options dialog: ") + UserErrorText(e),
+                         TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 
@@ -196,7 +197,7 @@ void THtmlOptionsDialog::HandleMessage(const TProcessMessage& Message) {
       if (text.find(RenderProcessErrorMarker) != std::string::npos) throw EZovaError(text);
       if (!TextToBool(text)) return;  // the page shows its own messages
     } catch (const std::exception& e) {
-      ReportLater(std::string("Application Error: An error has occurred: ") + e.what());
+      ReportLater(std::string("Application Error: An error has occurred: ") + UserErrorText(e));
       hide();
       return;
     }
@@ -236,8 +237,8 @@ void THtmlOptionsDialog::HelpActionExecute() {
   try {
     Dialogs().ShowContextSensitiveHelp(MapHelpContextToKeyword(HelpContext));
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! Failed to initialize the help browser: ") + e.what(), TMsgDlgType::mtError,
-                         {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! Failed to initialize the help browser: ") + UserErrorText(e),
+                         TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 

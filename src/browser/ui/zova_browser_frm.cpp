@@ -19,6 +19,7 @@
 
 #include "browser/browser_rules.h"
 #include "browser/ui/local_page_server.h"
+#include "common/error_handling.h"
 #include "common/file_utils.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
@@ -554,8 +555,9 @@ TZovaBrowserFrm* GetHelpBrowser(const std::string& Path) {
       gHelpBrowser->InitialTab(url.toString());
     gHelpBrowser->RunInHelpMode();
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! An error occurred when initializing the help browser: ") + e.what(),
-                         TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(
+        std::string("Oh no! An error occurred when initializing the help browser: ") + UserErrorText(e),
+        TMsgDlgType::mtError, {mbOK}, 0);
   }
   return gHelpBrowser;
 }
@@ -581,7 +583,7 @@ TZovaBrowserFrm* ShowFileInBrowser(const std::string& Path, const std::string&) 
     gFileBrowser->resize(gFileBrowser->width(), 800);
   } catch (const std::exception& e) {
     Dialogs().MessageDlg(
-        std::string("Application error when initializing the help browser to display a file: ") + e.what(),
+        std::string("Application error when initializing the help browser to display a file: ") + UserErrorText(e),
         TMsgDlgType::mtError, {mbOK}, 0);
   }
   return gFileBrowser;

@@ -29,6 +29,7 @@
 #include "browser/ui/browser_setup.h"
 #include "browser/ui/local_page_server.h"
 #include "browser/ui/zova_browser_frm.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
@@ -196,7 +197,8 @@ void TZovaBrowserFrm::actSaveToTextFileExecute() {
     FSaveToken = m.Token;
     ActiveFrame()->SendProcessMessage(m);
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK},
+                         0);
   }
 }
 
@@ -258,7 +260,7 @@ void TZovaBrowserFrm::actExportExcelExecute(bool Csv) {
       return;
     FMatrixExport->DoResultsExport(static_cast<uint8_t>(type), file);
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! An error occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! An error occurred: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 
@@ -354,7 +356,7 @@ void TZovaBrowserFrm::SaveImageToFileActionExecute() {
     QImageWriter writer(QT(file));
     if (!writer.write(CaptionImage->pixmap().toImage())) throw EZovaError(writer.errorString().toStdString());
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Application error: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Application error: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 
@@ -367,8 +369,8 @@ void TZovaBrowserFrm::actDisplayHelpContentsExecute() {
     else
       Dialogs().ShowContextSensitiveHelp(MapHelpContextToKeyword(6013));
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! Failed to initialize the help browser: ") + e.what(), TMsgDlgType::mtError,
-                         {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! Failed to initialize the help browser: ") + UserErrorText(e),
+                         TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 
@@ -387,8 +389,8 @@ void TZovaBrowserFrm::OpenLinkInNewWindow(const std::string& Url) {
     w->GoToUrl(Trim(Url), "");
     w->show();
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! An error occurred during navigation: ") + e.what(), TMsgDlgType::mtError,
-                         {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! An error occurred during navigation: ") + UserErrorText(e),
+                         TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "browser/page_policy.h"
 #include "browser/ui/local_page_server.h"
 #include "browser/ui/zova_browser_frm.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
@@ -68,7 +69,8 @@ void TZovaBrowserFrm::LoadHtmlFromString(const std::string& Html) {
       InitialTab(address);
     }
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK},
+                         0);
   }
 }
 
@@ -149,7 +151,7 @@ void TZovaBrowserFrm::crmProcessMessageReceived(QObject*, const TProcessMessage&
     try {
       FImport.HandleFetchSeqsReply(Message);
     } catch (const std::exception& e) {
-      ShowJsMessagePage(std::string("Oh no! An error has occurred: ") + e.what());
+      ShowJsMessagePage(std::string("Oh no! An error has occurred: ") + UserErrorText(e));
     }
   } else if (Message.Name == ReplyNameOf(ReqCopyAllToClipboard)) {
     HandleCopyAllReply(Message);
@@ -181,8 +183,9 @@ void TZovaBrowserFrm::HandleSaveCaptionReply(const TProcessMessage& Message) {
     if (QFileInfo::exists(QS(FSaveTextFileName)) && BrowserHooks().OpenFileAndFocus)
       BrowserHooks().OpenFileAndFocus(FSaveTextFileName, 0, 0);
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! An error occurred when saving the caption text to a file: ") + e.what(),
-                         TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(
+        std::string("Oh no! An error occurred when saving the caption text to a file: ") + UserErrorText(e),
+        TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/stat_functions.h"
 #include "common/zova_switches.h"
 #include "data/data_services.h"
@@ -87,7 +88,7 @@ void TBootstrapCustomTreeChildThread::Execute() {
     Search();
   } catch (const std::exception& e) {
     IsSuccess = false;
-    Log().Add(e.what());
+    Log().Add(UserErrorText(e));
   }
   FDone.store(true);
   FParent->ChildDone();
@@ -232,7 +233,7 @@ void TBootstrapCustomTreeThread::Execute() {
     ComputeTreeSiteCoverage(AnalysisInfo);
   } catch (const std::exception& e) {
     IsSuccess = false;
-    Log().Add(e.what());
+    Log().Add(UserErrorText(e));
   }
   EndChildren();
   FFullDataTree.reset();

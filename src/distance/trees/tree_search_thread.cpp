@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
@@ -155,7 +156,7 @@ void TTreeSearchThread::Execute() {
     UpdateAnalysisSummary();
   } catch (const std::exception& e) {
     IsSuccess = false;
-    Log().Add(e.what());
+    Log().Add(UserErrorText(e));
     HideProgress();
   } catch (...) {
     IsSuccess = false;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/version.h"
 #include "divtime/ui/calibration_params_dlg.h"
 #include "divtime/ui/parse_tip_dates_form.h"
@@ -122,7 +123,7 @@ QAction* TCalibrationDlg::AddAction(const std::string& Name, const char* Caption
     try {
       Handler();
     } catch (const std::exception& e) {
-      Dialogs().ShowMessage(e.what());
+      Dialogs().ShowMessage(UserErrorText(e, "Could not carry out the command"));
     }
   });
   FActions[Name] = a;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/error_handling.h"
 #include "common/version.h"
 #include "divtime/chronora_name_search.h"
 #include "divtime/ui/chronora_widgets.h"
@@ -111,7 +112,7 @@ void TChronoraSearchDlg::Apply(bool FromSave) {
   try {
     if (FModel.ApplyNameActionExecute(FromSave)) hide();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not use the divergence-time search"));
   }
 }
 

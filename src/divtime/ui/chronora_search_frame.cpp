@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/error_handling.h"
 #include "common/version.h"
 #include "divtime/chronora_time_search.h"
 #include "divtime/ui/chronora_widgets.h"
@@ -37,7 +38,7 @@ void Guarded(F&& Do) {
   try {
     Do();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not use the divergence-time search"));
   }
 }
 

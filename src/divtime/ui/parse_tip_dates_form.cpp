@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/error_handling.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
 #include "platform_qt/form_properties.h"
@@ -242,7 +243,7 @@ void TParseTipDatesForm::RefreshTipDatesSearch() {
     FModel->Reset();
     FIsUpdating = false;
     setEnabled(true);
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not find the tip dates"));
     return;
   }
   std::vector<const TTipDate*> entries = FFinder->AssignTipDatesToList();

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
@@ -56,7 +57,7 @@ TZovaImageViewer::TZovaImageViewer(QWidget* Owner) : QMainWindow(Owner, Qt::Wind
       const std::string chosen = FileDialogs().SaveFileName(options);
       if (!chosen.empty()) SaveImageToFile(chosen);
     } catch (const std::exception& e) {
-      Dialogs().ShowMessage(std::string("Application error: ") + e.what());
+      Dialogs().ShowMessage(std::string("Application error: ") + UserErrorText(e));
     }
   });
   connect(LoadFromFileAction, &QAction::triggered, this, [this] {
@@ -67,7 +68,7 @@ TZovaImageViewer::TZovaImageViewer(QWidget* Owner) : QMainWindow(Owner, Qt::Wind
       const std::string chosen = FileDialogs().OpenFileName(options);
       if (!chosen.empty()) LoadImageFromFile(chosen);
     } catch (const std::exception& e) {
-      Dialogs().ShowMessage(std::string("Application error: ") + e.what());
+      Dialogs().ShowMessage(std::string("Application error: ") + UserErrorText(e));
     }
   });
 }

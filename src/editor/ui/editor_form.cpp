@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/main_menu_preferences.h"
 #include "common/string_list.h"
@@ -38,7 +39,7 @@ QPointer<QWidget>& OwnerSlot() {
 }
 
 void ShowEntryError(const std::string& Prefix, const std::exception& E) {
-  Dialogs().MessageDlg(Prefix + E.what(), TMsgDlgType::mtError, {mbOK}, 0);
+  Dialogs().MessageDlg(Prefix + UserErrorText(E), TMsgDlgType::mtError, {mbOK}, 0);
 }
 
 }  // namespace

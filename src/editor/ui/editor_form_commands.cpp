@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
@@ -273,7 +274,8 @@ void TEditorForm::UpdateActionList(bool Force) {
     }
     ApplyEnabling(EditorEnabling(facts));
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("An error occurred while updating the Text Editor action list: ") + e.what());
+    Dialogs().ShowMessage(std::string("An error occurred while updating the Text Editor action list: ") +
+                          UserErrorText(e));
   }
 }
 
@@ -313,7 +315,7 @@ void TEditorForm::ShowOpenError(const std::exception& E) {
   if (dynamic_cast<const EOutOfMemory*>(&E))
     Dialogs().MessageDlg(MsgFileTooLarge, TMsgDlgType::mtError, {mbOK}, 0);
   else
-    Dialogs().MessageDlg(std::string(MsgProblemOpening) + E.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string(MsgProblemOpening) + UserErrorText(E), TMsgDlgType::mtError, {mbOK}, 0);
 }
 
 void TEditorForm::OpenActionExecute() {
@@ -338,7 +340,7 @@ void TEditorForm::SaveActivePage(const std::function<std::string(TInnerForm& Pag
     if (page->SaveFile(location)) page->SetFileName(location);
     SetActiveCaption(TabCaption(page->Title(), page->GetNeedsSaved()));
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string(MsgProblemSaving) + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string(MsgProblemSaving) + UserErrorText(e), TMsgDlgType::mtError, {mbOK}, 0);
   }
   UpdateActionList(true);
 }
@@ -393,8 +395,8 @@ void TEditorForm::PrintActionExecute() {
     }
     if (go && !PrintActivePage(printer)) Dialogs().ShowMessage("The page could not be printed.");
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! An error occurred when printing: ") + e.what(), TMsgDlgType::mtError,
-                         {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! An error occurred when printing: ") + UserErrorText(e),
+                         TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 
@@ -486,8 +488,8 @@ void TEditorForm::FormDropFiles(const QStringList& Files) {
       if (TInnerForm* page = GetActiveInnerForm()) page->SetFileName(name);
     }
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("An application error has occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK},
-                         0);
+    Dialogs().MessageDlg(std::string("An application error has occurred: ") + UserErrorText(e), TMsgDlgType::mtError,
+                         {mbOK}, 0);
   }
 }
 
@@ -496,8 +498,8 @@ void TEditorForm::FileDropNotify(const QStringList& Files) {
     for (const QString& file : Files)
       if (QFileInfo(file).isFile()) OpenFilePage(file.toStdString());
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("An application error has occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK},
-                         0);
+    Dialogs().MessageDlg(std::string("An application error has occurred: ") + UserErrorText(e), TMsgDlgType::mtError,
+                         {mbOK}, 0);
   }
   UpdateActionList(true);
 }

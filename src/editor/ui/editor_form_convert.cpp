@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
 #include "common/string_list.h"
@@ -96,7 +97,7 @@ void TEditorForm::DoConvertAction() {
     }
     Dialogs().ShowMessage(MsgConversionComplete);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("An application error has occured: ") + e.what());
+    Dialogs().ShowMessage(std::string("An application error has occured: ") + UserErrorText(e));
   }
 }
 
@@ -135,7 +136,7 @@ void TEditorForm::AppendToRecentlyUsedFiles(const std::string& Path) {
     if (FRecentFiles->Add(Path)) RebuildReopenMenu();
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Application error when updating the text editor recently used files list: ") +
-                          e.what());
+                          UserErrorText(e));
   }
 }
 

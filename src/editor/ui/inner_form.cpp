@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_list.h"
@@ -45,7 +46,7 @@ bool TInnerForm::SaveFile(const std::string& Name) {
     SynMemo1->MarkLinesSaved();
     return true;
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string(MsgSaveError) + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string(MsgSaveError) + UserErrorText(e), TMsgDlgType::mtError, {mbOK}, 0);
     return false;
   }
 }
@@ -124,7 +125,8 @@ void TInnerForm::DropFiles(const QStringList& Files) {
     for (const QString& file : Files)
       if (QFileInfo(file).isFile()) OpenFile(file.toStdString());
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK},
+                         0);
   }
 }
 

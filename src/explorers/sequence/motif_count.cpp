@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/error_handling.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
 #include "data/input_seq_data.h"
@@ -34,7 +35,7 @@ void TCountMotifsThread::Execute() {
     IsSuccess = !Terminated();
   } catch (const std::exception& e) {
     IsSuccess = false;
-    Log().Add(e.what());
+    Log().Add(UserErrorText(e));
   }
 }
 

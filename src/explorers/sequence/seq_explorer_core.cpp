@@ -1,6 +1,7 @@
 // TSeqExplorerCore: creation, grid geometry, initialisation, refresh after
 // changes, display toggles, status texts, enabling and the action dispatch.
 
+#include "common/error_handling.h"
 #include "explorers/sequence/seq_explorer_core.h"
 
 #include <fmt/format.h>
@@ -234,7 +235,8 @@ bool TSeqExplorerCore::Initialize(bool FromSession) {
     return true;
   } catch (const std::exception& e) {
     if (wait) wait->Hide();
-    Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK},
+                         0);
     return false;
   }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "common/version.h"
@@ -197,7 +198,8 @@ void TSeqExplorerCore::EditGroups() {
       }
       FGroupSourceEnabled = d->HasAnyGeographicalInfo();
     } catch (const std::exception& e) {
-      Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+      Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + UserErrorText(e), TMsgDlgType::mtError,
+                           {mbOK}, 0);
     }
     if (wait) wait->Hide();
   }

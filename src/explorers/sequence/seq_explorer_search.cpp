@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -153,7 +154,7 @@ void TSeqExplorerCore::SearchBtnClick() {
         break;
     }
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Application error: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Application error: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK}, 0);
   }
   Changed();
 }
@@ -310,7 +311,7 @@ void TSeqExplorerCore::FindNextMotif() {
     // The step resumes at the site after the current cell, whatever fixed columns are shown.
     SearchNextSingleMotif(FView.MotifQuery, FRow - 1, FCol - FFixedCols + 1);
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Application error: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Application error: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 
@@ -370,7 +371,7 @@ void TSeqExplorerCore::FindPrevSingleMotif() {
     const int32_t start = site + 1 < l ? site - 1 : site + 1 - std::max(l, 2);
     SearchPrevMotifFrom(FView.MotifQuery, start, false, "ActionFindPrevSingleMotif");
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Application error: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Application error: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 
@@ -378,7 +379,7 @@ void TSeqExplorerCore::FindPrevMotif() {
   try {
     SearchPrevMotifFrom(FView.MotifQuery, FCol - FFixedCols - 2, true, "ActionFindPrevMotif");
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Application error: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Application error: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 
@@ -493,8 +494,8 @@ void TSeqExplorerCore::LaunchCountMotifsThread(const std::string& Motif) {
     FCountThread.reset();
     FMotifCountText.clear();
     FView.FStatusStrings.Set(1, {});
-    Dialogs().MessageDlg(std::string("Failed to launch motifs count thread: ") + e.what(), TMsgDlgType::mtError, {mbOK},
-                         0);
+    Dialogs().MessageDlg(std::string("Failed to launch motifs count thread: ") + UserErrorText(e), TMsgDlgType::mtError,
+                         {mbOK}, 0);
     Changed();
   }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "data/input_seq_data.h"
@@ -75,8 +76,8 @@ void TSeqExplorerCore::SelectLargestGroups() {
       info->IsUsed = !group.empty() && kept->Find(group.substr(0, 255)) != nullptr;
     }
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Application Error when auto-selecting groups: ") + e.what(), TMsgDlgType::mtError,
-                         {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Application Error when auto-selecting groups: ") + UserErrorText(e),
+                         TMsgDlgType::mtError, {mbOK}, 0);
   }
   AfterTaxaSelectionChanged();
 }
@@ -140,8 +141,9 @@ void TSeqExplorerCore::SelectEarliestDatedSequenceInEachGroup() {
       }
     }
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Application error when selecting earliest dated grouped sequences: ") + e.what(),
-                         TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(
+        std::string("Application error when selecting earliest dated grouped sequences: ") + UserErrorText(e),
+        TMsgDlgType::mtError, {mbOK}, 0);
   }
   AfterTaxaSelectionChanged();
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "data/input_seq_data.h"
@@ -42,7 +43,8 @@ void TSeqExplorerCore::Translate() {
     } catch (const EAbort&) {
       // A stopped translation ends quietly in the nucleotide view.
     } catch (const std::exception& e) {
-      Dialogs().MessageDlg(e.what(), TMsgDlgType::mtInformation, {mbOK}, 0);
+      Dialogs().MessageDlg(UserErrorText(e, "Could not translate the sequences"), TMsgDlgType::mtInformation, {mbOK},
+                           0);
     }
     if (!translated) {
       FActions.SetChecked("ActionTranslate", false);

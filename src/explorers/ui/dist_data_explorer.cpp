@@ -303,7 +303,8 @@ void TV_DistDataExplorer::Initialize() {
     UpdateGroupActions();
     FView.ViewChanged = FView.SubsetChanged = false;
   } catch (const std::exception& e) {
-    RaiseErrorMessage(HC_Unexpected_Error, std::string(e.what()) + " in TV_DistDataExplorer initialization function.");
+    RaiseErrorMessage(HC_Unexpected_Error,
+                      std::string(UserErrorText(e)) + " in TV_DistDataExplorer initialization function.");
   }
   AverageMenu->menuAction()->setVisible(true);
 }

@@ -259,7 +259,7 @@ void TV_DistDataExplorer::EditTaxaGroups() {
       }
     }
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not edit the groups"));
   }
   DataGrid->viewport()->update();
   UpdateGroupActions();
@@ -278,7 +278,7 @@ void AvgGpsCalculation(TDistType Kind) {
     if (!D_InputDistData) return;
     ExplorerResults().ShowGroupAverages(D_InputDistData->GetAvgGps(Kind), Kind);
   } catch (const std::exception& e) {
-    ShowErrorMessage(EZovaError(e.what(), HC_Unexpected_Error));
+    ShowErrorMessage(EZovaError(UserErrorText(e), HC_Unexpected_Error));
   }
 }
 
@@ -311,7 +311,7 @@ void TV_DistDataExplorer::ExportDistances(TOutputFileType Preset) {
       OpenStringList(lines.get(), "Distance Data", false);
     }
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Application error when exporting distance data: ") + e.what(),
+    Dialogs().MessageDlg(std::string("Application error when exporting distance data: ") + UserErrorText(e),
                          TMsgDlgType::mtError, {mbOK}, 0);
   }
 }

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
@@ -30,7 +31,8 @@ void ShowCodeDialogHelp(int32_t Context) {
   try {
     Dialogs().ShowHelpContext(Context);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when initializing the help browser: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when initializing the help browser: ") +
+                          UserErrorText(e));
   }
 }
 
@@ -260,7 +262,7 @@ void TSelectGeneticCodeDlg::EditLoop(int32_t Row, const std::string& StartName, 
       }
     }
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not keep the genetic code"));
   }
 }
 
@@ -276,7 +278,7 @@ void TSelectGeneticCodeDlg::DeleteTable() {
     FChoice.DeleteTable(FChoice.CommandRow());
     Refill();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not delete the genetic code"));
   }
 }
 
@@ -288,7 +290,7 @@ void TSelectGeneticCodeDlg::ViewTable() {
     if (kind == EXnone || kind == EXInvalid) return;
     FChoice.ViewSelectedCode(row, kind, file);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not show the genetic code"));
   }
 }
 
@@ -300,7 +302,7 @@ void TSelectGeneticCodeDlg::ComputeStatistics() {
     if (kind == EXnone || kind == EXInvalid) return;
     FChoice.StatsSelectedCode(row, kind, file);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not compute the statistics of the genetic code"));
   }
 }
 

@@ -30,6 +30,7 @@
 #include <set>
 #include <tuple>
 
+#include "common/error_handling.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
 #include "common/version.h"
@@ -481,7 +482,8 @@ void TV_SeqDataExplorer::RunAction(const std::string& Name) {
   try {
     if (!FCore.Execute(Name)) RunWindowAction(Name);
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK},
+                         0);
   }
   SyncFromCore();
 }
@@ -498,7 +500,7 @@ void TV_SeqDataExplorer::RunWindowAction(const std::string& Name) {
     try {
       Dialogs().ShowContextSensitiveHelp(SeqExplorerHelpKeyword);
     } catch (const std::exception& e) {
-      Dialogs().ShowMessage(std::string("Oh no! Failed to initialize the help browser: ") + e.what());
+      Dialogs().ShowMessage(std::string("Oh no! Failed to initialize the help browser: ") + UserErrorText(e));
     }
     return;
   }
@@ -637,7 +639,7 @@ bool TV_SeqDataExplorer::ChooseGeneticCode(std::string& Name, std::string& Table
   try {
     dialog.SetCodeTableName(Name);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not choose the genetic code"));
   }
   if (dialog.exec() != QDialog::Accepted) return false;
   Name = dialog.GetCodeTableName();

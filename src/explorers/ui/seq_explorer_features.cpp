@@ -15,6 +15,7 @@
 
 #include "analysis/progress/runtime_progress.h"
 #include "common/char_codes.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
@@ -63,7 +64,7 @@ void OpenWithSystem(const std::string& File) {
   try {
     DocumentOpener().OpenDocument(File);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when trying to open a document: ") + E.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when trying to open a document: ") + UserErrorText(E));
   }
 }
 
@@ -203,7 +204,7 @@ bool TSeqExplorerFeatures::Run(const std::string& Name) {
       if (Name == "ActionAddDomainsForGroupIdentitySites")
         changed = commands.AddDomainsForGroupIdentityComparisonSites();
     } catch (const std::exception& E) {
-      Dialogs().ShowMessage(std::string("Oh no! An error has occurred") + E.what());
+      Dialogs().ShowMessage(std::string("Oh no! An error has occurred") + UserErrorText(E));
     }
     if (changed) AfterGenesDomainsChanged();
   } else {
@@ -243,7 +244,7 @@ void TSeqExplorerFeatures::ExportData(int Force) {
     if (options->IsEXCELFormat || options->IsExcelXmlFormat) options->IsInterleaved = true;
     LaunchDataExportThread(std::move(options), fileName);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Error: ") + E.what());
+    Dialogs().ShowMessage(std::string("Error: ") + UserErrorText(E));
   }
 }
 
@@ -320,7 +321,7 @@ void TSeqExplorerFeatures::ExportSearchResults() {
     wait->SetPercentDone(100);
     lines.SaveToFile(fileName);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when exporting search results: ") + E.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when exporting search results: ") + UserErrorText(E));
   }
   wait->Hide();
 }
@@ -378,7 +379,8 @@ void TSeqExplorerFeatures::RunComposition(TSeqStatistic Statistic) {
     LaunchCompositionStatsThread(stats[static_cast<int>(Statistic)], fileName, chosen,
                                  Statistic == TSeqStatistic::DirectionalPairs);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Application Error: Unable to perform statistical analysis - ") + E.what());
+    Dialogs().ShowMessage(std::string("Application Error: Unable to perform statistical analysis - ") +
+                          UserErrorText(E));
   }
 }
 
@@ -452,7 +454,7 @@ void TSeqExplorerFeatures::EditGenesDomains(bool LabelsPage) {
     FWindow.Core().Actions().SetEnabled("ActionHighlightLabelledSites",
                                         d->HasSiteLabels() && !d->IsShowingTranslation());
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + E.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + UserErrorText(E));
   }
   d->HideProgressDlg();
   wait->Hide();
@@ -544,7 +546,7 @@ void TSeqExplorerFeatures::AutoHighlightSites() {
     actions.SetEnabled("ActionUseUnlabeledSites", d->HasSiteLabels());
     FWindow.SyncFromCore();
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(E.what());
+    Dialogs().ShowMessage(UserErrorText(E, "Could not highlight the sites"));
   }
 }
 
@@ -605,7 +607,7 @@ void TSeqExplorerFeatures::GroupSeqsByIdentity() {
     FAlleleThread->Start();
   } catch (const std::exception& E) {
     FAlleleProgress.reset();
-    Dialogs().ShowMessage(std::string("Error: ") + E.what());
+    Dialogs().ShowMessage(std::string("Error: ") + UserErrorText(E));
   }
 }
 
@@ -678,7 +680,7 @@ void TSeqExplorerFeatures::DiagnoseButtonClick(const std::string& Caption) {
     if (!client) throw EZovaError("the mutation diagnosis client is not part of this build of ZOVA");
     client->ImportDataQueryFileDirect(file);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("An error occurred when querying mutation data: ") + E.what());
+    Dialogs().ShowMessage(std::string("An error occurred when querying mutation data: ") + UserErrorText(E));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "explorers/ui/seq_explorer_install_host.h"
 
+#include "common/error_handling.h"
 #include "common/zova_switches.h"
 #include "explorers/ui/genetic_code_dlg.h"
 #include "explorers/ui/seq_data_explorer.h"
@@ -60,7 +61,7 @@ bool TSeqExplorerInstallHost::SetCodeTableName(const std::string& Name, std::str
     FCodeTable = codes.GetCodeTable();
     return true;
   } catch (const std::exception& e) {
-    ErrorMessage = e.what();
+    ErrorMessage = UserErrorText(e);
     return false;
   }
 }

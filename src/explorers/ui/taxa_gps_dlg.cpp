@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/error_handling.h"
 #include "common/file_utils.h"
 #include "common/string_list.h"
 #include "common/version.h"
@@ -546,7 +547,7 @@ void TTaxaGpsDlg::AddGroupActionExecute() {
     Refresh();
     GroupTreeView->edit(TreeModel->IndexOf(node));
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not add the group"));
   }
 }
 
@@ -638,7 +639,8 @@ void TTaxaGpsDlg::ImportGroupsFromFile(const std::string& FileName) {
                             " lines of the group file were skipped: they name no taxon of the data, or no name "
                             "stands before \"=\".");
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("The group file could not be read: ") + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string("The group file could not be read: ") + UserErrorText(e), TMsgDlgType::mtError,
+                         {mbOK}, 0);
   }
 }
 
@@ -661,7 +663,7 @@ void TTaxaGpsDlg::FinishClose() {
   try {
     FState.CreateOtuOrderList();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not keep the groups"));
   }
 }
 

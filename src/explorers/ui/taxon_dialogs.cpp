@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "common/error_handling.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/string_list.h"
@@ -222,7 +223,7 @@ void TSelectOutgroupTaxaDlg::ImportFile(const std::string& FileName) {
     if (const auto error = ImportOutgroupLines(lines, in, out))
       Dialogs().ShowMessage("Oh no! An error has occurred: " + *error);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + UserErrorText(e));
   }
   Fill(IngroupListBox, in);
   Fill(OutgroupListBox, out);

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <fstream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_list.h"
@@ -186,7 +187,7 @@ void TSpeciesMapDlg::ImportFromFile(const QString& Path) {
     const std::string Msg = ImportAnomaliesMessage(R);
     if (!Msg.empty()) ShowMessage(Q(Msg));
   } catch (const std::exception& E) {
-    ShowMessage(QString("Oh no! An error occurred: ") + E.what());
+    ShowMessage(Q("Oh no! An error occurred: " + UserErrorText(E)));
   }
   RefreshGrid();
 }

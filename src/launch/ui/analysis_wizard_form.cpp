@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/analysis_info.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/version.h"
@@ -59,7 +60,7 @@ bool TAnalysisWizard::LoadTree() {
     Report(ttpsDoSettings);
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + e.what());
+    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + UserErrorText(e));
     Report(ttpsLoadTree);
     return false;
   }
@@ -90,7 +91,7 @@ bool TAnalysisWizard::GetAnalysisPreferences() {
   } catch (const std::exception& e) {
     FInfo.reset();
     FLink.reset();
-    Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application Error: ") + UserErrorText(e));
     Report(ttpsDoSettings);
     return false;
   }
@@ -158,7 +159,7 @@ bool TAnalysisWizard::LaunchAnalysis() {
     LaunchIQTreeWizardRun(std::move(FLink), std::move(FInfo), FArgs);
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application Error. Failed to launch IQ-TREE2 analysis: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application Error. Failed to launch IQ-TREE2 analysis: ") + UserErrorText(e));
     return false;
   }
 }
@@ -278,7 +279,7 @@ void TAnalysisWizardForm::Step(QPushButton* Button, const std::function<void()>&
     Button->setEnabled(false);
     Work();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + e.what());
+    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + UserErrorText(e));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "links/ui/applink_options_manager.h"
 
+#include "common/error_handling.h"
 #include "links/aligner_option_defs.h"
 #include "links/muscle_link.h"
 
@@ -166,7 +167,7 @@ void TApplinkOptionsManager::GetZaoSettings(TAppOptionsProgram Program, TSnToken
       return;
     lines.SaveToFile(file);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + e.what());
+    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + UserErrorText(e));
   }
 }
 
@@ -177,7 +178,7 @@ bool TApplinkOptionsManager::GetMuscleSettings(TStringList& List, TSnTokenCode D
     FOptionsDlg->GetCmdArgs(List);
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + e.what());
+    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + UserErrorText(e));
     return false;
   }
 }
@@ -193,7 +194,7 @@ bool TApplinkOptionsManager::GetIQTree(TStringList& List, TSnTokenCode DataType,
       FOptionsDlg->GetShortCmdArgs(List);
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + e.what());
+    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + UserErrorText(e));
     return false;
   }
 }

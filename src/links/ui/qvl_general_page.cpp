@@ -30,6 +30,7 @@
 #include <memory>
 
 #include "common/date_time.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
@@ -447,7 +448,8 @@ bool TQvlOptionsDlg::LaunchQvlAnalysis(bool TreeBased) {
     LaunchPostRequest(endpoint, archive, job.Email);
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("An error occurred when launching a request to the QVL server: ") + e.what());
+    Dialogs().ShowMessage(std::string("An error occurred when launching a request to the QVL server: ") +
+                          UserErrorText(e));
     return false;
   }
 }

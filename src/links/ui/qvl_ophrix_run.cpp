@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/progress/runtime_progress.h"
+#include "common/error_handling.h"
 #include "common/string_list.h"
 #include "editor/ui/editor_form.h"
 #include "links/ui/qvl_results_host.h"
@@ -69,7 +70,7 @@ void OphrixThreadDone(TOphrixRunOutcome Outcome, IQvlResultsHost& Host) {
                               : "Displayed is the Ophrix Model-grid. You can select individual results files to view "
                                 "by clicking on the \"Oxf\" icon on the main form.");
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Exception in Ophrix thread done procedure: ") + e.what());
+    Dialogs().ShowMessage(std::string("Exception in Ophrix thread done procedure: ") + UserErrorText(e));
   }
 }
 

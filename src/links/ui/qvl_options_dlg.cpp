@@ -24,6 +24,7 @@
 #include <filesystem>
 
 #include "browser/ui/zova_browser_frm.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "common/version.h"
@@ -406,7 +407,7 @@ bool TQvlOptionsDlg::LaunchActionExecute() {
     LaunchOphrix();
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not start Ophrix"));
     return false;
   }
 }

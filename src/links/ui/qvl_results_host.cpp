@@ -11,6 +11,7 @@
 #include <map>
 
 #include "browser/ui/zova_browser_frm.h"
+#include "common/error_handling.h"
 #include "common/string_list.h"
 #include "editor/ui/editor_form.h"
 #include "editor/ui/inner_form.h"
@@ -79,7 +80,7 @@ void TQvlResultsHost::ShowGridImage(TQvlLinker& Link, const std::string& Title) 
     slot = w;
     w->show();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error when displaying PNG image: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error when displaying PNG image: ") + UserErrorText(e));
   }
 }
 

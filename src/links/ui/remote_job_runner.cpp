@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 
+#include "common/error_handling.h"
 #include "common/private_files.h"
 #include "editor/ui/editor_form.h"
 #include "links/app_link.h"
@@ -51,7 +52,7 @@ bool TRemoteJobRunner::Start(const std::string& InputFile, const TStringList& Re
       return true;
     });
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + e.what());
+    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + UserErrorText(e));
     return false;
   }
   FTimer.start(IntervalMs);
@@ -79,7 +80,7 @@ void TRemoteJobRunner::FetchAndOpen() {
     const std::string report = (std::filesystem::path(FJob->OutputFolder()) / "output.iqtree").string();
     if (std::filesystem::exists(report)) OpenFileAndFocus(report, 1, 0);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + e.what());
+    Dialogs().ShowMessage(std::string(MsgErrorPrefix) + UserErrorText(e));
   }
 }
 

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/private_files.h"
@@ -449,7 +450,7 @@ bool TMutationExplorerForm::CheckService(TMutationServiceSettings& Settings) {
     CheckedBaseUrl(Settings);
     return true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not use the variant-diagnosis service"));
     UpdateStatusBar("Idle");
     return false;
   }
@@ -480,7 +481,8 @@ void TMutationExplorerForm::ImportQueryFile(const std::string& FileName) {
       return;
     }
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when processing the input data file: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when processing the input data file: ") +
+                          UserErrorText(e));
     return;
   }
   StartCaching(FileName);
@@ -524,7 +526,7 @@ void TMutationExplorerForm::StartCaching(const std::string& FileName) {
   } catch (const std::exception& e) {
     StopProgress();
     ReenableActionsAfterQuery();
-    Dialogs().ShowMessage(std::string("Error encountered during POST: ") + e.what());
+    Dialogs().ShowMessage(std::string("Error encountered during POST: ") + UserErrorText(e));
   }
 }
 
@@ -698,7 +700,7 @@ void TMutationExplorerForm::SearchBtnClick() {
     ClearGeneGrid();
     StopProgress();
     StopGeneSearchTimers();
-    Dialogs().ShowMessage(std::string("An error occurred when querying the server: ") + e.what());
+    Dialogs().ShowMessage(std::string("An error occurred when querying the server: ") + UserErrorText(e));
     UpdateStatusBar("Idle");
   }
 }
@@ -788,7 +790,8 @@ void TMutationExplorerForm::DiagnoseGene(int32_t Row) {
     FDetailView->ActivateAlignment(e.NMID, e.NPID);
     UpdateActionList();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("An error occurred when activating the specified alignment: ") + e.what());
+    Dialogs().ShowMessage(std::string("An error occurred when activating the specified alignment: ") +
+                          UserErrorText(e));
   }
 }
 
@@ -889,7 +892,7 @@ void TMutationExplorerForm::ExportCsv(const std::string& FileName) {
     std::unique_ptr<TExcelWrite> sheet = BuildPredictionsSheet(FDiagnoses, FPrecision);
     SaveFileReplacing(name, sheet->GetCSVText());
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when writing the csv file: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when writing the csv file: ") + UserErrorText(e));
   }
 }
 
@@ -905,7 +908,7 @@ void TMutationExplorerForm::ExportExcel(const std::string& FileName) {
     std::unique_ptr<TExcelWrite> sheet = BuildPredictionsSheet(FDiagnoses, FPrecision);
     if (!sheet->SaveFile(name, xls ? TOutputFileType::ExportExcel : TOutputFileType::ExportExelXML)) throw EFileError(sheet->LastSaveError());
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when writing the Excel file: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when writing the Excel file: ") + UserErrorText(e));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/random.h"
 #include "distance/trees/tree_search_thread.h"
@@ -23,7 +24,7 @@ void TThreadFailure::Guard(const std::function<void()>& Body, bool Rethrow) {
     Body();
   } catch (const std::bad_alloc& e) {
     ExceptionName = "EOutOfMemory";
-    ExceptionMessage = e.what();
+    ExceptionMessage = UserErrorText(e);
   } catch (const std::exception& e) {
     ExceptionName = "HandledException";
     ExceptionMessage = "Already taken care of.";
@@ -36,7 +37,7 @@ void TThreadFailure::NoteOutOfMemory(const std::function<void()>& Body) {
     Body();
   } catch (const std::bad_alloc& e) {
     ExceptionName = "EOutOfMemory";
-    ExceptionMessage = e.what();
+    ExceptionMessage = UserErrorText(e);
     throw;
   }
 }

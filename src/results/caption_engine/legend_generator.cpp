@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
@@ -107,7 +108,7 @@ bool TLegendGenerator::LoadTemplateFromFile(const std::string& TemplateName) {
     return CollectTags() && LoadConstants() && LoadStyleSheet();
   } catch (const std::exception& E) {
     ShowCaptionMessage(std::string("An application error occurred while while loading a caption template: ") +
-                       E.what());
+                       UserErrorText(E));
     return false;
   }
 }
@@ -122,9 +123,9 @@ bool TLegendGenerator::LoadTemplateText(const std::string& TemplateName) {
     TemplateText = SplitTemplateLines(ExpandIncludes(FileToString(path), chain, TemplateName));
     return true;
   } catch (const std::exception& E) {
-    ShowCaptionMessage(std::string("Application Error occurred while generating a caption: ") + E.what() + " " +
+    ShowCaptionMessage(std::string("Application Error occurred while generating a caption: ") + UserErrorText(E) + " " +
                        TemplateName);
-    SetLoadFailureNote(E.what());
+    SetLoadFailureNote(UserErrorText(E));
     return false;
   }
 }
@@ -240,8 +241,9 @@ bool TLegendGenerator::CollectTags() {
     }
     return true;
   } catch (const std::exception& E) {
-    ShowCaptionMessage(std::string("An application error has occurred while generating a caption: ") + E.what() +
-                       " in " + (TemplateFileName.empty() ? std::string("the template") : TemplateFileName));
+    ShowCaptionMessage(std::string("An application error has occurred while generating a caption: ") +
+                       UserErrorText(E) + " in " +
+                       (TemplateFileName.empty() ? std::string("the template") : TemplateFileName));
     return false;
   }
 }
@@ -267,7 +269,7 @@ bool TLegendGenerator::LoadConstants() {
     AssignData("MajorVersion", VER_ZOVA_MAJOR());
     return true;
   } catch (const std::exception& E) {
-    ShowCaptionMessage(std::string("An application error occurred while generating a caption: ") + E.what());
+    ShowCaptionMessage(std::string("An application error occurred while generating a caption: ") + UserErrorText(E));
     return false;
   }
 }
@@ -286,7 +288,7 @@ bool TLegendGenerator::LoadStyleSheet() {
     AssignMarkup("Style", StyleSheet.GetStyleSheetString());
     return true;
   } catch (const std::exception& E) {
-    ShowCaptionMessage(std::string("An application error occurred while generating a caption: ") + E.what());
+    ShowCaptionMessage(std::string("An application error occurred while generating a caption: ") + UserErrorText(E));
     return false;
   }
 }
@@ -371,7 +373,7 @@ void TLegendGenerator::BindData(const IPublishedProperties* Source) {
       if (holds) t->ConditionalResult = true;
     }
   } catch (const std::exception& E) {
-    ShowCaptionMessage(E.what());
+    ShowCaptionMessage(UserErrorText(E));
   }
 }
 

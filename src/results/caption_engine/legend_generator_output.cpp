@@ -98,7 +98,7 @@ void TLegendGenerator::RefreshConditionals() {
       }
     }
   } catch (const std::exception& E) {
-    ShowOutputMessage(std::string("An application error occurred while generating a caption: ") + E.what());
+    ShowOutputMessage(std::string("An application error occurred while generating a caption: ") + UserErrorText(E));
   }
 }
 
@@ -148,7 +148,7 @@ std::string TLegendGenerator::GenerateLegend() {
   } catch (const std::bad_alloc&) {
     ShowOutputMessage("Ran out of memory!");
   } catch (const std::exception& E) {
-    ShowOutputMessage(std::string("An application error has occurred when generating a caption: ") + E.what());
+    ShowOutputMessage(std::string("An application error has occurred when generating a caption: ") + UserErrorText(E));
   }
   return result;
 }
@@ -281,7 +281,8 @@ std::string TLegendGenerator::PostProcessCitations(std::string Text) {
       const std::string key = ExtractCitationName(marker);
       if (std::find(missing.begin(), missing.end(), key) == missing.end()) {
         missing.push_back(key);
-        ShowOutputMessage(std::string("An application error has occurred when generating a caption: ") + E.what());
+        ShowOutputMessage(std::string("An application error has occurred when generating a caption: ") +
+                          UserErrorText(E));
       }
     }
     // A method without a reference leaves no empty brackets behind.

@@ -28,7 +28,7 @@ std::string VelocronSnippet() {
   try {
     return LoadTemplateSnippet("Velocron_snippet.htm");
   } catch (const std::exception& E) {
-    return std::string("[The description of this time tree is not available: ") + E.what() + ".]";
+    return std::string("[The description of this time tree is not available: ") + UserErrorText(E) + ".]";
   }
 }
 

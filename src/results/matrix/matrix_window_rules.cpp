@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/numeric_utils.h"
@@ -312,7 +313,7 @@ void TMatrixWindowState::Sort(TMatrixSort How) {
       FData.SetCurSet(std::move(order));
     }
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error when sorting items: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error when sorting items: ") + UserErrorText(e));
   }
   SearchResultIndex = hitStorage >= 0 ? FData.FindInCurSet(hitStorage) : -1;
 }

@@ -133,7 +133,7 @@ std::string GetSaveLocation(TExportType Kind) {
       if (errno != EEXIST) throw EZovaError(candidate + ": " + std::strerror(errno));
     }
   } catch (const std::exception& e) {
-    RaiseErrorMessage(-1, std::string("Unable to get location to save file Error:") + e.what());
+    RaiseErrorMessage(-1, std::string("Unable to get location to save file Error:") + UserErrorText(e));
   }
 }
 
@@ -201,7 +201,7 @@ void RunAProgram(const std::string& FileName) {
   } catch (const ENoApplicationError&) {
     OfferToSaveUnopenedFile(FileName);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when trying to open a document: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when trying to open a document: ") + UserErrorText(e));
   }
 }
 

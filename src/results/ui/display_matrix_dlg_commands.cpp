@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "common/version.h"
@@ -27,7 +28,7 @@ namespace zova {
 
 namespace {
 
-void ShowError(const std::string& Prefix, const std::exception& E) { Dialogs().ShowMessage(Prefix + E.what()); }
+void ShowError(const std::string& Prefix, const std::exception& E) { Dialogs().ShowMessage(Prefix + UserErrorText(E)); }
 
 }  // namespace
 
@@ -124,7 +125,7 @@ void TDisplayMatrixDlg::ShowAnalysisSummary() {
   try {
     FState->ShowAnalysisSummary();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not show the analysis summary"));
   }
 }
 
@@ -202,7 +203,7 @@ void TDisplayMatrixDlg::ShowGroupAverages(QAction* Sender) {
       window->hide();
       delete window;
     }
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not show the group averages"));
   }
 }
 
@@ -214,7 +215,7 @@ void TDisplayMatrixDlg::ShowInvalidDistances() {
   try {
     FState->ShowInvalidDistances();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not show the invalid distances"));
   }
 }
 
@@ -245,7 +246,8 @@ void TDisplayMatrixDlg::ShowHelpContents() {
   try {
     Dialogs().ShowHelpContext(HelpContext);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when initializing the help browser: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when initializing the help browser: ") +
+                          UserErrorText(e));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "analysis/analysis_info.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/version.h"
 #include "data/input_seq_data.h"
@@ -357,7 +358,7 @@ void TDiviZezoWizardForm::RunCommand(TWizardCommand Command, const char* Prefix,
   try {
     Body();
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string(Prefix) + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string(Prefix) + UserErrorText(e), TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 

@@ -21,6 +21,7 @@
 
 #include "alignment/ui/align_edit_main_form.h"
 #include "browser/ui/zova_browser_frm.h"
+#include "common/error_handling.h"
 #include "common/file_utils.h"
 #include "common/version.h"
 #include "data/sequence.h"
@@ -366,7 +367,7 @@ void TTraceEditForm::OpenFiles() {
         continue;
       }
     } catch (const std::exception& E) {
-      Dialogs().ShowMessage(InvalidFormatMessage(File) + "\n" + E.what());
+      Dialogs().ShowMessage(InvalidFormatMessage(File) + "\n" + UserErrorText(E));
     }
     if (!Last) delete Target;
   }
@@ -384,7 +385,7 @@ void TTraceEditForm::Save() {
   try {
     S.SaveToFile(File);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(E.what());
+    Dialogs().ShowMessage(UserErrorText(E, "Could not save the trace file"));
     return;
   }
   FSaveFolder = ExtractFilePath(File);
@@ -403,7 +404,7 @@ void TTraceEditForm::ExportFasta() {
   try {
     S.ExportToFastaFile(File);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(E.what());
+    Dialogs().ShowMessage(UserErrorText(E, "Could not export the sequence as FASTA"));
     return;
   }
   FExportFolder = ExtractFilePath(File);
@@ -535,7 +536,7 @@ void TTraceEditForm::Print() {
   try {
     PrintTo(Printer);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when printing: ") + E.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when printing: ") + UserErrorText(E));
   }
 }
 
@@ -601,7 +602,7 @@ TTraceEditForm* OpenFileInNewTraceEditorWindow(const std::string& File) {
   try {
     W->LoadFile(File);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(InvalidFormatMessage(File) + "\n" + E.what());
+    Dialogs().ShowMessage(InvalidFormatMessage(File) + "\n" + UserErrorText(E));
   }
   if (W->TraceEdit()->State().Empty()) {
     delete W;

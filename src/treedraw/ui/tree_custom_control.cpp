@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/private_files.h"
 #include "platform/dialogs.h"
@@ -196,7 +197,7 @@ void TTreeCustomControl::SaveRaster(const std::string& FileName, const char* For
     // A picture that failed half-way never takes the place of the file of that name.
     saved = SaveImageReplacing(TreeImage(), FileName, error, Format);
   } catch (const std::exception& e) {
-    error = "Unable to save the image " + FileName + ": " + e.what();
+    error = "Unable to save the image " + FileName + ": " + UserErrorText(e);
   }
   Invalidate();
   if (!saved) throw EFileError(error);
@@ -250,7 +251,7 @@ bool TTreeCustomControl::SaveToPDF(const std::string& FileName) {
     std::error_code ec;
     result = std::filesystem::exists(FileName, ec);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when generating the PDF file: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when generating the PDF file: ") + UserErrorText(e));
     result = false;
   }
   SetTreeDrawingTarget(tdtCanvas);

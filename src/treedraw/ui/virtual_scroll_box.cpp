@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "platform/dialogs.h"
 
@@ -153,7 +154,7 @@ void TEmfScrollbox::LoadFromCanvas(const QRect& R) {
     Invalidate();
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Application error! An error occurred when loading the drawing canvas: ") +
-                          e.what());
+                          UserErrorText(e));
   }
 }
 

@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "platform/dialogs.h"
@@ -1096,7 +1097,7 @@ void TSubtreeImageFrame::LoadImage() {
     scratch.LoadBitmapFromFile(file);
     Preview = scratch.Bitmap;
   } catch (const std::exception& e) {
-    error = e.what();
+    error = UserErrorText(e);
   }
   ShowPreview();
   Changed(ImageLoadBtn);

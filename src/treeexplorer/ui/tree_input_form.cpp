@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
@@ -159,7 +160,8 @@ TTreeInputForm::TTreeInputForm(QWidget* Parent) : QDialog(Parent) {
   try {
     State->RestoreRecentFilesList(State->RecentTreesFile);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application eror when retrieving previously edited tree files: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application eror when retrieving previously edited tree files: ") +
+                          UserErrorText(e));
   }
   RebuildRecentMenu();
   FEnablingTimer = new QTimer(this);
@@ -318,7 +320,7 @@ void TTreeInputForm::CreateActions() {
       const std::string Page = Trim(MapHelpContextToKeyword(TreeInputHelpContext));
       Dialogs().ShowContextSensitiveHelp(Page.empty() ? "Tree Input Dialog" : Page);
     } catch (const std::exception& e) {
-      Dialogs().ShowMessage(std::string("Application error when initializing the help browser: ") + e.what());
+      Dialogs().ShowMessage(std::string("Application error when initializing the help browser: ") + UserErrorText(e));
     }
   });
   make(DoneEditingAction, "DoneEditingAction", "&Quit", "", QKeySequence(Qt::CTRL | Qt::Key_Q),
@@ -657,7 +659,7 @@ void TTreeInputForm::Guarded(const char* ErrorPrefix, const std::function<void()
     Edit();
     AfterEdit();
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string(ErrorPrefix) + e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(std::string(ErrorPrefix) + UserErrorText(e), TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 
@@ -674,7 +676,7 @@ void TTreeInputForm::OpenTree(const std::string& FileName) {
     State->OpenTree(FileName);
     ResizeTreeToFit();
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(e.what(), TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(UserErrorText(e, "Could not open the tree file"), TMsgDlgType::mtError, {mbOK}, 0);
   }
   TreeEditBox->show();
   RebuildRows();
@@ -690,7 +692,7 @@ bool TTreeInputForm::SelectTreeFile() {
     OpenTree(File);
     return TreeEditBox->NoOfOTUs() > 0;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Error opening tree file: ") + e.what());
+    Dialogs().ShowMessage(std::string("Error opening tree file: ") + UserErrorText(e));
     return false;
   }
 }
@@ -759,8 +761,9 @@ void TTreeInputForm::SaveTree() {
     const std::string Second = AskSaveFile ? AskSaveFile(Orig) : std::string();
     if (!Second.empty()) WriteLine(Second, Box.GetNewickTree());
   } catch (const std::exception& e) {
-    Dialogs().MessageDlg(std::string("Application error when trying to save the newick tree to a file: ") + e.what(),
-                         TMsgDlgType::mtError, {mbOK}, 0);
+    Dialogs().MessageDlg(
+        std::string("Application error when trying to save the newick tree to a file: ") + UserErrorText(e),
+        TMsgDlgType::mtError, {mbOK}, 0);
   }
 }
 
@@ -813,7 +816,7 @@ void TTreeInputForm::FindMrca() {
     TreeEditBox->FocusOnNode(Node);
     TreeEditBox->viewport()->update();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error when navigating to MRCA of taxa group: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error when navigating to MRCA of taxa group: ") + UserErrorText(e));
   }
 }
 
@@ -965,7 +968,7 @@ void TTreeInputForm::MapItemChanged(QListWidgetItem* Item) {
       return;
     }
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(e.what());
+    Dialogs().ShowMessage(UserErrorText(e, "Could not change the taxon mapping"));
   }
   TreeToActiveMatchLbx->hide();
   TreeEditBox->Refresh();
@@ -1099,7 +1102,8 @@ void TTreeInputForm::OKBtnClick() {
     State->RecordTree(false);
     RebuildRecentMenu();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error when saving the recently edited trees list: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error when saving the recently edited trees list: ") +
+                          UserErrorText(e));
   }
   accept();
 }

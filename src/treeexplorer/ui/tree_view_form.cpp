@@ -1,6 +1,7 @@
 // TTreeViewForm: building the window, the tabs and boxes, showing and
 // closing, and the loading operations of ITreeViewWindow.
 
+#include "common/error_handling.h"
 #include "treeexplorer/ui/tree_view_form.h"
 
 #include "divtime/ui/calibration_dlg.h"
@@ -558,7 +559,7 @@ bool TTreeViewForm::ImportNewickStandard(const std::string& FileName, bool Ignor
     // The box says why it refused a file.
     if (!ok) Dialogs().ShowMessage("The Newick file could not be read: " + error);
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Oh no! Failed to import the newick tree: ") + E.what());
+    Dialogs().ShowMessage(std::string("Oh no! Failed to import the newick tree: ") + UserErrorText(E));
     ok = false;
   }
   IsRefreshing = false;
@@ -594,7 +595,7 @@ bool TTreeViewForm::RetrieveSession(const std::string& FileName) {
     FModel->RetrieveSession(FileName);
   } catch (const std::exception& E) {
     if (IsSessionTest) throw;
-    const std::string what = E.what();
+    const std::string what = UserErrorText(E);
     // The messages that name their problem are shown as they are.
     if (what.rfind("The specified tree session file", 0) == 0 || what.rfind("This session file", 0) == 0 ||
         what.rfind("This tree session", 0) == 0 || what.rfind(MsgNotATreeSession, 0) == 0)
@@ -908,7 +909,7 @@ void TTreeViewForm::QuitResizeMode() {
     t->ResetScrollBounds();
     t->Invalidate();
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Application error occurred after resizing: ") + E.what());
+    Dialogs().ShowMessage(std::string("Application error occurred after resizing: ") + UserErrorText(E));
   }
 }
 
@@ -947,7 +948,7 @@ bool TTreeViewForm::eventFilter(QObject* Watched, QEvent* Event) {
         // Large radial trees are drawn again only when the drag ends.
         if (t->GetTreeStyle() == tsTraditional || t->NoOfOTUs() < 10000) t->Refresh();
       } catch (const std::exception& E) {
-        Dialogs().ShowMessage(std::string("Application error during the drag operation") + E.what());
+        Dialogs().ShowMessage(std::string("Application error during the drag operation") + UserErrorText(E));
       }
       return true;
     }
@@ -958,7 +959,7 @@ bool TTreeViewForm::eventFilter(QObject* Watched, QEvent* Event) {
       try {
         if (t->NoOfOTUs() >= 10000) t->Refresh();
       } catch (const std::exception& E) {
-        Dialogs().ShowMessage(std::string("Oh no! An error occurred when dragging over the tree: ") + E.what());
+        Dialogs().ShowMessage(std::string("Oh no! An error occurred when dragging over the tree: ") + UserErrorText(E));
       }
       // One drag makes one resize.
       QuitResizeMode();

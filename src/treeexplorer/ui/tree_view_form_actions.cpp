@@ -15,6 +15,7 @@
 
 #include "browser/ui/zova_browser_frm.h"
 #include "analysis/analysis_info.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "divtime/correlation_test.h"
@@ -67,7 +68,7 @@ void TTreeViewForm::RunGuarded(const std::string& Prefix, const std::function<vo
     Work();
   } catch (const EAbort&) {
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(Prefix + E.what());
+    Dialogs().ShowMessage(Prefix + UserErrorText(E));
   }
 }
 
@@ -118,7 +119,7 @@ void TTreeViewForm::CreateFileActions() {
       });
     } catch (const std::exception& E) {
       Dialogs().ShowMessage(std::string("Oh no! An error has occurred when exporting the divizezo results: ") +
-                            E.what());
+                            UserErrorText(E));
     }
   });
   AddAction("ActionExportDivizezoNexus", "Export Divizezo (Ne&xus)", [this] {
@@ -392,7 +393,7 @@ void TTreeViewForm::CreateTimeTreeActions() {
         ShowRatelinkTreeExplorerResult(none, *test);
       }
     } catch (const std::exception& E) {
-      Dialogs().ShowMessage(std::string("Application error when running Ratelink: ") + E.what());
+      Dialogs().ShowMessage(std::string("Application error when running Ratelink: ") + UserErrorText(E));
     }
   })->setToolTip("Test for auto-correlation of evolutionary rates");
 }

@@ -16,6 +16,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
 #include "browser/ui/zova_browser_frm.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/zova_switches.h"
@@ -56,7 +57,8 @@ void TTreeViewForm::RefreshCaption() {
       QCoreApplication::exit(500);
       return;
     }
-    Dialogs().ShowMessage(std::string("An application error occurred when refreshing the tree caption: ") + E.what());
+    Dialogs().ShowMessage(std::string("An application error occurred when refreshing the tree caption: ") +
+                          UserErrorText(E));
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/divizezo_wizard.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "divtime/chronora_lookups.h"
 #include "divtime/ui/calibration_dlg.h"
@@ -96,7 +97,7 @@ void TTreeViewForm::LaunchDivizezoAnalysis(const TCalibrations& Calibrations, co
     ShowOriTree();
   } catch (const std::exception& E) {
     ShowOriTree();
-    Dialogs().ShowMessage(std::string("Oh no! The divizezo analysis failed: ") + E.what());
+    Dialogs().ShowMessage(std::string("Oh no! The divizezo analysis failed: ") + UserErrorText(E));
   }
   if (FHeightBeforeDivizezo > 0) resize(width(), FHeightBeforeDivizezo);
 }
@@ -160,7 +161,8 @@ void TTreeViewForm::ActionRecalibrateDivizezoExecute() {
   } catch (const std::exception& E) {
     RetrieveTreeFromCalibrationDlg();
     Show();
-    Dialogs().ShowMessage(std::string("Application error occurred when recalibrating the divizezo: ") + E.what());
+    Dialogs().ShowMessage(std::string("Application error occurred when recalibrating the divizezo: ") +
+                          UserErrorText(E));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
 #include "common/display_styles.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/private_folder.h"
@@ -105,7 +106,7 @@ TTreeViewForm* TTreeViewForm::CloneSession() {
     w->move(w->pos() - QPoint(40, 40));
     w->raise();
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Application error when cloning tree session: ") + E.what());
+    Dialogs().ShowMessage(std::string("Application error when cloning tree session: ") + UserErrorText(E));
     if (w) w->Release();
     w = nullptr;
   }
@@ -328,7 +329,7 @@ void TTreeViewForm::RestorePreferences() {
       }
     }
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Application Error when restoring tree viewer properties: ") + E.what() +
+    Dialogs().ShowMessage(std::string("Application Error when restoring tree viewer properties: ") + UserErrorText(E) +
                           ". Some preferences may be reset to defaults");
   }
 }
@@ -349,7 +350,7 @@ void TTreeViewForm::SavePreferences() {
       }
     }
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Application Error when saving tree viewer preferences: ") + E.what());
+    Dialogs().ShowMessage(std::string("Application Error when saving tree viewer preferences: ") + UserErrorText(E));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "analysis/progress/runtime_progress.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "parsimony/avg_mp_blens_thread.h"
@@ -21,8 +22,8 @@ void TTreeViewForm::StartMPBLens(const TTreeData& Tree, TTreeViewModel::TMPBLens
     if (!Info) throw EZovaError("no parsimony data");
     Thread = std::make_unique<TAvgMPBLensThread>(Info->Seqs(), Info->IsNucData, Info->NoOfSites, Tree, Info->AskAgain);
   } catch (const std::exception& E) {
-    Done({}, E.what());
-    Dialogs().ShowMessage(std::string("MP branch lengths could not be computed: ") + E.what());
+    Done({}, UserErrorText(E));
+    Dialogs().ShowMessage(std::string("MP branch lengths could not be computed: ") + UserErrorText(E));
     return;
   }
   FMPBLensProgress = std::make_unique<TRuntimeProgress>();

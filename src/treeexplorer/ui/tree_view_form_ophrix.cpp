@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/error_handling.h"
 #include "data/input_seq_data.h"
 #include "explorers/seq_data_export_thread.h"
 #include "links/ui/qvl_options_dlg.h"
@@ -103,7 +104,7 @@ void TTreeViewForm::OphrixActionExecute() {
     dlg->SetActiveData(OphrixActiveData());
     dlg->show();
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Application error when running the Ophrix utility: ") + E.what());
+    Dialogs().ShowMessage(std::string("Application error when running the Ophrix utility: ") + UserErrorText(E));
   }
 }
 

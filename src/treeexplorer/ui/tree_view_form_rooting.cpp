@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/analysis_info.h"
+#include "common/error_handling.h"
 #include "common/string_utils.h"
 #include "data/otu_info.h"
 #include "platform/dialogs.h"
@@ -193,7 +194,7 @@ void TTreeViewForm::ActionLaunchGeneDupsSearchExecute() {
   } catch (const std::exception& E) {
     // A wizard that did not open gives the window back.
     SetJustRootingATree(wasRooting);
-    Dialogs().ShowMessage(std::string("Oh no! An error has occured: ") + E.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error has occured: ") + UserErrorText(E));
   }
 }
 

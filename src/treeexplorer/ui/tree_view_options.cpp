@@ -1,6 +1,7 @@
 // TTreeViewOptions: construction, the actions and menus it adds to the
 // window, the window's fonts, and what the formatter asks of the window.
 
+#include "common/error_handling.h"
 #include "treeexplorer/ui/tree_view_options.h"
 
 #include <QAction>
@@ -48,7 +49,7 @@ void TTreeViewOptions::Guarded(const std::string& Prefix, const std::function<vo
     Work();
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(Prefix + e.what());
+    Dialogs().ShowMessage(Prefix + UserErrorText(e));
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/tree_pack.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/zova_switches.h"
 #include "mlanalysis/ml_tree_analyzer.h"
@@ -338,7 +339,7 @@ int64_t TTreeViewOptions::FindAncestralStateChange(bool Forward) {
     const int32_t a = t->GetAncestorNodeNumber(n);
     return Forward ? nav->FindNextChange(n - 1, a - 1, start) : nav->FindPreviousChange(n - 1, a - 1, start);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application Error: ") + UserErrorText(e));
     return -1;
   }
 }
@@ -458,7 +459,8 @@ void TTreeViewOptions::AncExportBtnNotify(QObject* Sender) {
     if (!a) throw EZovaError("Application Error: invalid ancestral states export type");
     a->trigger();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error when exporting ancestral states results: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error when exporting ancestral states results: ") +
+                          UserErrorText(e));
   }
 }
 

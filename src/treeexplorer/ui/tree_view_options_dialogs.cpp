@@ -21,6 +21,7 @@
 
 #include "browser/render_protocol.h"
 #include "browser/ui/html_options_dialog.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
@@ -138,7 +139,7 @@ void TTreeViewOptions::OpenDialog(const TOptionsDialogInfo& Info, const std::str
     d.SetDomProcName(Info.Request);
     d.LoadOptionsFile(Info.Template, Script, Info.Title, Info.Width, Info.Height, Info.HelpContext);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(ErrorPrefix + std::string(e.what()));
+    Dialogs().ShowMessage(ErrorPrefix + std::string(UserErrorText(e)));
     if (HideOnError) HideOptionsDialog();
   }
 }
@@ -177,7 +178,7 @@ void TTreeViewOptions::TreeStyleOptionsItemClick() {
   try {
     script = FFormatter.TreeOptionsScript();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(MsgOhNoError) + e.what());
+    Dialogs().ShowMessage(std::string(MsgOhNoError) + UserErrorText(e));
     return;
   }
   OpenDialog(TreeOptionsDialogInfo, script, &TTreeViewFormatter::ApplyTreeOptions, MsgOhNoError, true);
@@ -188,7 +189,7 @@ void TTreeViewOptions::FormatBranchesItemClick() {
   try {
     script = FFormatter.BranchOptionsScript();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(MsgOhNoError) + e.what());
+    Dialogs().ShowMessage(std::string(MsgOhNoError) + UserErrorText(e));
     return;
   }
   OpenDialog(BranchOptionsDialogInfo, script, &TTreeViewFormatter::ApplyBranchOptions, MsgOhNoError, true);
@@ -199,7 +200,7 @@ void TTreeViewOptions::FormatLabelsItemClick() {
   try {
     script = FFormatter.LabelOptionsScript();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(MsgAnApplicationError) + e.what());
+    Dialogs().ShowMessage(std::string(MsgAnApplicationError) + UserErrorText(e));
     return;
   }
   OpenDialog(LabelOptionsDialogInfo, script, &TTreeViewFormatter::ApplyLabelsOptions, MsgAnApplicationError, true);
@@ -210,7 +211,7 @@ void TTreeViewOptions::FormatScaleItemClick() {
   try {
     script = FFormatter.ScaleOptionsScript();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(MsgOhNoError) + e.what());
+    Dialogs().ShowMessage(std::string(MsgOhNoError) + UserErrorText(e));
     return;
   }
   OpenDialog(ScaleOptionsDialogInfo, script, &TTreeViewFormatter::ApplyScaleOptions, MsgOhNoError, true);
@@ -223,7 +224,7 @@ void TTreeViewOptions::SetupSubtreeOptionsDlg(const TNodeAttrib& Attrib, bool Is
   try {
     script = FFormatter.SubtreeOptionsScript(Attrib, NodeIndex, IsGroup);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string(MsgOhNoError) + e.what());
+    Dialogs().ShowMessage(std::string(MsgOhNoError) + UserErrorText(e));
     return;
   }
   OpenDialog(SubtreeOptionsDialogInfo, script,

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "analysis/analysis_info.h"
+#include "common/error_handling.h"
 #include "common/export_kinds.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
@@ -131,7 +132,7 @@ void TTreeViewOptions::ActionActStateExportChangesListExecute() {
     }
     if (!ok) Dialogs().ShowMessage("Applicaton Error! The ancestral changes export may not have completed correctly");
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application Error: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application Error: ") + UserErrorText(e));
   }
 }
 
@@ -153,7 +154,8 @@ void TTreeViewOptions::ActionAncStateExportAllSitesExecute() {
                                  file, sites))
       Dialogs().ShowMessage("Unknown application error. The ancestral states export may not have completed correctly");
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("An application error occurred when exporting ancestral states: ") + e.what());
+    Dialogs().ShowMessage(std::string("An application error occurred when exporting ancestral states: ") +
+                          UserErrorText(e));
   }
 }
 
@@ -198,7 +200,7 @@ void TTreeViewOptions::ActionActStateExportCurrentSiteExecute() {
     // The workbook is saved under the name with its type's extension: that is the file to open.
     if (ExportIsWorkbookDisplay(kind)) RunAProgram(SavedSheetFileName(file, kind));
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error: ") + UserErrorText(e));
   }
 }
 
@@ -228,7 +230,7 @@ void TTreeViewOptions::ActionAncStateExportTextExportExecute() {
                                                : AskUserForFileSaveLocation("Ancestral-states-details.txt", nullptr);
     if (!file.empty()) SaveLines(lines, file);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+    Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + UserErrorText(e));
   }
 }
 
@@ -259,7 +261,7 @@ void TTreeViewOptions::ActionActStateExportMostProbableSequenceExecute() {
       SaveMostProbableSequencesSheet(MostProbableRows(*FForm.OriTree, *a), numbers, file, kind);
       if (ExportIsWorkbookDisplay(kind)) RunAProgram(SavedSheetFileName(file, kind));
     } catch (const std::exception& e) {
-      Dialogs().ShowMessage(std::string("Application error: ") + e.what());
+      Dialogs().ShowMessage(std::string("Application error: ") + UserErrorText(e));
     }
     return;
   }
@@ -300,7 +302,7 @@ void TTreeViewOptions::ActionActStateExportMostProbableSequenceExecute() {
       SaveLines(lines, file);
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("An error occurred when exporting most probable ancestral sequences: ") +
-                          e.what());
+                          UserErrorText(e));
   }
 }
 
@@ -327,7 +329,7 @@ void TTreeViewOptions::ActionAncStateExportPredictLivingSequenceExecute() {
     else
       SaveLines(lines, file);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error: ") + UserErrorText(e));
   }
 }
 

@@ -27,6 +27,7 @@
 
 #include "analysis/analysis_info.h"
 #include "common/display_styles.h"
+#include "common/error_handling.h"
 #include "common/number_format.h"
 #include "common/zova_switches.h"
 #include "treedraw/ui/tree_box.h"
@@ -793,7 +794,7 @@ void TTreeViewOptions::UpdateToolbarFramesForSubtree() {
     SubtreeCompressFrame->SetPixelsPerGroupMember(t->GetPixelsPerGroupMember());
     SubtreeMarkersFrame->SetSubtreeAttrib(a);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error when updating toolbar frames: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error when updating toolbar frames: ") + UserErrorText(e));
   }
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "common/error_handling.h"
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
@@ -225,7 +226,7 @@ void TTumivarOptionsDlg::SaveSettingsTo(const std::string& FileName) {
     GetChosenOptions().SaveToFile(FileName);
     accept();
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Application error: ") + e.what());
+    Dialogs().ShowMessage(std::string("Application error: ") + UserErrorText(e));
   }
 }
 

@@ -27,6 +27,7 @@
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "browser/render_process.h"
 #include "browser/render_protocol.h"
+#include "common/error_handling.h"
 #include "common/string_utils.h"
 #include "links/ui/options_grid_frame.h"
 #include "platform/dialogs.h"
@@ -524,7 +525,7 @@ void TWorkflowForm::ControlAction(TGuiControlNode& Node) {
       Iter->SetTargetDirectory(Dir.toStdString());
       if (Iter->FileList.empty()) ShowMessage("Warning: failed to load files");
     } catch (const std::exception& E) {
-      ShowMessage(E.what());
+      ShowMessage(UserErrorText(E, "Could not set the step up"));
     }
   } else if (auto* Input = dynamic_cast<TGuiInputNode*>(&Node)) {
     QString Filter = Q(Input->GetFileDlgFilter());
@@ -542,7 +543,7 @@ void TWorkflowForm::ControlAction(TGuiControlNode& Node) {
       try {
         Compute->GetDefaultOptions();
       } catch (const std::exception& E) {
-        ShowMessage(E.what());
+        ShowMessage(UserErrorText(E, "Could not set the step up"));
       }
       // The options were prepared anew: the panel shows the new grid.
       if (FEditor->Nodes.LastClickedNode == &Node) NodesClicked();

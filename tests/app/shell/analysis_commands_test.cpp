@@ -36,7 +36,8 @@ class AnalysisCommandsTest : public ::testing::Test {
   void SetUp() override {
     FPrevious = SetAnalysisDispatcher([this](const TAnalysisRequest& R) {
       Requests.push_back(R);
-      if (!Failure.empty()) throw std::runtime_error(Failure);
+      if (!Failure.empty()) throw EZovaError(Failure);
+      if (LibraryFailure) throw std::length_error("basic_string::_M_create");
     });
   }
   void TearDown() override { SetAnalysisDispatcher(FPrevious); }
@@ -50,6 +51,7 @@ class AnalysisCommandsTest : public ::testing::Test {
   TFakeHost Host;
   std::vector<TAnalysisRequest> Requests;
   std::string Failure;
+  bool LibraryFailure = false;
   TAnalysisDispatcher FPrevious;
 };
 
@@ -175,6 +177,14 @@ TEST_F(AnalysisCommandsTest, FailuresShowOneMessageWithTheCommandsPrefix) {
     ASSERT_EQ(Dialogs.Shown().size(), 1u) << c.Action;
     EXPECT_EQ(Dialogs.Shown()[0].Msg, std::string(c.Prefix) + Failure);
   }
+  // A library's exception: the prefix, then what happened in plain words.
+  Failure.clear();
+  LibraryFailure = true;
+  Dialogs.Clear();
+  EXPECT_EQ(Run("ConstructNJTreeAction"), TCommandOutcome::Failed);
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Msg, std::string(cases[0].Prefix) + UserErrorText(std::length_error("")));
+  LibraryFailure = false;
   // Without a dispatcher the command says that the analyses are missing.
   SetAnalysisDispatcher({});
   Dialogs.Clear();

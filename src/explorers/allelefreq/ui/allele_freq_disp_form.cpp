@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QToolBar>
 
+#include "common/error_handling.h"
 #include "common/string_utils.h"
 #include "common/version.h"
 #include "explorers/allelefreq/ui/allele_freq_dlgs.h"
@@ -319,7 +320,7 @@ void TAlleleFreqDispForm::OneLocusOnePopActionExecute() {
     if (ModalRunner(dialog) != QDialog::Accepted) return;
     ShowReport("Analysis for one locus in one population", FState->OneLocusOnePopReport(dialog.Choices()));
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(E.what());
+    Dialogs().ShowMessage(UserErrorText(E, "Could not make the report"));
   }
 }
 
@@ -334,7 +335,7 @@ void TAlleleFreqDispForm::OneLocusMultiPopActionExecute() {
     if (ModalRunner(dialog) != QDialog::Accepted) return;
     ShowReport("One Locus in Multiple Populations Analysis", FState->OneLocusMultiPopReport(dialog.Choices()));
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(E.what());
+    Dialogs().ShowMessage(UserErrorText(E, "Could not make the report"));
   }
 }
 
@@ -348,7 +349,7 @@ void TAlleleFreqDispForm::MultiLocusMultiPopActionExecute() {
     if (ModalRunner(dialog) != QDialog::Accepted) return;
     ShowReport("Multilocus Multipopulation Analysis", FState->MultiLocusMultiPopReport(dialog.Choices()));
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage(E.what());
+    Dialogs().ShowMessage(UserErrorText(E, "Could not make the report"));
   }
 }
 
@@ -375,7 +376,7 @@ TAlleleFreqDispForm* OpenAlleleFreqFile(const std::string& FileName, QWidget* Ow
     form->show();
     return form.release();
   } catch (const std::exception& E) {
-    Dialogs().ShowMessage("Unable to read the allele frequency file " + FileName + ": " + E.what());
+    Dialogs().ShowMessage("Unable to read the allele frequency file " + FileName + ": " + UserErrorText(E));
     return nullptr;
   }
 }
