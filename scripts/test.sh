@@ -4,6 +4,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # An include that points up the module order fails before the build starts.
 "$root/scripts/check-includes.sh"
+# So does a catch that shows an exception's own text, not the user's words.
+"$root/scripts/check-user-messages.py"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 # Qt and the single-instance guard keep per-user folders in the runtime folder;
