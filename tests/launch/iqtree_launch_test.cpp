@@ -2,18 +2,20 @@
 // taxa, IQ-TREE's log likelihood of woodmouse against a run by hand
 // (tests/fixtures/launch/iqtree), damaged results, a stop, a missing
 // program, the whole route from the dispatcher, the run folder's removal;
-// and the check of VIMP data.
+// a user tree the disk does not take; and the check of VIMP data.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "analysis/dist_pack.h"
 #include "common/private_files.h"
+#include "file_size_limit.h"
 #include "launch/iqtree_launcher.h"
 #include "launch_test_support.h"
 #include "platform/child_process.h"
@@ -128,6 +130,34 @@ TEST_F(IQTreeLaunch, TheRunFolderIsPrivateAndHoldsNoNameThatCouldUpsetIQTree) {
                                          "1",  "--prefix",   run.Prefix, "-redo", "-te", run.TreeFile};
   EXPECT_EQ(run.Args, want);
   EXPECT_EQ(run.Names.ToVector(), (std::vector<std::string>{"a b", "it's", "x;rm -rf *"}));
+}
+
+// The user tree is IQ-TREE's start: a tree file the disk does not take (here
+// a file size limit between the data file's size and the tree's) stops the
+// run with the system's reason, rather than handing IQ-TREE a cut tree.
+TEST_F(IQTreeLaunch, AUserTreeTheDiskDoesNotTakeStopsTheRunAndSaysWhy) {
+  // Many taxa of one site on a ladder with lengths on every branch: the tree
+  // file is larger than the data file.
+  std::vector<std::pair<std::string, std::string>> seqs;
+  std::string newick = "taxon0:0.123456789";
+  for (int i = 1; i < 200; ++i) {
+    seqs.push_back({"taxon" + std::to_string(i), i % 2 ? "A" : "C"});
+    newick = "(" + newick + "," + seqs.back().first + ":0.123456789)" + (i < 199 ? ":0.123456789" : ";");
+  }
+  seqs.insert(seqs.begin(), {"taxon0", "C"});
+  auto info = Prepared(seqs, newick, Pack({gdOneNuc, gdJukesCantor}));
+  const TIQTreeRun free = PrepareIQTreeRun(*info, (Scratch / "runs"));
+  const auto data = std::filesystem::file_size(free.DataFile);
+  const auto tree = std::filesystem::file_size(free.TreeFile);
+  ASSERT_GT(tree, data + 200);
+  try {
+    test::TFileSizeLimit limit((data + tree) / 2);
+    PrepareIQTreeRun(*info, (Scratch / "runs"));
+    ADD_FAILURE() << "the run was prepared with a cut user tree";
+  } catch (const EZovaError& E) {
+    EXPECT_NE(std::string(E.what()).find("Cannot give the user tree to IQ-TREE 2. "), std::string::npos) << E.what();
+    EXPECT_NE(std::string(E.what()).find("larger than this system allows"), std::string::npos) << E.what();
+  }
 }
 
 TEST_F(IQTreeLaunch, TheLogLikelihoodOfWoodmouseEqualsARunByHand) {
