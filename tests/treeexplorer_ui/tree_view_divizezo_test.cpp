@@ -407,6 +407,30 @@ TEST_F(TreeViewDivizezo, TheEditorsViewCommandsActOnTheLentTree) {
   EXPECT_TRUE(w.isAncestorOf(w.OriTree));
 }
 
+// Quit in the recalibration editor: the editor goes, the window comes back
+// on the time tree it showed, with the tree it lent, and opening the editor
+// again offers the time tree's calibrations.
+TEST_F(TreeViewDivizezo, QuitInTheRecalibrationEditorShowsTheTimeTreeAgain) {
+  TTreeViewForm& w = ShowRun(test::BLensRun(14.400517869034396));
+  ASSERT_TRUE(w.IsShowingVelocronTree());
+  TCalibrationDlg& dlg = DivizezoRecalibrate(w);
+  EXPECT_FALSE(w.isVisible());
+  const int32_t calibrations = dlg.Editor().GetNumCalibrations();
+  ASSERT_GT(calibrations, 0);
+  dlg.Action("CloseAction")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.IsShowingVelocronTree());
+  EXPECT_TRUE(w.isAncestorOf(w.OriTree));
+  EXPECT_FALSE(w.OriTree->ShowCalibratedNodeMarkers);
+  EXPECT_EQ(dlg.Editor().GetNumCalibrations(), calibrations);
+  // Closing the hidden editor later does not take the window's tree again.
+  dlg.close();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.IsShowingVelocronTree());
+}
+
 // Names mapped to the divergence-time service are drawn beside the taxa:
 // the lent tree narrows so that every label ends inside the editor's
 // panel, and clearing the names keeps it there.
@@ -433,6 +457,8 @@ TEST_F(TreeViewDivizezo, MappedNamesEndInsideTheEditorsTreePanel) {
   };
   const int32_t panel = dlg.TreePanel->contentsRect().width();
   ASSERT_LE(widestRightEnd(), panel);
+  // Auto-size on showing gave the tree the panel's width, not a quarter of it.
+  EXPECT_GE(widestRightEnd(), panel - 60) << panel;
   TChronoraTaxonData r;
   for (const char* name : {"t2", "t8", "OUT"}) {
     r.OtuIndex = e.OtuNames().IndexOf(name);

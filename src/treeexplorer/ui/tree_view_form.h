@@ -368,6 +368,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // tree, its Quit gives the tree back.
   void ActionRecalibrateDivizezoExecute();
   void RecalibrateFromEditor(const TCalibrations& Calibrations);
+  // Quit in the editor: the tree comes back and the time tree shown before.
+  void CancelRecalibration();
   TCalibrationEditor& EnsureCalibrationDlg();
   const TCalibrations* ShownCalibrations() const;
   void MoveTreeToCalibrationDlg();

@@ -143,10 +143,7 @@ void TTreeViewForm::ActionRecalibrateDivizezoExecute() {
     if (shown) editor.SetCalibrations(*shown);
     editor.SetTreeData(tree, names);
     editor.SaveChangesCallBack = [this](TCalibrations& Calibrations) { RecalibrateFromEditor(Calibrations); };
-    editor.CancelCallBack = [this] {
-      RetrieveTreeFromCalibrationDlg();
-      Show();
-    };
+    editor.CancelCallBack = [this] { CancelRecalibration(); };
     if (TreeInfoForm->isVisible()) TreeInfoForm->hide();
     FHeightBeforeDivizezo = height();
     FModel->VelocronUsesML = FModel->IsML();
@@ -174,6 +171,22 @@ void TTreeViewForm::RecalibrateFromEditor(const TCalibrations& Calibrations) {
     ShowComputedDivizezo();
   });
   if (FHeightBeforeDivizezo > 0) resize(width(), FHeightBeforeDivizezo);
+}
+
+void TTreeViewForm::CancelRecalibration() {
+  RetrieveTreeFromCalibrationDlg();
+  OriTree->ShowCalibratedNodeMarkers = false;
+  if (FCalibrationDlg) {
+    TCalibrationEditor& editor = FCalibrationDlg->Editor();
+    editor.CancelCallBack = nullptr;
+    // The editor opens again on the calibrations of the time tree shown.
+    if (const TCalibrations* shown = ShownCalibrations()) editor.SetCalibrations(*shown);
+    FCalibrationDlg->hide();
+  }
+  Show();
+  ShowVelocronTree();
+  if (FHeightBeforeDivizezo > 0) resize(width(), FHeightBeforeDivizezo);
+  TreeActionListUpdate(true);
 }
 
 TCalibrationEditor& TTreeViewForm::EnsureCalibrationDlg() {
