@@ -249,4 +249,41 @@ void KeepOnScreen(QWidget& Window) {
   if (fitted.topLeft() != frame.topLeft()) Window.move(fitted.topLeft());
 }
 
+
+QRect PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size) {
+  QRect frame(QPoint(Owner.right() + 1, Owner.top()), Size.boundedTo(Area.size()));
+  const int roomRight = Area.right() - Owner.right();
+  const int roomLeft = Owner.left() - Area.left();
+  if (frame.width() <= roomRight) {
+    // Right of the owner.
+  } else if (frame.width() <= roomLeft) {
+    frame.moveLeft(Owner.left() - frame.width());
+  } else if (roomRight >= roomLeft) {
+    frame.moveLeft(Area.right() + 1 - frame.width());
+  } else {
+    frame.moveLeft(Area.left());
+  }
+  return MovedInto(frame, Area);
+}
+
+void PlaceBeside(QWidget& Window, const QWidget& Owner) {
+  const QScreen* screen = Owner.screen() ? Owner.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect owner = Owner.frameGeometry();
+  // Before its first show a window has no frame yet: the owner's decoration stands in.
+  const QSize decoration = owner.size() - Owner.size();
+  const QSize size = Window.isVisible() ? Window.frameGeometry().size() : Window.size() + decoration;
+  const QRect placed = PlaceBesideFrame(screen->availableGeometry(), owner, size);
+  Window.move(placed.topLeft());
+}
+
+void KeepInFrontOf(QWidget& Window, QWidget* Owner) {
+  if (!Owner || !Window.isWindow()) return;
+  QWidget* ownerWindow = Owner->window();
+  if (ownerWindow == &Window) return;
+  Window.winId();
+  ownerWindow->winId();
+  if (QWindow* handle = Window.windowHandle()) handle->setTransientParent(ownerWindow->windowHandle());
+}
+
 }  // namespace zova

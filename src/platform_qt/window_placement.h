@@ -60,4 +60,18 @@ QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow);
 // inside the free area of its screen.
 void KeepOnScreen(QWidget& Window);
 
+// Where a window of Size goes beside Owner (frames): to its right where
+// that fits in Area, else to its left, else against the side of Area with
+// more room, covering as little of Owner as the area allows; top aligned
+// with Owner's, moved into Area.
+QRect PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size);
+// Moves Window (not yet shown, or shown) beside Owner by that rule, on
+// Owner's screen: an editor opened by a wizard leaves the wizard in view.
+void PlaceBeside(QWidget& Window, const QWidget& Owner);
+
+// The window system keeps Window in front of Owner's window (Window is its
+// transient), without making Owner its parent: whoever owns Window still
+// frees it. Owner null: nothing changes.
+void KeepInFrontOf(QWidget& Window, QWidget* Owner);
+
 }  // namespace zova

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -152,6 +153,61 @@ TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMain
   popup.setGeometry(area.right() - 10, area.top(), 100, 100);
   popup.show();
   EXPECT_EQ(popup.pos(), QPoint(area.right() - 10, area.top()));
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// An editor beside its wizard: right where it fits, else left, else against
+// the roomier edge, never off the area.
+TEST(WindowPlacementRule, AWindowGoesBesideItsOwnerWhereTheAreaAllows) {
+  const QRect area(0, 0, 1600, 1000);
+  struct TCase {
+    const char* Name;
+    QRect Owner;
+    QSize Size;
+    QPoint Want;
+  };
+  const TCase cases[] = {
+      {"room on the right", QRect(100, 50, 420, 570), QSize(970, 780), QPoint(520, 50)},
+      {"room only on the left", QRect(1100, 50, 420, 570), QSize(970, 780), QPoint(130, 50)},
+      {"room on neither side, more on the right", QRect(300, 50, 420, 570), QSize(1000, 780), QPoint(600, 50)},
+      {"room on neither side, more on the left", QRect(900, 50, 420, 570), QSize(1000, 780), QPoint(0, 50)},
+      {"owner low on the screen", QRect(100, 600, 420, 570), QSize(970, 780), QPoint(520, 220)},
+      {"wider than the area", QRect(100, 50, 420, 570), QSize(1800, 780), QPoint(0, 50)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QRect placed = PlaceBesideFrame(area, c.Owner, c.Size);
+    EXPECT_EQ(placed.topLeft(), c.Want);
+    EXPECT_TRUE(area.contains(placed));
+  }
+  // Where both fit there is no overlap at all.
+  EXPECT_FALSE(PlaceBesideFrame(area, QRect(100, 50, 420, 570), QSize(970, 780)).intersects(QRect(100, 50, 420, 570)));
+}
+
+// A window kept in front of another is its transient once shown, and is
+// not its child: freeing the owner leaves it to whoever holds it.
+TEST(WindowOwner, AWindowKeptInFrontOfTheMainWindowIsItsTransientAndNotItsChild) {
+  auto main = std::make_unique<QMainWindow>();
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  QWidget wizard(nullptr, Qt::Window);
+  KeepInFrontOf(wizard, main.get());
+  wizard.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+  ASSERT_NE(wizard.windowHandle(), nullptr);
+  EXPECT_EQ(wizard.windowHandle()->transientParent(), main->windowHandle());
+  EXPECT_EQ(wizard.parentWidget(), nullptr);
+  // Hidden and shown again it stays so.
+  wizard.hide();
+  wizard.show();
+  EXPECT_EQ(wizard.windowHandle()->transientParent(), main->windowHandle());
+  main.reset();
+  EXPECT_TRUE(wizard.isVisible());
 }
 
 }  // namespace
