@@ -327,6 +327,7 @@ TEST_F(WizardWindow, TheWizardIsKeptInFrontOfTheMainWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
   ASSERT_NE(f.windowHandle(), nullptr);
   EXPECT_EQ(f.windowHandle()->transientParent(), main.windowHandle());
+  EXPECT_EQ(f.windowType(), Qt::Dialog);
   EXPECT_EQ(f.parentWidget(), nullptr);
   Commands.FreeWizard();
   InstallDiviZezoWizardFactory(nullptr, nullptr);

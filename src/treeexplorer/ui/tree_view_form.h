@@ -383,6 +383,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // being edited) as a text page.
   void ActionExportCurrentTreeCalibrationsExecute();
   int32_t FHeightBeforeDivizezo = 0;
+  // The window's size when it lent its tree to the editor: it comes back so.
+  int32_t FWidthBeforeRecalibration = 0;
   // tree_view_form_files.cpp
   // True when the session was written (false: the user cancelled the file
   // dialog, or the write failed and was reported).

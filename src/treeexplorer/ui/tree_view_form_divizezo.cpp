@@ -146,6 +146,7 @@ void TTreeViewForm::ActionRecalibrateDivizezoExecute() {
     editor.CancelCallBack = [this] { CancelRecalibration(); };
     if (TreeInfoForm->isVisible()) TreeInfoForm->hide();
     FHeightBeforeDivizezo = height();
+    FWidthBeforeRecalibration = width();
     FModel->VelocronUsesML = FModel->IsML();
     ShowOriTree();
     MoveTreeToCalibrationDlg();
@@ -170,7 +171,8 @@ void TTreeViewForm::RecalibrateFromEditor(const TCalibrations& Calibrations) {
     FModel->RecalibrateDivizezo(Calibrations);
     ShowComputedDivizezo();
   });
-  if (FHeightBeforeDivizezo > 0) resize(width(), FHeightBeforeDivizezo);
+  if (FHeightBeforeDivizezo > 0)
+    resize(FWidthBeforeRecalibration > 0 ? FWidthBeforeRecalibration : width(), FHeightBeforeDivizezo);
 }
 
 void TTreeViewForm::CancelRecalibration() {
@@ -185,7 +187,8 @@ void TTreeViewForm::CancelRecalibration() {
   }
   Show();
   ShowVelocronTree();
-  if (FHeightBeforeDivizezo > 0) resize(width(), FHeightBeforeDivizezo);
+  if (FHeightBeforeDivizezo > 0)
+    resize(FWidthBeforeRecalibration > 0 ? FWidthBeforeRecalibration : width(), FHeightBeforeDivizezo);
   TreeActionListUpdate(true);
 }
 
