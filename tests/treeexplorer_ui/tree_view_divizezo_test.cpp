@@ -636,6 +636,10 @@ TEST_F(TreeViewDivizezo, ShowingIntervalsOlderThanTheRootKeepsTheNamesInView) {
       w.Action("ActionDisplayErrorBars")->trigger();
     }
     ASSERT_FALSE(t.ShowHeightErrBar);
+    // The names fitted to the window without intervals.
+    w.Action("ActionHorizAutoSize")->setEnabled(true);
+    w.Action("ActionHorizAutoSize")->trigger();
+    QCoreApplication::processEvents();
     t.HeightErrBarProc = [](int32_t, double& Upper, double& Lower) {
       Upper = 0.6;
       Lower = 0;
