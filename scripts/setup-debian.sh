@@ -4,8 +4,8 @@
 # from anywhere but the Debian archive. It never removes a package: one whose
 # installation would remove another (muscle replaces muscle3, say) is left out,
 # named with the command that installs it, and the set-up goes on with what is there.
-# ZOVA_SETUP_PACKAGES replaces the list and ZOVA_APT_GET names the apt-get to run,
-# so the set-up can be checked without installing anything.
+# ZOVA_SETUP_PACKAGES replaces the list (and skips the locale step) and ZOVA_APT_GET
+# names the apt-get to run, so the set-up can be checked without installing anything.
 set -euo pipefail
 
 apt_get="${ZOVA_APT_GET:-apt-get}"
@@ -107,7 +107,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+# A package list of the caller's own is all the set-up is asked for.
+if [ -z "${ZOVA_SETUP_PACKAGES:-}" ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   if [ "$can_install" = true ]; then
     $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
   else
