@@ -618,7 +618,7 @@ void TZovaForm::UpdateDataInfo() {
   QString html;
   if (!HasActiveData()) {
     html = QStringLiteral(
-        "<h3>No active data</h3><p>Open a data file with <b>File &gt; Open A File/Session</b>, or "
+        "<h3>No active data</h3><p>Open a data file with <b>File &gt; Open a File/Session...</b>, or "
         "drop one on this window. Analyses ask for a file when none is active.</p>");
   } else {
     html = QStringLiteral("<h3>Active data: %1</h3>").arg(esc(ActiveDataHeading(FDataTitle, FDataFileName)));
