@@ -460,8 +460,10 @@ TEST_F(TreeViewDivizezo, MappedNamesEndInsideTheEditorsTreePanel) {
   };
   const int32_t panel = dlg.TreePanel->contentsRect().width();
   ASSERT_LE(widestRightEnd(), panel);
-  // Auto-size on showing gave the tree the panel's width, not a quarter of it.
-  EXPECT_GE(widestRightEnd(), panel - 60) << panel;
+  // Auto-size on showing gave the drawing (its group caption included) the
+  // panel's width, not a quarter of it.
+  EXPECT_GE(t.DrawingWidth(), panel - 60) << panel;
+  EXPECT_LE(t.DrawingWidth(), panel) << panel;
   TChronoraTaxonData r;
   for (const char* name : {"t2", "t8", "OUT"}) {
     r.OtuIndex = e.OtuNames().IndexOf(name);

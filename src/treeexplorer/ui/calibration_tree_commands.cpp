@@ -139,21 +139,14 @@ void FitCalibrationTreeToPanel(TTreeBox& Box, const QWidget& Panel) {
   Box.SetAttrIndex();
   Box.Refresh();
   // The rule's margins leave much of a narrow panel empty (a quarter of it
-  // used): the drawing, its labels included, is widened to the panel's
-  // visible width, less a vertical scroll bar and a small gap.
+  // used): the drawing, its labels and group captions included, is widened
+  // or narrowed to the panel's visible width, less a vertical scroll bar and
+  // a small gap.
   constexpr int32_t Gap = 8;
   const int32_t visible =
       Panel.contentsRect().width() - QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) - Gap;
-  // The labels' right ends as drawn (the drawing's extent counts more than them).
-  auto labelsRight = [&Box] {
-    int32_t right = 0;
-    for (int32_t i = 1; i <= Box.NoOfOTUs(); ++i)
-      if (const TpNode n = Box.GetNode(i); n && !n->Hidden)
-        right = std::max(right, Box.GetLeftMargin() + n->Position.X + 2 * Box.GetLineWidth(n) + 4 + n->NameSize.X);
-    return right;
-  };
   for (int step = 0; step < 3; ++step) {
-    const int32_t width = std::max(20, Box.GetTreeWidth() + visible - labelsRight());
+    const int32_t width = std::max(20, Box.GetTreeWidth() + visible - Box.DrawingWidth());
     if (width == Box.GetTreeWidth()) break;
     Box.SetTreeWidth(width);
     Box.SetAttrIndex();
