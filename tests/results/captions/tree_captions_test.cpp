@@ -518,7 +518,7 @@ TEST(VelocronCaption, BranchLengthsCalibrationsAndRelease) {
                          "estimates are shown next to nodes in the tree and bars around each node represent 95% "
                          "confidence intervals, which considered only the rate variation among lineages because a "
                          "phylogeny with only branch lengths was provided. Notably, times are not estimated for nodes "
-                         "in the outgroup because the Velocron method does not assume that evolutionary rates are not "
+                         "in the outgroup because the Velocron method does not assume that evolutionary rates are "
                          "the same for ingroup and outgroup lineages " +
                          M("VelocronCitation2") + ". Evolutionary analyses were conducted in ZOVA 10 " +
                          M("ZovaRelease10Citation"));
