@@ -315,7 +315,8 @@ class TTreeViewModel {
   void SetBootPartitions(std::unique_ptr<TPartitionList> List);
   // Name=group lines to every box that shows the taxa.
   void SetGroupInfo(const TStringList& Groups);
-  // Copies of the records (the caller keeps its own).
+  // Copies of the records without their character data (the caller keeps
+  // its own).
   void SetOtuInfos(const std::vector<const TOtuInfo*>& Infos);
   void ClearOtuInfos();
   const std::vector<std::unique_ptr<TOtuInfo>>& OtuInfos() const { return FOtuInfos; }
@@ -483,6 +484,9 @@ class TTreeViewModel {
   ITreeViewHost FNoHost;
   ITreeViewHost* FHost = &FNoHost;
   std::unique_ptr<TAnalysisInfo> FAnalysisInfo;
+  // The data's title when the result came: a file opened since does not
+  // rename what the window exports.
+  std::string FDataTitle;
   // The descriptor's analyzer, or OwnMLAnalyzer for a session without one.
   TMLTreeAnalyzer* FMLAnalyzer = nullptr;
   std::unique_ptr<TMLTreeAnalyzer> FOwnMLAnalyzer;
