@@ -551,6 +551,9 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   bool TransferTreeOutgroupInfoToOtuInfos(int32_t TreeIndex);
   bool TransferTreeOutgroupInfoToOtuInfos(const std::vector<TOutgroupNameValuePair>& Pairs);
   void UpdateTreeListOutgroupMembersFromOtuInfos();
+  // The used taxa are copies: after the user edits the outgroup of the
+  // active data, this takes the marks of the taxa of the same names.
+  void TakeOutgroupOfActiveData();
   // Appends the taxa chosen as Taxon A, Taxon B and Outgroup.
   void FillThreeOutInfos(TOtuInfoList& List) const;
   void GetThreeTaxa(int32_t& A, int32_t& B, int32_t& Outgroup) const;

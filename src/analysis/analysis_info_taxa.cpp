@@ -208,6 +208,15 @@ bool TAnalysisInfo::TransferTreeOutgroupInfoToOtuInfos(const std::vector<TOutgro
   return true;
 }
 
+void TAnalysisInfo::TakeOutgroupOfActiveData() {
+  const TAllOtuInfo* All = CurrentAllOtuInfos();
+  if (!All) return;
+  for (TOtuInfo* Info : MyUsedOtuInfos)
+    if (Info)
+      if (const TOtuInfo* Source = All->GetOtuInfoByName(Info->GetName()))
+        Info->IsOutgroupMember = Source->IsOutgroupMember;
+}
+
 void TAnalysisInfo::UpdateTreeListOutgroupMembersFromOtuInfos() {
   if (!MyOriTreeList || MyOriTreeList->NoOfTrees() == 0) throw EZovaError("TTreeList not initialized");
   if (MyUsedOtuInfos.empty()) throw EZovaError("OTU infos not initialized");

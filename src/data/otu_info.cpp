@@ -534,6 +534,8 @@ TOwnedOtuInfos::TOwnedOtuInfos(const TOtuInfoList& Source, std::vector<TCharacte
   for (const auto& r : FRecords) FList.push_back(r.get());
 }
 
+// Records handed over point at no data set's buffers: their holder made
+// them, or a session gave them.
 TOwnedOtuInfos::TOwnedOtuInfos(std::vector<std::unique_ptr<TOtuInfo>> Records) : FRecords(std::move(Records)) {
   for (const auto& r : FRecords) FList.push_back(r.get());
 }

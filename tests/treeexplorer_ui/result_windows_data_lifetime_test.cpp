@@ -22,13 +22,13 @@
 #include "results/matrix/display_matrix.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "scratch_dir.h"
+#include "tree_view_windows_cleanup.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
-#include "tree_view_windows_cleanup.h"
 
 namespace zova {
 namespace {
@@ -89,9 +89,8 @@ class ResultWindowsDataLifetime : public ::testing::Test {
       Windows.push_back(w);
       return w;
     });
-    SetGeneDupsWizardOpener([this](TTreeViewForm&, std::unique_ptr<TAnalysisInfo> Info, bool) {
-      GeneDupsInfo = std::move(Info);
-    });
+    SetGeneDupsWizardOpener(
+        [this](TTreeViewForm&, std::unique_ptr<TAnalysisInfo> Info, bool) { GeneDupsInfo = std::move(Info); });
   }
   void TearDown() override {
     SetGeneDupsWizardOpener({});
@@ -181,8 +180,7 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
       ASSERT_NE(GeneDupsInfo, nullptr);
       ASSERT_NE(GeneDupsInfo->MyOriTreeList, nullptr);
       const TTreeList& genes = *GeneDupsInfo->MyOriTreeList;
-      for (int32_t i = 0; i < genes.NoOfOTUs(); ++i)
-        EXPECT_EQ(genes.SpeciesName(i), "sp_" + genes.GetOTUName(i));
+      for (int32_t i = 0; i < genes.NoOfOTUs(); ++i) EXPECT_EQ(genes.SpeciesName(i), "sp_" + genes.GetOTUName(i));
       test::ReleaseOpenTreeViewWindows();  // the search took the window over
       w = ShowOver(kind);
       ASSERT_NE(w, nullptr);
@@ -195,8 +193,7 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
       w->Action("ActionExportGpNames")->trigger();
       ExpectNoMessage("Export Group Names");
       ASSERT_EQ(Pages.size(), 1u);
-      for (const std::string& line : Pages[0].second)
-        EXPECT_EQ(line.find("other"), std::string::npos) << line;
+      for (const std::string& line : Pages[0].second) EXPECT_EQ(line.find("other"), std::string::npos) << line;
 
       for (const char* command : {"SortTreeByGroup", "ActionRootByOutgroup"})
         if (QAction* a = w->Action(command); a->isEnabled()) {
