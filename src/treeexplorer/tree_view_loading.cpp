@@ -167,6 +167,7 @@ void TTreeViewModel::SetData(std::unique_ptr<TAnalysisInfo> Info) {
   }
   VelocronUnavailable = !Host().HasSequenceData();
   FDataTitle = DataHost().GetDataTitle();
+  FDataFileName = DataHost().GetDataFileName();
   FAnalysisInfo = std::move(Info);
   TAnalysisInfo& info = *FAnalysisInfo;
   const TStringList groups = info.MyGpNames();

@@ -320,6 +320,8 @@ class TTreeViewModel {
   void SetOtuInfos(const std::vector<const TOtuInfo*>& Infos);
   void ClearOtuInfos();
   const std::vector<std::unique_ptr<TOtuInfo>>& OtuInfos() const { return FOtuInfos; }
+  // The file of the data the shown result came from (empty without one).
+  const std::string& SourceDataFileName() const { return FDataFileName; }
   // Connects the analyzer's and the parsimony computer's callbacks to the boxes.
   void SetMLAnalyzer();
 
@@ -484,9 +486,10 @@ class TTreeViewModel {
   ITreeViewHost FNoHost;
   ITreeViewHost* FHost = &FNoHost;
   std::unique_ptr<TAnalysisInfo> FAnalysisInfo;
-  // The data's title when the result came: a file opened since does not
-  // rename what the window exports.
+  // The data's title and file when the result came: a file opened since
+  // does not rename the window or what it exports.
   std::string FDataTitle;
+  std::string FDataFileName;
   // The descriptor's analyzer, or OwnMLAnalyzer for a session without one.
   TMLTreeAnalyzer* FMLAnalyzer = nullptr;
   std::unique_ptr<TMLTreeAnalyzer> FOwnMLAnalyzer;

@@ -414,6 +414,7 @@ void TTreeViewModel::ReadSession(std::istream& F, const std::string& FileName, i
     }
     FAnalysisInfo = std::move(info);
     FDataTitle = DataHost().GetDataTitle();
+    FDataFileName = DataHost().GetDataFileName();
   } else if (hasInfo < 0) {
     RaiseDamaged("the descriptor flag " + std::to_string(hasInfo));
   }

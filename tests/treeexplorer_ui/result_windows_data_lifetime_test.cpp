@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/analysis_info.h"
+#include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "platform/recording_dialogs.h"
@@ -34,7 +35,7 @@ namespace zova {
 namespace {
 
 // The window's own taxa: group "own_a" or "own_b" by position, species
-// "sp_<name>"; the outgroup is OUT where a taxon has that name, else the
+// "sp<name>"; the outgroup is OUT where a taxon has that name, else the
 // first taxon.
 std::string OwnGroup(int32_t I) { return I % 2 ? "own_b" : "own_a"; }
 
@@ -45,7 +46,7 @@ void OpenOwnData(const TStringList& Names, const TStringList* Seqs) {
   for (int32_t i = 0; i < Names.Count(); ++i) {
     const bool outgroup = hasOut ? Names[i] == "OUT" : i == 0;
     TOtuInfo* t = d->AddTaxon(Names[i], Seqs ? (*Seqs)[i] : std::string("ACGTACGTAC"), OwnGroup(i));
-    t->SetSpName("sp_" + Names[i]);
+    t->SetSpName("sp" + Names[i]);
     t->IsOutgroupMember = outgroup;
   }
   SetActiveSeqData(std::move(d));
@@ -65,13 +66,15 @@ struct TWindowKind {
   std::function<std::unique_ptr<TAnalysisInfo>(TStringList& Seqs)> Make;
   std::function<void(std::unique_ptr<TAnalysisInfo>)> Show;
   bool SequencesFromRun = false;  // the data set holds the run's own sequences
+  // The window asks whether to compute branch lengths (answered Yes).
+  bool AsksForBranchLengths = false;
 };
 
 const std::vector<TWindowKind>& WindowKinds() {
   static const std::vector<TWindowKind> kinds = {
       {"neighbor-joining tree", [](TStringList&) { return test::NJResult(); }, ShowDistTree},
       {"bootstrap tree", [](TStringList&) { return test::NJBootResult(10); }, ShowDistBootTree},
-      {"parsimony tree", [](TStringList&) { return test::MPResult(); }, ShowParsimTree},
+      {"parsimony tree", [](TStringList&) { return test::MPResult(); }, ShowParsimTree, false, true},
       {"likelihood tree", [](TStringList& Seqs) { return test::MLResult(Seqs); }, ShowMLTree, true},
       {"time tree", [](TStringList&) { return test::BLensRun(); }, ShowVelocronBLenResults},
   };
@@ -81,6 +84,7 @@ const std::vector<TWindowKind>& WindowKinds() {
 class ResultWindowsDataLifetime : public ::testing::Test {
  protected:
   void SetUp() override {
+    FPreviousHost = SetDataHost(&Host);
     FPrevious = SetTreeViewWindowFactory([this]() -> ITreeViewWindow* {
       auto* w = new TTreeViewForm(nullptr, true);
       w->OpenTextPage = [this](const std::string& Title, const std::vector<std::string>& Lines) {
@@ -97,6 +101,19 @@ class ResultWindowsDataLifetime : public ::testing::Test {
     test::ReleaseOpenTreeViewWindows();
     SetTreeViewWindowFactory(std::move(FPrevious));
     FreeActiveSeqData();
+    SetDataHost(FPreviousHost);
+  }
+
+  // The data change, as the main window makes it.
+  void ChangeData(bool Close) {
+    if (Close) {
+      FreeActiveSeqData();
+      Host.DataFileName = Host.DataTitle = "";
+    } else {
+      OpenOtherData(Names.Count());
+      Host.DataFileName = "/data/other.zov";
+      Host.DataTitle = "Other data";
+    }
   }
 
   // The kind's window over taxa set up from its own data set.
@@ -104,13 +121,25 @@ class ResultWindowsDataLifetime : public ::testing::Test {
     std::unique_ptr<TAnalysisInfo> info = Kind.Make(Seqs);
     Names = info->MyOtuNames;
     OpenOwnData(Names, Kind.SequencesFromRun ? &Seqs : nullptr);
+    Host.DataFileName = "/data/own.zov";
+    Host.DataTitle = "Own data";
+    // The launchers set the taxa up before the run counts its sites.
+    const int32_t sites = info->NoOfSites;
     info->SetupUsedOtuInfos(info->InitialUsrOperation);
+    info->NoOfSites = sites;
     EXPECT_EQ(info->MyOtuNames.ToVector(), Names.ToVector());
     Windows.clear();
+    if (Kind.AsksForBranchLengths) Dialogs_.PushReply(mrYes);
     Kind.Show(std::move(info));
     if (Windows.empty()) return nullptr;
     TTreeViewForm* w = Windows.back();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    if (Kind.AsksForBranchLengths) {
+      EXPECT_EQ(Dialogs_.Shown().size(), 1u);
+      Dialogs_.Clear();
+      EXPECT_TRUE(QTest::qWaitFor([w] { return !w->IsComputingMPBLens(); }, 10000));
+    }
+    ExpectNoMessage("showing the window");
     return w;
   }
 
@@ -124,9 +153,11 @@ class ResultWindowsDataLifetime : public ::testing::Test {
   std::vector<std::pair<std::string, std::vector<std::string>>> Pages;
   std::unique_ptr<TAnalysisInfo> GeneDupsInfo;
   TStringList Seqs, Names;
+  TDefaultDataHost Host;
 
  private:
   TTreeViewWindowFactory FPrevious;
+  IDataHost* FPreviousHost = nullptr;
 };
 
 TDisplayMatrixDlg* ShownMatrix() {
@@ -148,17 +179,18 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
       SCOPED_TRACE(std::string(kind.Name) + (closed ? ", data closed" : ", another file opened"));
       TTreeViewForm* w = ShowOver(kind);
       ASSERT_NE(w, nullptr);
-      ExpectNoMessage("showing the window");
-      if (closed)
-        FreeActiveSeqData();
-      else
-        OpenOtherData(Names.Count());
+      ChangeData(closed);
+      // Shown again (after the calibration editor, say), it names its own data.
+      w->hide();
+      w->show();
+      EXPECT_EQ(w->windowTitle().toStdString(), "Z12: Tree Explorer: (own.zov)");
 
       w->Action("ExportPairwiseDistancesAction")->trigger();
       ExpectNoMessage("Export Pairwise Distances");
       TDisplayMatrixDlg* matrix = ShownMatrix();
       ASSERT_NE(matrix, nullptr);
       ASSERT_NE(matrix->Data(), nullptr);
+      EXPECT_EQ(matrix->Data()->FTitle, "Own data");
       for (int32_t i = 0; i < matrix->NumTaxa() && i < matrix->Data()->GpNames().Count(); ++i) {
         const std::string group = matrix->Data()->GetGpName(i);
         EXPECT_TRUE(group.empty() || group == "own_a" || group == "own_b") << group;
@@ -180,14 +212,11 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
       ASSERT_NE(GeneDupsInfo, nullptr);
       ASSERT_NE(GeneDupsInfo->MyOriTreeList, nullptr);
       const TTreeList& genes = *GeneDupsInfo->MyOriTreeList;
-      for (int32_t i = 0; i < genes.NoOfOTUs(); ++i) EXPECT_EQ(genes.SpeciesName(i), "sp_" + genes.GetOTUName(i));
+      for (int32_t i = 0; i < genes.NoOfOTUs(); ++i) EXPECT_EQ(genes.SpeciesName(i), "sp" + genes.GetOTUName(i));
       test::ReleaseOpenTreeViewWindows();  // the search took the window over
       w = ShowOver(kind);
       ASSERT_NE(w, nullptr);
-      if (closed)
-        FreeActiveSeqData();
-      else
-        OpenOtherData(Names.Count());
+      ChangeData(closed);
 
       Pages.clear();
       w->Action("ActionExportGpNames")->trigger();
