@@ -305,6 +305,7 @@ void TDiviZezoWizard::OnLoadTreeFinished() {
   TAnalysisInfo& info = *FAnalysisInfo;
   if (FWizardMode == ttwmSeqData && D_InputSeqData && D_InputSeqData->GetOtuInfos() &&
       D_InputSeqData->GetOtuInfos()->OutgroupIsDefinedAndIsActive()) {
+    info.TakeOutgroupOfActiveData();
     info.SetupOutgroupMembers();
     info.UpdateTreeListOutgroupMembersFromOtuInfos();
     UpdateView(FAnalysisType == ttaVelocron ? ttpsDoCalibrations : ttpsDoSettings);
@@ -403,6 +404,7 @@ bool TDiviZezoWizard::SetOutgroupViaTaxaGpsDlg() {
     UpdateView(ttpsDoOutgroup);
     return false;
   }
+  FAnalysisInfo->TakeOutgroupOfActiveData();
   FAnalysisInfo->UpdateTreeListOutgroupMembersFromOtuInfos();
   return AcceptOutgroup();
 }

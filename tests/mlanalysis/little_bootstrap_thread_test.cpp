@@ -84,6 +84,13 @@ class TLbsProgress : public IRuntimeProgress {
   TAnalysisInfo* FInfo;
 };
 
+// The records as the list the descriptor copies its taxa from.
+TOtuInfoList Links(const std::vector<std::unique_ptr<TOtuInfo>>& Records) {
+  TOtuInfoList list;
+  for (const auto& r : Records) list.push_back(r.get());
+  return list;
+}
+
 struct TLbsRun {
   test::TAlignment Data = test::ReadFasta("woodmouse.fasta");
   TAnalysisInfo Info;
@@ -348,7 +355,7 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
     bool Outgroup, Replicates, Estimate;
   } Cases[] = {{true, false, true}, {true, true, true}, {false, false, true}, {true, true, false}};
   for (const TCase& c : Cases) {
-    std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlives the run
+    std::vector<std::unique_ptr<TOtuInfo>> Otus;
     TLbsRun R(2, 3, 50.0, 3);
     R.Info.InitialUsrOperation = c.Estimate ? dtdoLbsTiming : dtdoLbsInference;
     R.Info.DoLbsTimeEstimation = c.Estimate;
@@ -356,8 +363,8 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
       Otus.push_back(std::make_unique<TOtuInfo>());
       Otus.back()->SetName(R.Info.MyOtuNames[i]);
       Otus.back()->IsOutgroupMember = i == 0;
-      R.Info.MyUsedOtuInfos.push_back(Otus.back().get());
     }
+    R.Info.SetMyOtuInfos(Links(Otus));
     const bool Saved = DoBootstrapReplicateTiming.load();
     DoBootstrapReplicateTiming = c.Replicates;
     auto T = R.Make();
@@ -406,7 +413,7 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
 TEST(LittleBootstrapThread, TheTimeTreeKindCalibratesTaxaNamedWithQuotesOrHashes) {
   for (const bool CleanedTreeNames : {false, true}) {
     SCOPED_TRACE(CleanedTreeNames ? "tree names cleaned" : "tree names as written");
-    std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlive the run
+    std::vector<std::unique_ptr<TOtuInfo>> Otus;
     TLbsRun R(2, 3, 50.0, 3);
     R.Info.InitialUsrOperation = dtdoLbsTiming;
     R.Info.DoLbsTimeEstimation = true;
@@ -417,8 +424,8 @@ TEST(LittleBootstrapThread, TheTimeTreeKindCalibratesTaxaNamedWithQuotesOrHashes
       Otus.push_back(std::make_unique<TOtuInfo>());
       Otus.back()->SetName(R.Info.MyOtuNames[i]);
       Otus.back()->IsOutgroupMember = i == 0;
-      R.Info.MyUsedOtuInfos.push_back(Otus.back().get());
     }
+    R.Info.SetMyOtuInfos(Links(Otus));
     auto Cal = std::make_unique<TCalibrations>();
     auto C = std::make_unique<TCalibrationTime>();
     C->NodeA = A;
@@ -453,7 +460,7 @@ TEST(LittleBootstrapThread, TheTimeTreeKindCalibratesTaxaNamedWithQuotesOrHashes
 // keeps its topology, gets the replicates' mean lengths (near the whole
 // alignment's fit, within three standard errors) and is timed.
 TEST(LittleBootstrapThread, TheTimeTreeKindTimesAGivenTreeWithoutASearch) {
-  std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlive the run
+  std::vector<std::unique_ptr<TOtuInfo>> Otus;
   TLbsRun R(5, 3, 60.0, 9);
   R.Info.InitialUsrOperation = dtdoLbsTiming;
   R.Info.MyTreePack = std::make_unique<TTreePack>();
@@ -465,8 +472,8 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesAGivenTreeWithoutASearch) {
     Otus.push_back(std::make_unique<TOtuInfo>());
     Otus.back()->SetName(R.Info.MyOtuNames[i]);
     Otus.back()->IsOutgroupMember = i == 0;
-    R.Info.MyUsedOtuInfos.push_back(Otus.back().get());
   }
+  R.Info.SetMyOtuInfos(Links(Otus));
   auto T = R.Make();
   EXPECT_FALSE(T->IsInferTree());
   TLbsRun::Run(*T);

@@ -645,9 +645,11 @@ void TTreeViewForm::showEvent(QShowEvent* Event) {
   OriTree->HideOverlappingTaxa = BootTree->HideOverlappingTaxa = VelocronTree->HideOverlappingTaxa =
       Action("ActionHideOverlappingTaxa")->isChecked();
   // A window restored from the task bar keeps its title and the size the
-  // user gave it; shown anew, it names the active data and fits its tree.
+  // user gave it; shown anew, it names the data of its result (the active
+  // data for a tree without one) and fits its tree.
   if (Event->spontaneous()) return;
-  setWindowTitle(QString::fromStdString(TreeExplorerWindowTitle(DataHost().GetDataFileName())));
+  const std::string file = FModel->AnalysisInfo() ? FModel->SourceDataFileName() : DataHost().GetDataFileName();
+  setWindowTitle(QString::fromStdString(TreeExplorerWindowTitle(file)));
   UpdateClientSize();
 }
 
