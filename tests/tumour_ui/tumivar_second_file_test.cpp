@@ -24,6 +24,7 @@
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
 #include "scratch_dir.h"
+#include "test_seed.h"
 #include "tumour/tumivar_host.h"
 #include "tumour/tumivar_inference.h"
 #include "tumour/ui/tumivar_main_form.h"
@@ -161,7 +162,7 @@ TEST_F(TumivarSecondFile, AtAnyMomentOfARunTheNewFileIsShownAloneAndNothingIsLos
 
   const int Rounds =
       qEnvironmentVariableIntValue("ZOVA_TUMOUR_REPEAT") > 0 ? qEnvironmentVariableIntValue("ZOVA_TUMOUR_REPEAT") : 12;
-  const unsigned Seed = std::random_device()();
+  const unsigned Seed = test::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(Seed) + ", a run takes " + std::to_string(RunMs) + " ms");
   std::mt19937 Rng(Seed);
   for (int i = 0; i < Rounds; ++i) {
