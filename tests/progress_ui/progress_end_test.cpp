@@ -88,10 +88,10 @@ class TRunThread final : public TZOVAThread {
 enum class TAnswer { YesAtOnce, NoAtOnce, YesLater, NoLater, Never };
 
 struct TRound {
-  int Shown = 0;                   // results shown
-  bool Whole = false;              // the run did all its steps
-  bool UnderTheQuestion = false;   // the result opened while the question was open
-  bool AnsweredYes = false;        // Yes was pressed on an open question
+  int Shown = 0;                  // results shown
+  bool Whole = false;             // the run did all its steps
+  bool UnderTheQuestion = false;  // the result opened while the question was open
+  bool AnsweredYes = false;       // Yes was pressed on an open question
   bool AnsweredNo = false;
   bool QuestionOwnedByWindow = true;
   bool QuestionInFront = true;
@@ -176,9 +176,8 @@ TEST_F(ProgressEnd, ARunStoppedOrClosedAtAnyMomentShowsItsResultOnceAndNeverUnde
       case TAnswer::NoLater: {
         const bool Yes = Kind == TAnswer::YesAtOnce || Kind == TAnswer::YesLater;
         const bool AtOnce = Kind == TAnswer::YesAtOnce || Kind == TAnswer::NoAtOnce;
-        QTimer::singleShot(AtOnce ? 0 : LaterMs, &roundScope, [this, &Round, Yes] {
-          Answer(Round, Yes ? QMessageBox::Yes : QMessageBox::No);
-        });
+        QTimer::singleShot(AtOnce ? 0 : LaterMs, &roundScope,
+                           [this, &Round, Yes] { Answer(Round, Yes ? QMessageBox::Yes : QMessageBox::No); });
         break;
       }
       case TAnswer::Never:

@@ -98,8 +98,7 @@ class TumivarSecondFile : public ::testing::Test {
     // After the window, which installs its own options dialog.
     SetTumivarOptionsPrompt([] { return mrOk; });
     for (const char* Name : {"first.txt", "second.txt"}) {
-      std::filesystem::copy_file(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/clone_mixture_read_counts.txt",
-                                 Dir / Name);
+      std::filesystem::copy_file(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/clone_mixture_read_counts.txt", Dir / Name);
       Files.push_back(Dir / Name);
     }
   }
@@ -170,7 +169,7 @@ TEST_F(TumivarSecondFile, AtAnyMomentOfARunTheNewFileIsShownAloneAndNothingIsLos
     const int Moment = static_cast<int>(Rng() % 3);
     SCOPED_TRACE("round " + std::to_string(i) + ", moment " + std::to_string(Moment));
     if (Moment > 0) {
-          ASSERT_TRUE(InferClones());
+      ASSERT_TRUE(InferClones());
       if (Moment == 1)
         ASSERT_TRUE(QTest::qWaitFor([&] { return Ended() == Started; }, 60000));
       else
