@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -285,7 +286,15 @@ TEST_F(RuntimeProgressTest, NameColumnWidensOnlyForLongerNames) {
 
 TEST_F(RuntimeProgressTest, OperationRunTimeCountsFromTheFirstShow) {
   auto progress = MakeProgress();
+  // The object is made before the options are asked: the start time is
+  // the first show's, in the first row.
+  progress->AddRunStatusInfo("Start time", "when the menu command was chosen");
   progress->Show();
+  EXPECT_EQ(progress->StatusRow(0).first, "Start time");
+  EXPECT_TRUE(std::regex_match(progress->StatusValue("Start time"),
+                               std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
+      << progress->StatusValue("Start time");
+  progress->AddRunStatusInfo("Start time", "first shown");
   NowMs += 3'723'000;
   progress->UpdateOperationRunTime();
   EXPECT_EQ(progress->StatusValue("Operation Run Time"), "01:02:03");
@@ -294,6 +303,7 @@ TEST_F(RuntimeProgressTest, OperationRunTimeCountsFromTheFirstShow) {
   NowMs += 1000;
   progress->UpdateOperationRunTime();
   EXPECT_EQ(progress->StatusValue("Operation Run Time"), "01:02:04");
+  EXPECT_EQ(progress->StatusValue("Start time"), "first shown");
   EXPECT_EQ(progress->StatusRowCount(), 2);
 }
 
