@@ -198,6 +198,8 @@ void TLittleBootstrapMLThread::RestoreFullData() {
 void TLittleBootstrapMLThread::Finalize() {
   if (FIsFinalResult) return;
   if (Canceled()) throw EAbort("user cancelled");
+  // The replicates are over: the final steps have a gauge again.
+  FOpenEnded = false;
   UpdateLog("Finalized subsampling analysis");
   FIsFinalResult = true;
   ComputeCurrentResult();
