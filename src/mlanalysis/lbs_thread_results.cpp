@@ -198,8 +198,11 @@ void TLittleBootstrapMLThread::RestoreFullData() {
 void TLittleBootstrapMLThread::Finalize() {
   if (FIsFinalResult) return;
   if (Canceled()) throw EAbort("user cancelled");
-  // The replicates are over: the final steps have a gauge again.
+  // The replicates are over: the gauge says so at once, before the final
+  // fit (which the sub-task bar follows).
   FOpenEnded = false;
+  SetStatus("Finalizing subsampling analysis");
+  OnProgress(100);
   UpdateLog("Finalized subsampling analysis");
   FIsFinalResult = true;
   ComputeCurrentResult();
