@@ -203,6 +203,9 @@ void TLittleBootstrapMLThread::Finalize() {
   FOpenEnded = false;
   SetStatus("Finalizing subsampling analysis");
   OnProgress(100);
+  // The window shows only its first row once the gauge is back: a row
+  // written now brings the others back.
+  SetStep("Finalizing subsampling analysis");
   UpdateLog("Finalized subsampling analysis");
   FIsFinalResult = true;
   ComputeCurrentResult();

@@ -77,10 +77,11 @@ TEST_F(SubsamplingLaunch, LittleBootstrapsReachTheBootstrapDisplay) {
   EXPECT_TRUE(Uncounted());
   // The gauge follows the replicates: back at 0 when they begin (not at the
   // 100 that preparing the data left), then rising with them, never ahead of
-  // the replicate its "Progress" row names (both come in one hand-off; the
-  // row may have moved on by the time the window shows the percent). How
-  // many percents the window shows depends on the machine's speed (one per
-  // 50 ms at most), so only their order is checked.
+  // the replicate under way (the "Progress" row the window holds as it shows
+  // a percent is that of the replicate before, whose row follows the
+  // percent in the same hand-off). How many percents the window shows
+  // depends on the machine's speed (one per 50 ms at most), so only their
+  // order is checked.
   // (The final fit on the whole alignment has the gauge from 0 again.)
   const auto& Shown = Views.back()->Percents;
   const auto Reset = std::find_if(Shown.begin(), Shown.end(), [](const auto& P) { return P.first == 0; });
@@ -91,7 +92,7 @@ TEST_F(SubsamplingLaunch, LittleBootstrapsReachTheBootstrapDisplay) {
     int Replicate = 0, Planned = 0;
     if (std::sscanf(P->second.c_str(), "Replicate No. %d of %d", &Replicate, &Planned) != 2) continue;
     DuringReplicates.push_back(P->first);
-    EXPECT_LE(P->first, Replicate * 100 / Planned) << ::testing::PrintToString(Shown);
+    EXPECT_LE(P->first, (Replicate + 1) * 100 / Planned) << ::testing::PrintToString(Shown);
   }
   EXPECT_TRUE(std::is_sorted(DuringReplicates.begin(), DuringReplicates.end())) << ::testing::PrintToString(Shown);
   ASSERT_NE(Reset + 1, End) << ::testing::PrintToString(Shown);

@@ -309,6 +309,13 @@ TEST(LittleBootstrapThread, PastTheInitialBatchTheGaugeIsBusyUntilTheFinalSteps)
   EXPECT_TRUE(Full);
   EXPECT_GT(UnderBusyGauge, 0);
   EXPECT_FALSE(Busy);
+  // The window shows only its first row when the gauge comes back: a row
+  // follows that brings the others back.
+  const auto& H = R.Progress.History;
+  const auto Back = std::find(H.rbegin(), H.rend(), std::make_pair(std::string("busy gauge"), std::string("off")));
+  ASSERT_NE(Back, H.rend());
+  EXPECT_NE(std::find_if(H.rbegin(), Back, [](const auto& E) { return E.first == "Step"; }), Back)
+      << ::testing::PrintToString(H);
 }
 
 TEST(LittleBootstrapThread, StopWithFiveCompleteSubsamplesKeepsAPartialResult) {
