@@ -271,7 +271,8 @@ TEST(MLBootstrapThread, TheSubTaskBarIsEmptiedWhenTheReplicatesBegin) {
   std::vector<std::pair<int32_t, std::string>> BeforeReplicates;
   R.Thread->SubTaskCheckCancel = [&](int32_t Progress, const std::string& Status) {
     // -999 only polls for a stop.
-    if (Progress != -999 && R.Progress.Rows.count("Replicate No.  ") == 0) BeforeReplicates.emplace_back(Progress, Status);
+    if (Progress != -999 && R.Progress.Rows.count("Replicate No.  ") == 0)
+      BeforeReplicates.emplace_back(Progress, Status);
     return false;
   };
   R.Run();

@@ -291,8 +291,8 @@ TEST_F(RuntimeProgressTest, OperationRunTimeCountsFromTheFirstShow) {
   progress->AddRunStatusInfo("Start time", "when the menu command was chosen");
   progress->Show();
   EXPECT_EQ(progress->StatusRow(0).first, "Start time");
-  EXPECT_TRUE(std::regex_match(progress->StatusValue("Start time"),
-                               std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
+  EXPECT_TRUE(
+      std::regex_match(progress->StatusValue("Start time"), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
       << progress->StatusValue("Start time");
   progress->AddRunStatusInfo("Start time", "first shown");
   NowMs += 3'723'000;
