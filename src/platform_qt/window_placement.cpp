@@ -267,4 +267,52 @@ void KeepOnScreen(QWidget& Window) {
   if (fitted.topLeft() != frame.topLeft()) Window.move(fitted.topLeft());
 }
 
+
+TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size) {
+  TBesidePlacement p{Owner, QRect(QPoint(Owner.right() + 1, Owner.top()), Size.boundedTo(Area.size()))};
+  QRect& frame = p.Window;
+  const int roomRight = Area.right() - Owner.right();
+  const int roomLeft = Owner.left() - Area.left();
+  if (frame.width() <= roomRight) {
+    // Right of the owner.
+  } else if (frame.width() <= roomLeft) {
+    frame.moveLeft(Owner.left() - frame.width());
+  } else if (Owner.width() + frame.width() <= Area.width()) {
+    p.Owner.moveLeft(Area.left());
+    frame.moveLeft(Area.left() + Owner.width());
+  } else if (roomRight >= roomLeft) {
+    frame.moveLeft(Area.right() + 1 - frame.width());
+  } else {
+    frame.moveLeft(Area.left());
+  }
+  frame = MovedInto(frame, Area);
+  return p;
+}
+
+void PlaceBeside(QWidget& Window, QWidget& Owner) {
+  const QScreen* screen = Owner.screen() ? Owner.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect owner = Owner.frameGeometry();
+  // Before its first show a window has no frame yet: the owner's decoration stands in.
+  const QSize decoration = owner.size() - Owner.size();
+  const QSize size = Window.isVisible() ? Window.frameGeometry().size() : Window.size() + decoration;
+  const TBesidePlacement placed = PlaceBesideFrame(screen->availableGeometry(), owner, size);
+  if (placed.Owner.topLeft() != owner.topLeft()) Owner.move(placed.Owner.topLeft());
+  Window.move(placed.Window.topLeft());
+}
+
+void KeepInFrontOf(QWidget& Window, QWidget* Owner) {
+  if (!Owner || !Window.isWindow()) return;
+  QWidget* ownerWindow = Owner->window();
+  if (ownerWindow == &Window) return;
+  // X11 window managers keep only dialogs and tool windows in front of the
+  // window they belong to: a plain window's owner is not passed on to them.
+  if (Window.windowType() == Qt::Window)
+    Window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  Window.winId();
+  ownerWindow->winId();
+  if (QWindow* handle = Window.windowHandle()) handle->setTransientParent(ownerWindow->windowHandle());
+}
+
 }  // namespace zova

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -182,6 +183,68 @@ TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMain
   popup.setGeometry(area.right() - 10, area.top(), 100, 100);
   popup.show();
   EXPECT_EQ(popup.pos(), QPoint(area.right() - 10, area.top()));
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// An editor beside its wizard: right where it fits, else left; where only
+// the pair fits the width, the wizard moves to the left edge; else against
+// the roomier edge; never off the area.
+TEST(WindowPlacementRule, AWindowGoesBesideItsOwnerWhereTheAreaAllows) {
+  const QRect area(0, 0, 1600, 1000);
+  struct TCase {
+    const char* Name;
+    QRect Owner;
+    QSize Size;
+    QPoint WantWindow, WantOwner;
+  };
+  const TCase cases[] = {
+      {"room on the right", QRect(100, 50, 420, 570), QSize(970, 780), QPoint(520, 50), QPoint(100, 50)},
+      {"room only on the left", QRect(1100, 50, 420, 570), QSize(970, 780), QPoint(130, 50), QPoint(1100, 50)},
+      {"room for the pair only", QRect(385, 100, 420, 570), QSize(970, 780), QPoint(420, 100), QPoint(0, 100)},
+      {"no room, more on the right", QRect(300, 50, 420, 570), QSize(1300, 780), QPoint(300, 50), QPoint(300, 50)},
+      {"no room, more on the left", QRect(900, 50, 420, 570), QSize(1300, 780), QPoint(0, 50), QPoint(900, 50)},
+      {"owner low on the screen", QRect(100, 600, 420, 570), QSize(970, 780), QPoint(520, 220), QPoint(100, 600)},
+      {"wider than the area", QRect(100, 50, 420, 570), QSize(1800, 780), QPoint(0, 50), QPoint(100, 50)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBesidePlacement placed = PlaceBesideFrame(area, c.Owner, c.Size);
+    EXPECT_EQ(placed.Window.topLeft(), c.WantWindow);
+    EXPECT_EQ(placed.Owner.topLeft(), c.WantOwner);
+    EXPECT_EQ(placed.Owner.size(), c.Owner.size());
+    EXPECT_TRUE(area.contains(placed.Window));
+    // Where the pair fits the width they do not overlap.
+    if (c.Owner.width() + c.Size.width() <= area.width()) EXPECT_FALSE(placed.Window.intersects(placed.Owner));
+  }
+}
+
+// A window kept in front of another is its transient once shown, and is
+// not its child: freeing the owner leaves it to whoever holds it.
+TEST(WindowOwner, AWindowKeptInFrontOfTheMainWindowIsItsTransientAndNotItsChild) {
+  auto main = std::make_unique<QMainWindow>();
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  QWidget wizard(nullptr, Qt::Window);
+  KeepInFrontOf(wizard, main.get());
+  wizard.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+  ASSERT_NE(wizard.windowHandle(), nullptr);
+  EXPECT_EQ(wizard.windowHandle()->transientParent(), main->windowHandle());
+  // Only a dialog window is kept in front by X11 window managers.
+  EXPECT_EQ(wizard.windowType(), Qt::Dialog);
+  EXPECT_TRUE(wizard.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_EQ(wizard.parentWidget(), nullptr);
+  // Hidden and shown again it stays so.
+  wizard.hide();
+  wizard.show();
+  EXPECT_EQ(wizard.windowHandle()->transientParent(), main->windowHandle());
+  main.reset();
+  EXPECT_TRUE(wizard.isVisible());
 }
 
 }  // namespace
