@@ -52,6 +52,7 @@ class TLbsProgress : public IRuntimeProgress {
     History.emplace_back("%", std::to_string(Percent));
   }
   void UpdatePercentProgress(int32_t Percent) override { SetProgress(Percent); }
+  void SetMarqueeMode(bool Value) override { History.emplace_back("busy gauge", Value ? "on" : "off"); }
   void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
     Rows[Name] = Value;
     History.emplace_back(Name, Value);
@@ -290,6 +291,38 @@ TEST(LittleBootstrapThread, TheProgressFollowsTheReplicatesAndTheSteps) {
     EXPECT_NE(std::find(SubTasks.begin(), SubTasks.end(), "Searching ML tree"), SubTasks.end())
         << ::testing::PrintToString(SubTasks);
   }
+}
+
+// Past the initial batch the run adds subsamples and replicates until its
+// support settles: how many is not known, so once the gauge has shown 100 %
+// every further replicate runs under a busy gauge (not a full one), and the
+// final steps have a gauge again.
+TEST(LittleBootstrapThread, PastTheInitialBatchTheGaugeIsBusyUntilTheFinalSteps) {
+  TLbsRun R(2, 3, 50.0, 5);
+  R.Info.UseAdaptiveNumSamples = true;  // five subsamples to start with, up to 20
+  auto T = R.Make();
+  TLbsRun::Run(*T);
+  ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
+  bool Busy = false, Full = false;
+  int UnderBusyGauge = 0;
+  for (const auto& [Name, Value] : R.Progress.History) {
+    if (Name == "busy gauge") Busy = Value == "on";
+    if (Name == "%" && Value == "100" && !Busy) Full = true;
+    if (Name != "Progress" || !Full) continue;
+    if (Value.rfind("Replicate No. 15 of 15 ", 0) == 0) continue;  // the initial batch's last, at 100 %
+    EXPECT_TRUE(Busy) << Value << " " << ::testing::PrintToString(R.Progress.History);
+    UnderBusyGauge += Busy;
+  }
+  EXPECT_TRUE(Full);
+  EXPECT_GT(UnderBusyGauge, 0);
+  EXPECT_FALSE(Busy);
+  // The window shows only its first row when the gauge comes back: a row
+  // follows that brings the others back.
+  const auto& H = R.Progress.History;
+  const auto Back = std::find(H.rbegin(), H.rend(), std::make_pair(std::string("busy gauge"), std::string("off")));
+  ASSERT_NE(Back, H.rend());
+  EXPECT_NE(std::find_if(H.rbegin(), Back, [](const auto& E) { return E.first == "Step"; }), Back)
+      << ::testing::PrintToString(H);
 }
 
 TEST(LittleBootstrapThread, StopWithFiveCompleteSubsamplesKeepsAPartialResult) {
