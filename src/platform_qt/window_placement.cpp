@@ -249,4 +249,11 @@ void KeepOnScreen(QWidget& Window) {
   if (fitted.topLeft() != frame.topLeft()) Window.move(fitted.topLeft());
 }
 
+void KeepInFrontOfOwner(QWidget& Window, QWidget* Owner) {
+  const bool shown = Window.isVisible();
+  Window.setParent(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                              Qt::WindowCloseButtonHint);
+  if (shown) Window.show();
+}
+
 }  // namespace zova

@@ -56,6 +56,14 @@ void PlaceNewWindow(QWidget& Window);
 // (deleting it ends the placement); a second call replaces the first.
 QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow);
 
+// Makes Window a window of its own owned by Owner that the window system
+// keeps in front of Owner: a tool of the main window, or a window of a tool.
+// Window managers stack a window over the one it is transient for only for
+// the dialog kinds, so Window becomes one, with a main window's title bar
+// buttons (minimise, maximise, close). A click on Owner then no longer
+// buries Window, nor the boxes Window shows (whose Cancel the user needs).
+void KeepInFrontOfOwner(QWidget& Window, QWidget* Owner);
+
 // Shrinks and moves Window so that its frame (decoration included) lies
 // inside the free area of its screen.
 void KeepOnScreen(QWidget& Window);

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -152,6 +153,34 @@ TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMain
   popup.setGeometry(area.right() - 10, area.top(), 100, 100);
   popup.show();
   EXPECT_EQ(popup.pos(), QPoint(area.right() - 10, area.top()));
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// A tool window and the boxes it shows stay in front of the window that owns
+// it: the window system stacks only the dialog kinds over their owner, and
+// the tool keeps the buttons of a window of its own. A window already shown
+// stays shown.
+TEST(KeepInFrontOfOwner, AToolBecomesATransientWindowOfItsOwner) {
+  QMainWindow owner;
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  auto* tool = new QMainWindow;
+  tool->show();
+  KeepInFrontOfOwner(*tool, &owner);
+  EXPECT_EQ(tool->parentWidget(), &owner);
+  EXPECT_TRUE(tool->isWindow());
+  EXPECT_TRUE(tool->isVisible());
+  EXPECT_EQ(tool->windowType(), Qt::Dialog);
+  for (Qt::WindowType button : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+    EXPECT_TRUE(tool->windowFlags().testFlag(button)) << button;
+  ASSERT_NE(tool->windowHandle(), nullptr);
+  EXPECT_EQ(tool->windowHandle()->transientParent(), owner.windowHandle());
+  delete tool;
 }
 
 }  // namespace
