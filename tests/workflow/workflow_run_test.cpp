@@ -755,6 +755,50 @@ TEST_F(WorkflowRun, EachTreeExplorerOfAFolderRunIsNamedByItsAlignment) {
   Workflow.reset();
 }
 
+TEST_F(WorkflowRun, DataAStepMadeIsNamedByTheFileTheRunRead) {
+  // Before: the distances a step estimated became the active data under the
+  // step's temporary file, which then named every Tree Explorer after it
+  // ("ZOVA_workflow_<random>.zov"), the main window and its description.
+  TOpenRecordingDisplay Display;
+  SetWorkflowDisplay(&Display);
+  TScopedTreeViewRecorderFactory Windows;
+  struct TNamingDataHost : TDefaultDataHost {
+    std::string GetDataFileName() const override { return DataFileOpenerHost().GetActiveDataFileName(); }
+  } NamingHost;
+  IDataHost* PreviousHost = SetDataHost(&NamingHost);
+  struct TRestoreNamingHost {
+    IDataHost* Host;
+    ~TRestoreNamingHost() { SetDataHost(Host); }
+  } RestoreHost{PreviousHost};
+  const std::string Folder = AlignmentFolder();
+  auto& Files = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator"));
+  auto& Dist = dynamic_cast<TGuiComputeNode&>(Node("Pairwise Distances"));
+  ApplyChoices(*Dist.OptionsInfo()->Prefs(), {{"Model/Method", "p-distance"}, {"Gaps/Missing Data", "Pairwise deletion"}},
+               false);
+  auto& NJ = Node("Neighbor-Joining Tree");
+  auto& Out = Node("Tree Explorer");
+  Files.SetTargetDirectory(Folder);
+  ASSERT_TRUE(Files.AutoConnectTo(Dist));
+  ASSERT_TRUE(Dist.AutoConnectTo(NJ));
+  ASSERT_TRUE(NJ.AutoConnectTo(Out));
+  List.Sort();
+  ASSERT_TRUE(Execute()) << (Messages().empty() ? "" : Messages().front());
+  ASSERT_TRUE(Workflow->IsSuccess) << Workflow->Log.Text();
+  ASSERT_EQ(Windows.Windows.size(), 3u);
+  const std::string Prefix = VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tree Explorer (";
+  const char* Expected[] = {"a.fas", "b.fas", "c.fas"};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Windows.Windows[i]->Title, Prefix + Expected[i] + ")");
+  // The last file's distances stay active under that file's name.
+  ASSERT_NE(D_InputDistData, nullptr);
+  EXPECT_EQ(DataFileOpenerHost().GetActiveDataFileName(), (std::filesystem::path(Folder) / "c.fas").string());
+  if (auto* Host = dynamic_cast<TDefaultDataFileOpenerHost*>(&DataFileOpenerHost())) {
+    EXPECT_EQ(Host->DataFile, (std::filesystem::path(Folder) / "c.fas").string());
+    EXPECT_EQ(Host->DataTitle, "c");
+    EXPECT_EQ(Host->DataDescription, "Distances estimated in a workflow from c.fas");
+  }
+  Workflow.reset();
+}
+
 TEST_F(WorkflowRun, AModelSelectionWritesItsTableOrShowsItsResults) {
   // Before: both outputs of a model selection failed with "model-selection
   // results are not available as a workflow output in this version".
