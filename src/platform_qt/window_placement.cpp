@@ -249,10 +249,40 @@ void KeepOnScreen(QWidget& Window) {
   if (fitted.topLeft() != frame.topLeft()) Window.move(fitted.topLeft());
 }
 
+namespace {
+
+// Raises a window, and the boxes it shows, each time its owner becomes the
+// active window: window managers that stack a window by the user's last
+// click alone (twm among them) would otherwise bury it under the owner.
+class TRaiseWithOwner final : public QObject {
+ public:
+  TRaiseWithOwner(QWidget& Window, QWidget& Owner) : QObject(&Window), FWindow(&Window) {
+    setObjectName(QStringLiteral("RaiseWithOwner"));
+    Owner.installEventFilter(this);
+  }
+  bool eventFilter(QObject* /*Watched*/, QEvent* Event) override {
+    if (Event->type() == QEvent::WindowActivate) RaiseShown(FWindow);
+    return false;
+  }
+
+ private:
+  static void RaiseShown(QWidget* Window) {
+    if (!Window || !Window->isVisible() || Window->isMinimized()) return;
+    Window->raise();
+    for (QWidget* Child : Window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (Child->isWindow()) RaiseShown(Child);
+  }
+  QPointer<QWidget> FWindow;
+};
+
+}  // namespace
+
 void KeepInFrontOfOwner(QWidget& Window, QWidget* Owner) {
   const bool shown = Window.isVisible();
   Window.setParent(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                               Qt::WindowCloseButtonHint);
+  if (Owner && !Window.findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly))
+    new TRaiseWithOwner(Window, *Owner);
   if (shown) Window.show();
 }
 

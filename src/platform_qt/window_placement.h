@@ -60,8 +60,10 @@ QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow);
 // keeps in front of Owner: a tool of the main window, or a window of a tool.
 // Window managers stack a window over the one it is transient for only for
 // the dialog kinds, so Window becomes one, with a main window's title bar
-// buttons (minimise, maximise, close). A click on Owner then no longer
-// buries Window, nor the boxes Window shows (whose Cancel the user needs).
+// buttons (minimise, maximise, close); and since some window managers
+// stack by the last click alone, Window and the boxes it shows are raised
+// again whenever Owner becomes the active window. A click on Owner then no
+// longer buries Window, nor its boxes (whose Cancel the user needs).
 void KeepInFrontOfOwner(QWidget& Window, QWidget* Owner);
 
 // Shrinks and moves Window so that its frame (decoration included) lies

@@ -180,6 +180,34 @@ TEST(KeepInFrontOfOwner, AToolBecomesATransientWindowOfItsOwner) {
     EXPECT_TRUE(tool->windowFlags().testFlag(button)) << button;
   ASSERT_NE(tool->windowHandle(), nullptr);
   EXPECT_EQ(tool->windowHandle()->transientParent(), owner.windowHandle());
+
+  // Window managers that stack by the last click alone: each time the owner
+  // becomes active, the tool and the box it shows are raised over it again.
+  auto* box = new QDialog(tool);
+  box->show();
+  struct TRaises : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+      Count += Event->type() == QEvent::ZOrderChange;
+      return false;
+    }
+  } toolRaises, boxRaises;
+  tool->installEventFilter(&toolRaises);
+  box->installEventFilter(&boxRaises);
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&owner, &activate);
+  EXPECT_EQ(toolRaises.Count, 1);
+  EXPECT_EQ(boxRaises.Count, 1);
+  // Made a tool twice, it is still raised once; hidden, it stays hidden.
+  KeepInFrontOfOwner(*tool, &owner);
+  QCoreApplication::sendEvent(&owner, &activate);
+  EXPECT_EQ(toolRaises.Count, 2);
+  tool->hide();
+  QCoreApplication::sendEvent(&owner, &activate);
+  EXPECT_EQ(toolRaises.Count, 2);
+  EXPECT_FALSE(tool->isVisible());
+  tool->removeEventFilter(&toolRaises);
+  box->removeEventFilter(&boxRaises);
   delete tool;
 }
 
