@@ -826,6 +826,18 @@ TEST_F(WorkflowRun, DataAStepMadeIsNamedByTheFileTheRunRead) {
     IDataHost* Host;
     ~TRestoreNamingHost() { SetDataHost(Host); }
   } RestoreHost{PreviousHost};
+  // The steps' own distances are data for the next step, not a result: no
+  // Distance Data Explorer is shown for them (there was one for the whole
+  // run, beside a Tree Explorer per file).
+  struct TExplorerCountingHost : TDefaultDataFileOpenerHost {
+    void ShowDistDataExplorer() override { ++Shown; }
+    int Shown = 0;
+  } OpenerHost;
+  IDataFileOpenerHost* PreviousOpener = SetDataFileOpenerHost(&OpenerHost);
+  struct TRestoreOpener {
+    IDataFileOpenerHost* Host;
+    ~TRestoreOpener() { SetDataFileOpenerHost(Host); }
+  } RestoreOpener{PreviousOpener};
   const std::string Folder = AlignmentFolder();
   auto& Files = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator"));
   auto& Dist = dynamic_cast<TGuiComputeNode&>(Node("Pairwise Distances"));
@@ -847,11 +859,10 @@ TEST_F(WorkflowRun, DataAStepMadeIsNamedByTheFileTheRunRead) {
   // The last file's distances stay active under that file's name.
   ASSERT_NE(D_InputDistData, nullptr);
   EXPECT_EQ(DataFileOpenerHost().GetActiveDataFileName(), (std::filesystem::path(Folder) / "c.fas").string());
-  if (auto* Host = dynamic_cast<TDefaultDataFileOpenerHost*>(&DataFileOpenerHost())) {
-    EXPECT_EQ(Host->DataFile, (std::filesystem::path(Folder) / "c.fas").string());
-    EXPECT_EQ(Host->DataTitle, "c");
-    EXPECT_EQ(Host->DataDescription, "Distances estimated in a workflow from c.fas");
-  }
+  EXPECT_EQ(OpenerHost.DataFile, (std::filesystem::path(Folder) / "c.fas").string());
+  EXPECT_EQ(OpenerHost.DataTitle, "c");
+  EXPECT_EQ(OpenerHost.DataDescription, "Distances estimated in a workflow from c.fas");
+  EXPECT_EQ(OpenerHost.Shown, 0);
   Workflow.reset();
 }
 
