@@ -267,7 +267,6 @@ void KeepOnScreen(QWidget& Window) {
   if (fitted.topLeft() != frame.topLeft()) Window.move(fitted.topLeft());
 }
 
-
 TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size) {
   TBesidePlacement p{Owner, QRect(QPoint(Owner.right() + 1, Owner.top()), Size.boundedTo(Area.size()))};
   QRect& frame = p.Window;
@@ -301,6 +300,34 @@ void PlaceBeside(QWidget& Window, QWidget& Owner) {
   Window.move(placed.Window.topLeft());
 }
 
+namespace {
+
+// Raises a window, and the boxes it shows, each time its owner becomes the
+// active window: window managers that stack a window by the user's last
+// click alone (twm among them) would otherwise bury it under the owner.
+class TRaiseWithOwner final : public QObject {
+ public:
+  TRaiseWithOwner(QWidget& Window, QWidget& Owner) : QObject(&Window), FWindow(&Window) {
+    setObjectName(QStringLiteral("RaiseWithOwner"));
+    Owner.installEventFilter(this);
+  }
+  bool eventFilter(QObject* /*Watched*/, QEvent* Event) override {
+    if (Event->type() == QEvent::WindowActivate) RaiseShown(FWindow);
+    return false;
+  }
+
+ private:
+  static void RaiseShown(QWidget* Window) {
+    if (!Window || !Window->isVisible() || Window->isMinimized()) return;
+    Window->raise();
+    for (QWidget* Child : Window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (Child->isWindow()) RaiseShown(Child);
+  }
+  QPointer<QWidget> FWindow;
+};
+
+}  // namespace
+
 void KeepInFrontOf(QWidget& Window, QWidget* Owner) {
   if (!Owner || !Window.isWindow()) return;
   QWidget* ownerWindow = Owner->window();
@@ -313,6 +340,17 @@ void KeepInFrontOf(QWidget& Window, QWidget* Owner) {
   Window.winId();
   ownerWindow->winId();
   if (QWindow* handle = Window.windowHandle()) handle->setTransientParent(ownerWindow->windowHandle());
+  if (!Window.findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly))
+    new TRaiseWithOwner(Window, *ownerWindow);
+}
+
+void KeepInFrontOfOwner(QWidget& Window, QWidget* Owner) {
+  const bool shown = Window.isVisible();
+  Window.setParent(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                              Qt::WindowCloseButtonHint);
+  if (Owner && !Window.findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly))
+    new TRaiseWithOwner(Window, *Owner);
+  if (shown) Window.show();
 }
 
 }  // namespace zova

@@ -80,6 +80,16 @@ void PlaceBeside(QWidget& Window, QWidget& Owner);
 // minimise and close buttons), without making Owner its parent: whoever
 // owns Window still frees it. Call it before showing Window. Owner null:
 // nothing changes.
+// Window managers that stack by the last click alone (twm) would still bury
+// it: Window, and the boxes it shows, are raised again whenever Owner's
+// window becomes the active window.
 void KeepInFrontOf(QWidget& Window, QWidget* Owner);
+
+// The same for a window Owner also owns (frees): Window becomes Owner's
+// child window of the dialog kind, with a main window's title bar buttons
+// (minimise, maximise, close): a tool of the main window, or a window of a
+// tool. A click on Owner then buries neither Window nor its boxes (whose
+// Cancel the user needs).
+void KeepInFrontOfOwner(QWidget& Window, QWidget* Owner);
 
 }  // namespace zova

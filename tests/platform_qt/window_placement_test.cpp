@@ -191,6 +191,56 @@ TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMain
 namespace zova {
 namespace {
 
+// A tool window and the boxes it shows stay in front of the window that owns
+// it: the window system stacks only the dialog kinds over their owner, and
+// the tool keeps the buttons of a window of its own. A window already shown
+// stays shown.
+TEST(KeepInFrontOfOwner, AToolBecomesATransientWindowOfItsOwner) {
+  QMainWindow owner;
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  auto* tool = new QMainWindow;
+  tool->show();
+  KeepInFrontOfOwner(*tool, &owner);
+  EXPECT_EQ(tool->parentWidget(), &owner);
+  EXPECT_TRUE(tool->isWindow());
+  EXPECT_TRUE(tool->isVisible());
+  EXPECT_EQ(tool->windowType(), Qt::Dialog);
+  for (Qt::WindowType button : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+    EXPECT_TRUE(tool->windowFlags().testFlag(button)) << button;
+  ASSERT_NE(tool->windowHandle(), nullptr);
+  EXPECT_EQ(tool->windowHandle()->transientParent(), owner.windowHandle());
+
+  // Window managers that stack by the last click alone: each time the owner
+  // becomes active, the tool and the box it shows are raised over it again.
+  auto* box = new QDialog(tool);
+  box->show();
+  struct TRaises : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+      Count += Event->type() == QEvent::ZOrderChange;
+      return false;
+    }
+  } toolRaises, boxRaises;
+  tool->installEventFilter(&toolRaises);
+  box->installEventFilter(&boxRaises);
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&owner, &activate);
+  EXPECT_EQ(toolRaises.Count, 1);
+  EXPECT_EQ(boxRaises.Count, 1);
+  // Made a tool twice, it is still raised once; hidden, it stays hidden.
+  KeepInFrontOfOwner(*tool, &owner);
+  QCoreApplication::sendEvent(&owner, &activate);
+  EXPECT_EQ(toolRaises.Count, 2);
+  tool->hide();
+  QCoreApplication::sendEvent(&owner, &activate);
+  EXPECT_EQ(toolRaises.Count, 2);
+  EXPECT_FALSE(tool->isVisible());
+  tool->removeEventFilter(&toolRaises);
+  box->removeEventFilter(&boxRaises);
+  delete tool;
+}
+
 // An editor beside its wizard: right where it fits, else left; where only
 // the pair fits the width, the wizard moves to the left edge; else against
 // the roomier edge; never off the area.
@@ -243,6 +293,19 @@ TEST(WindowOwner, AWindowKeptInFrontOfTheMainWindowIsItsTransientAndNotItsChild)
   wizard.hide();
   wizard.show();
   EXPECT_EQ(wizard.windowHandle()->transientParent(), main->windowHandle());
+  // Raised again when the main window becomes active, whatever the window manager.
+  struct TRaises : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+      Count += Event->type() == QEvent::ZOrderChange;
+      return false;
+    }
+  } raises;
+  wizard.installEventFilter(&raises);
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(main.get(), &activate);
+  EXPECT_EQ(raises.Count, 1);
+  wizard.removeEventFilter(&raises);
   main.reset();
   EXPECT_TRUE(wizard.isVisible());
 }
