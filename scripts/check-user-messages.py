@@ -10,15 +10,15 @@ exception is allowed only
   - when T is one of the program's own error classes, whose messages are
     written for the user: EZovaError, EPlatformError and every class that
     derives from them (found in the headers, so a new kind needs no entry);
-  - in a throw statement: the text is wrapped and passed on to a caller, which
-    shows it through the helper in its turn;
   - in a statement that writes to a developer's stream only (std::cerr,
     std::clog, stderr, qDebug, qWarning, qCritical);
   - as *e.what(), a test whether there is any text at all (an error already
     reported by a warning dialog carries none).
 
 Anything else that holds what() (a message box, a status text, a log or an
-error string handed back, which windows show) counts as shown. The helper's
+error string handed back, which windows show) counts as shown; so does a
+what() wrapped in a new error that is thrown on, since the program's own
+errors are shown as written: wrap UserErrorText(e) instead. The helper's
 own file, src/common/error_handling.cpp, is where what() is turned into
 user's words and is not checked.
 
@@ -102,7 +102,7 @@ def shown_whats(text, var, start, end):
         if text[:pos].rstrip().endswith("*") and not text[:pos].rstrip().endswith("**"):
             continue  # *e.what(): only whether there is any text
         statement = statement_around(text, pos, start, end)
-        if re.search(r"\bthrow\b", statement) or DEVELOPER_STREAMS.search(statement):
+        if DEVELOPER_STREAMS.search(statement):
             continue
         found.append(pos)
     return found
@@ -145,9 +145,11 @@ CASES = [
     ("an own error", 'catch (const EZovaError& e) { ShowMessage(e.what()); }', False),
     ("an own error's kind", "class EFileError : public EZovaError {};\nclass EMine final : public EFileError {};\n"
      "void f() { try { g(); } catch (const EMine& e) { ShowMessage(e.what()); } }", False),
-    ("wrapped and passed on", 'catch (const std::exception& e) {\n  throw EZovaError(std::string("x: ") + e.what());\n}',
+    ("wrapped in an own error", 'catch (const std::exception& e) {\n  throw EZovaError(std::string("x: ") + e.what());\n}',
+     True),
+    ("wrapped through the helper", 'catch (const std::exception& e) { throw EZovaError("x: " + UserErrorText(e)); }',
      False),
-    ("passed on when asked", "catch (const std::exception& e) { if (Rethrow) throw EZovaError(e.what()); }", False),
+    ("an own error wrapped", 'catch (const EZovaError& e) { throw EZovaError(std::string("x: ") + e.what()); }', False),
     ("a developer's stream", 'catch (const std::exception& e) { std::cerr << "x " << e.what() << std::endl; }', False),
     ("only whether there is text", "catch (const std::exception& e) { if (*e.what()) ShowErrorMessage(e); }", False),
     ("a helper that takes the exception", 'std::string Text(const std::exception& E) { return E.what(); }', True),

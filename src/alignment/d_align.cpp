@@ -1,6 +1,7 @@
 #include "alignment/d_align.h"
 
 #include <filesystem>
+#include <string_view>
 
 #include "alignment/alignment_file_loader.h"
 #include "alignment/clustal/clustalw.h"
@@ -396,8 +397,23 @@ void AddMuscleUserOptions(TStringList& Options, const TStringList& Settings) {
       {"Cluster Method (Other Iterations)", "-cluster2"},
       {"Min Diag Length (lambda)", "-diaglength"},
       {"Hydrophobicity Multiplier", "-hydrofactor"}};
-  for (const auto& [row, flag] : rows)
-    if (Settings.IndexOfName(row) >= 0) Options.Add(std::string(flag) + "=" + Settings.Values(row));
+  for (const auto& [row, flag] : rows) {
+    if (Settings.IndexOfName(row) < 0) continue;
+    std::string value = Settings.Values(row);
+    // The grid names the clustering methods for people; MUSCLE 3 takes only
+    // its own words and stops at "Neighbor Joining".
+    if (std::string_view(flag).starts_with("-cluster")) value = MuscleClusterMethodValue(value);
+    Options.Add(std::string(flag) + "=" + value);
+  }
+}
+
+std::string MuscleClusterMethodValue(const std::string& GridText) {
+  static const std::pair<const char*, const char*> methods[] = {
+      {"UPGMA", "upgma"}, {"UPGMB", "upgmb"}, {"Neighbor Joining", "neighborjoining"}};
+  const std::string text = Trim(GridText);
+  for (const auto& [shown, own] : methods)
+    if (SameText(text, shown) || SameText(text, own)) return own;
+  return text;
 }
 
 nlohmann::ordered_json MuscleOptionsToJSON(const TStringList& Options) {

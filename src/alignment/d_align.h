@@ -99,6 +99,10 @@ void SetupClustalParameters(const TProcessPack& Pack, TClustalSettings& Settings
 // MUSCLE's option lines from the settings rows of a pack ("Gap Open",
 // "Max Iterations", ...), in MUSCLE's order.
 void AddMuscleUserOptions(TStringList& Options, const TStringList& Settings);
+// MUSCLE's own word for a clustering method the grid shows ("Neighbor
+// Joining" is "neighborjoining"); MUSCLE's words stay, other text is kept
+// as it stands (trimmed) for MUSCLE to refuse by name.
+std::string MuscleClusterMethodValue(const std::string& GridText);
 // The usage record of MUSCLE options: "Analysis", "Statistical Method", then
 // each option without its leading "-" (the log file left out).
 nlohmann::ordered_json MuscleOptionsToJSON(const TStringList& Options);

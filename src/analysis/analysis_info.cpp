@@ -182,18 +182,12 @@ IAnalysisSummarySink* TAnalysisInfo::GetAnalysisSummary() { return AnalysisSumma
 
 void TAnalysisInfo::DeleteUsedOtuInfo(int32_t Index) {
   if (Index < 0 || Index >= static_cast<int32_t>(MyUsedOtuInfos.size())) return;
-  TOtuInfo* Record = MyUsedOtuInfos[static_cast<size_t>(Index)];
-  MyUsedOtuInfos.erase(MyUsedOtuInfos.begin() + Index);
-  if (OwnsOtuInfos)
-    std::erase_if(FOwnedOtuInfos, [Record](const std::unique_ptr<TOtuInfo>& p) { return p.get() == Record; });
+  MyUsedOtuInfos.erase(static_cast<size_t>(Index));
 }
 
 void TAnalysisInfo::SetOwnedOtuInfos(std::vector<std::unique_ptr<TOtuInfo>> Records) {
-  MyUsedOtuInfos.clear();
-  for (const auto& r : Records) MyUsedOtuInfos.push_back(r.get());
-  FOwnedOtuInfos = std::move(Records);
-  OwnsOtuInfos = true;
-  FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos);
+  MyUsedOtuInfos = TOwnedOtuInfos(std::move(Records));
+  FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos.List());
 }
 
 // ---- Deep copy ----
@@ -280,16 +274,11 @@ void TAnalysisInfo::Assign(const TAnalysisInfo& Source) {
   MyNoOfClusters = Source.MyNoOfClusters;
   MyClusterIds = Source.MyClusterIds;
   SubsetOptions += Source.SubsetOptions;
-  std::vector<std::unique_ptr<TOtuInfo>> Records;
-  for (const TOtuInfo* r : Source.MyUsedOtuInfos) {
-    auto Copy = std::make_unique<TOtuInfo>();
-    if (r) Copy->Assign(*r);
-    Records.push_back(std::move(Copy));
-  }
-  SetOwnedOtuInfos(std::move(Records));
+  MyUsedOtuInfos = Source.MyUsedOtuInfos;
+  FUsedCharLength = Source.FUsedCharLength;
   MyOtuNames.Assign(Source.MyOtuNames);
   FGroupInfo->Assign(*Source.FGroupInfo);
-  FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos);
+  FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos.List());
   MyDistPack = Source.MyDistPack ? std::make_unique<TDistPack>(*Source.MyDistPack) : nullptr;
   if (Source.MyTreePack) {
     MyTreePack = std::make_unique<TTreePack>();
@@ -344,7 +333,6 @@ void TAnalysisInfo::Assign(const TAnalysisInfo& Source) {
     Hooks = CopyHooks();
   }
   for (const auto& Hook : Hooks) Hook(Source, *this);
-  OwnsOtuInfos = true;
 }
 
 }  // namespace zova

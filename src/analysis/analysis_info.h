@@ -8,8 +8,8 @@
 // clock, little-bootstrap, model-selection and gene-duplication settings.
 //
 // Ownership: the descriptor owns its packs, settings, summary, group record,
-// trees, matrices, the records of its session data and the engines handed to
-// it; it links, without owning, the progress window, the options dialog,
+// trees, matrices, copies of its taxon records (never the active data set's
+// records) and the engines handed to it; it links, without owning, the progress window, the options dialog,
 // the request (which tells it when it goes away), the prepared sequence lists
 // and the label list unless it made them itself. A descriptor still linked to
 // its request when destroyed frees the request (workflow runs).
@@ -245,9 +245,10 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   bool TaxaRemovedForLackOfData = false;
 
   // ---- Taxa and groups ----
-  // The used taxon records in analysis order; owned when OwnsOtuInfos.
-  TOtuInfoList MyUsedOtuInfos;
-  bool OwnsOtuInfos = false;
+  // The used taxon records in analysis order: the descriptor's own copies,
+  // with a share of the character buffers they point at, so the descriptor
+  // and the windows that keep it never read the data set it came from.
+  TOwnedOtuInfos MyUsedOtuInfos;
   TStringList MyOtuNames;
   int32_t NoOfGps = 0;
   std::vector<int32_t> MyGpIds;
@@ -385,7 +386,8 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   void SetMyGpNames(const TStringList& List);
   // The outgroup flags by taxon index.
   TBoolArray GetOutgroupMembers() const;
-  // Links the used taxon records (not owned); the group record takes them.
+  // Copies the records of List (with a share of the active data set's
+  // character buffers) as the used taxa; the group record takes them.
   void SetMyOtuInfos(const TOtuInfoList& List);
   // Takes the tree list, binds the group record to it and copies the
   // species names of the used taxa into it.
@@ -549,6 +551,9 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   bool TransferTreeOutgroupInfoToOtuInfos(int32_t TreeIndex);
   bool TransferTreeOutgroupInfoToOtuInfos(const std::vector<TOutgroupNameValuePair>& Pairs);
   void UpdateTreeListOutgroupMembersFromOtuInfos();
+  // The used taxa are copies: after the user edits the outgroup of the
+  // active data, this takes the marks of the taxa of the same names.
+  void TakeOutgroupOfActiveData();
   // Appends the taxa chosen as Taxon A, Taxon B and Outgroup.
   void FillThreeOutInfos(TOtuInfoList& List) const;
   void GetThreeTaxa(int32_t& A, int32_t& B, int32_t& Outgroup) const;
@@ -585,7 +590,7 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
 
   // ---- IDataSubsetAnalysisInfo ----
   TDataSubsetOptions GetSubsetOptions() const override { return SubsetOptions; }
-  const TOtuInfoList& GetUsedOtuInfos() const override { return MyUsedOtuInfos; }
+  const TOtuInfoList& GetUsedOtuInfos() const override { return MyUsedOtuInfos.List(); }
   void DeleteUsedOtuInfo(int32_t Index) override;
   const TStringList* GetLabelsUsed() const override { return MyLabelsUsed; }
   std::string GetRecodeScheme() const override { return RecodeScheme; }
@@ -619,7 +624,8 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   void UnlinkPack();
   std::unique_ptr<TGroupInfo> FGroupInfo;
   std::unique_ptr<TGeneDupsInfo> FGeneDupsInfo;
-  std::vector<std::unique_ptr<TOtuInfo>> FOwnedOtuInfos;
+  // Characters per sequence of the data set the used taxa were copied from.
+  int32_t FUsedCharLength = -1;
   std::unique_ptr<TStringList> FOwnedSeqStrings;
   std::unique_ptr<TStringList> FOwnedLabelsUsed;
   std::unique_ptr<TStringList> FOwnedOriSeqStrings;

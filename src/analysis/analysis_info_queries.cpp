@@ -170,7 +170,7 @@ bool TAnalysisInfo::UsesCalibrationDensities() const {
 // ---- Groups and taxa ----
 
 TGroupInfo& TAnalysisInfo::GroupInfo() {
-  FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos);
+  FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos.List());
   if (FGroupInfo->GetTreeList() != MyOriTreeList.get()) FGroupInfo->SetTreeList(MyOriTreeList.get());
   return *FGroupInfo;
 }
@@ -203,18 +203,15 @@ bool TAnalysisInfo::IngroupDefined() const {
 }
 
 void TAnalysisInfo::SetMyOtuInfos(const TOtuInfoList& List) {
-  if (OwnsOtuInfos) {
-    FOwnedOtuInfos.clear();
-    OwnsOtuInfos = false;
-  }
-  MyUsedOtuInfos = List;
-  FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos);
+  MyUsedOtuInfos = TOwnedOtuInfos(List, CurrentCharacterKeepers());
+  FUsedCharLength = D_InputSeqData ? D_InputSeqData->GetCharDataLength() : -1;
+  FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos.List());
 }
 
 void TAnalysisInfo::SetMyOriTreeList(std::unique_ptr<TTreeList> List) {
   MyOriTreeList = std::move(List);
   FGroupInfo->SetTreeList(MyOriTreeList.get());
-  FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos);
+  FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos.List());
   if (!MyOriTreeList) return;
   // Flags restored from a session come back into the trees.
   if (!FSessionOutgroupFlags.empty() && MyOriTreeList->NoOfOTUs() > 0) {

@@ -299,7 +299,6 @@ void TAnalysisInfo::ReadFromFile(std::istream& F, int32_t Version) {
       FGroupInfo->SetIsOutgroupMember(static_cast<int32_t>(i), FSessionOutgroupFlags[i] != 0);
     // A restored descriptor has no taxon records.
     SetOwnedOtuInfos({});
-    OwnsOtuInfos = false;
   }
   UseFixedEvolutionaryRate = Read.UseFixedEvolutionaryRate;
   FixedEvolutionaryRate = Read.FixedEvolutionaryRate;

@@ -47,11 +47,11 @@ class TTaxaSetupWait {
   std::unique_ptr<IPleaseWait> FWait;
 };
 
-// The sequence text of a taxon record of the active sequence data.
-std::string SequenceOf(const TOtuInfo& Info) {
+// The sequence text of a taxon record; Length is the character count of the
+// data set the record came from (-1: up to the buffer's terminating zero).
+std::string SequenceOf(const TOtuInfo& Info, int32_t Length) {
   const char* Seq = Info.GetSequence();
   if (!Seq) return {};
-  const int32_t Length = D_InputSeqData ? D_InputSeqData->GetCharDataLength() : -1;
   return Length >= 0 ? std::string(Seq, static_cast<size_t>(Length)) : std::string(Seq);
 }
 
@@ -74,7 +74,7 @@ void TAnalysisInfo::SetupUsedOtuInfos(TDistTreeDlgOption Operation) {
   GroupInfo().GroupNames.Clear();
   SetupOutgroupMembers();
   NoOfSeqs = static_cast<int32_t>(MyUsedOtuInfos.size());
-  NoOfGps = CountNoOfGpsInOtuInfos(&MyUsedOtuInfos);
+  NoOfGps = CountNoOfGpsInOtuInfos(&MyUsedOtuInfos.List());
 
   switch (Operation) {
     case dtdoWithinGroupMean:
@@ -208,6 +208,15 @@ bool TAnalysisInfo::TransferTreeOutgroupInfoToOtuInfos(const std::vector<TOutgro
   return true;
 }
 
+void TAnalysisInfo::TakeOutgroupOfActiveData() {
+  const TAllOtuInfo* All = CurrentAllOtuInfos();
+  if (!All) return;
+  for (TOtuInfo* Info : MyUsedOtuInfos)
+    if (Info)
+      if (const TOtuInfo* Source = All->GetOtuInfoByName(Info->GetName()))
+        Info->IsOutgroupMember = Source->IsOutgroupMember;
+}
+
 void TAnalysisInfo::UpdateTreeListOutgroupMembersFromOtuInfos() {
   if (!MyOriTreeList || MyOriTreeList->NoOfTrees() == 0) throw EZovaError("TTreeList not initialized");
   if (MyUsedOtuInfos.empty()) throw EZovaError("OTU infos not initialized");
@@ -296,7 +305,7 @@ bool TAnalysisInfo::UpdateSpNamesInTreeList() {
 
 TStringList TAnalysisInfo::SequencesToStringList() const {
   TStringList Seqs;
-  for (const TOtuInfo* Info : MyUsedOtuInfos) Seqs.Add(SequenceOf(*Info));
+  for (const TOtuInfo* Info : MyUsedOtuInfos) Seqs.Add(SequenceOf(*Info, FUsedCharLength));
   return Seqs;
 }
 

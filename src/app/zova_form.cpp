@@ -123,8 +123,8 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
     void CreateDistTaxaGpsDlg() override { CreateTaxaGpsDlg(&F); }
     void CreateDistDataExplorerViewState() override { zova::CreateDistDataExplorerViewState(); }
     void CreateDistDataExplorer(const std::string& Caption) override { CreateDistDataExplorerWindow(&F, Caption); }
-    void InitializeDistDataExplorer() override {
-      zova::InitializeDistDataExplorer();
+    void InitializeDistDataExplorer() override { zova::InitializeDistDataExplorer(); }
+    void ShowDistDataExplorer() override {
       if (V_DistDataExplorer && !IsPrototyper) V_DistDataExplorer->show();
     }
     void FreeDistDataExplorers() override { zova::FreeDistDataExplorers(); }

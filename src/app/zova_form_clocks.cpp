@@ -44,7 +44,8 @@ void InstallTimeTreeWizard() {
       },
       [](QWidget* Window) {
         if (ZovaForm) ZovaForm->RemoveWindowFromTray(Window);
-      });
+      },
+      []() -> QWidget* { return ZovaForm; });
 }
 
 void TZovaForm::RunTimeTreeCommand(TTimeTreeCommand Command, const std::string& Sender) {

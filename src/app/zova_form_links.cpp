@@ -37,6 +37,7 @@
 #include "app/shell/tray_table.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/window_placement.h"
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
 #include "genedups/ui/gd_wizard_form.h"
 #include "traces/ui/trace_edit_form.h"
@@ -171,7 +172,8 @@ void TZovaForm::CreateLinkActions() {
     hooks.ActiveExplorer = [] { return static_cast<QWidget*>(V_SeqDataExplorer.data()); };
     TTumivarMainForm::SetResultWindowHooks(std::move(hooks));
     Window = new TTumivarMainForm(this);
-    Window->setWindowFlag(Qt::Window);
+    // A tool of the main window: a click on the main window must not bury it.
+    KeepInFrontOfOwner(*Window, this);
     Window->show();
   });
   // The variant-diagnosis client: its run-mode question, the Sequence Data

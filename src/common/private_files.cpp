@@ -361,6 +361,33 @@ std::string GetHomeDirectory() {
   return home;
 }
 
+namespace {
+
+// Compared by whole folder names: "Private2/x" is not inside "Private".
+bool IsInside(const fs::path& File, const std::string& Folder) {
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(fs::path(Folder), ec);
+  if (ec || folder.empty()) return false;
+  auto f = File.begin();
+  for (const fs::path& part : folder) {
+    if (part.empty()) continue;
+    if (f == File.end() || *f != part) return false;
+    ++f;
+  }
+  return f != File.end();
+}
+
+}  // namespace
+
+std::string OutsideProgramFolders(const std::string& Path) {
+  if (Path.empty()) return Path;
+  std::error_code ec;
+  const fs::path file = fs::weakly_canonical(fs::path(Path), ec);
+  if (ec) return Path;
+  if (!IsInside(file, GetPrivateFilesDir()) && !IsInside(file, GetTemp())) return Path;
+  return GetHomeDirectory() + file.filename().string();
+}
+
 std::string GetPrivateDir() {
   const std::string dir = GetAppSupportDir(ZOVA_USER_DIR()) + "private/";
   ForceDirectories(dir);

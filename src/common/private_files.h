@@ -105,6 +105,11 @@ std::string GetAppData();
 std::string GetTemp();
 // The user's Documents/ folder when it exists, else the home folder ("/" at the end).
 std::string GetHomeDirectory();
+// Where a file made from Path is proposed: Path itself, unless it lies in
+// the shipped resource folder (an example opened in place) or in the
+// system's temporary folder (a tree handed over from a window), which are
+// the program's, not the user's; then the same name in GetHomeDirectory().
+std::string OutsideProgramFolders(const std::string& Path);
 // The folder of saved Tree Explorer group options: "private/" inside the
 // per-build user folder (created), since the executable's own folder is not
 // writable in an installation.

@@ -326,6 +326,7 @@ void TZOVAThread::Run() {
     // is then left to the program's end rather than freed beside the
     // windows going.
     Synchronize([this] {
+      TellEndWatcher();
       if (OnTerminate) {
         try {
           OnTerminate(this);
@@ -336,14 +337,42 @@ void TZOVAThread::Run() {
     });
     return;
   }
-  if (OnTerminate) {
+  if (OnTerminate || HasEndWatcher()) {
     try {
-      Synchronize([this] { OnTerminate(this); });
+      Synchronize([this] {
+        TellEndWatcher();
+        if (OnTerminate) OnTerminate(this);
+      });
     } catch (...) {
       if (!FatalException) FatalException = std::current_exception();
     }
   }
   FRunDone.store(true);
+}
+
+void TZOVAThread::SetEndWatcher(std::function<void()> Watcher) {
+  std::lock_guard<std::mutex> guard(FWatcherLock);
+  FEndWatcher = std::move(Watcher);
+}
+
+bool TZOVAThread::HasEndWatcher() const {
+  std::lock_guard<std::mutex> guard(FWatcherLock);
+  return static_cast<bool>(FEndWatcher);
+}
+
+void TZOVAThread::TellEndWatcher() {
+  std::function<void()> watcher;
+  {
+    std::lock_guard<std::mutex> guard(FWatcherLock);
+    watcher = FEndWatcher;
+  }
+  // Outside the lock: the watcher may set another. Its failure must not
+  // keep OnTerminate (and the thread's end) from running.
+  if (!watcher) return;
+  try {
+    watcher();
+  } catch (...) {
+  }
 }
 
 void TZOVAThread::Synchronize(const std::function<void()>& Work) { zova::Synchronize(Work); }

@@ -145,6 +145,11 @@ class TZOVAThread {
   int32_t ReturnValue = 0;
   bool FreeOnTerminate = false;
   std::function<void(TZOVAThread* Sender)> OnTerminate;
+  // Told on the main thread once Execute has returned, right before
+  // OnTerminate: the run's progress window takes down the questions it has
+  // open about the run before the run's results show. One watcher; an empty
+  // one removes it. May be set from any thread.
+  void SetEndWatcher(std::function<void()> Watcher);
   // The exception that ended Execute, if any.
   std::exception_ptr FatalException;
 
@@ -201,8 +206,13 @@ class TZOVAThread {
  private:
   static void* ThreadProc(void* Self);
   void Run();
+  // Main thread: the end watcher, if any.
+  void TellEndWatcher();
+  bool HasEndWatcher() const;
 
   std::unique_ptr<TStringList> FLog;
+  mutable std::mutex FWatcherLock;
+  std::function<void()> FEndWatcher;
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FStarted{false};
   std::atomic<bool> FFinished{false};

@@ -891,7 +891,12 @@ bool CheckFilterEmptySequences(IDataSubsetAnalysisInfo* Info) {
     seqStrings.Delete(i);
     const TOtuInfoList& used = Info->GetUsedOtuInfos();
     if (i < static_cast<int32_t>(used.size())) {
-      if (used[static_cast<size_t>(i)]) used[static_cast<size_t>(i)]->IsUsed = false;
+      if (TOtuInfo* taxon = used[static_cast<size_t>(i)]) {
+        taxon->IsUsed = false;
+        // An analysis holds copies of the open data's taxa: the taxon is disabled there too.
+        if (TAllOtuInfo* taxa = CurrentAllOtuInfos())
+          if (TOtuInfo* record = taxa->GetOtuInfoByName(taxon->GetName())) record->IsUsed = false;
+      }
       Info->DeleteUsedOtuInfo(i);
     }
     if (i < names.Count()) names.Delete(i);

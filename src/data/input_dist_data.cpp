@@ -66,7 +66,7 @@ void TD_InputDistdata::SetOtuInfos(std::unique_ptr<TAllOtuInfo> Infos, std::vect
     seen[static_cast<size_t>(info->Id)] = 1;
   }
   for (int32_t i = 0; i < n; ++i) Infos->GetOtuInfo(i)->SetDistRow(Rows[static_cast<size_t>(i)].data());
-  FRows = std::move(Rows);
+  FRows = std::make_shared<std::vector<PArrayOfDouble>>(std::move(Rows));
   FOtuInfos = std::move(Infos);
   FNoOfTaxa = n;
 }
@@ -83,8 +83,8 @@ TOtuInfo* TD_InputDistdata::AddTaxon(const std::string& Name, PArrayOfDouble Row
     info->IsOutgroupMember = SameText(GroupName, "outgroup");
   }
   // Moving a row keeps its storage, so the pointer stays valid in FRows.
-  FRows.push_back(std::move(Row));
-  info->SetDistRow(FRows.back().data());
+  FRows->push_back(std::move(Row));
+  info->SetDistRow(FRows->back().data());
   TOtuInfo* raw = FOtuInfos->Insert(FOtuInfos->GetNoOfOtus(), std::move(info));
   FNoOfTaxa = FOtuInfos->GetNoOfOtus();
   return raw;
@@ -95,7 +95,7 @@ void TD_InputDistdata::CheckRows() const {
   if (!FOtuInfos || FOtuInfos->GetNoOfOtus() != n)
     throw EZovaError(fmt::format("The distance data have {} taxon records for {} taxa",
                                  FOtuInfos ? FOtuInfos->GetNoOfOtus() : 0, n));
-  for (const PArrayOfDouble& row : FRows)
+  for (const PArrayOfDouble& row : *FRows)
     if (static_cast<int32_t>(row.size()) != n)
       throw EZovaError(fmt::format("A distance row has {} values; {} expected", row.size(), n));
   for (const auto& info : FOtuInfos->Items()) {

@@ -97,6 +97,7 @@ class TD_InputDistdata : public IActiveDistTaxa {
   // row's length or an Id does not fit the number of taxa; the data set is
   // left unchanged then. Sets the number of taxa.
   void SetOtuInfos(std::unique_ptr<TAllOtuInfo> Infos, std::vector<PArrayOfDouble> Rows);
+  TCharacterKeeper CharacterKeeper() const override { return FRows; }
   // Appends a used taxon with the next Id and its row (one distance per taxon
   // of the final set, indexed by Id). Convenient for readers that go taxon by
   // taxon; Initialize checks the row lengths.
@@ -180,8 +181,9 @@ class TD_InputDistdata : public IActiveDistTaxa {
   std::unique_ptr<TAllOtuInfo> FOtuInfos;
   double FMaxDistance = 0.0;
   // Storage of the distance rows; each taxon's Data points at its own, so
-  // rows follow their taxa when the list is reordered.
-  std::vector<PArrayOfDouble> FRows;
+  // rows follow their taxa when the list is reordered. Shared with the taxa
+  // analyses copied (CharacterKeeper), which outlive the data set.
+  std::shared_ptr<std::vector<PArrayOfDouble>> FRows = std::make_shared<std::vector<PArrayOfDouble>>();
   mutable TDistExplorerView FOwnViewState;
 };
 

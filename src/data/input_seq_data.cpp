@@ -78,7 +78,7 @@ TD_InputSeqData::~TD_InputSeqData() {
     if (FOtuInfos)
       for (const auto& info : FOtuInfos->Items())
         if (info) info->TranslatedData = nullptr;
-    FTranslatedBuffers.clear();
+    FTranslatedBuffers = std::make_shared<TCharBuffers>();
     FOtuInfos.reset();
     FDomainMarks.reset();
     FAllDomainInfo.reset();
@@ -98,7 +98,7 @@ TD_InputSeqData::~TD_InputSeqData() {
   FIncludedSites.clear();
 }
 
-void TD_InputSeqData::ClearSequenceDataAndNames() { FSeqData.clear(); }
+void TD_InputSeqData::ClearSequenceDataAndNames() { FSeqData = std::make_shared<TCharBuffers>(); }
 
 void TD_InputSeqData::SetExplorersDisabled(bool Value) {
   FExplorersDisabled = Value;
@@ -125,8 +125,8 @@ void TD_InputSeqData::SetUseUnlabeledSites(bool Value) {
 }
 
 char* TD_InputSeqData::AddSequenceBuffer(size_t Bytes) {
-  FSeqData.push_back(std::make_unique<char[]>(Bytes));  // value-initialised: zero-filled
-  return FSeqData.back().get();
+  FSeqData->push_back(std::make_unique<char[]>(Bytes));  // value-initialised: zero-filled
+  return FSeqData->back().get();
 }
 
 TOtuInfo* TD_InputSeqData::AddTaxon(const std::string& Name, std::string_view Sequence, const std::string& GroupName) {

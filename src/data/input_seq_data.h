@@ -116,6 +116,8 @@ class TD_InputSeqData {
   // ---- Filling (readers) ----
   // A zero-filled character buffer of Bytes bytes, owned by the data set.
   char* AddSequenceBuffer(size_t Bytes);
+  // Shares of the sequence and translated buffers the taxon records point at.
+  std::vector<TCharacterKeeper> CharacterKeepers() const { return {FSeqData, FTranslatedBuffers}; }
   // Appends a taxon (used, Id = its position) with a copy of Sequence. The
   // first taxon fixes the number of sites; later ones must match it.
   TOtuInfo* AddTaxon(const std::string& Name, std::string_view Sequence, const std::string& GroupName = {});
@@ -399,9 +401,13 @@ class TD_InputSeqData {
   bool FNoGUI = false;
   std::unique_ptr<TAllDomainInfo> FAllDomainInfo;
   std::unique_ptr<IDataSourceFile> FNexusFile;
-  std::vector<std::unique_ptr<char[]>> FSeqData;
+  // The character buffers are shared: the taxa an analysis copied keep a
+  // share (CharacterKeepers), so a result window still reads them after this
+  // data set is closed. A rebuild makes new buffers instead of reusing them.
+  using TCharBuffers = std::vector<std::unique_ptr<char[]>>;
+  std::shared_ptr<TCharBuffers> FSeqData = std::make_shared<TCharBuffers>();
   // The translated buffers, one per taxon; each taxon's TranslatedData points into one.
-  std::vector<std::unique_ptr<char[]>> FTranslatedBuffers;
+  std::shared_ptr<TCharBuffers> FTranslatedBuffers = std::make_shared<TCharBuffers>();
   mutable TSeqDataExplorerState FOwnViewState;
 
   // Search and allele-frequency state (motif_search.cpp, allele_frequencies.cpp).

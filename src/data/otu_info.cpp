@@ -506,6 +506,66 @@ TAllOtuInfo* CurrentAllOtuInfos() {
   return nullptr;
 }
 
+std::vector<TCharacterKeeper> CurrentCharacterKeepers() {
+  if (D_InputSeqData) return D_InputSeqData->CharacterKeepers();
+  if (IActiveDistTaxa* dist = ActiveDistTaxa())
+    if (TCharacterKeeper rows = dist->CharacterKeeper()) return {std::move(rows)};
+  return {};
+}
+
+// ---- TOwnedOtuInfos ----
+
+namespace {
+
+std::unique_ptr<TOtuInfo> CopyOfRecord(const TOtuInfo* Source) {
+  if (!Source) return nullptr;
+  auto copy = std::make_unique<TOtuInfo>();
+  copy->Assign(*Source);
+  copy->DistFromFirst = Source->DistFromFirst;
+  return copy;
+}
+
+}  // namespace
+
+TOwnedOtuInfos::TOwnedOtuInfos(const TOtuInfoList& Source, std::vector<TCharacterKeeper> Keepers)
+    : FKeepers(std::move(Keepers)) {
+  FRecords.reserve(Source.size());
+  for (const TOtuInfo* r : Source) FRecords.push_back(CopyOfRecord(r));
+  for (const auto& r : FRecords) FList.push_back(r.get());
+}
+
+// Records handed over point at no data set's buffers: their holder made
+// them, or a session gave them.
+TOwnedOtuInfos::TOwnedOtuInfos(std::vector<std::unique_ptr<TOtuInfo>> Records) : FRecords(std::move(Records)) {
+  for (const auto& r : FRecords) FList.push_back(r.get());
+}
+
+TOwnedOtuInfos::TOwnedOtuInfos(const TOwnedOtuInfos& Source) : TOwnedOtuInfos(Source.FList, Source.FKeepers) {}
+
+TOwnedOtuInfos& TOwnedOtuInfos::operator=(const TOwnedOtuInfos& Source) {
+  if (&Source != this) *this = TOwnedOtuInfos(Source);
+  return *this;
+}
+
+TOwnedOtuInfos::~TOwnedOtuInfos() = default;
+
+void TOwnedOtuInfos::clear() {
+  FList.clear();
+  FRecords.clear();
+  FKeepers.clear();
+}
+
+void TOwnedOtuInfos::erase(size_t Index) {
+  if (Index >= FRecords.size()) return;
+  FRecords.erase(FRecords.begin() + static_cast<std::ptrdiff_t>(Index));
+  FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(Index));
+}
+
+void TOwnedOtuInfos::Swap(size_t A, size_t B) {
+  std::swap(FRecords.at(A), FRecords.at(B));
+  std::swap(FList.at(A), FList.at(B));
+}
+
 int32_t CountNoOfGpsInOtuInfos(const TOtuInfoList* OtuInfos) {
   if (!OtuInfos) return 0;
   std::unordered_set<std::string> groups;

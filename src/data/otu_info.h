@@ -2,7 +2,8 @@
 // One record per taxon (TOtuInfo) and the ordered list of them (TAllOtuInfo)
 // that every data set keeps. The list's order is the display order; the input
 // order is kept in each record's Id. The character data of a taxon belong to
-// the data set; a record only points at them.
+// the data set; a record only points at them. TOwnedOtuInfos holds copies of
+// records for whatever must outlive the data set (analyses, result windows).
 
 #include <cstdint>
 #include <memory>
@@ -108,6 +109,50 @@ class TOtuInfo {
 
 // Non-owning lists of records (selections, groups).
 using TOtuInfoList = std::vector<TOtuInfo*>;
+
+// A share of a data set's character buffers (sequences, translations,
+// distance rows): while one is held the buffers stay, whatever becomes of
+// the data set.
+using TCharacterKeeper = std::shared_ptr<const void>;
+
+// Taxon records that belong to their holder: copies of the records of a data
+// set, with shares of the character buffers those copies point at. What an
+// analysis keeps of its taxa lives in one of these, so opening, closing or
+// replacing the active data set frees nothing it reads.
+class TOwnedOtuInfos {
+ public:
+  TOwnedOtuInfos() = default;
+  // Copies every record of Source (null entries stay null) and holds Keepers.
+  TOwnedOtuInfos(const TOtuInfoList& Source, std::vector<TCharacterKeeper> Keepers);
+  // Takes the records over.
+  explicit TOwnedOtuInfos(std::vector<std::unique_ptr<TOtuInfo>> Records);
+  TOwnedOtuInfos(const TOwnedOtuInfos& Source);
+  TOwnedOtuInfos& operator=(const TOwnedOtuInfos& Source);
+  TOwnedOtuInfos(TOwnedOtuInfos&&) noexcept = default;
+  TOwnedOtuInfos& operator=(TOwnedOtuInfos&&) noexcept = default;
+  ~TOwnedOtuInfos();
+
+  // The records in order, for the routines that read a list of records.
+  const TOtuInfoList& List() const { return FList; }
+  operator const TOtuInfoList&() const { return FList; }  // NOLINT(google-explicit-constructor)
+  TOtuInfoList::const_iterator begin() const { return FList.begin(); }
+  TOtuInfoList::const_iterator end() const { return FList.end(); }
+  size_t size() const { return FList.size(); }
+  bool empty() const { return FList.empty(); }
+  TOtuInfo* operator[](size_t Index) const { return FList[Index]; }
+  TOtuInfo* at(size_t Index) const { return FList.at(Index); }
+
+  void clear();
+  // Removes and frees the record at Index.
+  void erase(size_t Index);
+  // Exchanges the places of two records.
+  void Swap(size_t A, size_t B);
+
+ private:
+  std::vector<std::unique_ptr<TOtuInfo>> FRecords;
+  TOtuInfoList FList;  // FRecords' pointers, in the same order
+  std::vector<TCharacterKeeper> FKeepers;
+};
 
 class TAllOtuInfo {
  public:
@@ -220,6 +265,8 @@ class IActiveDistTaxa {
   virtual TAllOtuInfo* GetOtuInfos() = 0;
   // Distance between the taxa at list positions I and J.
   virtual double GetDistance(int32_t I, int32_t J) = 0;
+  // A share of the distance rows the records point at.
+  virtual TCharacterKeeper CharacterKeeper() const { return nullptr; }
 };
 IActiveDistTaxa* ActiveDistTaxa();
 void SetActiveDistTaxa(IActiveDistTaxa* Value);
@@ -227,6 +274,9 @@ void SetActiveDistTaxa(IActiveDistTaxa* Value);
 // The taxa of the active sequence data set, else of the active distance data
 // set, else null.
 TAllOtuInfo* CurrentAllOtuInfos();
+// Shares of the character buffers of the data set CurrentAllOtuInfos comes
+// from; empty without data.
+std::vector<TCharacterKeeper> CurrentCharacterKeepers();
 // Distinct non-empty group names, compared exactly; 0 for no list.
 int32_t CountNoOfGpsInOtuInfos(const TOtuInfoList* OtuInfos);
 // Numbers the groups 0, 1, 2 ... in order of first appearance (names compared

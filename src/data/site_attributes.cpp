@@ -215,12 +215,13 @@ void TD_InputSeqData::UpdateAACodonStarts() {
   }
 
   const size_t bytes = static_cast<size_t>(FCodonPos1->Count()) + 1;
-  FTranslatedBuffers.clear();
+  // New buffers, not the old ones cleared: an analysis may still hold those.
+  FTranslatedBuffers = std::make_shared<TCharBuffers>();
   if (FOtuInfos) {
     for (const auto& info : FOtuInfos->Items()) {
       if (!info) continue;
-      FTranslatedBuffers.push_back(std::make_unique<char[]>(bytes));
-      info->TranslatedData = FTranslatedBuffers.back().get();
+      FTranslatedBuffers->push_back(std::make_unique<char[]>(bytes));
+      info->TranslatedData = FTranslatedBuffers->back().get();
     }
   }
   FJobsPending.Exclude(svUpdateCodonStarts);

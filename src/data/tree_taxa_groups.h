@@ -31,8 +31,8 @@ class TGroupInfo {
   // Neither is owned.
   void SetTreeList(TTreeList* ATreeList);
   TTreeList* GetTreeList() const { return TreeList; }
-  void SetUsedOtuInfos(TOtuInfoList* List) { UsedOtuInfos = List; }
-  TOtuInfoList* GetUsedOtuInfos() const { return UsedOtuInfos; }
+  void SetUsedOtuInfos(const TOtuInfoList* List) { UsedOtuInfos = List; }
+  const TOtuInfoList* GetUsedOtuInfos() const { return UsedOtuInfos; }
 
   // Copies Source's trees into this object's tree list (a list of its own is
   // made, and owned, when this object has none); without trees in Source the
@@ -80,7 +80,7 @@ class TGroupInfo {
   TTreeList* TreeList = nullptr;
   // A tree list made by Assign when this object had none.
   std::unique_ptr<TTreeList> FOwnedTreeList;
-  TOtuInfoList* UsedOtuInfos = nullptr;
+  const TOtuInfoList* UsedOtuInfos = nullptr;
 };
 
 }  // namespace zova

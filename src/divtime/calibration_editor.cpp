@@ -408,6 +408,19 @@ bool TCalibrationEditor::ValidateFormDataForSampleTimes(std::string* Field) {
   return true;
 }
 
+namespace {
+
+// Said when a second calibration would go on a node: the list's checks
+// refuse two at Finished, long after the user made them.
+std::string OneCalibrationPerNode(const std::string& Existing, const std::string& Added) {
+  return fmt::format(
+      "{} already calibrates this node, so {} is not kept: a node takes one calibration. To give the node both a "
+      "minimum and a maximum time, edit {} and choose the Uniform density (or Min and Max Times).",
+      Existing, Added, Existing);
+}
+
+}  // namespace
+
 // ---- creating ----
 
 std::unique_ptr<TCalibrationTime> TCalibrationEditor::NewRecord(bool TipDate) const {
@@ -572,6 +585,14 @@ void TCalibrationEditor::PromptForCalibrationParams(TCalibrationMenuKind Kind, i
     FIsUpdating = true;
     if (FinalizeCalibrationFunc) FinalizeCalibrationFunc(c);
     if (c.GetTreeViewFormIndex() <= 0 && FTree) c.SetTreeViewFormNodeId(FTree->FindMrca(c));
+    if (const int32_t other = OtherCalibrationOnNode(Index); other >= 0) {
+      const std::string msg =
+          OneCalibrationPerNode(FCalibrations->GetCalibration(other)->GetCalibrationName(), c.GetCalibrationName());
+      FIsUpdating = false;
+      DoRemoveCalibration(Index);
+      Show(msg);
+      return;
+    }
     FRows[static_cast<size_t>(Index)] = RowOf(c);
     UpdateMarks(true);
     FIsUpdating = false;
@@ -586,11 +607,20 @@ void TCalibrationEditor::PromptForCalibrationParams(TCalibrationMenuKind Kind, i
 void TCalibrationEditor::EditCalibration() {
   if (IsTipDates() || FSelectedRow < 0 || FSelectedRow >= FCalibrations->Count()) return;
   TCalibrationTime& c = *FCalibrations->GetCalibration(FSelectedRow);
+  TCalibrationTime before(c.IsSamplingTime());
+  before.Assign(c);
   try {
     if (!ParamsPrompt || ParamsPrompt(c, c.CalibrationCategory)) {
       FCalibrationsSaved = false;
       if (FinalizeCalibrationFunc) FinalizeCalibrationFunc(c);
       if (FTree) c.SetTreeViewFormNodeId(FTree->FindMrca(c));
+      // Moved onto a node that has its calibration: the edit is undone.
+      if (const int32_t other = OtherCalibrationOnNode(FSelectedRow); other >= 0) {
+        const std::string msg =
+            OneCalibrationPerNode(FCalibrations->GetCalibration(other)->GetCalibrationName(), c.GetCalibrationName());
+        c.Assign(before);
+        Show(msg);
+      }
       FRows[static_cast<size_t>(FSelectedRow)] = RowOf(c);
       SetCalibrationIndex(FSelectedRow);
     }
@@ -669,6 +699,18 @@ void TCalibrationEditor::RemoveInvalidCalibrations() {
   if (FTree) FTree->Repaint(true);
   Changed();
 }
+
+int32_t TCalibrationEditor::OtherCalibrationOnNode(int32_t Index) const {
+  const TCalibrationTime& c = *FCalibrations->GetCalibration(Index);
+  const int32_t node = c.GetTreeViewFormIndex();
+  if (node <= 0 || c.CalibrationCategory == ccFixedRate || c.IsSamplingTime()) return -1;
+  for (int32_t i = 0; i < FCalibrations->Count(); ++i) {
+    const TCalibrationTime& o = *FCalibrations->GetCalibration(i);
+    if (i != Index && o.IsSelected && o.CalibrationCategory != ccFixedRate && o.GetTreeViewFormIndex() == node) return i;
+  }
+  return -1;
+}
+
 
 bool TCalibrationEditor::HasCalibrationForSelectedNode(int32_t NodeId) const {
   for (int32_t i = 0; i < FCalibrations->Count(); ++i)
@@ -964,7 +1006,8 @@ void TCalibrationEditor::Quit() {
   FSelectedRow = -1;
   if (!DrivenByWizard) {
     if (FTree) FTree->ClearCalibratedNodeMarkers();
-    if (CancelCallBack) CancelCallBack();
+    // A copy: the driver may clear or replace its hook while it runs.
+    if (const std::function<void()> cancel = CancelCallBack) cancel();
   }
   if (CancelledCallBack) CancelledCallBack();
   Changed();
@@ -973,7 +1016,8 @@ void TCalibrationEditor::Quit() {
 void TCalibrationEditor::FormClose() {
   if (FDisplayMode == cdmBeforeConstructTree || !CancelCallBack) return;
   if (FTree) FTree->ClearCalibratedNodeMarkers();
-  CancelCallBack();
+  const std::function<void()> cancel = CancelCallBack;
+  cancel();
 }
 
 }  // namespace zova

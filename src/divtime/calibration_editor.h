@@ -257,6 +257,9 @@ class TCalibrationEditor {
   void ClearAllCalibrations();
   void RemoveInvalidCalibrations();
   bool HasCalibrationForSelectedNode(int32_t NodeId) const;
+  // Another selected calibration on the node of calibration Index; -1 when
+  // there is none (a fixed rate has no node).
+  int32_t OtherCalibrationOnNode(int32_t Index) const;
   // The tree's focus moved: shows the calibration of NodeId when it has one.
   void FocusedNodeChanged(int32_t NodeId);
   // The tree's context menu for the focus of the lent tree.

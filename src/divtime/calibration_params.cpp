@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -111,7 +112,20 @@ TCalibrationCategory CategoryOfPage(TParamsPage Page, TCalibrationCategory Opene
   return ccDensityNormal;
 }
 
+std::string CommaDecimalProblem(const TCalibrationParams& P) {
+  for (const std::string* field : {&P.MinTime, &P.MaxTime, &P.Mean, &P.StdDev, &P.Offset, &P.Lambda, &P.Rate}) {
+    const std::string t = Trim(*field);
+    if (t.find(',') == std::string::npos) continue;
+    std::string point = t;
+    std::replace(point.begin(), point.end(), ',', '.');
+    return fmt::format("Please write decimals with a point, not a comma: \"{}\" as \"{}\"", t, point);
+  }
+  return {};
+}
+
 std::string ApplyCalibrationParams(const TCalibrationParams& P, TCalibrationTime& C) {
+  // Numbers are read locale-free: a comma would be refused as no number.
+  if (std::string comma = CommaDecimalProblem(P); !comma.empty()) return comma;
   for (char bad : {'"', '\'', '='})
     if (P.Name.find(bad) != std::string::npos) return "The calibration name cannot hold " + std::string(1, bad);
   const bool needsTaxa = C.NeedsMRCA || C.GetTreeViewFormIndex() <= 0;
@@ -205,7 +219,12 @@ TDensityChart DensityChartOf(TParamsPage Page, const TCalibrationParams& P) {
   p.Name.clear();
   p.TaxonA = "a";
   p.TaxonB = "b";
-  if (!ApplyCalibrationParams(p, probe).empty() || !probe.GetCalibrationDensity()) return chart;
+  const std::string problem = ApplyCalibrationParams(p, probe);
+  if (!problem.empty() || !probe.GetCalibrationDensity()) {
+    // A field still empty is being typed ("Please give ..."): nothing to say yet.
+    if (problem.rfind("Please give", 0) != 0) chart.Problem = problem;
+    return chart;
+  }
   const TCalibrationDensity& d = *probe.GetCalibrationDensity();
   chart.Valid = true;
   chart.IntervalLabel = fmt::format("95% CI: {:.2f} - {:.2f}", d.MinTime(), d.MaxTime());

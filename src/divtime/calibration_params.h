@@ -44,6 +44,8 @@ TCalibrationCategory CategoryOfPage(TParamsPage Page, TCalibrationCategory Opene
 // Empty when the fields are usable (then C takes them), else the problem;
 // C is untouched on a problem.
 std::string ApplyCalibrationParams(const TCalibrationParams& P, TCalibrationTime& C);
+// The problem of a number typed with a decimal comma ("0,8"), naming it; empty when none is.
+std::string CommaDecimalProblem(const TCalibrationParams& P);
 
 // The chart of a density page: the curve, the interval's bound markers
 // (time and height) and the interval label; Valid false when the fields do
@@ -52,6 +54,7 @@ struct TDensityChart {
   bool Valid = false;
   bool Steps = false;  // the uniform curve is drawn as steps
   std::string IntervalLabel;
+  std::string Problem;  // why the fields make no density (shown in place of the interval)
   TFloatPointArray Area;
   TFloatPointArray Bars;
 };

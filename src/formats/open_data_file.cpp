@@ -352,7 +352,7 @@ bool ProcessInputZovaFile(const std::string& FileName, bool CreateExplorers, TDa
     if (type == snNucleotide || type == snProtein)
       return ReadSequenceFile(FileName, true, type, info->GetDataFormat(), info->GetMissingBaseSymbol(),
                               info->GetIdenticalBaseChar(), info->GetGapSymbol(), CreateExplorers);
-    if (type == snDistance) return ReadDistFile(FileName, true, type, info->GetDataFormat());
+    if (type == snDistance) return ReadDistFile(FileName, true, type, info->GetDataFormat(), CreateExplorers);
     if (IsUnsupportedDataKind(type)) RaiseErrorMessage(HC_OptionNotActivated, MsgOptionNotActivated);
     throw EZovaError(MsgDataTypeNotDetermined);
   });

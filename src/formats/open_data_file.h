@@ -87,6 +87,8 @@ class IDataFileOpenerHost {
   // Once the new data set is active: initialises the view state, the
   // dialog and the window, in that order.
   virtual void InitializeDistDataExplorer() {}
+  // Then shows the window, unless the data were read without explorers.
+  virtual void ShowDistDataExplorer() {}
   // After a failed installation: frees the window and the dialog.
   virtual void FreeDistDataExplorers() {}
 };

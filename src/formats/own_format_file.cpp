@@ -141,7 +141,7 @@ bool ReadSequenceFile(const TStringList& Lines, bool UseGivenFormat, TSnTokenCod
 
 // ---- Distances ----
 
-void ActivateParsedDistanceData(TLexDist& Parser, IRuntimeProgress* Progress) {
+void ActivateParsedDistanceData(TLexDist& Parser, IRuntimeProgress* Progress, bool ShowExplorer) {
   IDataFileOpenerHost& host = DataFileOpenerHost();
   bool active = false;
   try {
@@ -177,6 +177,7 @@ void ActivateParsedDistanceData(TLexDist& Parser, IRuntimeProgress* Progress) {
     SetActiveDistData(std::move(data));
     active = true;
     host.InitializeDistDataExplorer();
+    if (ShowExplorer) host.ShowDistDataExplorer();
     host.UpdateMainWindow(Parser.FDataFileName, Parser.FTitle, Parser.FDescription, Parser.FDataType);
   } catch (...) {
     if (Progress) Progress->Hide();
@@ -188,7 +189,7 @@ void ActivateParsedDistanceData(TLexDist& Parser, IRuntimeProgress* Progress) {
 }
 
 bool DoReadDistFile(TLexDist& Parser, IReaderProgress* Progress, bool UseGivenFormat, TSnTokenCode DataType,
-                    TSnTokenCode DataFormat) {
+                    TSnTokenCode DataFormat, bool ShowExplorer) {
   Parser.SetKeywords(GetPrivateFile(ZKeywordsFileName, true));
   ConnectProgress(Parser, Progress);
   Parser.ReadHeader();
@@ -202,12 +203,13 @@ bool DoReadDistFile(TLexDist& Parser, IReaderProgress* Progress, bool UseGivenFo
     Progress->UpdateRunStatusInfo("Status", "Data read");
     Progress->UpdateRunStatusInfo("Status", "Storing information");
   }
-  ActivateParsedDistanceData(Parser, Progress);
+  ActivateParsedDistanceData(Parser, Progress, ShowExplorer);
   if (Progress) Progress->Hide();
   return true;
 }
 
-bool ReadDistFile(const std::string& FileName, bool UseGivenFormat, TSnTokenCode DataType, TSnTokenCode DataFormat) {
+bool ReadDistFile(const std::string& FileName, bool UseGivenFormat, TSnTokenCode DataType, TSnTokenCode DataFormat,
+                  bool ShowExplorer) {
   std::unique_ptr<IReaderProgress> progress = NewReadingProgress();
   auto parser = std::make_unique<TLexDist>();
   try {
@@ -215,7 +217,7 @@ bool ReadDistFile(const std::string& FileName, bool UseGivenFormat, TSnTokenCode
     progress->UpdateRunStatusInfo("Status", "Reading header");
     if (!IsPrototyper) progress->Show();
     parser->SetDataFile(FileName);
-    return DoReadDistFile(*parser, progress.get(), UseGivenFormat, DataType, DataFormat);
+    return DoReadDistFile(*parser, progress.get(), UseGivenFormat, DataType, DataFormat, ShowExplorer);
   } catch (const EAbort&) {
     progress->Hide();
     throw;

@@ -34,8 +34,11 @@ bool ReadSequenceFile(const std::string& FileName, bool UseGivenFormat, TSnToken
 bool ReadSequenceFile(const TStringList& Lines, bool UseGivenFormat, TSnTokenCode DataType, TSnTokenCode DataFormat,
                       char Missing, char Identical, char Gap, bool CreateExplorers,
                       const std::string& DataFileName = {});
-// Reads and installs a distance file (or lines) as the active distance data.
-bool ReadDistFile(const std::string& FileName, bool UseGivenFormat, TSnTokenCode DataType, TSnTokenCode DataFormat);
+// Reads and installs a distance file (or lines) as the active distance data;
+// its Distance Data Explorer is shown unless ShowExplorer is false (data a
+// step of a workflow reads for the next step).
+bool ReadDistFile(const std::string& FileName, bool UseGivenFormat, TSnTokenCode DataType, TSnTokenCode DataFormat,
+                  bool ShowExplorer = true);
 bool ReadDistFile(const TStringList& Lines, bool UseGivenFormat, TSnTokenCode DataType, TSnTokenCode DataFormat);
 
 // Parsers set up with the keyword file, the input and the progress window
@@ -48,12 +51,12 @@ std::unique_ptr<TLexDist> InitDistDataParser(const TStringList& Lines, IReaderPr
 bool DoReadSequenceFile(TLexSeq& Parser, IReaderProgress* Progress, bool UseGivenFormat, TSnTokenCode DataType,
                         TSnTokenCode DataFormat, char Missing, char Identical, char Gap, bool CreateExplorers);
 bool DoReadDistFile(TLexDist& Parser, IReaderProgress* Progress, bool UseGivenFormat, TSnTokenCode DataType,
-                    TSnTokenCode DataFormat);
+                    TSnTokenCode DataFormat, bool ShowExplorer = true);
 
 // Installs what a distance reader has read as the active distance data set
 // (the active one, if any, is replaced only once the new one is complete).
 // On an error the main window's data texts are cleared and the error is
 // raised again; nothing half-built stays active.
-void ActivateParsedDistanceData(TLexDist& Parser, IRuntimeProgress* Progress);
+void ActivateParsedDistanceData(TLexDist& Parser, IRuntimeProgress* Progress, bool ShowExplorer = true);
 
 }  // namespace zova

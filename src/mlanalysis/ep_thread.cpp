@@ -149,7 +149,7 @@ bool TEpThread::CheckMoveFocalSeqToFirst() {
   info.MyOtuNames.Exchange(0, i);
   if (info.MySeqStrings && info.MySeqStrings->Count() > i) info.MySeqStrings->Exchange(0, i);
   if (static_cast<int32_t>(info.MyUsedOtuInfos.size()) > i)
-    std::swap(info.MyUsedOtuInfos[0], info.MyUsedOtuInfos[static_cast<size_t>(i)]);
+    info.MyUsedOtuInfos.Swap(0, static_cast<size_t>(i));
   if (Trim(info.MyUserNewickTree).empty()) throw EZovaError("Application Error: missing newick string");
   auto list = std::make_unique<TTreeList>();
   if (!list->ImportFromNewick(info.MyUserNewickTree, &FOtuNames))

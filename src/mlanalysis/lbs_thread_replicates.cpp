@@ -77,6 +77,7 @@ void TLittleBootstrapMLThread::DoInitialBatch() {
     if ((k + 1) % static_cast<size_t>(FNumRepsPerSample) == 0) ComputeTempBcl();
   });
   FStep = "Optimizing replicates per sample";
+  FOpenEnded = true;
 }
 
 void TLittleBootstrapMLThread::AddSubsamplesUntilStable() {
@@ -196,6 +197,9 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
   // The searches on this thread report their steps; the hand-offs to the
   // window come from here too, after each of them.
   const std::thread::id RunThread = std::this_thread::get_id();
+  // Past the initial batch the row names each batch's first replicate as it
+  // begins (the gauge is busy then, its percent not shown).
+  if (FOpenEnded && !Batch.empty()) ReportReplicatesDone(FCurrentReplicate, Planned, Batch.front().Sample);
   RunSideBySide(
       static_cast<int32_t>(Count), Workers,
       [&](int32_t k) {

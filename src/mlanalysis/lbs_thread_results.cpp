@@ -198,6 +198,14 @@ void TLittleBootstrapMLThread::RestoreFullData() {
 void TLittleBootstrapMLThread::Finalize() {
   if (FIsFinalResult) return;
   if (Canceled()) throw EAbort("user cancelled");
+  // The replicates are over: the gauge says so at once, before the final
+  // fit (which the sub-task bar follows).
+  FOpenEnded = false;
+  SetStatus("Finalizing subsampling analysis");
+  OnProgress(100);
+  // The window shows only its first row once the gauge is back: a row
+  // written now brings the others back.
+  SetStep("Finalizing subsampling analysis");
   UpdateLog("Finalized subsampling analysis");
   FIsFinalResult = true;
   ComputeCurrentResult();

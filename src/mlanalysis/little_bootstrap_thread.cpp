@@ -159,12 +159,17 @@ bool TLittleBootstrapMLThread::ReportReplicatesDone(int32_t Done, int32_t Planne
 
 void TLittleBootstrapMLThread::StartPassProgress() {
   FProgressRow.clear();
+  FOpenEnded = false;
   MyCheckCancel(0, "(Little) Bootstrapping Tree...");
 }
 
 void TLittleBootstrapMLThread::DoOnProgress() {
   IRuntimeProgress* P = ProgressDlg();
   if (!P) return;
+  if (FGaugeOpenEnded != FOpenEnded) {
+    P->SetMarqueeMode(FOpenEnded);
+    FGaugeOpenEnded = FOpenEnded;
+  }
   P->SetProgress(std::min(Progress(), 100));
   if (!FProgressRow.empty()) P->UpdateRunStatusInfo("Progress", std::exchange(FProgressRow, std::string()));
   ShowLogLikelihood();

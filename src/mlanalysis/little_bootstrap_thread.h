@@ -259,6 +259,13 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // percent: written on the run's thread, read on the main thread while the
   // run's thread waits for the hand-off.
   std::string FProgressRow;
+  // Past a pass's initial batch the run adds replicates and subsamples until
+  // its support settles: how many is not known, so the gauge runs as a busy
+  // indicator instead of standing at 100 % while they run. Written on the
+  // run's thread; the hand-offs (main thread, the run's thread waiting) tell
+  // the window when it changes.
+  bool FOpenEnded = false;
+  bool FGaugeOpenEnded = false;
   std::unique_ptr<TStringList> FOrigSeqs;
   std::unique_ptr<TLittleBootstrapCalculator> FCalculator;
   std::unique_ptr<TLittleBootstrapCalculator> FTempCalculator;

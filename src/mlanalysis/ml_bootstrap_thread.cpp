@@ -319,6 +319,10 @@ void TBootstrapMLThread::Search() {
   FRunRandomSeed = A.RandomSeed;
 
   A.ProgressDlg = nullptr;
+  // The original search's last step ("Preparing tree display") is over: the
+  // sub-task bar is emptied, ready for the replicates' own steps, instead of
+  // showing that step for the whole bootstrap.
+  SubTaskCheckCancelFunc(100, "");
   SetStatus("Bootstrapping ML tree");
   UpdateRunStatusInfo((A.EndTime - A.StartTime) * MilliSecondsPerDay > 20000 ? "Operation" : "Status",
                       "Bootstrapping ML tree");

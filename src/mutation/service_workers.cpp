@@ -167,11 +167,14 @@ TAlignmentFetch FetchSpeciesAlignment(const TMutationServiceSettings& Settings, 
         found.ParseXmlText(ServiceGet(Settings, GeneSearchUrl(base, search), GeneSearchTimeoutSeconds, Cancel));
       } catch (const EAbort&) {
         throw;
-      } catch (const std::exception&) {
-        // A search that fails finds no gene, as one that finds none.
+      } catch (const std::exception& e) {
+        // No answer is no "no gene": the user needs the address that was asked and why it failed.
+        throw EZovaError("The variant-diagnosis service at " + base + " gave no answer to the search for the transcript " +
+                         Transcript + " (" + e.what() + ")");
       }
       if (found.GetNumResults() == 0) {
         fetch.Outcome = Cancelled() ? TOutcome::Cancelled : TOutcome::NoGene;
+        fetch.Message = "the variant-diagnosis service at " + base + " found no gene for the transcript " + Transcript;
         return fetch;
       }
       fetch.Nmid = found.GetResult(0)->NMID;

@@ -80,8 +80,9 @@ struct TAlignmentFetch {
   std::string Message;  // why it failed
 };
 // Fetches a transcript's species alignment: with Search the service's gene
-// search for Transcript names the accession (its first gene; none, or a
-// search that fails: NoGene), else Transcript is the accession; then the
+// search for Transcript names the accession (its first gene; none: NoGene,
+// a search that gets no answer: Failed, each with Message naming the
+// service's address), else Transcript is the accession; then the
 // alignment is downloaded into a new private folder under TempFolder.
 // Cancel is asked while each request runs (true: Cancelled, nothing left
 // behind); Status is told each step before it starts. Never raises: the

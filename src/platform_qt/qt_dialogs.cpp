@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,6 +72,27 @@ constexpr TButtonMap kButtons[] = {
     {mbClose, QMessageBox::Close, mrClose},
 };
 
+QPointer<QWidget>& ScopedOwner() {
+  static QPointer<QWidget> owner;
+  return owner;
+}
+
+// The window a new box serves: the one that asks (TDialogOwnerScope) while
+// it shows, else the active window.
+QWidget* BoxParent() {
+  QWidget* owner = ScopedOwner().data();
+  if (owner && owner->isVisible()) return owner;
+  return QApplication::activeWindow();
+}
+
+// A box over a window that stays in front opens behind that window unless it
+// stays in front as well.
+void KeepInFrontOfParent(QWidget& Box) {
+  const QWidget* parent = Box.parentWidget();
+  if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    Box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
 TModalResult RunOnUiThread(const std::function<TModalResult()>& f) {
   TModalResult r = mrNone;
   MainThread().Synchronize([&] { r = f(); });
@@ -79,14 +101,19 @@ TModalResult RunOnUiThread(const std::function<TModalResult()>& f) {
 
 }  // namespace
 
+TDialogOwnerScope::TDialogOwnerScope(QWidget* Owner) : FPrevious(ScopedOwner().data()) { ScopedOwner() = Owner; }
+
+TDialogOwnerScope::~TDialogOwnerScope() { ScopedOwner() = FPrevious.data(); }
+
 // Every box shows its message as plain text: a message carries names taken
 // from files and outside services, and Qt would take one that starts like
 // markup as rich text with live links.
 void TQtDialogs::ShowMessage(const std::string& Msg, const std::string& Caption) {
   RunOnUiThread([&] {
     QMessageBox box(QMessageBox::NoIcon, Caption.empty() ? QApplication::applicationName() : ToQString(Caption),
-                    ToQString(Msg), QMessageBox::Ok, QApplication::activeWindow());
+                    ToQString(Msg), QMessageBox::Ok, BoxParent());
     box.setTextFormat(Qt::PlainText);
+    KeepInFrontOfParent(box);
     FitTitle(box);
     box.exec();
     return mrOk;
@@ -97,8 +124,9 @@ TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
                                     int32_t HelpCtx, const std::string& Caption) {
   return RunOnUiThread([&] {
     QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption), ToQString(Msg),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, BoxParent());
     box.setTextFormat(Qt::PlainText);
+    KeepInFrontOfParent(box);
     QMessageBox::StandardButtons std;
     for (const auto& m : kButtons)
       if (Buttons.Contains(m.Btn)) std |= m.Std;
@@ -160,8 +188,9 @@ TModalResult TQtDialogs::QuestionDlg(const std::string& Caption, const std::stri
                                      const std::vector<TQuestionButton>& Buttons, int32_t /*HelpCtx*/) {
   return RunOnUiThread([&] {
     QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption), ToQString(Msg),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, BoxParent());
     box.setTextFormat(Qt::PlainText);
+    KeepInFrontOfParent(box);
     std::vector<QPushButton*> pushButtons;
     for (const auto& b : Buttons) pushButtons.push_back(box.addButton(ToQString(b.Caption), QMessageBox::AcceptRole));
     // Closing the box with Escape or its frame button answers "cancelled".

@@ -2,11 +2,27 @@
 // Qt message boxes behind the engine's dialog interface. Calls from a worker
 // thread are carried to the user-interface thread and wait for the answer.
 
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 
 #include "platform/dialogs.h"
 
 namespace zova {
+
+// While it lives (main thread), the boxes of TQtDialogs belong to Owner
+// instead of the active window, so that a window's own question stays in
+// front of it when the user clicks another window, and goes with it.
+class TDialogOwnerScope {
+ public:
+  explicit TDialogOwnerScope(QWidget* Owner);
+  ~TDialogOwnerScope();
+  TDialogOwnerScope(const TDialogOwnerScope&) = delete;
+  TDialogOwnerScope& operator=(const TDialogOwnerScope&) = delete;
+
+ private:
+  QPointer<QWidget> FPrevious;
+};
 
 class TQtDialogs final : public IUserDialogs {
  public:

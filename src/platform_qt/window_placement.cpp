@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
@@ -178,6 +179,19 @@ QRect MenuStripOf(const QWidget* Main) {
   return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), bottom));
 }
 
+// Room a title bar needs beside the title: the window system's buttons and
+// margins (a generous guess: it differs between window managers).
+constexpr int TitleBarButtonsWidth = 120;
+
+// A dialog narrower than its title shows the title cut ("Z12: Alig..."):
+// it is widened to fit, as far as the screen and its own maximum allow.
+void WidenToTitle(QWidget& Window, const QRect& Area) {
+  if (Window.windowType() != Qt::Dialog || Window.windowTitle().isEmpty()) return;
+  const int wanted = QFontMetrics(QApplication::font()).horizontalAdvance(Window.windowTitle()) + TitleBarButtonsWidth;
+  const int width = std::min({wanted, Area.width(), Window.maximumWidth()});
+  if (Window.width() < width) Window.resize(width, Window.height());
+}
+
 }  // namespace
 
 void PlaceNewWindow(QWidget& Window) {
@@ -207,8 +221,12 @@ void PlaceNewWindow(QWidget& Window) {
   const QMargins decoration = ExpectedDecoration(Window, main);
   TWindowPlacementInput in;
   in.Area = screen->availableGeometry();
-  in.Frame = QRect(Window.pos(), Window.size()).marginsAdded(decoration);
-  in.Frame.moveTopLeft(Window.pos());
+  WidenToTitle(Window, in.Area.marginsRemoved(decoration));
+  // The frame around the window's own rectangle. Before its first show a
+  // window's pos() is that rectangle's corner, not the frame's: taking it for
+  // the frame's corner moved a window with a restored place down and right by
+  // the decoration at every start.
+  in.Frame = Window.geometry().marginsAdded(decoration);
   // A window that nobody placed opens over the window it belongs to (a
   // dialog's parent), else over the window the user works in, else over the
   // main window, else amid the screen.
@@ -247,6 +265,92 @@ void KeepOnScreen(QWidget& Window) {
   const QRect fitted = FittedInto(frame, area);
   if (fitted.size() != frame.size()) Window.resize(fitted.size() - decoration);
   if (fitted.topLeft() != frame.topLeft()) Window.move(fitted.topLeft());
+}
+
+TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size) {
+  TBesidePlacement p{Owner, QRect(QPoint(Owner.right() + 1, Owner.top()), Size.boundedTo(Area.size()))};
+  QRect& frame = p.Window;
+  const int roomRight = Area.right() - Owner.right();
+  const int roomLeft = Owner.left() - Area.left();
+  if (frame.width() <= roomRight) {
+    // Right of the owner.
+  } else if (frame.width() <= roomLeft) {
+    frame.moveLeft(Owner.left() - frame.width());
+  } else if (Owner.width() + frame.width() <= Area.width()) {
+    p.Owner.moveLeft(Area.left());
+    frame.moveLeft(Area.left() + Owner.width());
+  } else if (roomRight >= roomLeft) {
+    frame.moveLeft(Area.right() + 1 - frame.width());
+  } else {
+    frame.moveLeft(Area.left());
+  }
+  frame = MovedInto(frame, Area);
+  return p;
+}
+
+void PlaceBeside(QWidget& Window, QWidget& Owner) {
+  const QScreen* screen = Owner.screen() ? Owner.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect owner = Owner.frameGeometry();
+  // Before its first show a window has no frame yet: the owner's decoration stands in.
+  const QSize decoration = owner.size() - Owner.size();
+  const QSize size = Window.isVisible() ? Window.frameGeometry().size() : Window.size() + decoration;
+  const TBesidePlacement placed = PlaceBesideFrame(screen->availableGeometry(), owner, size);
+  if (placed.Owner.topLeft() != owner.topLeft()) Owner.move(placed.Owner.topLeft());
+  Window.move(placed.Window.topLeft());
+}
+
+namespace {
+
+// Raises a window, and the boxes it shows, each time its owner becomes the
+// active window: window managers that stack a window by the user's last
+// click alone (twm among them) would otherwise bury it under the owner.
+class TRaiseWithOwner final : public QObject {
+ public:
+  TRaiseWithOwner(QWidget& Window, QWidget& Owner) : QObject(&Window), FWindow(&Window) {
+    setObjectName(QStringLiteral("RaiseWithOwner"));
+    Owner.installEventFilter(this);
+  }
+  bool eventFilter(QObject* /*Watched*/, QEvent* Event) override {
+    if (Event->type() == QEvent::WindowActivate) RaiseShown(FWindow);
+    return false;
+  }
+
+ private:
+  static void RaiseShown(QWidget* Window) {
+    if (!Window || !Window->isVisible() || Window->isMinimized()) return;
+    Window->raise();
+    for (QWidget* Child : Window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (Child->isWindow()) RaiseShown(Child);
+  }
+  QPointer<QWidget> FWindow;
+};
+
+}  // namespace
+
+void KeepInFrontOf(QWidget& Window, QWidget* Owner) {
+  if (!Owner || !Window.isWindow()) return;
+  QWidget* ownerWindow = Owner->window();
+  if (ownerWindow == &Window) return;
+  // X11 window managers keep only dialogs and tool windows in front of the
+  // window they belong to: a plain window's owner is not passed on to them.
+  if (Window.windowType() == Qt::Window)
+    Window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  Window.winId();
+  ownerWindow->winId();
+  if (QWindow* handle = Window.windowHandle()) handle->setTransientParent(ownerWindow->windowHandle());
+  if (!Window.findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly))
+    new TRaiseWithOwner(Window, *ownerWindow);
+}
+
+void KeepInFrontOfOwner(QWidget& Window, QWidget* Owner) {
+  const bool shown = Window.isVisible();
+  Window.setParent(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                              Qt::WindowCloseButtonHint);
+  if (Owner && !Window.findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly))
+    new TRaiseWithOwner(Window, *Owner);
+  if (shown) Window.show();
 }
 
 }  // namespace zova

@@ -60,4 +60,36 @@ QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow);
 // inside the free area of its screen.
 void KeepOnScreen(QWidget& Window);
 
+// Where a window of Size goes beside Owner (frames), and where Owner then
+// stands: right of Owner where that fits in Area, else left of it; where
+// neither fits but both side by side fit the area's width, Owner moves to
+// the area's left edge and the window goes right of it; else the window
+// goes against the side of Area with more room, covering as little of
+// Owner as the area allows. Tops aligned with Owner's, moved into Area.
+struct TBesidePlacement {
+  QRect Owner, Window;
+};
+TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size);
+// Moves Window (not yet shown, or shown), and Owner where the rule says,
+// by that rule on Owner's screen: an editor opened by a wizard leaves the
+// wizard in view.
+void PlaceBeside(QWidget& Window, QWidget& Owner);
+
+// The window system keeps Window in front of Owner's window (Window is its
+// transient, and a plain window becomes a dialog window with title bar,
+// minimise and close buttons), without making Owner its parent: whoever
+// owns Window still frees it. Call it before showing Window. Owner null:
+// nothing changes.
+// Window managers that stack by the last click alone (twm) would still bury
+// it: Window, and the boxes it shows, are raised again whenever Owner's
+// window becomes the active window.
+void KeepInFrontOf(QWidget& Window, QWidget* Owner);
+
+// The same for a window Owner also owns (frees): Window becomes Owner's
+// child window of the dialog kind, with a main window's title bar buttons
+// (minimise, maximise, close): a tool of the main window, or a window of a
+// tool. A click on Owner then buries neither Window nor its boxes (whose
+// Cancel the user needs).
+void KeepInFrontOfOwner(QWidget& Window, QWidget* Owner);
+
 }  // namespace zova

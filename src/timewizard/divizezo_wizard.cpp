@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_pref_dialog.h"
 #include "analysis/analysis_prefs.h"
 #include "analysis/analysis_summary.h"
+#include "analysis/on_screen_tree.h"
 #include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/tree_pack.h"
@@ -68,6 +70,20 @@ std::string ChooseTreeFile(const std::string& Title, const std::string& DefaultE
   o.Filter = Filter;
   o.InitialDir = InitialDir;
   return FileDialogs().OpenFileName(o);
+}
+
+// The file name for a Tree Explorer's tree: the name its title shows in
+// parentheses ("ZOVA: Tree Explorer (mtCDNA.nwk)"), kept to plain characters.
+std::string ShownTreeFileName(const std::string& WindowTitle) {
+  std::string name = "tree_explorer_tree";
+  const size_t open = WindowTitle.rfind('('), close = WindowTitle.rfind(')');
+  if (open != std::string::npos && close != std::string::npos && close > open + 1) {
+    name = std::filesystem::path(WindowTitle.substr(open + 1, close - open - 1)).stem().string();
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+    if (name.empty()) name = "tree_explorer_tree";
+  }
+  return name + ".nwk";
 }
 
 }  // namespace
@@ -189,7 +205,10 @@ bool TDiviZezoWizard::LoadTree() {
       throw EZovaError("Application Error: missing handler for wizard system");
     if (!loaded) return false;
     if (FWizardMode == ttwmBlens && !FAnalysisInfo->MyOriTreeList->isBLen()) throw EZovaError(MsgNoBranchLengths);
-    SwitchDirectory(std::filesystem::path(FAnalysisInfo->UserTreeFile).parent_path().string());
+    // A Tree Explorer's tree sits in a folder that goes: the directory stays.
+    const std::string& file = FAnalysisInfo->UserTreeFile;
+    if (FShownTreeFolder.Path().empty() || file.rfind(FShownTreeFolder.Path(), 0) != 0)
+      SwitchDirectory(std::filesystem::path(file).parent_path().string());
     OnLoadTreeFinished();
     return true;
   } catch (const std::exception& e) {
@@ -201,10 +220,33 @@ bool TDiviZezoWizard::LoadTree() {
   }
 }
 
+std::string TDiviZezoWizard::ChooseTree(const std::string& Title, const std::string& DefaultExt,
+                                        const std::string& Filter, const std::string& InitialDir) {
+  TOnScreenTree shown;
+  if (GetOnScreenTree(shown) && !Trim(shown.Newick).empty()) {
+    // Several Tree Explorers may be open: the question names the one whose tree is taken.
+    const TModalResult answer = Dialogs().QuestionDlg(
+        "Tree to Time", "Time the tree of the Tree Explorer \"" + shown.Title + "\", or choose a tree file?",
+        TMsgDlgType::mtConfirmation, {{"Use That Tree", mrYes}, {"Choose a File...", mrNo}, {"Cancel", mrCancel}},
+        0);
+    if (answer == mrCancel) return {};
+    if (answer == mrYes) {
+      FShownTreeFolder = TPrivateFolder(std::string(), "zova-wizard-tree-");
+      const std::string file = FShownTreeFolder.File(ShownTreeFileName(shown.Title));
+      std::ofstream out(file);
+      out << shown.Newick << '\n';
+      out.close();
+      if (!out) throw EZovaError("The tree of the Tree Explorer could not be written to " + file);
+      return file;
+    }
+  }
+  return ChooseTreeFile(Title, DefaultExt, Filter, InitialDir);
+}
+
 bool TDiviZezoWizard::LoadTreeWithData() {
   TAnalysisInfo& info = *FAnalysisInfo;
   std::error_code ec;
-  const std::string file = ChooseTreeFile("Please select the newick tree file to load", "NWK", NewickFilesFilter,
+  const std::string file = ChooseTree("Please select the newick tree file to load", "NWK", NewickFilesFilter,
                                           std::filesystem::current_path(ec).string());
   if (file.empty()) {
     UpdateView(ttpsLoadTree);
@@ -227,7 +269,8 @@ bool TDiviZezoWizard::LoadTreeWithData() {
 bool TDiviZezoWizard::LoadTreeWithoutData() {
   TAnalysisInfo& info = *FAnalysisInfo;
   info.SetMyOriTreeList(std::make_unique<TTreeList>());
-  TGuiTreeLoader loader(ChooseTreeFile);
+  TGuiTreeLoader loader([this](const std::string& Title, const std::string& DefaultExt, const std::string& Filter,
+                               const std::string& InitialDir) { return ChooseTree(Title, DefaultExt, Filter, InitialDir); });
   TLoaderView view(info);
   if (loader.LoadTree(view, "")) return true;
   const std::string msg = Trim(loader.GetMsg());
@@ -263,6 +306,7 @@ void TDiviZezoWizard::OnLoadTreeFinished() {
   TAnalysisInfo& info = *FAnalysisInfo;
   if (FWizardMode == ttwmSeqData && D_InputSeqData && D_InputSeqData->GetOtuInfos() &&
       D_InputSeqData->GetOtuInfos()->OutgroupIsDefinedAndIsActive()) {
+    info.TakeOutgroupOfActiveData();
     info.SetupOutgroupMembers();
     info.UpdateTreeListOutgroupMembersFromOtuInfos();
     UpdateView(FAnalysisType == ttaVelocron ? ttpsDoCalibrations : ttpsDoSettings);
@@ -361,6 +405,7 @@ bool TDiviZezoWizard::SetOutgroupViaTaxaGpsDlg() {
     UpdateView(ttpsDoOutgroup);
     return false;
   }
+  FAnalysisInfo->TakeOutgroupOfActiveData();
   FAnalysisInfo->UpdateTreeListOutgroupMembersFromOtuInfos();
   return AcceptOutgroup();
 }
@@ -538,10 +583,15 @@ bool TDiviZezoWizard::GetAnalysisPreferences() {
     info.MyTreePack->TreeFile = treeFile;
   }
   if (FAnalysisType == ttaEP) {
+    std::string problem;
     if (info.KeepUserTreeTimes) {
       UpdateView(ttpsDisableOutgroup);
       UpdateView(ttpsLaunchAnalysis);
+    } else if (OutgroupIsDefined() && ValidateOutgroup(problem)) {
+      // The outgroup the data already have stands; it may still be changed.
+      UpdateView(ttpsLaunchAnalysis);
     } else {
+      if (!problem.empty()) Say(problem);
       UpdateView(ttpsDoOutgroup);
     }
     return true;

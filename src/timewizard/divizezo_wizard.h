@@ -25,6 +25,7 @@
 #include <string>
 
 #include "common/analysis_kinds.h"
+#include "common/private_folder.h"
 #include "common/string_list.h"
 #include "common/zova_consts.h"
 #include "trees/calibration_records.h"
@@ -168,6 +169,11 @@ class TDiviZezoWizard {
   bool AcceptOutgroup();
   bool LoadTreeWithData();
   bool LoadTreeWithoutData();
+  // The tree file to time: the tree of the Tree Explorer the user worked in
+  // last when there is one and the user takes it (written to a file of the
+  // wizard's own), else a file chosen; empty when the user cancelled.
+  std::string ChooseTree(const std::string& Title, const std::string& DefaultExt, const std::string& Filter,
+                         const std::string& InitialDir);
   bool AskMaxRateRatio();
   // Node calibrations or tip dates; false when the user cancelled.
   bool AskUserForCalibrationsType();
@@ -191,6 +197,8 @@ class TDiviZezoWizard {
   std::unique_ptr<TCalibrations> FCalibrationTimes;
   bool FCalibrationStepOpen = false;
   TTtProcessStep FStep = ttpsLoadTree;
+  // Holds the file of a Tree Explorer's tree while the run may read it.
+  TPrivateFolder FShownTreeFolder;
 };
 
 }  // namespace zova

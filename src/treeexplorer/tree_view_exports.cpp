@@ -118,7 +118,7 @@ std::unique_ptr<TD_DisplayMatrix> TTreeViewModel::PairwiseDistanceTable() const 
     m->SetNoOfGps(info->NoOfGps);
   }
   m->FNxNDist = std::move(d);
-  m->FTitle = DataHost().GetDataTitle();
+  m->FTitle = FAnalysisInfo ? FDataTitle : DataHost().GetDataTitle();
   m->FValueLabel = "d";
   m->FMethodName = IsVelocronTree() ? "Pairwise divergence times" : "Patristic distances";
   m->Initialize();

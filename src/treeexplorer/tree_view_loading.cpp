@@ -12,6 +12,7 @@
 #include "common/file_utils.h"
 #include "common/taxon_names.h"
 #include "common/version.h"
+#include "data/data_services.h"
 #include "data/otu_info.h"
 #include "distance/trees/tree_est_func.h"
 #include "mlanalysis/ml_tree_analyzer.h"
@@ -48,6 +49,10 @@ void TTreeViewModel::SetOtuInfos(const std::vector<const TOtuInfo*>& Infos) {
     if (!info) continue;
     auto copy = std::make_unique<TOtuInfo>();
     copy->Assign(*info);
+    // The explorer reads names and attributes only; a copy keeps no pointer
+    // into a data set's character buffers.
+    copy->Data = nullptr;
+    copy->TranslatedData = nullptr;
     groups = groups || !copy->GetGpName().empty();
     dates = dates || copy->GetHasDateInfo();
     continents = continents || !copy->GetContinent().empty();
@@ -162,6 +167,8 @@ void TTreeViewModel::SetData(std::unique_ptr<TAnalysisInfo> Info) {
     SetOtuInfos(std::vector<const TOtuInfo*>(Info->MyUsedOtuInfos.begin(), Info->MyUsedOtuInfos.end()));
   }
   VelocronUnavailable = !Host().HasSequenceData();
+  FDataTitle = DataHost().GetDataTitle();
+  FDataFileName = DataHost().GetDataFileName();
   FAnalysisInfo = std::move(Info);
   TAnalysisInfo& info = *FAnalysisInfo;
   const TStringList groups = info.MyGpNames();

@@ -315,10 +315,13 @@ class TTreeViewModel {
   void SetBootPartitions(std::unique_ptr<TPartitionList> List);
   // Name=group lines to every box that shows the taxa.
   void SetGroupInfo(const TStringList& Groups);
-  // Copies of the records (the caller keeps its own).
+  // Copies of the records without their character data (the caller keeps
+  // its own).
   void SetOtuInfos(const std::vector<const TOtuInfo*>& Infos);
   void ClearOtuInfos();
   const std::vector<std::unique_ptr<TOtuInfo>>& OtuInfos() const { return FOtuInfos; }
+  // The file of the data the shown result came from (empty without one).
+  const std::string& SourceDataFileName() const { return FDataFileName; }
   // Connects the analyzer's and the parsimony computer's callbacks to the boxes.
   void SetMLAnalyzer();
 
@@ -483,6 +486,10 @@ class TTreeViewModel {
   ITreeViewHost FNoHost;
   ITreeViewHost* FHost = &FNoHost;
   std::unique_ptr<TAnalysisInfo> FAnalysisInfo;
+  // The data's title and file when the result came: a file opened since
+  // does not rename the window or what it exports.
+  std::string FDataTitle;
+  std::string FDataFileName;
   // The descriptor's analyzer, or OwnMLAnalyzer for a session without one.
   TMLTreeAnalyzer* FMLAnalyzer = nullptr;
   std::unique_ptr<TMLTreeAnalyzer> FOwnMLAnalyzer;

@@ -22,6 +22,7 @@
 #include "common/session_io.h"
 #include "common/version.h"
 #include "common/version_info.h"
+#include "data/data_services.h"
 #include "mlanalysis/lbs_time_tree.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "parsimony/compute_parsim_info.h"
@@ -413,6 +414,8 @@ void TTreeViewModel::ReadSession(std::istream& F, const std::string& FileName, i
       info->MyDistPack->ReadFromFile(F);
     }
     FAnalysisInfo = std::move(info);
+    FDataTitle = DataHost().GetDataTitle();
+    FDataFileName = DataHost().GetDataFileName();
   } else if (hasInfo < 0) {
     RaiseDamaged("the descriptor flag " + std::to_string(hasInfo));
   }

@@ -10,6 +10,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/velocron_results.h"
 #include "common/errors.h"
+#include "common/private_files.h"
 #include "common/file_utils.h"
 #include "platform/dialogs.h"
 #include "common/string_utils.h"
@@ -646,7 +647,8 @@ TStringList TTreeViewModel::DivizezoNexusLines() const {
 std::string TTreeViewModel::DivizezoExportName() const {
   std::string base = FAnalysisInfo ? FAnalysisInfo->UserTreeFile : std::string();
   if (Trim(base).empty()) base = SessionFileName;
-  return WithoutExtension(base) + "-divizezo";
+  // A shipped example is read in place: its results go to the user's folder.
+  return OutsideProgramFolders(WithoutExtension(base) + "-divizezo");
 }
 
 namespace {

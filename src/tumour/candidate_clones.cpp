@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
+#include <functional>
+#include <ostream>
 #include <set>
 
 #include <fmt/format.h>
 
 #include "common/errors.h"
 #include "common/string_utils.h"
+#include "platform/replace_file.h"
 #include "tumour/tumivar_alignment.h"
 #include "tumour/tumor_sample_profile.h"
 
@@ -19,17 +20,12 @@ namespace {
 
 bool IsZero(long double Value) { return std::fabs(Value) <= CloneFreqTolerance; }
 
-std::ofstream CreateTextFile(const std::string& FileName) {
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFileError("Cannot create file \"" + FileName + "\"");
-  return out;
-}
-
-bool FinishTextFile(std::ofstream& Out, const std::string& FileName) {
-  Out.close();
-  if (!Out) throw EFileError("Cannot write file \"" + FileName + "\"");
-  std::error_code ec;
-  return std::filesystem::exists(FileName, ec);
+// Replaces FileName whole with what Produce writes; a write the disk refuses
+// is raised with the file and the reason, and an earlier file stays.
+bool WriteTextFile(const std::string& FileName, const std::function<void(std::ostream&)>& Produce) {
+  std::string error;
+  if (!ReplaceFileSafely(FileName, Produce, error)) throw EFileError(error);
+  return true;
 }
 
 }  // namespace
@@ -179,13 +175,13 @@ std::vector<std::string> TCandidateClones::Genotypes() const {
 
 bool CloneFrequencyArrayArrayToFile(const std::vector<std::vector<TCloneFrequency>>& Frequencies,
                                     const std::string& FileName) {
-  std::ofstream out = CreateTextFile(FileName);
-  for (const auto& inner : Frequencies) {
-    for (const auto& f : inner)
-      out << fmt::format("{:.4f} tumor={} clone={}\n", static_cast<double>(f.Frequency), f.TumorName, f.CloneName);
-    out << '\n';
-  }
-  return FinishTextFile(out, FileName);
+  return WriteTextFile(FileName, [&](std::ostream& out) {
+    for (const auto& inner : Frequencies) {
+      for (const auto& f : inner)
+        out << fmt::format("{:.4f} tumor={} clone={}\n", static_cast<double>(f.Frequency), f.TumorName, f.CloneName);
+      out << '\n';
+    }
+  });
 }
 
 // ---- Cluster clones ----
@@ -207,10 +203,10 @@ std::unique_ptr<TCandidateClones> GetClusterCloneCandidates(const TCandidateClon
 }
 
 bool TumivarClusterCloneArrayToFile(const std::vector<TTumivarClusterClone>& Clones, const std::string& FileName) {
-  std::ofstream out = CreateTextFile(FileName);
-  for (const auto& c : Clones)
-    out << fmt::format("freq={:.4f} {}={}\n", static_cast<double>(c.Frequency), c.GetName(), c.Sequence);
-  return FinishTextFile(out, FileName);
+  return WriteTextFile(FileName, [&](std::ostream& out) {
+    for (const auto& c : Clones)
+      out << fmt::format("freq={:.4f} {}={}\n", static_cast<double>(c.Frequency), c.GetName(), c.Sequence);
+  });
 }
 
 }  // namespace zova

@@ -1,10 +1,9 @@
 #include "tumour/tumivar_alignment.h"
 
-#include <filesystem>
-#include <fstream>
 
 #include "common/errors.h"
 #include "common/string_utils.h"
+#include "platform/replace_file.h"
 #include "tumour/candidate_clones.h"
 #include "tumour/tumor_sample_profile.h"
 
@@ -55,14 +54,12 @@ std::vector<std::string> TTumivarAlignment::GetAlignmentStrings(bool RemoveDupli
 }
 
 bool TTumivarAlignment::WriteAlignmentStringsToFile(const std::string& FileName, bool RemoveDuplicatesFirst) {
-  {
-    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFileError("Cannot create file \"" + FileName + "\"");
-    for (const auto& line : GetAlignmentStrings(RemoveDuplicatesFirst)) out << line << '\n';
-    if (!out) throw EFileError("Cannot write file \"" + FileName + "\"");
-  }
-  std::error_code ec;
-  return std::filesystem::exists(FileName, ec);
+  std::string text;
+  for (const auto& line : GetAlignmentStrings(RemoveDuplicatesFirst)) text += line + '\n';
+  // Checked once it is on disk: a full disk must not pass for an alignment.
+  std::string error;
+  if (!ReplaceFileText(FileName, text, error)) throw EFileError(error);
+  return true;
 }
 
 bool TTumivarAlignment::RemoveDuplicateSeqs(std::vector<std::string>& Lines) {

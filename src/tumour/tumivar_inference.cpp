@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/math/distributions/students_t.hpp>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <numeric>
@@ -11,6 +12,7 @@
 #include "common/char_codes.h"
 #include "common/errors.h"
 #include "parsimony/compute_parsim_info.h"
+#include "platform/replace_file.h"
 #include "parsimony/parsim_info_services.h"
 #include "parsimony/parsim_data.h"
 #include "common/string_list.h"
@@ -43,11 +45,22 @@ double StudentUpperTail(double T, double Df) {
   return boost::math::cdf(boost::math::complement(dist, T));
 }
 
+// The solver reads these files back: one cut short by a full disk would be
+// solved as if whole, so every write is checked after it reached the file.
 void WriteLines(const std::string& FileName, const std::vector<std::string>& Lines, bool Append = false) {
-  std::ofstream out(FileName, std::ios::binary | (Append ? std::ios::app : std::ios::trunc));
-  if (!out) throw EFileError("Cannot create file \"" + FileName + "\"");
-  for (const auto& line : Lines) out << line << '\n';
-  if (!out) throw EFileError("Cannot write file \"" + FileName + "\"");
+  std::string text;
+  for (const auto& line : Lines) text += line + '\n';
+  std::string error;
+  if (!Append) {
+    if (!ReplaceFileText(FileName, text, error)) throw EFileError(error);
+    return;
+  }
+  std::ofstream out(FileName, std::ios::binary | std::ios::app);
+  if (!out) throw EFileError("Cannot open file \"" + FileName + "\" to add to it");
+  errno = 0;
+  out << text;
+  out.close();
+  if (out.fail()) throw EFileError("Cannot save \"" + FileName + "\": " + WriteFailureText(errno));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -11,6 +11,7 @@
 #include "common/numeric_utils.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
+#include "platform/replace_file.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 #include "tumour/tumivar_inference.h"
@@ -101,18 +102,20 @@ std::string OptionBText(int32_t MaxClusters, int32_t MinSnvs, bool On) {
 
 std::string OptionCDText(bool On, int32_t Snvs) { return fmt::format("{},{}", On ? "On" : "Off", Snvs); }
 
-std::vector<std::string> SaveTumivarResults(const std::string& BaseName, const TTumivarResult& Result) {
+namespace {
+
+// Each result file by name with its text; only the results that exist.
+std::vector<std::pair<std::string, std::string>> TumivarResultTexts(const std::string& BaseName,
+                                                                    const TTumivarResult& Result) {
   const std::string stem = (std::filesystem::path(BaseName).parent_path() /
                             std::filesystem::path(BaseName).stem()).string();
-  std::vector<std::string> written;
-  const auto write = [&written](const std::string& Name, const std::vector<std::string>& Lines) {
-    std::ofstream out(Name, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFileError("Cannot create file \"" + Name + "\"");
-    for (const auto& line : Lines) out << line << '\n';
-    if (!out) throw EFileError("Cannot write file \"" + Name + "\"");
-    written.push_back(Name);
+  const auto text = [](const std::vector<std::string>& Lines) {
+    std::string all;
+    for (const auto& line : Lines) all += line + '\n';
+    return all;
   };
-  if (Result.Frequencies) write(stem + "-frequencies.txt", Result.Frequencies->AsStringList());
+  std::vector<std::pair<std::string, std::string>> files;
+  if (Result.Frequencies) files.emplace_back(stem + "-frequencies.txt", text(Result.Frequencies->AsStringList()));
   if (Result.Clones.Count() > 0) {
     std::vector<std::string> fasta;
     for (int32_t c = 0; c < Result.Clones.Count(); ++c) {
@@ -120,10 +123,39 @@ std::vector<std::string> SaveTumivarResults(const std::string& BaseName, const T
       const std::string& g = Result.Clones.GetItems(c)->Genotype;
       for (size_t i = 0; i < g.size(); i += 60) fasta.push_back(g.substr(i, 60));
     }
-    write(stem + "-clones.fas", fasta);
+    files.emplace_back(stem + "-clones.fas", text(fasta));
   }
   if (Result.CloneTree.Tree)
-    write(stem + "-clone-tree.nwk", {CloneTreeList(Result.CloneTree)->OutputNewickTree(0, false, false, 0.0)});
+    files.emplace_back(stem + "-clone-tree.nwk",
+                       text({CloneTreeList(Result.CloneTree)->OutputNewickTree(0, false, false, 0.0)}));
+  return files;
+}
+
+}  // namespace
+
+std::vector<std::string> TumivarResultFileNames(const std::string& BaseName, const TTumivarResult& Result) {
+  std::vector<std::string> names;
+  for (const auto& [name, text] : TumivarResultTexts(BaseName, Result)) names.push_back(name);
+  return names;
+}
+
+std::vector<std::string> ExistingTumivarResultFiles(const std::string& BaseName, const TTumivarResult& Result) {
+  std::vector<std::string> existing;
+  std::error_code ec;
+  for (const std::string& name : TumivarResultFileNames(BaseName, Result))
+    if (std::filesystem::exists(name, ec)) existing.push_back(name);
+  return existing;
+}
+
+std::vector<std::string> SaveTumivarResults(const std::string& BaseName, const TTumivarResult& Result) {
+  std::vector<std::string> written;
+  for (const auto& [name, text] : TumivarResultTexts(BaseName, Result)) {
+    std::string error;
+    // A full disk must neither cut an earlier file of that name nor pass
+    // for a save: the writer keeps the old file and says why.
+    if (!ReplaceFileText(name, text, error)) throw EFileError(error);
+    written.push_back(name);
+  }
   return written;
 }
 

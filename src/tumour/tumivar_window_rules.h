@@ -88,7 +88,13 @@ std::string CloneFrequencyCellText(const TTumorCloneFrequencies& Tumor, int32_t 
 
 // Writes what results exist next to BaseName (its extension replaced):
 // "-frequencies.txt", "-clones.fas" and "-clone-tree.nwk"; the file BaseName
-// itself is not written. Returns the files written; raises EFileError.
+// itself is not written. Each file is replaced whole or not at all; the
+// first that cannot be written stops the save with EFileError naming it and
+// the reason (the files after it are not touched). Returns the files written.
 std::vector<std::string> SaveTumivarResults(const std::string& BaseName, const TTumivarResult& Result);
+// The files SaveTumivarResults would write for BaseName, in its order, and
+// those of them that exist already (the user is asked before they go).
+std::vector<std::string> TumivarResultFileNames(const std::string& BaseName, const TTumivarResult& Result);
+std::vector<std::string> ExistingTumivarResultFiles(const std::string& BaseName, const TTumivarResult& Result);
 
 }  // namespace zova

@@ -1,5 +1,7 @@
 #include "workflow/workflow_editor.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "common/error_handling.h"
@@ -50,6 +52,28 @@ TWorkflowEditor::~TWorkflowEditor() {
   if (FWorkflow) FWorkflow->WorkflowDoneNotify = nullptr;
 }
 
+std::string NodeSettingsText(const TGuiWorkflowNode* Node) {
+  if (!Node) return "No Workflow Node Selected";
+  const std::string Title = std::to_string(Node->NodeIndex) + ". " + Node->Name;
+  if (const auto* Folder = dynamic_cast<const TGuiInputIteratorNode*>(Node)) {
+    if (Folder->TargetDirectory.empty())
+      return Title + "\n\nNo folder chosen yet: use \"Select Directory...\" on the node.";
+    return Title + "\n\nFolder: " + Folder->TargetDirectory + "\n" +
+           fmt::format("{} file{} to run, one after another", Folder->FileList.size(),
+                       Folder->FileList.size() == 1 ? "" : "s");
+  }
+  if (const auto* Input = dynamic_cast<const TGuiInputNode*>(Node)) {
+    if (Input->FileName.empty())
+      return Title + "\n\nNo file chosen yet: use \"" + Input->GetControlCaptionString() + "\" on the node.";
+    return Title + "\n\nFile: " + Input->FileName;
+  }
+  if (const auto* Output = dynamic_cast<const TGuiOutputNode*>(Node)) {
+    if (Output->OutputFileName.empty()) return Title + "\n\nShows the results; no file is written.";
+    return Title + "\n\nShows the results and saves them to: " + Output->OutputFileName;
+  }
+  return Title + "\n\nThis step has no settings of its own.";
+}
+
 void TWorkflowEditor::SetSequenceDataType(TSnTokenCode DataType, bool IsCoding) {
   Nodes.SequenceDataType = DataType;
   Nodes.IsCoding = IsCoding;
@@ -59,12 +83,20 @@ void TWorkflowEditor::AddMessage(const std::string& Text) { FHost.AddLogLine(Num
 
 bool TWorkflowEditor::AddAppStoreSelections(const TStringList& Selections) {
   try {
+    // Nodes already on the panel stay where the user put them; only the new
+    // ones are laid out, around them.
+    std::vector<const TGuiWorkflowNode*> Placed;
+    for (int32_t i = 0; i < Nodes.GetCount(); ++i) Placed.push_back(Nodes.GetNode(i));
+    const std::vector<const TGuiWorkflowNode*> Before = Placed;
     if (!Selections.IsEmpty()) {
       if (!TWorkflowNodeFactory::AddWorkflowNodes(Nodes, Selections)) throw EZovaError("malformed AppData");
       Nodes.Sort();
     }
+    // A staircase wider than the panel would cut its last nodes at the right
+    // edge: they stand at the edge instead, below the others.
+    const int32_t Visible = ViewWidth > 0 ? ViewWidth : Nodes.Width;
+    const int32_t LastLeft = Visible > 0 ? std::max(0, Visible - TGuiWorkflowNode::NodeWidth - 30) : -1;
     int32_t K = 0;
-    std::vector<const TGuiWorkflowNode*> Placed;
     for (int32_t i = 0; i < Nodes.GetCount(); ++i) {
       TGuiWorkflowNode& Node = *Nodes.GetNode(i);
       if (auto* Op = dynamic_cast<TGuiOperationNode*>(&Node))
@@ -72,7 +104,10 @@ bool TWorkflowEditor::AddAppStoreSelections(const TStringList& Selections) {
           FHost.AddLogLine(Name + ": " + Value);
         };
       if (dynamic_cast<TGuiComputeNode*>(&Node) || dynamic_cast<TGuiOutputNode*>(&Node)) ++K;
-      Node.MoveTo(i * 50 + K * 200 + 270, ((2 * i + 1) * 125) / 4 + 60);
+      if (std::find(Before.begin(), Before.end(), &Node) != Before.end()) continue;
+      int32_t X = i * 50 + K * 200 + 270;
+      if (LastLeft >= 0) X = std::min(X, LastLeft + TGuiWorkflowNode::NodeWidth / 2);
+      Node.MoveTo(X, ((2 * i + 1) * 125) / 4 + 60);
       // The staircase puts inputs next to each other only 50 pixels apart:
       // a node that would cover one laid out before it goes below.
       MoveClearOf(Node, Placed);

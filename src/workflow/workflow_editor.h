@@ -45,6 +45,10 @@ std::string WorkflowFailureText(const TBaseWorkflow& Workflow);
 std::vector<std::string> NodeComboEntries(const TGuiNodeList& List);
 // The node numbered Number; null when none.
 TGuiWorkflowNode* NodeByNumber(const TGuiNodeList& List, int32_t Number);
+// What the settings panel says of a node that has no options grid (inputs,
+// folders, outputs): its name and what it reads or writes, or how to choose
+// that; "No Workflow Node Selected" for none.
+std::string NodeSettingsText(const TGuiWorkflowNode* Node);
 
 class TWorkflowEditor {
  public:
@@ -56,11 +60,15 @@ class TWorkflowEditor {
   TGuiNodeList Nodes;
   TBaseWorkflow* Workflow() const { return FWorkflow.get(); }
   int32_t MessageCount = 0;
+  // The width of the part of the node panel the user sees (the panel may be
+  // wider and scroll); new nodes are laid out inside it. 0: the panel's.
+  int32_t ViewWidth = 0;
 
   void SetSequenceDataType(TSnTokenCode DataType, bool IsCoding);
-  // One node per catalogue line, then the whole list sorted and laid out
-  // again as a staircase, a node that would cover one laid out before it
-  // moved below that one; false after an error, which is shown as "Error when adding
+  // One node per catalogue line, then the list sorted and the new nodes laid
+  // out as a staircase (kept inside ViewWidth), a node that would cover
+  // another moved below it; nodes already there keep where the user put
+  // them. False after an error, which is shown as "Error when adding
   // Cratell selections: " + its message (the nodes made before it stay).
   bool AddAppStoreSelections(const TStringList& Selections);
   // Numbers Text and hands it to the log.

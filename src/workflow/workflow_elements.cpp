@@ -139,6 +139,18 @@ std::unique_ptr<TSequenceList> ReadUnalignedFasta(const std::string& FileName, b
   return List;
 }
 
+// A step that makes its own file (the aligned rows, the estimated distances)
+// and opens it as the active data names the data after the file the run
+// read: the temporary file is gone with the step, and its name would title
+// the main window and every result window made from the data after it.
+void NameActiveDataAfter(const std::string& Source, const std::string& Description, TSnTokenCode DataType) {
+  if (Source.empty()) return;
+  if (D_InputSeqData) D_InputSeqData->SetDataFileName(Source);
+  IDataFileOpenerHost& Host = DataFileOpenerHost();
+  Host.SetActiveDataFileName(Source);
+  Host.UpdateMainWindow(Source, std::filesystem::path(Source).stem().string(), Description, DataType);
+}
+
 bool IsFastaName(const std::string& File) {
   const std::string Ext = LowerCase(std::filesystem::path(File).extension().string());
   return Ext == ".fas" || Ext == ".fasta" || Ext == ".fst" || Ext == ".fsta" || Ext == ".fa";
@@ -459,6 +471,8 @@ void TWorkflowAlignmentElement::AlignmentFinished(std::unique_ptr<TSequenceList>
   InputFileName = TempAlignmentFile;
   ProcessPack.ProcessType[0] = ppFastaAlignment;
   TAlignmentInputDataElement::PerformOperation();
+  NameActiveDataAfter(SourceAlignmentFile, "Aligned in a workflow from " + ExtractFileName(SourceAlignmentFile),
+                      D_InputSeqData && !D_InputSeqData->GetIsNuc() ? snProtein : snNucleotide);
 }
 
 // ---- Distance matrix input ----
@@ -568,6 +582,7 @@ void TWorkflowDistEstimationElement::DoPostProcessing() {
   auto* Wrapper = dynamic_cast<TDistCommandResultsWrapper*>(AnalysisInfo->WorkflowResults.get());
   if (!Wrapper) throw EZovaError("invalid type cast for TDistCommandResultsWrapper");
   // The next step works on the estimated distances.
+  const std::string Source = AnalysisInfo->DataFilename;
   const std::string File = NewWorkflowTempFile("ZOVA_workflow_", ".zov");
   Wrapper->ExportText.SaveToFile(File);
   FreeActiveSeqData();
@@ -577,6 +592,7 @@ void TWorkflowDistEstimationElement::DoPostProcessing() {
   std::error_code Ignored;
   std::filesystem::remove(File, Ignored);
   if (!Read || !D_InputDistData) throw EZovaError("failed to process distance matrix results");
+  NameActiveDataAfter(Source, "Distances estimated in a workflow from " + ExtractFileName(Source), snDistance);
 }
 
 // ---- Outputs ----

@@ -177,8 +177,18 @@ std::vector<TWfPoint> GridRoute(TWfPoint From, TWfPoint End, const std::vector<T
 
 }  // namespace
 
-std::vector<TWfPoint> WireRoute(TWfPoint From, TWfPoint To, const std::vector<TWfRect>& Obstacles) {
+std::vector<TWfPoint> WireRoute(TWfPoint From, TWfPoint To, const std::vector<TWfRect>& AllObstacles) {
   const TWfPoint End{To.X - 10, To.Y};
+  // A box that holds an end of the wire (a neighbour's pins reach over a
+  // plug or socket when nodes stand close) cannot be kept off: the wire
+  // goes around all the others instead of straight through every node.
+  const auto Holds = [](const TWfRect& R, TWfPoint P) {
+    return P.X > R.Left && P.X < R.Right && P.Y > R.Top && P.Y < R.Bottom;
+  };
+  std::vector<TWfRect> Obstacles;
+  Obstacles.reserve(AllObstacles.size());
+  for (const TWfRect& R : AllObstacles)
+    if (!Holds(R, From) && !Holds(R, End)) Obstacles.push_back(R);
   std::vector<TWfPoint> Straight{From, End};
   if (PathIsClear(Straight, Obstacles)) return Straight;
   // Detours: one vertical run at some x between the ends, or out beside the

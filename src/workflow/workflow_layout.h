@@ -34,6 +34,7 @@ const std::vector<TLegendEntry>& WorkflowLegend();
 // horizontal and vertical runs that keeps a few pixels off every obstacle
 // (one or two turns beside the ends where they do, else the shortest way
 // through the gaps between the nodes); straight again when there is none.
+// A box that holds one of the two ends is not kept off (it cannot be).
 // The first point is From, the last (To.X - 10, To.Y).
 std::vector<TWfPoint> WireRoute(TWfPoint From, TWfPoint To, const std::vector<TWfRect>& Obstacles);
 

@@ -310,15 +310,16 @@ TEST(AlignWithoutWindowOptions, SettingsRowsBecomeMuscleLinesAndTheRecordSkipsTh
   TStringList options;
   AddMuscleUserOptions(options, settings);
   EXPECT_EQ(options.ToVector(), (std::vector<std::string>{"-gapopen=-2.5", "-maxiters=8", "-diaglength=24"}));
-  // The clustering rows under the options grid's names and under the settings' own.
+  // The clustering rows under the options grid's names and under the settings'
+  // own carry MUSCLE's words, not the grid's texts, which MUSCLE 3 refuses.
   TStringList grid{"Cluster Method (Iterations 1,2)=UPGMB", "Cluster Method (Other Iterations)=Neighbor Joining"};
   TStringList fromGrid;
   AddMuscleUserOptions(fromGrid, grid);
-  EXPECT_EQ(fromGrid.ToVector(), (std::vector<std::string>{"-cluster1=UPGMB", "-cluster2=Neighbor Joining"}));
-  TStringList own{"Clustering Method (Iteration 1,2)=UPGMA"};
+  EXPECT_EQ(fromGrid.ToVector(), (std::vector<std::string>{"-cluster1=upgmb", "-cluster2=neighborjoining"}));
+  TStringList own{"Clustering Method (Iteration 1,2)=UPGMA", "Clustering Method (Other Iterations)=upgmb"};
   TStringList fromOwn;
   AddMuscleUserOptions(fromOwn, own);
-  EXPECT_EQ(fromOwn.ToVector(), (std::vector<std::string>{"-cluster1=UPGMA"}));
+  EXPECT_EQ(fromOwn.ToVector(), (std::vector<std::string>{"-cluster1=upgma", "-cluster2=upgmb"}));
   const auto json = MuscleOptionsToJSON(TStringList{"-maxiters=16", "-log=x"});
   EXPECT_EQ(json.dump(), R"({"Analysis":"Sequence Alignment","Statistical Method":"MUSCLE","maxiters":"16"})");
 }

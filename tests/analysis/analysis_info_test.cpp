@@ -283,7 +283,6 @@ TEST(AnalysisInfoTest, AssignCopiesTheRunAndOwnsItsCopies) {
 
   TAnalysisInfo copy;
   copy.Assign(src);
-  EXPECT_TRUE(copy.OwnsOtuInfos);
   ASSERT_EQ(copy.MyUsedOtuInfos.size(), 2u);
   EXPECT_NE(copy.MyUsedOtuInfos[0], &t1);
   EXPECT_EQ(copy.MyUsedOtuInfos[1]->GetName(), "t2");

@@ -101,6 +101,32 @@ TEST_F(PrivateFiles, FoldersComeFromTheEnvironment) {
   EXPECT_EQ(GetAppSupportDir("sub/"), FUserData.string() + "/sub/");
 }
 
+// Results of a shipped example, or of a tree handed over in a temporary
+// file, go to the user's folder; every other file keeps its own folder (a
+// folder merely named like the shipped one included).
+TEST_F(PrivateFiles, AFileBesideAShippedExampleIsProposedInTheUsersFolder) {
+  const fs::path home = FRoot / "home", tmp = FRoot / "tmp";
+  fs::create_directories(home);
+  fs::create_directories(tmp);
+  const std::string h = home.string(), t = tmp.string();
+  TScopedEnv homeEnv("HOME", &h);
+  TScopedEnv tmpEnv("TMPDIR", &t);
+  WriteFile(FBundle / "Examples" / "mtCDNA.nwk", "(a,b);\n");
+  const std::string own = (FRoot / "work" / "tree-divizezo").string();
+  const std::string lookalike = (FRoot / "install" / "Private2" / "tree-divizezo").string();
+  struct TCase {
+    std::string Path, Want;
+  } cases[] = {
+      {BundleFile("Examples/mtCDNA-divizezo"), h + "/mtCDNA-divizezo"},
+      {(FBundle / "Examples" / ".." / "Examples" / "x.txt").string(), h + "/x.txt"},
+      {(tmp / "zova-wizard-tree-a1b2c3" / "mtCDNA-divizezo").string(), h + "/mtCDNA-divizezo"},
+      {own, own},
+      {lookalike, lookalike},
+      {"", ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(OutsideProgramFolders(c.Path), c.Want) << c.Path;
+}
+
 TEST_F(PrivateFiles, XdgDataHomeWhenNotOverridden) {
   TScopedEnv noOverride(UserDataDirEnvVar, nullptr);
   const std::string xdg = (FRoot / "xdg").string();

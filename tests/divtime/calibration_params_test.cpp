@@ -87,6 +87,10 @@ TEST(CalibrationParamRules, FieldsOutOfRangeAreRefusedAndLeaveTheCalibration) {
       {ccDensityLogNormal, "", "", "1", "0.5", "x", "", "",
        "Please provide a valid numeric value for the distribution offset(time)"},
       {ccDensityUniform, "30", "20", "", "", "", "", "", "The minimum time is above the maximum time"},
+      {ccMinMaxTime, "0.6", "0,8", "", "", "", "", "",
+       "Please write decimals with a point, not a comma: \"0,8\" as \"0.8\""},
+      {ccDensityNormal, "", "", "1,5", "0.2", "", "", "",
+       "Please write decimals with a point, not a comma: \"1,5\" as \"1.5\""},
       {ccFixedRate, "", "", "", "", "", "", "0", MsgFixedRatePositive},
   };
   for (const TCase& k : cases) {

@@ -75,20 +75,58 @@ TEST(CalibrationDialogs, MinAndMaxTimesOpenOnTheUniformPageAndStayBounds) {
   EXPECT_EQ(dlg.ActivePage(), TParamsPage::Uniform);
   EXPECT_EQ(dlg.UniformDistLbl->text().toStdString(), "Min and Max Times");
   EXPECT_FALSE(dlg.DistributionChart->isVisible());
-  // A minimum typed above the maximum raises the maximum with it once the
-  // minimum is done.
+  // A minimum typed above the maximum leaves the maximum as it was, and OK
+  // says why it refuses; the calibration keeps its bounds.
   dlg.UniformDistMinTimeEdit->setFocus();
   dlg.UniformDistMinTimeEdit->clear();
   QTest::keyClicks(dlg.UniformDistMinTimeEdit, "30");
-  EXPECT_EQ(dlg.UniformDistMaxTimeEdit->text().toStdString(), "8");
   QTest::keyClick(dlg.UniformDistMinTimeEdit, Qt::Key_Tab);
-  EXPECT_EQ(dlg.UniformDistMaxTimeEdit->text().toStdString(), "30");
+  EXPECT_EQ(dlg.UniformDistMaxTimeEdit->text().toStdString(), "8");
+  EXPECT_FALSE(dlg.ValidateForm());
+  ASSERT_FALSE(dialogs.Shown().empty());
+  EXPECT_EQ(dialogs.Shown().back().Msg, "The minimum time is above the maximum time");
+  EXPECT_EQ(c.GetMinTime(), 6);
+  EXPECT_EQ(c.GetMaxTime(), 8);
   dlg.UniformDistMaxTimeEdit->setText(QStringLiteral("35"));
   ASSERT_TRUE(dlg.ValidateForm()) << dialogs.Shown().size();
   EXPECT_EQ(c.CalibrationCategory, ccMinMaxTime);
   EXPECT_EQ(c.GetCalibrationDensity(), nullptr);
   EXPECT_EQ(c.GetMinTime(), 30);
   EXPECT_EQ(c.GetMaxTime(), 35);
+}
+
+// The uniform density page: a minimum above the maximum and a decimal
+// comma are named in place of the interval while typing, and OK refuses
+// both; the maximum is never changed for the user.
+TEST(CalibrationDialogs, TheUniformPageNamesAReversedIntervalAndADecimalComma) {
+  TScopedRecordingDialogs dialogs;
+  TCalibrationTime c;
+  c.NeedsMRCA = true;
+  c.NodeA = "No304";
+  c.NodeB = "No305";
+  c.SetCalibrationDensity(std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateUniformDist(0.2, 0.6)));
+  TCalibrationParamsDlg dlg;
+  dlg.Initialize(c, ccNone, Taxa);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_EQ(dlg.ActivePage(), TParamsPage::Uniform);
+  QLabel* interval = dlg.IntervalLabels[TParamsPage::Uniform];
+  EXPECT_EQ(interval->text().toStdString(), "95% CI: 0.20 - 0.60");
+  dlg.UniformDistMinTimeEdit->setFocus();
+  dlg.UniformDistMinTimeEdit->clear();
+  QTest::keyClicks(dlg.UniformDistMinTimeEdit, "0.8");
+  QTest::keyClick(dlg.UniformDistMinTimeEdit, Qt::Key_Tab);
+  EXPECT_EQ(dlg.UniformDistMaxTimeEdit->text().toStdString(), "0.6");
+  EXPECT_EQ(interval->text().toStdString(), "The minimum time is above the maximum time");
+  EXPECT_FALSE(dlg.ValidateForm());
+  dlg.UniformDistMinTimeEdit->setText(QStringLiteral("0,4"));
+  const std::string comma = "Please write decimals with a point, not a comma: \"0,4\" as \"0.4\"";
+  EXPECT_EQ(interval->text().toStdString(), comma);
+  EXPECT_FALSE(dlg.ValidateForm());
+  ASSERT_FALSE(dialogs.Shown().empty());
+  EXPECT_EQ(dialogs.Shown().back().Msg, comma);
+  ASSERT_NE(c.GetCalibrationDensity(), nullptr);
+  EXPECT_DOUBLE_EQ(c.GetCalibrationDensity()->MaxTime(), 0.6);
 }
 
 TEST(CalibrationDialogs, TheTaxaMustBeTwoDifferentOnes) {

@@ -32,6 +32,7 @@ struct TEditorHost : TDefaultDataFileOpenerHost {
     Windows.push_back(D_InputDistData ? "Initialize over the data" : "Initialize without data");
     if (FailInitialize) throw EZovaError("the explorer could not be shown");
   }
+  void ShowDistDataExplorer() override { Windows.push_back("Show"); }
   void FreeDistDataExplorers() override { Windows.push_back("Free"); }
   std::vector<std::string> Windows;
   bool FailInitialize = false;
@@ -121,7 +122,14 @@ TEST_F(TOwnFormatFileTest, ALowerTriangleBecomesTheFullSquare) {
   EXPECT_EQ(Host.DataTitle, "Distances");
   EXPECT_EQ(Host.DataType, snDistance);
   // The explorer, its view state and the taxa-and-groups dialog, initialised
-  // once the data set is active.
+  // once the data set is active, then the explorer shown.
+  EXPECT_EQ(Host.Windows,
+            (std::vector<std::string>{"TaxaGpsDlg", "ViewState", "Explorer Z12: Distance Data Explorer (open_dist.zov)",
+                                      "Initialize over the data", "Show"}));
+  // Data read without explorers (a workflow step's distances for its next
+  // step) get their explorer made and initialised, but not shown.
+  Host.Windows.clear();
+  ASSERT_TRUE(DoOpenDataFile(test::FixturePath("open_dist.zov"), false));
   EXPECT_EQ(Host.Windows,
             (std::vector<std::string>{"TaxaGpsDlg", "ViewState", "Explorer Z12: Distance Data Explorer (open_dist.zov)",
                                       "Initialize over the data"}));

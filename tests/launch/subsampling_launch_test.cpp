@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -75,20 +76,24 @@ TEST_F(SubsamplingLaunch, LittleBootstrapsReachTheBootstrapDisplay) {
   for (int32_t b = 0; b < t.NumBranches(); ++b) EXPECT_LE(t.GetStats(b), info.NumRepsPerSubSample);
   EXPECT_TRUE(Uncounted());
   // The gauge follows the replicates: back at 0 when they begin (not at the
-  // 100 that preparing the data left), then rising while they run, not only
-  // at the end of a batch (a row shown on its own would take the window's
-  // 50 ms turn from the percent). HKY+G on 15 taxa keeps the replicates
-  // going for several such turns even on a fast, idle machine; load only
-  // slows them, which lets more percents through.
+  // 100 that preparing the data left), then rising with them, never ahead of
+  // the replicate under way (the "Progress" row the window holds as it shows
+  // a percent is that of the replicate before, whose row follows the
+  // percent in the same hand-off). How many percents the window shows
+  // depends on the machine's speed (one per 50 ms at most), so only their
+  // order is checked.
   // (The final fit on the whole alignment has the gauge from 0 again.)
   const auto& Shown = Views.back()->Percents;
   const auto Reset = std::find_if(Shown.begin(), Shown.end(), [](const auto& P) { return P.first == 0; });
   ASSERT_NE(Reset, Shown.end()) << ::testing::PrintToString(Shown);
   const auto End = std::find_if(Reset + 1, Shown.end(), [](const auto& P) { return P.first == 0; });
   std::vector<int32_t> DuringReplicates;
-  for (auto P = Reset + 1; P != End; ++P)
-    if (P->second.rfind("Replicate No. ", 0) == 0 && P->first < 100) DuringReplicates.push_back(P->first);
-  EXPECT_GE(DuringReplicates.size(), 2u) << ::testing::PrintToString(Shown);
+  for (auto P = Reset + 1; P != End; ++P) {
+    int Replicate = 0, Planned = 0;
+    if (std::sscanf(P->second.c_str(), "Replicate No. %d of %d", &Replicate, &Planned) != 2) continue;
+    DuringReplicates.push_back(P->first);
+    EXPECT_LE(P->first, (Replicate + 1) * 100 / Planned) << ::testing::PrintToString(Shown);
+  }
   EXPECT_TRUE(std::is_sorted(DuringReplicates.begin(), DuringReplicates.end())) << ::testing::PrintToString(Shown);
   ASSERT_NE(Reset + 1, End) << ::testing::PrintToString(Shown);
   EXPECT_NE((Reset + 1)->second.find(" of 25 (subsample 1)"), std::string::npos) << ::testing::PrintToString(Shown);

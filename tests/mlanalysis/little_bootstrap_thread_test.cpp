@@ -52,6 +52,7 @@ class TLbsProgress : public IRuntimeProgress {
     History.emplace_back("%", std::to_string(Percent));
   }
   void UpdatePercentProgress(int32_t Percent) override { SetProgress(Percent); }
+  void SetMarqueeMode(bool Value) override { History.emplace_back("busy gauge", Value ? "on" : "off"); }
   void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
     Rows[Name] = Value;
     History.emplace_back(Name, Value);
@@ -83,6 +84,13 @@ class TLbsProgress : public IRuntimeProgress {
  private:
   TAnalysisInfo* FInfo;
 };
+
+// The records as the list the descriptor copies its taxa from.
+TOtuInfoList Links(const std::vector<std::unique_ptr<TOtuInfo>>& Records) {
+  TOtuInfoList list;
+  for (const auto& r : Records) list.push_back(r.get());
+  return list;
+}
 
 struct TLbsRun {
   test::TAlignment Data = test::ReadFasta("woodmouse.fasta");
@@ -285,6 +293,38 @@ TEST(LittleBootstrapThread, TheProgressFollowsTheReplicatesAndTheSteps) {
   }
 }
 
+// Past the initial batch the run adds subsamples and replicates until its
+// support settles: how many is not known, so once the gauge has shown 100 %
+// every further replicate runs under a busy gauge (not a full one), and the
+// final steps have a gauge again.
+TEST(LittleBootstrapThread, PastTheInitialBatchTheGaugeIsBusyUntilTheFinalSteps) {
+  TLbsRun R(2, 3, 50.0, 5);
+  R.Info.UseAdaptiveNumSamples = true;  // five subsamples to start with, up to 20
+  auto T = R.Make();
+  TLbsRun::Run(*T);
+  ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
+  bool Busy = false, Full = false;
+  int UnderBusyGauge = 0;
+  for (const auto& [Name, Value] : R.Progress.History) {
+    if (Name == "busy gauge") Busy = Value == "on";
+    if (Name == "%" && Value == "100" && !Busy) Full = true;
+    if (Name != "Progress" || !Full) continue;
+    if (Value.rfind("Replicate No. 15 of 15 ", 0) == 0) continue;  // the initial batch's last, at 100 %
+    EXPECT_TRUE(Busy) << Value << " " << ::testing::PrintToString(R.Progress.History);
+    UnderBusyGauge += Busy;
+  }
+  EXPECT_TRUE(Full);
+  EXPECT_GT(UnderBusyGauge, 0);
+  EXPECT_FALSE(Busy);
+  // The window shows only its first row when the gauge comes back: a row
+  // follows that brings the others back.
+  const auto& H = R.Progress.History;
+  const auto Back = std::find(H.rbegin(), H.rend(), std::make_pair(std::string("busy gauge"), std::string("off")));
+  ASSERT_NE(Back, H.rend());
+  EXPECT_NE(std::find_if(H.rbegin(), Back, [](const auto& E) { return E.first == "Step"; }), Back)
+      << ::testing::PrintToString(H);
+}
+
 TEST(LittleBootstrapThread, StopWithFiveCompleteSubsamplesKeepsAPartialResult) {
   TLbsRun R(6, 10, 40.0, 3);
   auto T = R.Make();
@@ -348,7 +388,7 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
     bool Outgroup, Replicates, Estimate;
   } Cases[] = {{true, false, true}, {true, true, true}, {false, false, true}, {true, true, false}};
   for (const TCase& c : Cases) {
-    std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlives the run
+    std::vector<std::unique_ptr<TOtuInfo>> Otus;
     TLbsRun R(2, 3, 50.0, 3);
     R.Info.InitialUsrOperation = c.Estimate ? dtdoLbsTiming : dtdoLbsInference;
     R.Info.DoLbsTimeEstimation = c.Estimate;
@@ -356,8 +396,8 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
       Otus.push_back(std::make_unique<TOtuInfo>());
       Otus.back()->SetName(R.Info.MyOtuNames[i]);
       Otus.back()->IsOutgroupMember = i == 0;
-      R.Info.MyUsedOtuInfos.push_back(Otus.back().get());
     }
+    R.Info.SetMyOtuInfos(Links(Otus));
     const bool Saved = DoBootstrapReplicateTiming.load();
     DoBootstrapReplicateTiming = c.Replicates;
     auto T = R.Make();
@@ -406,7 +446,7 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
 TEST(LittleBootstrapThread, TheTimeTreeKindCalibratesTaxaNamedWithQuotesOrHashes) {
   for (const bool CleanedTreeNames : {false, true}) {
     SCOPED_TRACE(CleanedTreeNames ? "tree names cleaned" : "tree names as written");
-    std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlive the run
+    std::vector<std::unique_ptr<TOtuInfo>> Otus;
     TLbsRun R(2, 3, 50.0, 3);
     R.Info.InitialUsrOperation = dtdoLbsTiming;
     R.Info.DoLbsTimeEstimation = true;
@@ -417,8 +457,8 @@ TEST(LittleBootstrapThread, TheTimeTreeKindCalibratesTaxaNamedWithQuotesOrHashes
       Otus.push_back(std::make_unique<TOtuInfo>());
       Otus.back()->SetName(R.Info.MyOtuNames[i]);
       Otus.back()->IsOutgroupMember = i == 0;
-      R.Info.MyUsedOtuInfos.push_back(Otus.back().get());
     }
+    R.Info.SetMyOtuInfos(Links(Otus));
     auto Cal = std::make_unique<TCalibrations>();
     auto C = std::make_unique<TCalibrationTime>();
     C->NodeA = A;
@@ -453,7 +493,7 @@ TEST(LittleBootstrapThread, TheTimeTreeKindCalibratesTaxaNamedWithQuotesOrHashes
 // keeps its topology, gets the replicates' mean lengths (near the whole
 // alignment's fit, within three standard errors) and is timed.
 TEST(LittleBootstrapThread, TheTimeTreeKindTimesAGivenTreeWithoutASearch) {
-  std::vector<std::unique_ptr<TOtuInfo>> Otus;  // outlive the run
+  std::vector<std::unique_ptr<TOtuInfo>> Otus;
   TLbsRun R(5, 3, 60.0, 9);
   R.Info.InitialUsrOperation = dtdoLbsTiming;
   R.Info.MyTreePack = std::make_unique<TTreePack>();
@@ -465,8 +505,8 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesAGivenTreeWithoutASearch) {
     Otus.push_back(std::make_unique<TOtuInfo>());
     Otus.back()->SetName(R.Info.MyOtuNames[i]);
     Otus.back()->IsOutgroupMember = i == 0;
-    R.Info.MyUsedOtuInfos.push_back(Otus.back().get());
   }
+  R.Info.SetMyOtuInfos(Links(Otus));
   auto T = R.Make();
   EXPECT_FALSE(T->IsInferTree());
   TLbsRun::Run(*T);

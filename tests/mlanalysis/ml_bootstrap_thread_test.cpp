@@ -262,6 +262,25 @@ TEST(MLBootstrapThread, SupportsFollowFromTheSeedAndTheOriginalFitIsRestored) {
   }
 }
 
+// The original search's last sub-task step is over when the replicates
+// begin: the sub-task bar is emptied (a report of 100 %) before the first
+// replicate, not left at that step for the whole bootstrap.
+TEST(MLBootstrapThread, TheSubTaskBarIsEmptiedWhenTheReplicatesBegin) {
+  TWoodmouseRun R;
+  R.Thread->Replicates.NoOfBootReps = 2;
+  std::vector<std::pair<int32_t, std::string>> BeforeReplicates;
+  R.Thread->SubTaskCheckCancel = [&](int32_t Progress, const std::string& Status) {
+    // -999 only polls for a stop.
+    if (Progress != -999 && R.Progress.Rows.count("Replicate No.  ") == 0)
+      BeforeReplicates.emplace_back(Progress, Status);
+    return false;
+  };
+  R.Run();
+  ASSERT_TRUE(R.Thread->IsSuccess) << R.Thread->GetLogText();
+  ASSERT_FALSE(BeforeReplicates.empty());
+  EXPECT_EQ(BeforeReplicates.back().first, 100) << ::testing::PrintToString(BeforeReplicates);
+}
+
 TEST(MLBootstrapThread, ALongOriginalSearchReportsTheBootstrapAsTheOperation) {
   TWoodmouseRun R;
   R.Thread->Replicates.NoOfBootReps = 1;

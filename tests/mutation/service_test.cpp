@@ -329,8 +329,21 @@ TEST_F(ServiceTest, ASpeciesAlignmentIsFetchedOrTheReasonGiven) {
   EXPECT_EQ(f.Outcome, TOutcome::Failed);
   EXPECT_NE(f.Message.find("invalid mRNA accession"), std::string::npos) << f.Message;
 
+  // A search that finds no gene and one that gets no answer are told apart,
+  // and both name the address that was asked.
   FServer.Script("/ZOVA-MD/searchForSeq.php", {200, test::ReadAll(test::MutationFixture("gene_search_error.xml"))});
-  EXPECT_EQ(FetchSpeciesAlignment(FSettings, "NM_000059.3", true, temp, {}).Outcome, TOutcome::NoGene);
+  f = FetchSpeciesAlignment(FSettings, "NM_000059.3", true, temp, {});
+  EXPECT_EQ(f.Outcome, TOutcome::NoGene);
+  EXPECT_NE(f.Message.find(FSettings.BaseUrl), std::string::npos) << f.Message;
+  EXPECT_NE(f.Message.find("found no gene for the transcript NM_000059.3"), std::string::npos) << f.Message;
+  FServer.Script("/ZOVA-MD/searchForSeq.php", {503, "busy"});
+  f = FetchSpeciesAlignment(FSettings, "NM_000059.3", true, temp, {});
+  EXPECT_EQ(f.Outcome, TOutcome::Failed);
+  EXPECT_NE(f.Message.find("The variant-diagnosis service at " + FSettings.BaseUrl + " gave no answer"),
+            std::string::npos)
+      << f.Message;
+  EXPECT_NE(f.Message.find("503"), std::string::npos) << f.Message;
+  EXPECT_TRUE(Empty());
 
   // A silent service and the user's Cancel: the fetch ends at once as cancelled.
   for (const char* path : {"/ZOVA-MD/searchForSeq.php", "/ZOVA-MD/46SpeciesAlignments/"}) {

@@ -282,6 +282,11 @@ TEST_F(MutationExplorerTest, TheFileRouteCancelledLeavesTheExplorerHidden) {
   welcome.LoadFileButtonClick();
   TMutationExplorerForm* w = MutationExplorerForm(&main, false);
   ASSERT_TRUE(w);
+  // Owned by the main window as a window the window system keeps in front
+  // of it, so a click there buries neither it nor its progress box.
+  EXPECT_EQ(w->parentWidget(), &main);
+  EXPECT_EQ(w->windowType(), Qt::Dialog);
+  EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(w->PageControl()->isTabVisible(0));
   delete w;
@@ -348,7 +353,9 @@ TEST_F(MutationExplorerTest, TheDetailViewOpensTheVariantsSpeciesAlignmentOnce) 
   view.GetAlignmentAction()->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view.FetchRunning(); }, 10000));
   EXPECT_EQ(opened.size(), 1u);
-  EXPECT_EQ(Messages().back(), "Oh no! Failed to download the alignment file. Are you connected to the internet?");
+  // It names the service that was asked and the transcript it did not know.
+  EXPECT_EQ(Messages().back(), "Oh no! Failed to download the alignment file: the variant-diagnosis service at " +
+                                   MutationServiceSettings().BaseUrl + " found no gene for the transcript " + d.MRNAID);
   SetMutationAlignmentHooks({});
 }
 
@@ -398,10 +405,14 @@ TEST_F(MutationExplorerTest, ExploringAnAlignmentWaitsOnAWorkerAndCancels) {
         << view.frameGeometry().width() << "x" << view.frameGeometry().height();
     EXPECT_TRUE(view.FetchRunning());
     EXPECT_FALSE(view.GetAlignmentAction()->isEnabled());
-    const auto start = std::chrono::steady_clock::now();
     emit view.FetchProgress()->canceled();  // the Cancel button
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.FetchRunning(); }, 3000));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    // The window is free at once, before the worker has even noticed: a
+    // request stuck in a connection ends on its own time, not the user's.
+    EXPECT_FALSE(view.FetchRunning());
+    EXPECT_TRUE(view.GetAlignmentAction()->isEnabled());
+    EXPECT_TRUE(view.AncMLAction()->isEnabled());
+    EXPECT_FALSE(view.FetchProgress()->isVisible());
+    QTest::qWait(300);  // the abandoned worker's hand-over arrives and is dropped
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(inferred.empty());
     EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());

@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -121,6 +123,35 @@ TEST_F(WindowPlacementTest, WindowsOfOneKindCascadeAndAnotherKindDoesNot) {
   EXPECT_EQ(windows[0]->pos(), QPoint(area.left() + 5, area.top() + 7));
 }
 
+// A small dialog with a long title is widened so that the title is not cut.
+TEST_F(WindowPlacementTest, ADialogIsAtLeastAsWideAsItsTitle) {
+  QDialog dialog;
+  dialog.setWindowTitle(QStringLiteral("Z12: Alignment Editor with a long title"));
+  dialog.resize(80, 60);
+  PlaceNewWindow(dialog);
+  dialog.show();
+  const int title = QFontMetrics(QApplication::font()).horizontalAdvance(dialog.windowTitle());
+  EXPECT_GT(dialog.width(), title);
+  EXPECT_TRUE(Area().contains(dialog.frameGeometry()));
+}
+
+// A main window that starts where it was saved stays there, start after
+// start: each start used to move it down and right by a title bar's height.
+TEST_F(WindowPlacementTest, AWindowWithARestoredPlaceStaysThereStartAfterStart) {
+  const QRect area = Area();
+  QRect saved(area.left() + 100, area.top() + 120, area.width() / 2, area.height() / 2);
+  for (int start = 0; start < 3; ++start) {
+    QMainWindow main;
+    main.setGeometry(saved);
+    FPlacement = InstallWindowPlacement(*qApp, &main);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    EXPECT_EQ(main.geometry(), saved) << "start " << start;
+    saved = main.geometry();
+    delete FPlacement;
+  }
+}
+
 TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMainMenus) {
   const QRect area = Area();
   QMainWindow main;
@@ -152,6 +183,131 @@ TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMain
   popup.setGeometry(area.right() - 10, area.top(), 100, 100);
   popup.show();
   EXPECT_EQ(popup.pos(), QPoint(area.right() - 10, area.top()));
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// A tool window and the boxes it shows stay in front of the window that owns
+// it: the window system stacks only the dialog kinds over their owner, and
+// the tool keeps the buttons of a window of its own. A window already shown
+// stays shown.
+TEST(KeepInFrontOfOwner, AToolBecomesATransientWindowOfItsOwner) {
+  QMainWindow owner;
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  auto* tool = new QMainWindow;
+  tool->show();
+  KeepInFrontOfOwner(*tool, &owner);
+  EXPECT_EQ(tool->parentWidget(), &owner);
+  EXPECT_TRUE(tool->isWindow());
+  EXPECT_TRUE(tool->isVisible());
+  EXPECT_EQ(tool->windowType(), Qt::Dialog);
+  for (Qt::WindowType button : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+    EXPECT_TRUE(tool->windowFlags().testFlag(button)) << button;
+  ASSERT_NE(tool->windowHandle(), nullptr);
+  EXPECT_EQ(tool->windowHandle()->transientParent(), owner.windowHandle());
+
+  // Window managers that stack by the last click alone: each time the owner
+  // becomes active, the tool and the box it shows are raised over it again.
+  auto* box = new QDialog(tool);
+  box->show();
+  struct TRaises : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+      Count += Event->type() == QEvent::ZOrderChange;
+      return false;
+    }
+  } toolRaises, boxRaises;
+  tool->installEventFilter(&toolRaises);
+  box->installEventFilter(&boxRaises);
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&owner, &activate);
+  EXPECT_EQ(toolRaises.Count, 1);
+  EXPECT_EQ(boxRaises.Count, 1);
+  // Made a tool twice, it is still raised once; hidden, it stays hidden.
+  KeepInFrontOfOwner(*tool, &owner);
+  QCoreApplication::sendEvent(&owner, &activate);
+  EXPECT_EQ(toolRaises.Count, 2);
+  tool->hide();
+  QCoreApplication::sendEvent(&owner, &activate);
+  EXPECT_EQ(toolRaises.Count, 2);
+  EXPECT_FALSE(tool->isVisible());
+  tool->removeEventFilter(&toolRaises);
+  box->removeEventFilter(&boxRaises);
+  delete tool;
+}
+
+// An editor beside its wizard: right where it fits, else left; where only
+// the pair fits the width, the wizard moves to the left edge; else against
+// the roomier edge; never off the area.
+TEST(WindowPlacementRule, AWindowGoesBesideItsOwnerWhereTheAreaAllows) {
+  const QRect area(0, 0, 1600, 1000);
+  struct TCase {
+    const char* Name;
+    QRect Owner;
+    QSize Size;
+    QPoint WantWindow, WantOwner;
+  };
+  const TCase cases[] = {
+      {"room on the right", QRect(100, 50, 420, 570), QSize(970, 780), QPoint(520, 50), QPoint(100, 50)},
+      {"room only on the left", QRect(1100, 50, 420, 570), QSize(970, 780), QPoint(130, 50), QPoint(1100, 50)},
+      {"room for the pair only", QRect(385, 100, 420, 570), QSize(970, 780), QPoint(420, 100), QPoint(0, 100)},
+      {"no room, more on the right", QRect(300, 50, 420, 570), QSize(1300, 780), QPoint(300, 50), QPoint(300, 50)},
+      {"no room, more on the left", QRect(900, 50, 420, 570), QSize(1300, 780), QPoint(0, 50), QPoint(900, 50)},
+      {"owner low on the screen", QRect(100, 600, 420, 570), QSize(970, 780), QPoint(520, 220), QPoint(100, 600)},
+      {"wider than the area", QRect(100, 50, 420, 570), QSize(1800, 780), QPoint(0, 50), QPoint(100, 50)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBesidePlacement placed = PlaceBesideFrame(area, c.Owner, c.Size);
+    EXPECT_EQ(placed.Window.topLeft(), c.WantWindow);
+    EXPECT_EQ(placed.Owner.topLeft(), c.WantOwner);
+    EXPECT_EQ(placed.Owner.size(), c.Owner.size());
+    EXPECT_TRUE(area.contains(placed.Window));
+    // Where the pair fits the width they do not overlap.
+    if (c.Owner.width() + c.Size.width() <= area.width()) EXPECT_FALSE(placed.Window.intersects(placed.Owner));
+  }
+}
+
+// A window kept in front of another is its transient once shown, and is
+// not its child: freeing the owner leaves it to whoever holds it.
+TEST(WindowOwner, AWindowKeptInFrontOfTheMainWindowIsItsTransientAndNotItsChild) {
+  auto main = std::make_unique<QMainWindow>();
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  QWidget wizard(nullptr, Qt::Window);
+  KeepInFrontOf(wizard, main.get());
+  wizard.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+  ASSERT_NE(wizard.windowHandle(), nullptr);
+  EXPECT_EQ(wizard.windowHandle()->transientParent(), main->windowHandle());
+  // Only a dialog window is kept in front by X11 window managers.
+  EXPECT_EQ(wizard.windowType(), Qt::Dialog);
+  EXPECT_TRUE(wizard.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_EQ(wizard.parentWidget(), nullptr);
+  // Hidden and shown again it stays so.
+  wizard.hide();
+  wizard.show();
+  EXPECT_EQ(wizard.windowHandle()->transientParent(), main->windowHandle());
+  // Raised again when the main window becomes active, whatever the window manager.
+  struct TRaises : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+      Count += Event->type() == QEvent::ZOrderChange;
+      return false;
+    }
+  } raises;
+  wizard.installEventFilter(&raises);
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(main.get(), &activate);
+  EXPECT_EQ(raises.Count, 1);
+  wizard.removeEventFilter(&raises);
+  main.reset();
+  EXPECT_TRUE(wizard.isVisible());
 }
 
 }  // namespace

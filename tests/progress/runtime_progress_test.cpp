@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -20,6 +25,7 @@
 #include "platform/pumped_main_thread.h"
 #include "platform/recording_dialogs.h"
 #include "platform/reports_progress.h"
+#include "test_seed.h"
 
 namespace zova {
 namespace {
@@ -42,6 +48,7 @@ class TFakeView final : public IRuntimeProgressView {
     bool StopEnabled = true;
     bool StopNotice = false;
     int SubTasks = 0;
+    int QuestionsClosed = 0;
   };
   explicit TFakeView(std::shared_ptr<TLog> Log) : FLog(std::move(Log)) {}
 
@@ -89,6 +96,7 @@ class TFakeView final : public IRuntimeProgressView {
   void AddSubTaskPanel(const std::string&, int32_t, TProgressPanel&) override { Use(), ++FLog->SubTasks; }
   void SetStopNotice(bool Shown) override { Use(), FLog->StopNotice = Shown; }
   void SetStopEnabled(bool Enabled) override { Use(), FLog->StopEnabled = Enabled; }
+  void CloseQuestion() override { Use(), ++FLog->QuestionsClosed; }
 
  private:
   void Use() const {
@@ -278,7 +286,15 @@ TEST_F(RuntimeProgressTest, NameColumnWidensOnlyForLongerNames) {
 
 TEST_F(RuntimeProgressTest, OperationRunTimeCountsFromTheFirstShow) {
   auto progress = MakeProgress();
+  // The object is made before the options are asked: the start time is
+  // the first show's, in the first row.
+  progress->AddRunStatusInfo("Start time", "when the menu command was chosen");
   progress->Show();
+  EXPECT_EQ(progress->StatusRow(0).first, "Start time");
+  EXPECT_TRUE(
+      std::regex_match(progress->StatusValue("Start time"), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")))
+      << progress->StatusValue("Start time");
+  progress->AddRunStatusInfo("Start time", "first shown");
   NowMs += 3'723'000;
   progress->UpdateOperationRunTime();
   EXPECT_EQ(progress->StatusValue("Operation Run Time"), "01:02:03");
@@ -287,6 +303,7 @@ TEST_F(RuntimeProgressTest, OperationRunTimeCountsFromTheFirstShow) {
   NowMs += 1000;
   progress->UpdateOperationRunTime();
   EXPECT_EQ(progress->StatusValue("Operation Run Time"), "01:02:04");
+  EXPECT_EQ(progress->StatusValue("Start time"), "first shown");
   EXPECT_EQ(progress->StatusRowCount(), 2);
 }
 
@@ -596,6 +613,85 @@ TEST_F(RuntimeProgressTest, UserCloseAfterTheRunLetsTheWindowGo) {
   progress->SetThread(&thread);
   EXPECT_TRUE(progress->CloseRequestedByUser());
   EXPECT_TRUE(Dialogs.Shown().empty());
+}
+
+// The run ends while Stop's question is open (the question's event loop
+// serves the main thread): the window is told to take the question down
+// before the run's completion handler runs, and an answer that comes after
+// the end stops nothing. The end comes at a random moment of the question;
+// ZOVA_PROGRESS_REPEAT rounds (run under ThreadSanitizer as well).
+TEST_F(RuntimeProgressTest, ARunEndingWhileTheQuestionIsOpenTakesItDownBeforeItsResultsShow) {
+  TPumpedMainThread mainThread;
+  IMainThread* previous = SetMainThread(&mainThread);
+  // Waits as a box does, serving the main thread's work, until the window
+  // takes it down; then answers Yes, as a user too late would.
+  class TWaitingQuestion final : public TRecordingDialogs {
+   public:
+    TWaitingQuestion(TPumpedMainThread& Main, std::shared_ptr<TFakeView::TLog>& Log) : FMain(Main), FLog(Log) {}
+    TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int32_t HelpCtx,
+                            const std::string& Caption) override {
+      TRecordingDialogs::MessageDlg(Msg, DlgType, Buttons, HelpCtx, Caption);
+      // Not for ever: a question never taken down fails the test instead.
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (FLog->QuestionsClosed == 0 && std::chrono::steady_clock::now() < limit) {
+        FMain.WaitForWork(std::chrono::milliseconds(1));
+        FMain.Pump();
+      }
+      return mrYes;
+    }
+
+   private:
+    TPumpedMainThread& FMain;
+    std::shared_ptr<TFakeView::TLog>& FLog;
+  } asking(mainThread, Log);
+  struct TRestore {
+    IUserDialogs* Previous;
+    ~TRestore() { SetDialogs(Previous); }
+  } restore{SetDialogs(&asking)};
+  class TRun final : public TZOVAThread {
+   public:
+    TRun(TRuntimeProgress& Progress, int Steps) : TZOVAThread(true), FProgress(Progress), FSteps(Steps) {}
+
+   protected:
+    void Execute() override {
+      for (int i = 0; i < FSteps && !Terminated(); ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        FProgress.ProgressCheckCancel(i * 100 / FSteps);
+      }
+    }
+
+   private:
+    TRuntimeProgress& FProgress;
+    int FSteps;
+  };
+  const char* repeat = std::getenv("ZOVA_PROGRESS_REPEAT");
+  const int rounds = repeat && std::atoi(repeat) > 0 ? std::atoi(repeat) : 8;
+  std::mt19937 rng(test::TestSeed());
+  for (int round = 0; round < rounds; ++round) {
+    const int steps = static_cast<int>(rng() % 40);
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(steps) + " steps");
+    asking.Clear();
+    auto progress = MakeProgress();
+    progress->Show();
+    TRun run(*progress, steps);
+    int closedAtResults = -1;
+    run.OnTerminate = [&](TZOVAThread*) { closedAtResults = Log->QuestionsClosed; };
+    progress->SetThread(&run);
+    run.Start();
+    progress->Stop();
+    run.WaitFor();
+    EXPECT_EQ(asking.Shown().size(), 1u);
+    EXPECT_EQ(closedAtResults, 1);
+    EXPECT_FALSE(run.Terminated());
+    EXPECT_FALSE(Log->StopNotice);
+    // Closing the window after the end lets it go, with no question.
+    EXPECT_TRUE(progress->CloseRequestedByUser());
+    progress->Stop();
+    EXPECT_EQ(asking.Shown().size(), 1u);
+    EXPECT_FALSE(Log->Visible);
+    progress->SetThread(nullptr);
+  }
+  SetMainThread(previous);
 }
 
 // ---- The window's life ----

@@ -8,9 +8,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "analysis/analysis_info.h"
+#include "analysis/on_screen_tree.h"
 #include "analysis/process_pack.h"
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
@@ -421,6 +423,79 @@ TEST_F(Wizard, AnEPRunSetsItsOptionsThenItsOutgroupAndShowsItsProbabilities) {
 
 namespace zova {
 namespace {
+
+// The outgroup the data already hold stands after the options: Execute is
+// live at once, and the outgroup may still be changed.
+TEST_F(Wizard, AnEPRunOnDataWithAnOutgroupGoesFromItsOptionsToTheLaunch) {
+  for (TOtuInfo* t : TScriptHost::Taxa()) t->IsOutgroupMember = t->GetName() == "No0908S";
+  auto w = Make(dtdoEpML, ttwmSeqData, ttaEP, ppEpML);
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(w->LoadTree());
+  EXPECT_EQ(Steps.back(), ttpsDoSettings);
+  Options();
+  ASSERT_TRUE(w->GetAnalysisPreferences());
+  EXPECT_EQ(Steps.back(), ttpsLaunchAnalysis);
+  const TDiviZezoWizardStepView v = WizardStepViewOf(Steps.back(), ttaEP, true);
+  EXPECT_TRUE(v.Live[static_cast<size_t>(TWizardCommand::LaunchAnalysis)]);
+  EXPECT_TRUE(v.Live[static_cast<size_t>(TWizardCommand::SpecifyOutgroupTaxa)]);
+  // An outgroup that leaves too few ingroup taxa is asked for again.
+  for (TOtuInfo* t : TScriptHost::Taxa()) t->IsOutgroupMember = t->GetName() != "No304";
+  Steps.clear();
+  auto again = Make(dtdoEpML, ttwmSeqData, ttaEP, ppEpML);
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(again->LoadTree());
+  Options();
+  ASSERT_TRUE(again->GetAnalysisPreferences());
+  EXPECT_EQ(Steps.back(), ttpsDoOutgroup);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), "Velocron requires at least 3 ingroup members but only 1 member is found");
+  for (TOtuInfo* t : TScriptHost::Taxa()) t->IsOutgroupMember = false;
+}
+
+// The tree step offers the tree of the Tree Explorer the user worked in
+// last, naming that window; the file dialog stays the other choice, and
+// Cancel keeps the step. Both kinds of run: with data and with lengths only.
+TEST_F(Wizard, TheTreeStepOffersTheTreeOfTheTreeExplorerItNames) {
+  const std::string newick =
+      "(((No0909S:1,No0912S:1):1,No305:2):1,(No304:1.5,No306:1.5):1.5,((No0906S:1,No0910S:1):1,No0908S:2):1);";
+  TOnScreenTreeSource previous = SetOnScreenTreeSource([&newick](TOnScreenTree& T) {
+    T.Newick = newick;
+    T.Title = "ZOVA: Tree Explorer (woodmice.nwk)";
+    return true;
+  });
+  struct TCase {
+    TDistTreeDlgOption Kind;
+    TDiviZezoWizardMode Mode;
+    TProcessType Pack;
+  } cases[] = {{dtdoVelocronML, ttwmSeqData, ppVelocronML}, {dtdoVelocronBLens, ttwmBlens, ppVelocronBLens}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    auto w = Make(c.Kind, c.Mode, ttaVelocron, c.Pack);
+    const size_t asked = Dialogs.Shown().size();
+    Dialogs.PushReply(mrYes);
+    ASSERT_TRUE(w->LoadTree()) << ::testing::PrintToString(Messages());
+    ASSERT_GT(Dialogs.Shown().size(), asked);
+    const auto question = Dialogs.Shown()[asked];
+    EXPECT_NE(question.Msg.find("\"ZOVA: Tree Explorer (woodmice.nwk)\""), std::string::npos) << question.Msg;
+    EXPECT_EQ(Steps.back(), ttpsDoOutgroup);
+    const TTreeList& trees = *w->AnalysisInfo()->MyOriTreeList;
+    ASSERT_EQ(trees.NoOfTrees(), 1);
+    EXPECT_EQ(trees.NoOfOTUs(), 8);
+    EXPECT_TRUE(trees.isBLen());
+    EXPECT_EQ(std::filesystem::path(w->AnalysisInfo()->UserTreeFile).filename(), "woodmice.nwk");
+    // Cancel keeps the step; the other choice is the file dialog.
+    Dialogs.PushReply(mrCancel);
+    EXPECT_FALSE(w->LoadTree());
+    EXPECT_EQ(Steps.back(), ttpsLoadTree);
+    if (c.Mode == ttwmSeqData) {
+      Dialogs.PushReply(mrNo);
+      Files.PushAnswer(TreeFile);
+      ASSERT_TRUE(w->LoadTree()) << ::testing::PrintToString(Messages());
+      EXPECT_EQ(w->AnalysisInfo()->UserTreeFile, TreeFile);
+    }
+  }
+  SetOnScreenTreeSource(std::move(previous));
+}
 
 TEST_F(Wizard, ATreeExplorerStartKeepsTheOutgroupOfItsTree) {
   TScriptHost host;

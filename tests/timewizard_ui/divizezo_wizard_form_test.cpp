@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <fstream>
 #include <map>
 
@@ -312,6 +313,25 @@ TEST_F(WizardWindow, QuitHidesTheWindowAndFreesTheRun) {
 
 namespace zova {
 namespace {
+
+// The wizard stays in front of the main window (its transient) through its
+// steps' dialogs, without the main window owning it: the commands free it.
+TEST_F(WizardWindow, TheWizardIsKeptInFrontOfTheMainWindow) {
+  QWidget main(nullptr, Qt::Window);
+  main.resize(600, 400);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  InstallDiviZezoWizardFactory(nullptr, nullptr, [&main] { return &main; });
+  Commands.Execute(TTimeTreeCommand::EvolutionaryProbs, "");
+  TDiviZezoWizardForm& f = Form();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  ASSERT_NE(f.windowHandle(), nullptr);
+  EXPECT_EQ(f.windowHandle()->transientParent(), main.windowHandle());
+  EXPECT_EQ(f.windowType(), Qt::Dialog);
+  EXPECT_EQ(f.parentWidget(), nullptr);
+  Commands.FreeWizard();
+  InstallDiviZezoWizardFactory(nullptr, nullptr);
+}
 
 // A Tree Explorer's Compute Divizezo: the wizard asks for the outgroup of
 // the shown tree and its calibrations and hands them back to the window,

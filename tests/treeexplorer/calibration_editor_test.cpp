@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "common/errors.h"
 #include "common/string_list.h"
@@ -170,6 +171,69 @@ TEST(CalibrationEditor, TheFocusedNodeIsCheckedAndAnExistingCalibrationReplacedO
   LendTreeToCalibrationEditor(x.Editor, nullptr);
   EXPECT_FALSE(x.Box.IsDoingCalibrations());
   EXPECT_FALSE(x.Box.CalibrationFunc);
+}
+
+// A second calibration on a calibrated node is refused when it is made, not
+// at Finished, and the message points to the density that takes both
+// bounds: from the editor's MRCA command, from the Tree Explorer's node,
+// and an edit that moves a calibration onto the node (undone).
+TEST(CalibrationEditor, ASecondCalibrationOnANodeIsRefusedWhenItIsMade) {
+  TLent x;
+  const int32_t node = x.Mrca("No304", "No0913S");
+  auto bound = [&x](TCalibrationCategory Kind, double Time, std::string A = {}, std::string B = {}) {
+    x.Editor.ParamsPrompt = [=](TCalibrationTime& c, TCalibrationCategory) {
+      if (!A.empty()) {
+        c.NodeA = A;
+        c.NodeB = B;
+      }
+      c.SetCalibrationCategory(Kind);
+      if (Kind == ccMinTimeOnly) c.SetMinTime(Time);
+      else c.SetMaxTime(Time);
+      return true;
+    };
+  };
+  bound(ccMinTimeOnly, 6);
+  x.Box.FocusOnNode(node);
+  x.Editor.CalibrateSelectedNode(TCalibrationMenuKind::MinTime);
+  ASSERT_EQ(x.Editor.GetNumCalibrations(), 1);
+  const std::string first = x.At(0).GetCalibrationName();
+  const std::function<void()> seconds[] = {
+      [&] {
+        bound(ccMaxTimeOnly, 8, "No304", "No0913S");
+        x.Editor.AddCalibration(TCalibrationMenuKind::MaxTime);
+      },
+      [&] {
+        bound(ccMaxTimeOnly, 8);
+        x.Editor.NewCalibrationExternal(TCalibrationMenuKind::MaxTime, node);
+      },
+  };
+  for (const auto& second : seconds) {
+    SCOPED_TRACE(&second - seconds);
+    const size_t shown = x.Dialogs.Shown().size();
+    second();
+    EXPECT_EQ(x.Editor.GetNumCalibrations(), 1);
+    ASSERT_EQ(x.Dialogs.Shown().size(), shown + 1);
+    const std::string msg = x.LastMessage();
+    EXPECT_EQ(msg.rfind(first + " already calibrates this node", 0), 0u) << msg;
+    EXPECT_NE(msg.find("Uniform density"), std::string::npos) << msg;
+  }
+  // Elsewhere a node takes its own; moved onto the first node it goes back.
+  bound(ccMaxTimeOnly, 8, "No0909S", "No1208S");
+  x.Editor.AddCalibration(TCalibrationMenuKind::MaxTime);
+  ASSERT_EQ(x.Editor.GetNumCalibrations(), 2);
+  const int32_t elsewhere = x.Mrca("No0909S", "No1208S");
+  EXPECT_EQ(x.At(1).GetTreeViewFormIndex(), elsewhere);
+  x.Editor.ListClick(1);
+  bound(ccMaxTimeOnly, 9, "No304", "No0913S");
+  x.Editor.EditCalibration();
+  EXPECT_NE(x.LastMessage().find("already calibrates this node"), std::string::npos) << x.LastMessage();
+  EXPECT_EQ(x.At(1).GetTreeViewFormIndex(), elsewhere);
+  EXPECT_EQ(x.At(1).GetMaxTime(), 8);
+  // An unchecked calibration does not hold its node.
+  x.Editor.ListCheckClick(0, false);
+  bound(ccMaxTimeOnly, 8);
+  x.Editor.NewCalibrationExternal(TCalibrationMenuKind::MaxTime, node);
+  EXPECT_EQ(x.Editor.GetNumCalibrations(), 3);
 }
 
 // The tree's context menu follows the focus: a calibration is created on

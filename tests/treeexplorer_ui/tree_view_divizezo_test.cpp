@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
@@ -407,6 +408,32 @@ TEST_F(TreeViewDivizezo, TheEditorsViewCommandsActOnTheLentTree) {
   EXPECT_TRUE(w.isAncestorOf(w.OriTree));
 }
 
+// Quit in the recalibration editor: the editor goes, the window comes back
+// on the time tree it showed, with the tree it lent, and opening the editor
+// again offers the time tree's calibrations.
+TEST_F(TreeViewDivizezo, QuitInTheRecalibrationEditorShowsTheTimeTreeAgain) {
+  TTreeViewForm& w = ShowRun(test::BLensRun(14.400517869034396));
+  ASSERT_TRUE(w.IsShowingVelocronTree());
+  const QSize size = w.size();
+  TCalibrationDlg& dlg = DivizezoRecalibrate(w);
+  EXPECT_FALSE(w.isVisible());
+  const int32_t calibrations = dlg.Editor().GetNumCalibrations();
+  ASSERT_GT(calibrations, 0);
+  dlg.Action("CloseAction")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.IsShowingVelocronTree());
+  EXPECT_TRUE(w.isAncestorOf(w.OriTree));
+  EXPECT_FALSE(w.OriTree->ShowCalibratedNodeMarkers);
+  EXPECT_EQ(w.size(), size);
+  EXPECT_EQ(dlg.Editor().GetNumCalibrations(), calibrations);
+  // Closing the hidden editor later does not take the window's tree again.
+  dlg.close();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.IsShowingVelocronTree());
+}
+
 // Names mapped to the divergence-time service are drawn beside the taxa:
 // the lent tree narrows so that every label ends inside the editor's
 // panel, and clearing the names keeps it there.
@@ -433,6 +460,10 @@ TEST_F(TreeViewDivizezo, MappedNamesEndInsideTheEditorsTreePanel) {
   };
   const int32_t panel = dlg.TreePanel->contentsRect().width();
   ASSERT_LE(widestRightEnd(), panel);
+  // Auto-size on showing gave the drawing (its group caption included) the
+  // panel's width, not a quarter of it.
+  EXPECT_GE(t.DrawingWidth(), panel - 60) << panel;
+  EXPECT_LE(t.DrawingWidth(), panel) << panel;
   TChronoraTaxonData r;
   for (const char* name : {"t2", "t8", "OUT"}) {
     r.OtuIndex = e.OtuNames().IndexOf(name);
@@ -588,6 +619,49 @@ TEST_F(TreeViewDivizezo, AutoFitHorizontallyKeepsTheNamesInViewBesideTheErrorBar
     }
     EXPECT_LE(right - t.ScrollX(), t.viewport()->width());
     EXPECT_GT(right - t.ScrollX(), t.viewport()->width() * 2 / 3);
+  }
+}
+
+// Showing the intervals, from the menu or the side panel's box, keeps the
+// names in view by itself when the intervals reach past the root (they had
+// to be brought back with Auto-fit).
+TEST_F(TreeViewDivizezo, ShowingIntervalsOlderThanTheRootKeepsTheNamesInView) {
+  for (const bool fromPanel : {false, true}) {
+    SCOPED_TRACE(fromPanel);
+    TTreeViewForm& w = ShowRun(test::BLensRun(5));
+    w.resize(1200, w.height());
+    QCoreApplication::processEvents();
+    TTreeBox& t = *w.VelocronTree;
+    ASSERT_TRUE(w.IsShowingVelocronTree());
+    if (t.ShowHeightErrBar) {
+      w.Action("ActionDisplayErrorBars")->setEnabled(true);
+      w.Action("ActionDisplayErrorBars")->trigger();
+    }
+    ASSERT_FALSE(t.ShowHeightErrBar);
+    // The names fitted to the window without intervals.
+    w.Action("ActionHorizAutoSize")->setEnabled(true);
+    w.Action("ActionHorizAutoSize")->trigger();
+    QCoreApplication::processEvents();
+    t.HeightErrBarProc = [](int32_t, double& Upper, double& Lower) {
+      Upper = 0.6;
+      Lower = 0;
+    };
+    if (fromPanel) {
+      QCheckBox* box = w.findChild<QCheckBox*>(QStringLiteral("ShowNodeHeightErrBarsCheckBx"));
+      ASSERT_NE(box, nullptr);
+      box->setChecked(true);
+    } else {
+      w.Action("ActionDisplayErrorBars")->setEnabled(true);
+      w.Action("ActionDisplayErrorBars")->trigger();
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(t.ShowHeightErrBar);
+    int32_t right = 0;
+    for (int32_t i = 1; i <= t.NoOfOTUs(); ++i) {
+      const TpNode n = t.GetNode(i);
+      right = std::max(right, t.GetLeftMargin() + n->Position.X + 2 * t.GetLineWidth(n) + n->NameSize.X);
+    }
+    EXPECT_LE(right - t.ScrollX(), t.viewport()->width());
   }
 }
 

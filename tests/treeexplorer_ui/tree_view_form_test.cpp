@@ -511,6 +511,21 @@ TEST_F(TreeViewFormTest, FontsAndDisplaySettingsAreKeptForTheNextWindow) {
   closeNow(d);
 }
 
+// A result names the data it was computed from, not whatever the main
+// window holds when it is shown (a gene tree read from a file, data opened
+// while the analysis ran).
+TEST_F(TreeViewFormTest, AResultWindowNamesTheDataItWasComputedFrom) {
+  TDefaultDataHost host;
+  host.DataFileName = "/home/user/data/woodmouse.fas";
+  IDataHost* previous = SetDataHost(&host);
+  auto info = test::NJResult();
+  info->DataFilename = "/home/user/trees/gene.nwk";
+  ShowDistTree(std::move(info));
+  SetDataHost(previous);
+  ASSERT_FALSE(Windows.empty());
+  EXPECT_EQ(Windows.back()->windowTitle().toStdString(), "Z12: Tree Explorer: (gene.nwk)");
+}
+
 TEST_F(TreeViewFormTest, ShownTheWindowNamesTheActiveDataAndGrowsToItsTree) {
   TDefaultDataHost host;
   host.DataFileName = "/home/user/data/woodmouse.fas";

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "common/errors.h"
 #include "scratch_dir.h"
 #include "tumour/candidate_clones.h"
 #include "tumour/tumivar_alignment.h"
@@ -72,6 +74,15 @@ TEST(CandidateClones, FrequencyRecordsAndFiles) {
   ASSERT_TRUE(TumivarClusterCloneArrayToFile({TTumivarClusterClone("T3", "Clu2", "AATTA", 0.3L)}, dir / "c.txt"));
   EXPECT_EQ(ReadAll(dir / "c.txt"), "freq=0.3000 T3Clu2=AATTA\n");
   EXPECT_THROW(CloneFrequencyArrayArrayToFile({}, dir / "no/such/folder.txt"), std::exception);
+  // A disk that refuses the data is a failure, not a short file passed as whole.
+  std::filesystem::create_symlink("/dev/full", dir / "full.txt");
+  EXPECT_THROW(TumivarClusterCloneArrayToFile({TTumivarClusterClone("T3", "Clu2", "AATTA", 0.3L)}, dir / "full.txt"),
+               EFileError);
+  TTumivarAlignment alignment;
+  ASSERT_TRUE(alignment.InitializeFromNamedSeqs({{"hg19", "AAAA"}, {"Clone1", "TTAA"}}));
+  EXPECT_THROW(alignment.WriteAlignmentStringsToFile(dir / "full.txt", false), EFileError);
+  ASSERT_TRUE(alignment.WriteAlignmentStringsToFile(dir / "a.zov", false));
+  EXPECT_EQ(ReadAll(dir / "a.zov").rfind("#", 0), 0u);
 }
 
 TEST(CandidateClones, ClusterCandidatesNeedFivePercentMutantSites) {

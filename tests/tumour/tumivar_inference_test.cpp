@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -22,6 +23,11 @@
 
 namespace zova {
 namespace {
+
+// The writer's words for a full disk: the system's, or its own advice.
+bool ExchangeSaysDiskFull(const std::string& Text) {
+  return Text.find("No space left on device") != std::string::npos || Text.find("disk is full") != std::string::npos;
+}
 
 std::string Fixture(const std::string& Name) { return std::string(ZOVA_TEST_DATA_DIR) + "/tumour/" + Name; }
 
@@ -219,6 +225,26 @@ TEST(TumivarRun, ASolverThatCannotRunFailsTheRun) {
   const auto profiles = MixtureProfiles();
   TTumivarInference run(*profiles, TTumivarOptions(), {}, "/nonexistent-zova-folder/run");
   EXPECT_THROW(run.Run(), std::exception);
+}
+
+TEST(TumivarRun, AnExchangeFileTheDiskRefusesFailsTheRun) {
+  // A full disk refuses a short text only when it is flushed: the run must
+  // notice it and not go on as if the file were whole. Each file stands for
+  // one write road: a whole file and a solver input.
+  for (const char* name : {"ExpFreqs2.txt", "obs_freqs.txt"}) {
+    SCOPED_TRACE(name);
+    const auto profiles = MixtureProfiles();
+    test::TTempDir dir;
+    std::filesystem::create_symlink("/dev/full", dir / name);
+    TTumivarInference run(*profiles, TTumivarOptions(), {}, dir.Path().string());
+    try {
+      run.Run();
+      ADD_FAILURE() << "the run passed over a refused write";
+    } catch (const EFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+      EXPECT_TRUE(ExchangeSaysDiskFull(e.what())) << e.what();
+    }
+  }
 }
 
 TEST(TumivarRun, RegressionKeepsAWeightForEveryCloneBeyondTheTumourCount) {

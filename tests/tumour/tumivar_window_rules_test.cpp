@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "common/errors.h"
 #include "scratch_dir.h"
 #include "tumour/clone_data_parsers.h"
 #include "tumour/tumivar_inference.h"
@@ -15,6 +17,11 @@
 
 namespace zova {
 namespace {
+
+// The writer's words for a full disk: the system's, or its own advice.
+bool SaveSaysDiskFull(const std::string& Text) {
+  return Text.find("No space left on device") != std::string::npos || Text.find("disk is full") != std::string::npos;
+}
 
 TTumorSampleProfileList TwoSamples() {
   TTumorSampleProfileList list;
@@ -124,6 +131,39 @@ TEST(TumivarWindowRules, SavingWritesTheResultFilesBesideTheChosenName) {
   back.SetInputDataFile(dir / "f.txt");
   ASSERT_TRUE(back.Parse(msg)) << msg;
   EXPECT_EQ(back.GetCloneFrequenciesList()->AsText(), result.Frequencies->AsText());
+}
+
+// A disk that refuses the data stops the save with the file and the reason,
+// before any later result file is touched; the files of an earlier save are
+// named as existing so that the window can ask before they go.
+TEST(TumivarWindowRules, ASaveTheDiskRefusesIsReportedAndTouchesNoLaterFile) {
+  TDefaultCloneDataParser parser;
+  parser.SetInputDataFile(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/clone_mixture_read_counts.txt");
+  std::string msg;
+  ASSERT_TRUE(parser.Parse(msg)) << msg;
+  const auto profiles = parser.GetTumorSampleProfiles();
+  test::TTempDir dir, runDir;
+  TTumivarInference run(*profiles, TTumivarOptions(), {}, runDir.Path().string());
+  const TTumivarResult result = run.Run();
+  const std::string base = dir / "data-results.txt";
+  EXPECT_TRUE(ExistingTumivarResultFiles(base, result).empty());
+  std::filesystem::create_symlink("/dev/full", dir / "data-results-frequencies.txt");
+  const std::string earlier(5000, 'A');
+  std::ofstream(dir / "data-results-clones.fas", std::ios::binary) << earlier;
+  EXPECT_EQ(ExistingTumivarResultFiles(base, result),
+            (std::vector<std::string>{dir / "data-results-frequencies.txt", dir / "data-results-clones.fas"}));
+  try {
+    SaveTumivarResults(base, result);
+    ADD_FAILURE() << "a refused write passed for a save";
+  } catch (const EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("data-results-frequencies.txt"), std::string::npos) << e.what();
+    EXPECT_TRUE(SaveSaysDiskFull(e.what())) << e.what();
+  }
+  std::ifstream in(dir / "data-results-clones.fas", std::ios::binary);
+  std::stringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(kept.str(), earlier);
+  EXPECT_FALSE(std::filesystem::exists(dir / "data-results-clone-tree.nwk"));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
 #include "scratch_dir.h"
+#include "test_seed.h"
 #include "tumour/tumivar_host.h"
 #include "tumour/tumivar_inference.h"
 #include "tumour/ui/tumivar_main_form.h"
@@ -97,8 +98,7 @@ class TumivarSecondFile : public ::testing::Test {
     // After the window, which installs its own options dialog.
     SetTumivarOptionsPrompt([] { return mrOk; });
     for (const char* Name : {"first.txt", "second.txt"}) {
-      std::filesystem::copy_file(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/clone_mixture_read_counts.txt",
-                                 Dir / Name);
+      std::filesystem::copy_file(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/clone_mixture_read_counts.txt", Dir / Name);
       Files.push_back(Dir / Name);
     }
   }
@@ -161,7 +161,7 @@ TEST_F(TumivarSecondFile, AtAnyMomentOfARunTheNewFileIsShownAloneAndNothingIsLos
 
   const int Rounds =
       qEnvironmentVariableIntValue("ZOVA_TUMOUR_REPEAT") > 0 ? qEnvironmentVariableIntValue("ZOVA_TUMOUR_REPEAT") : 12;
-  const unsigned Seed = std::random_device()();
+  const unsigned Seed = test::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(Seed) + ", a run takes " + std::to_string(RunMs) + " ms");
   std::mt19937 Rng(Seed);
   for (int i = 0; i < Rounds; ++i) {
@@ -169,7 +169,7 @@ TEST_F(TumivarSecondFile, AtAnyMomentOfARunTheNewFileIsShownAloneAndNothingIsLos
     const int Moment = static_cast<int>(Rng() % 3);
     SCOPED_TRACE("round " + std::to_string(i) + ", moment " + std::to_string(Moment));
     if (Moment > 0) {
-          ASSERT_TRUE(InferClones());
+      ASSERT_TRUE(InferClones());
       if (Moment == 1)
         ASSERT_TRUE(QTest::qWaitFor([&] { return Ended() == Started; }, 60000));
       else

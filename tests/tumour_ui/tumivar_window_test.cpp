@@ -20,6 +20,7 @@
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "analysis/analysis_info.h"
 #include "data/input_seq_data.h"
@@ -37,6 +38,11 @@
 
 namespace zova {
 namespace {
+
+// The writer's words for a full disk: the system's, or its own advice.
+bool WindowSaysDiskFull(const std::string& Text) {
+  return Text.find("No space left on device") != std::string::npos || Text.find("disk is full") != std::string::npos;
+}
 
 std::string Mixture() { return std::string(ZOVA_TEST_DATA_DIR) + "/tumour/clone_mixture_read_counts.txt"; }
 
@@ -136,6 +142,100 @@ TEST(TumivarWindow, FurtherReadCountFilesReplaceTheFirstAgainAndAgain) {
   for (const auto& shown : dialogs.Shown())
     EXPECT_EQ(shown.Msg.find("Failed to parse data file"), std::string::npos) << shown.Msg;
   delete cloneTree.data();
+  SetActiveSeqData(nullptr);
+}
+
+// A table that cannot be read says so and leaves the window as it was: the
+// table loaded before, its file name, and the results of its run (the user
+// had agreed to lose them only for a table that replaces it).
+TEST(TumivarWindow, ATableThatFailsToOpenKeepsWhatWasLoaded) {
+  test::TTempDir dir;
+  TScopedRecordingDialogs dialogs;
+  TScopedRecordingFileDialogs files;
+  TTumivarMainForm form;
+  std::string msg;
+  ASSERT_TRUE(form.ParseTumorProfileFile(Mixture(), msg)) << msg;
+  TTumivarInference run(*form.TumorSampleProfiles(), TTumivarOptions(), {}, dir.Path().string());
+  form.TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+  const TTumorSampleProfileList* loaded = form.TumorSampleProfiles();
+  const uint64_t version = form.DataVersion();
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    bool AsksCoverage;  // not a read-count header: read as cancer-cell fractions
+  } cases[] = {
+      {"bad_row.txt", "T1:ref\tT1:alt\n92\tlots\n", false},
+      {"not_a_table.txt", "nothing to see here\n", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = dir / c.Name;
+    std::ofstream(file, std::ios::binary) << c.Text;
+    const size_t shownBefore = dialogs.Shown().size();
+    dialogs.PushReply(mrNo);  // do not save the results first
+    files.PushAnswer(file);
+    if (c.AsksCoverage) files.PushAnswer("", false);
+    form.ReadCountsFileItem->trigger();
+    ASSERT_EQ(dialogs.Shown().size(), shownBefore + 2);
+    EXPECT_EQ(dialogs.Shown().back().Msg.rfind("Failed to parse data file: ", 0), 0u) << dialogs.Shown().back().Msg;
+    EXPECT_EQ(form.TumorSampleProfiles(), loaded);
+    EXPECT_EQ(form.DataVersion(), version);
+    EXPECT_EQ(form.DataFileName(), Mixture());
+    EXPECT_EQ(FileNodeText(form.TreeView), "clone_mixture_read_counts.txt");
+    EXPECT_EQ(form.ReadCountsGrid->model()->rowCount(), 31);
+    EXPECT_NE(form.Results(), nullptr);
+    EXPECT_FALSE(Hidden(form.TreeView, "Clonal Composition"));
+  }
+  SetActiveSeqData(nullptr);
+}
+
+// Saving the results before they go: result files of an earlier save are
+// replaced only when the user agrees, and a disk that refuses the data is
+// reported and keeps the results in the window.
+TEST(TumivarWindow, SavingResultsAsksBeforeReplacingAndKeepsThemWhenTheDiskRefuses) {
+  test::TTempDir dir, runDir;
+  TScopedRecordingDialogs dialogs;
+  TScopedRecordingFileDialogs files;
+  TTumivarMainForm form;
+  std::string msg;
+  ASSERT_TRUE(form.ParseTumorProfileFile(Mixture(), msg)) << msg;
+  TTumivarInference run(*form.TumorSampleProfiles(), TTumivarOptions(), {}, runDir.Path().string());
+  form.TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+  const std::string earlier = "kept\n";
+  std::ofstream(dir / "r-clones.fas", std::ios::binary) << earlier;
+  const auto text = [&](const std::string& Name) {
+    std::ifstream in(dir / Name, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+
+  dialogs.PushReply(mrYes);  // save first
+  files.PushAnswer(dir / "r.txt");
+  dialogs.PushReply(mrNo);  // do not replace
+  EXPECT_FALSE(form.CheckCloseActiveData());
+  ASSERT_EQ(dialogs.Shown().size(), 2u);
+  EXPECT_EQ(dialogs.Shown()[1].Caption, "Replace Files?");
+  EXPECT_NE(dialogs.Shown()[1].Msg.find("r-clones.fas"), std::string::npos) << dialogs.Shown()[1].Msg;
+  EXPECT_EQ(text("r-clones.fas"), earlier);
+  EXPECT_FALSE(std::filesystem::exists(dir / "r-frequencies.txt"));
+
+  std::filesystem::create_symlink("/dev/full", dir / "full-frequencies.txt");
+  dialogs.PushReply(mrYes);
+  files.PushAnswer(dir / "full.txt");
+  dialogs.PushReply(mrYes);  // replace
+  EXPECT_FALSE(form.CheckCloseActiveData());
+  ASSERT_EQ(dialogs.Shown().size(), 5u);
+  EXPECT_EQ(dialogs.Shown()[4].Msg.rfind("Oh no! An error occurred when saving data: ", 0), 0u);
+  EXPECT_TRUE(WindowSaysDiskFull(dialogs.Shown()[4].Msg)) << dialogs.Shown()[4].Msg;
+  ASSERT_NE(form.Results(), nullptr);
+
+  dialogs.PushReply(mrYes);
+  files.PushAnswer(dir / "r.txt");
+  dialogs.PushReply(mrYes);
+  EXPECT_TRUE(form.CheckCloseActiveData());
+  EXPECT_EQ(text("r-clones.fas").rfind(">", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists(dir / "r-frequencies.txt"));
   SetActiveSeqData(nullptr);
 }
 

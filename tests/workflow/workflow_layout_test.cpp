@@ -84,6 +84,18 @@ TEST(WorkflowLayout, WiresGoAroundTheNodesTheyDoNotJoin) {
   ExpectClearRoute(Through, FolderPlug, NextSocket, Staircase);
 }
 
+TEST(WorkflowLayout, AWireWhoseSocketANeighboursPinsReachStillGoesAroundTheOthers) {
+  // Nodes close together: the box kept off a neighbour (widened by its pins)
+  // holds the target's socket. Before, no route was clear, and the wire was
+  // drawn straight through the node between, over its sockets, as if linked.
+  const TWfRect Source{170, 80, 370, 205}, Between{420, 140, 620, 265}, Target{670, 210, 870, 335};
+  const TWfRect Neighbour{440, 280, 668, 405};  // its plugs reach to the target's socket
+  const TWfPoint Plug{Source.Right + 10, 142}, Socket{Target.Left - 10, 300};
+  const std::vector<TWfPoint> Route = WireRoute(Plug, Socket, {Source, Between, Target, Neighbour});
+  EXPECT_GT(Route.size(), 2u);
+  ExpectClearRoute(Route, Plug, Socket, {Source, Between, Target});
+}
+
 TEST(WorkflowLayout, ThePanelHoldsEveryNodeWithItsPlugs) {
   TGuiNodeList List;
   EXPECT_EQ(NodePanelExtent(List, 900, 600), (TWfPoint{900, 600}));

@@ -369,8 +369,13 @@ TEST_F(WorkflowRun, TheEditorLaysSelectionsOutAsAStaircaseAndLogsThem) {
   EXPECT_EQ(Editor.Nodes.GetCount(), 4);
 
   // Inputs side by side on the staircase are only 50 pixels apart: a second
-  // round with more of them lays the graph out again with no node (nor its
-  // pins) covering another.
+  // round with more of them lays the new nodes out with no node (nor its
+  // pins) covering another, and leaves the nodes the user placed where
+  // they stand.
+  TGuiWorkflowNode& Moved = *Editor.Nodes.GetNode(1);
+  Moved.MoveTo(700, 620);
+  const TWfRect MovedTo = Moved.Rect;
+  const TWfRect LastAt = Editor.Nodes.GetNode(3)->Rect;
   TStringList More;
   for (const char* Name : {"Newick Tree", "Calibrations", "Maximum Parsimony Tree"})
     for (const TCatalogueApp& App : CatalogueApps())
@@ -382,7 +387,58 @@ TEST_F(WorkflowRun, TheEditorLaysSelectionsOutAsAStaircaseAndLogsThem) {
       const TGuiWorkflowNode &A = *Editor.Nodes.GetNode(i), &B = *Editor.Nodes.GetNode(j);
       EXPECT_FALSE(BoxesOverlap(A.Rect, B.Rect, 10)) << A.Name << " and " << B.Name;
     }
-  // The first node still stands where the staircase puts it.
+  // The first round's nodes stand where they stood.
+  for (int i = 0; i < 7; ++i)
+    if (Editor.Nodes.GetNode(i)->Name == "FASTA Alignment")
+      EXPECT_EQ(std::pair(Editor.Nodes.GetNode(i)->Rect.Left, Editor.Nodes.GetNode(i)->Rect.Top), std::pair(170, 80));
+  EXPECT_EQ(Moved.Rect, MovedTo);
+  for (int i = 0; i < 7; ++i)
+    if (Editor.Nodes.GetNode(i)->Name == "Tree Explorer") EXPECT_EQ(Editor.Nodes.GetNode(i)->Rect, LastAt);
+  ASSERT_EQ(Host.Log.size(), 4u + 3u) << "each node is announced once, when it is added";
+}
+
+TEST_F(WorkflowRun, StepsWithoutOptionsSayWhatTheyReadOrWrite) {
+  // Before, the settings panel said "No Workflow Node Selected" for them
+  // while the list above it named the node.
+  const std::string Folder = AlignmentFolder();
+  auto& Files = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator"));
+  auto& In = dynamic_cast<TGuiInputNode&>(Node("FASTA Alignment"));
+  auto& Out = dynamic_cast<TGuiOutputNode&>(Node("Tree Explorer"));
+  const auto Says = [](const TGuiWorkflowNode& N, const std::string& Part) {
+    const std::string Text = NodeSettingsText(&N);
+    EXPECT_EQ(Text.rfind(std::to_string(N.NodeIndex) + ". " + N.Name + "\n", 0), 0u) << Text;
+    EXPECT_NE(Text.find(Part), std::string::npos) << Text;
+  };
+  EXPECT_EQ(NodeSettingsText(nullptr), "No Workflow Node Selected");
+  Says(Files, "No folder chosen yet: use \"Select Directory...\" on the node.");
+  Says(In, "No file chosen yet: use \"Open FASTA File...\" on the node.");
+  Says(Out, "Shows the results; no file is written.");
+  Files.SetTargetDirectory(Folder);
+  In.SetFileName(Fixture("alignments/a.fas"));
+  Out.SetOutputFileName((Scratch.Path() / "nj.nwk").string());
+  Says(Files, "Folder: " + Folder + "\n3 files to run, one after another");
+  Says(In, "File: " + Fixture("alignments/a.fas"));
+  Says(Out, "saves them to: " + (Scratch.Path() / "nj.nwk").string());
+}
+
+TEST_F(WorkflowRun, NewNodesStayInsideTheNodePanel) {
+  // The staircase of four nodes ends 1130 pixels to the right; the editor's
+  // panel is narrower, and its last node was cut at the right edge.
+  TEditorHost Host;
+  TWorkflowEditor Editor(Host);
+  Editor.Nodes.Resize(900, 700);
+  TStringList Lines;
+  for (const char* Name : {"Tree Explorer", "Neighbor-Joining Tree", "FASTA Alignment", "UPGMA Tree"})
+    for (const TCatalogueApp& App : CatalogueApps())
+      if (App.Name == Name) Lines.Add(CatalogueLine(App));
+  ASSERT_TRUE(Editor.AddAppStoreSelections(Lines));
+  ASSERT_EQ(Editor.Nodes.GetCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const TGuiWorkflowNode& N = *Editor.Nodes.GetNode(i);
+    EXPECT_LE(N.Rect.Right + 20, 900) << N.Name;  // the box and its output plug
+    for (int j = i + 1; j < 4; ++j) EXPECT_FALSE(BoxesOverlap(N.Rect, Editor.Nodes.GetNode(j)->Rect, 10));
+  }
+  // Where the panel has room the staircase is kept.
   EXPECT_EQ(std::pair(Editor.Nodes.GetNode(0)->Rect.Left, Editor.Nodes.GetNode(0)->Rect.Top), std::pair(170, 80));
 }
 
@@ -719,21 +775,22 @@ TEST_F(WorkflowRun, ATreeExplorerIsKeptByItsStepUntilItCloses) {
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
+// As in the main window, the data host names the file the opener made
+// active, for as long as the test runs.
+struct TScopedNamingDataHost : TDefaultDataHost {
+  TScopedNamingDataHost() : Previous(SetDataHost(this)) {}
+  ~TScopedNamingDataHost() override { SetDataHost(Previous); }
+  std::string GetDataFileName() const override { return DataFileOpenerHost().GetActiveDataFileName(); }
+  IDataHost* Previous;
+};
+
 TEST_F(WorkflowRun, EachTreeExplorerOfAFolderRunIsNamedByItsAlignment) {
   // Before: every window was named by the passing temporary Newick file
   // ("ZOVA_workflow_<random>.nwk"), so the trees of a folder could not be told apart.
   TOpenRecordingDisplay Display;
   SetWorkflowDisplay(&Display);
   TScopedTreeViewRecorderFactory Windows;
-  // As in the main window, the data host names the file the opener made active.
-  struct TNamingDataHost : TDefaultDataHost {
-    std::string GetDataFileName() const override { return DataFileOpenerHost().GetActiveDataFileName(); }
-  } NamingHost;
-  IDataHost* PreviousHost = SetDataHost(&NamingHost);
-  struct TRestoreNamingHost {
-    IDataHost* Host;
-    ~TRestoreNamingHost() { SetDataHost(Host); }
-  } RestoreHost{PreviousHost};
+  TScopedNamingDataHost NamingHost;
   const std::string Folder = AlignmentFolder();
   auto& Files = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator"));
   auto& NJ = Node("Neighbor-Joining Tree");
@@ -752,6 +809,54 @@ TEST_F(WorkflowRun, EachTreeExplorerOfAFolderRunIsNamedByItsAlignment) {
     EXPECT_EQ(Windows.Windows[i]->Title, Prefix + Expected[i] + ")");
   }
   // The steps let go of the windows before the windows go.
+  Workflow.reset();
+}
+
+TEST_F(WorkflowRun, DataAStepMadeIsNamedByTheFileTheRunRead) {
+  // Before: the distances a step estimated became the active data under the
+  // step's temporary file, which then named every Tree Explorer after it
+  // ("ZOVA_workflow_<random>.zov"), the main window and its description.
+  TOpenRecordingDisplay Display;
+  SetWorkflowDisplay(&Display);
+  TScopedTreeViewRecorderFactory Windows;
+  TScopedNamingDataHost NamingHost;
+  // The steps' own distances are data for the next step, not a result: no
+  // Distance Data Explorer is shown for them (there was one for the whole
+  // run, beside a Tree Explorer per file).
+  struct TExplorerCountingHost : TDefaultDataFileOpenerHost {
+    void ShowDistDataExplorer() override { ++Shown; }
+    int Shown = 0;
+  } OpenerHost;
+  IDataFileOpenerHost* PreviousOpener = SetDataFileOpenerHost(&OpenerHost);
+  struct TRestoreOpener {
+    IDataFileOpenerHost* Host;
+    ~TRestoreOpener() { SetDataFileOpenerHost(Host); }
+  } RestoreOpener{PreviousOpener};
+  const std::string Folder = AlignmentFolder();
+  auto& Files = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator"));
+  auto& Dist = dynamic_cast<TGuiComputeNode&>(Node("Pairwise Distances"));
+  ApplyChoices(*Dist.OptionsInfo()->Prefs(), {{"Model/Method", "p-distance"}, {"Gaps/Missing Data", "Pairwise deletion"}},
+               false);
+  auto& NJ = Node("Neighbor-Joining Tree");
+  auto& Out = Node("Tree Explorer");
+  Files.SetTargetDirectory(Folder);
+  ASSERT_TRUE(Files.AutoConnectTo(Dist));
+  ASSERT_TRUE(Dist.AutoConnectTo(NJ));
+  ASSERT_TRUE(NJ.AutoConnectTo(Out));
+  List.Sort();
+  ASSERT_TRUE(Execute()) << (Messages().empty() ? "" : Messages().front());
+  ASSERT_TRUE(Workflow->IsSuccess) << Workflow->Log.Text();
+  ASSERT_EQ(Windows.Windows.size(), 3u);
+  const std::string Prefix = VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tree Explorer (";
+  const char* Expected[] = {"a.fas", "b.fas", "c.fas"};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Windows.Windows[i]->Title, Prefix + Expected[i] + ")");
+  // The last file's distances stay active under that file's name.
+  ASSERT_NE(D_InputDistData, nullptr);
+  EXPECT_EQ(DataFileOpenerHost().GetActiveDataFileName(), (std::filesystem::path(Folder) / "c.fas").string());
+  EXPECT_EQ(OpenerHost.DataFile, (std::filesystem::path(Folder) / "c.fas").string());
+  EXPECT_EQ(OpenerHost.DataTitle, "c");
+  EXPECT_EQ(OpenerHost.DataDescription, "Distances estimated in a workflow from c.fas");
+  EXPECT_EQ(OpenerHost.Shown, 0);
   Workflow.reset();
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
@@ -228,17 +229,19 @@ TEST_F(WorkflowForm, TheNodePanelGrowsWithTheGraphAndScrolls) {
     Right = std::max(Right, N->Rect.Right + 10 + 8);
     Bottom = std::max(Bottom, N->Rect.Bottom);
   }
-  EXPECT_GE(Form->NodePanel->width(), Right);
   EXPECT_GE(Form->NodePanel->height(), Bottom);
-  ASSERT_GT(Right, Form->NodeScroll->viewport()->width());  // the last node lies beyond the view
-  EXPECT_GT(Form->NodeScroll->horizontalScrollBar()->maximum(), 0);
-  // Moved further right by the mouse, a node takes the panel with it.
+  // New nodes are laid out inside the view, the last one not cut at its
+  // right edge (the staircase alone ends at 1130 pixels).
+  EXPECT_LE(Right, Form->NodeScroll->viewport()->width());
+  // Moved further right by the mouse, a node takes the panel with it, and
+  // the view offers the rest by its scroll bar.
   TGuiWorkflowNode& Last = *Nodes.GetNode(3);
   const QPoint Grip(Last.Rect.Left + 100, Last.Rect.Top + 8);
   QTest::mousePress(Form->NodePanel, Qt::LeftButton, {}, Grip);
   QTest::mouseMove(Form->NodePanel, Grip + QPoint(300, 0));
   QTest::mouseRelease(Form->NodePanel, Qt::LeftButton, {}, Grip + QPoint(300, 0));
   EXPECT_GE(Form->NodePanel->width(), Last.Rect.Right + 18);
+  EXPECT_GT(Form->NodeScroll->horizontalScrollBar()->maximum(), 0);
 }
 
 // The settings panel shows the selected step's options however the user
@@ -308,13 +311,36 @@ TEST_F(WorkflowForm, TheSettingsPanelShowsTheSelectedStepsOptionsEveryWay) {
   QTest::keyClick(Form->NodeSettingsComboBox, NJEntry < UpgmaEntry ? Qt::Key_Up : Qt::Key_Down);
   ExpectOptionsOf(NJ, "the keyboard on the list");
 
-  // The shown step deleted by its close box: nothing of it stays.
+  // The shown step deleted by its close box: nothing of it stays, and the
+  // list names no node while the panel shows none.
+  auto* Text = Form->SettingsPanel->findChild<QLabel*>("NodeSettingsText");
+  ASSERT_NE(Text, nullptr);
   const TWfRect Close = NJ.CloseRect();
   Click(QPoint((Close.Left + Close.Right) / 2, (Close.Top + Close.Bottom) / 2));
   ASSERT_EQ(Nodes.GetCount(), 3);
   EXPECT_TRUE(ShownGrids().empty());
+  EXPECT_TRUE(Text->isVisible());
+  EXPECT_EQ(Text->text(), "No Workflow Node Selected");
+  EXPECT_EQ(Form->NodeSettingsComboBox->currentIndex(), -1);
   Click(QPoint(UPGMA.Rect.Left + 100, UPGMA.Rect.Top + 8));
   ExpectOptionsOf(UPGMA, "the mouse after a deletion");
+
+  // Steps without options say what they read or write, as the list names them.
+  // A press brings its node to the end of the list: walk a copy.
+  std::vector<TGuiWorkflowNode*> Steps;
+  for (const auto& N : Nodes.Items()) Steps.push_back(N.get());
+  for (TGuiWorkflowNode* N : Steps) {
+    if (dynamic_cast<TGuiComputeNode*>(N)) continue;
+    SCOPED_TRACE(N->Name);
+    const TWfRect At = N->Rect;
+    Click(QPoint(At.Left + 100, At.Top + 8));
+    EXPECT_TRUE(ShownGrids().empty());
+    EXPECT_TRUE(Text->isVisible());
+    EXPECT_EQ(Text->text().toStdString(), NodeSettingsText(N));
+    EXPECT_EQ(Text->text().toStdString().rfind(std::to_string(N->NodeIndex) + ". " + N->Name, 0), 0u);
+    EXPECT_EQ(Form->NodeSettingsComboBox->currentText().toStdString(),
+              std::to_string(N->NodeIndex) + ". " + N->GetTitleString());
+  }
 }
 
 // An aligner step shows its own options (the grid of the aligner's options

@@ -80,7 +80,11 @@ void TRuntimeProgress::Show() {
     UpdateDataInfo();
     FOptionsDisplay.Rebuild(FOptions);
     if (FDelegate.load() || !FView) return;
-    if (!FShownAtMs) FShownAtMs = Now();
+    if (!FShownAtMs) {
+      FShownAtMs = Now();
+      // The run starts now: the object was made before its options were asked.
+      AddRunStatusInfo("Start time", FormatDateTime("yyyy-mm-dd hh:nn:ss", zova::Now()));
+    }
     FView->ShowWindow();
   });
 }

@@ -146,7 +146,8 @@ class TRuntimeProgress final : public IRuntimeProgress {
   std::string GetHint() const;
 
   // ---- Stop and what it cancels (runtime_progress_stop.cpp) ----
-  // A thread registered after StopUnasked is terminated at once.
+  // A thread registered after StopUnasked is terminated at once. The
+  // object watches the thread's end: a Stop question still open then goes.
   void SetThread(TZOVAThread* AThread) override;
   TZOVAThread* GetThread() const override;
   void RegisterCancellable(TCancellable* AObject) override;
@@ -164,7 +165,9 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // disable Stop, end an outside program, terminate the thread, cancel the
   // sub-tasks, the thread's own flag and the cancellables, and hide. While
   // the question is open nothing of this happens (a second Stop then does
-  // nothing); declining leaves the run and the window as they were.
+  // nothing); declining leaves the run and the window as they were. A run
+  // that ends while the question is open takes the question down and
+  // finishes as if never asked; Stop after the end only hides.
   void Stop();
   // Stop for a run that no window shows (a workflow step's): the same end
   // without the questions, and the user-cancelled flag raised for workers
@@ -172,6 +175,7 @@ class TRuntimeProgress final : public IRuntimeProgress {
   void StopUnasked() override;
   // The user closes the window: false keeps it (Stop has been offered
   // instead) while the registered thread runs or none is registered.
+  // May ask the user, like Stop.
   bool CloseRequestedByUser();
   // The window is going (closed or freed); it is never used again.
   void DetachView();
@@ -216,6 +220,8 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // questions were about, whose completed replicates KeepReps keeps),
   // cancels the sub-tasks and cancellables, hides. Main thread.
   void EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t Reps);
+  // Main thread, from the thread's end watcher: Thread's Execute returned.
+  void RunEnded(TZOVAThread* Thread);
   bool AskDelegate(const std::function<bool(IReportsProgress&)>& Ask, bool Otherwise);
 
   TProgressClock FClock;
@@ -226,6 +232,9 @@ class TRuntimeProgress final : public IRuntimeProgress {
   std::atomic<bool> FStoppedUnasked{false};
   // Stop's question is open (main thread only).
   bool FAsking = false;
+  // The registered thread's Execute has returned (its completion handler
+  // runs or has run).
+  std::atomic<bool> FRunEnded{false};
   std::atomic<IReportsProgress*> FDelegate{nullptr};
   std::atomic<TAnalysisInfo*> FAnalysisInfo{nullptr};
 

@@ -21,7 +21,15 @@ constexpr int32_t MinRepsToKeep = 50;
 
 void TRuntimeProgress::SetThread(TZOVAThread* AThread) {
   std::lock_guard<std::mutex> guard(FThreadLock);
+  if (AThread && AThread != FThread) FRunEnded.store(false);
   FThread = AThread;
+  // The watcher may outlive this object (a thread is seldom unregistered
+  // before it ends) and so checks that it lives; a thread replaced
+  // meanwhile is not this run's any more.
+  if (AThread)
+    AThread->SetEndWatcher([this, alive = std::weak_ptr<char>(FAlive), AThread] {
+      if (!alive.expired()) RunEnded(AThread);
+    });
   // Stopped while the run was being prepared: its thread ends as it begins.
   if (AThread && FStoppedUnasked.load()) {
     AThread->Terminate();
@@ -77,9 +85,20 @@ void TRuntimeProgress::RefreshSubTasks() {
   for (auto& panel : FPanels) panel->Refresh();
 }
 
+void TRuntimeProgress::RunEnded(TZOVAThread* Thread) {
+  if (GetThread() != Thread) return;
+  FRunEnded.store(true);
+  if (FAsking && FView) FView->CloseQuestion();
+}
+
 void TRuntimeProgress::Stop() {
   OnMainThread([this] {
     TZOVAThread* asked = GetThread();
+    // A run that has ended has nothing to abort: its results are on the way.
+    if (asked && FRunEnded.load()) {
+      Hide();
+      return;
+    }
     if (!asked) {
       SetStopButtonDown(true);
       Hide();
@@ -108,6 +127,9 @@ void TRuntimeProgress::Stop() {
       reply = Dialogs().MessageDlg("Do you want to abort the process?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0);
     if (alive.expired()) return;
     FAsking = false;
+    // The run ended meanwhile and took the question down; its completion
+    // handler shows what it made.
+    if (FRunEnded.load()) return;
     if (reps >= MinRepsToKeep) {
       if (reply != mrYes && reply != mrNo) return;
       keepReps = reply == mrYes;
@@ -150,7 +172,7 @@ void TRuntimeProgress::EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t 
 
 bool TRuntimeProgress::CloseRequestedByUser() {
   TZOVAThread* thread = GetThread();
-  if (thread && thread->Finished()) return true;
+  if (FRunEnded.load() || (thread && thread->Finished())) return true;
   // The worker may still report to this object and its window: offer Stop
   // instead of letting the window go.
   Stop();

@@ -69,6 +69,9 @@ class IRuntimeProgressView {
   // can be pressed again.
   virtual void SetStopNotice(bool Shown) = 0;
   virtual void SetStopEnabled(bool Enabled) = 0;
+  // The run ended while Stop's question is open: the question goes, before
+  // the run's results show.
+  virtual void CloseQuestion() {}
 
  protected:
   ~IRuntimeProgressView() = default;

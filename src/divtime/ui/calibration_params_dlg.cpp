@@ -112,18 +112,14 @@ void TCalibrationParamsDlg::CreatePages() {
     static_cast<QFormLayout*>(FPages[d]->layout())->addRow(interval);
     IntervalLabels[d] = interval;
   }
-  for (QLineEdit* e : {NormalDistMeanEdit, NormalDistStdDevEdit, ExpDistRateEdit, ExpDistTimeEdit,
+  // A minimum typed above the maximum leaves the maximum alone: the
+  // interval label says so and OK refuses (raising the maximum silently
+  // gave a zero-width interval the user never asked for).
+  for (QLineEdit* e : {NormalDistMeanEdit, NormalDistStdDevEdit, ExpDistRateEdit, ExpDistTimeEdit, UniformDistMinTimeEdit,
                        UniformDistMaxTimeEdit, LogNormalOffsetSpinEdit, LogNormalMeanSpinEdit, LogNormalStdDevSpinEdit})
     connect(e, &QLineEdit::textChanged, this, [this] {
       if (!FUpdatingUniform) UpdateAreaSeries();
     });
-  // The maximum is raised only once the minimum is typed: raised at every
-  // key, it took the minimum's first digits and the next key typed into it
-  // went after them (6, then 8, gave 68).
-  connect(UniformDistMinTimeEdit, &QLineEdit::textChanged, this, [this] {
-    if (!FUpdatingUniform) UpdateAreaSeries();
-  });
-  connect(UniformDistMinTimeEdit, &QLineEdit::editingFinished, this, [this] { MinTimeChanged(); });
   connect(Pages, &QTabWidget::currentChanged, this, [this] { UpdateAreaSeries(); });
 }
 
@@ -286,19 +282,6 @@ bool TCalibrationParamsDlg::ValidateForm() {
   return false;
 }
 
-void TCalibrationParamsDlg::MinTimeChanged() {
-  if (FUpdatingUniform) return;
-  // A minimum above the maximum raises the maximum with it.
-  FUpdatingUniform = true;
-  bool minOk = false, maxOk = false;
-  const double lo = UniformDistMinTimeEdit->text().trimmed().toDouble(&minOk);
-  const double hi = UniformDistMaxTimeEdit->text().trimmed().toDouble(&maxOk);
-  // An empty maximum is the user's to type.
-  if (minOk && maxOk && hi < lo) UniformDistMaxTimeEdit->setText(UniformDistMinTimeEdit->text());
-  FUpdatingUniform = false;
-  UpdateAreaSeries();
-}
-
 void TCalibrationParamsDlg::SingleTimeKindChanged() {
   SingleTimeLabel->setText(MaxTimeRadioBtn->isChecked()     ? QStringLiteral("Max Time")
                            : FixedTimeRadioBtn->isChecked() ? QStringLiteral("Fixed Time")
@@ -320,7 +303,7 @@ void TCalibrationParamsDlg::UpdateAreaSeries() {
   if (!density) return;
   TCalibrationParams p = Params();
   const TDensityChart c = DensityChartOf(page, p);
-  if (QLabel* l = IntervalLabels[page]) l->setText(c.Valid ? ToQString(c.IntervalLabel) : QString());
+  if (QLabel* l = IntervalLabels[page]) l->setText(ToQString(c.Valid ? c.IntervalLabel : c.Problem));
   if (!c.Valid || c.Area.empty()) return;
   auto* upper = new QLineSeries;
   double top = 0;

@@ -70,7 +70,6 @@ class TCalibrationParamsDlg : public QDialog {
   QWidget* AddPage(TParamsPage Page, const char* Tab, const char* Title, QLabel** TitleLabel = nullptr);
   QLineEdit* AddEdit(QWidget* Page, const char* Label, const char* Name);
   void UpdateAreaSeries();
-  void MinTimeChanged();
   void SingleTimeKindChanged();
   std::map<TParamsPage, QWidget*> FPages;
   TCalibrationTime* FTarget = nullptr;

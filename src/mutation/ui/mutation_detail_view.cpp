@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/window_placement.h"
 
 namespace zova {
 
@@ -37,6 +38,8 @@ void SetMutationAlignmentHooks(TMutationAlignmentHooks H) { Hooks() = std::move(
 const TMutationAlignmentHooks& MutationAlignmentHooks() { return Hooks(); }
 
 TMutationDetailViewForm::TMutationDetailViewForm(QWidget* Owner) : QWidget(Owner, Qt::Window) {
+  // Beside the explorer it serves, and never buried by it or the main window.
+  KeepInFrontOfOwner(*this, Owner);
   setObjectName("MutationDetailViewForm");
   setWindowTitle("Detail View");
   auto* layout = new QVBoxLayout(this);
@@ -108,16 +111,31 @@ TMutationDetailViewForm::TMutationDetailViewForm(QWidget* Owner) : QWidget(Owner
   FFetchProgress->setMinimumWidth(420);
   FFetchProgress->reset();
   FFetchProgress->hide();
-  // Cancel abandons the request under way; the worker then ends at once.
-  connect(FFetchProgress, &QProgressDialog::canceled, this, [this] {
-    FFetchCancelled.store(true);
-    FFetchProgress->setLabelText("Cancelling...");
-  });
+  // Cancel abandons the request under way and gives the window back at
+  // once: a request stuck in a connection that does not answer ends on its
+  // own later, and what it brings is dropped.
+  connect(FFetchProgress, &QProgressDialog::canceled, this, [this] { AbandonFetch(); });
 }
 
 TMutationDetailViewForm::~TMutationDetailViewForm() {
-  FFetchCancelled.store(true);
-  FFetchThread.Join();
+  if (FFetchCancelled) FFetchCancelled->store(true);
+  for (auto& abandoned : FAbandonedFetches) abandoned.Cancelled->store(true);
+  FFetchThread->Join();
+  for (auto& abandoned : FAbandonedFetches) abandoned.Thread->Join();
+}
+
+void TMutationDetailViewForm::AbandonFetch() {
+  if (!FFetchPending) return;
+  FFetchCancelled->store(true);
+  // Its worker still runs; a new fetch must not wait on it.
+  FAbandonedFetches.push_back({std::move(FFetchCancelled), std::move(FFetchThread)});
+  FFetchThread = std::make_unique<TWorkerThread>();
+  FFetchCancelled = std::make_shared<std::atomic<bool>>(false);
+  ++FFetchNumber;
+  FFetchPending = false;
+  FFetchProgress->reset();
+  FFetchProgress->hide();
+  SetActionsEnabled(true);
 }
 
 void TMutationDetailViewForm::hideEvent(QHideEvent* Event) {
@@ -192,8 +210,15 @@ void TMutationDetailViewForm::StartFetch(const std::string& Transcript, bool Sea
   const TMutationServiceSettings settings = MutationServiceSettings();
   // An address that cannot be used is said before any worker starts.
   CheckedBaseUrl(settings);
-  FFetchThread.Join();
-  FFetchCancelled.store(false);
+  FFetchThread->Join();
+  // Abandoned fetches that have ended go; the others keep running until they notice.
+  std::erase_if(FAbandonedFetches, [](TAbandonedFetch& Abandoned) {
+    if (Abandoned.Thread->Running()) return false;
+    Abandoned.Thread->Join();
+    return true;
+  });
+  FFetchCancelled = std::make_shared<std::atomic<bool>>(false);
+  const uint64_t number = ++FFetchNumber;
   FFetchPending = true;
   SetActionsEnabled(false);
   FFetchProgress->setLabelText(ToQString("Contacting the variant-diagnosis service"));
@@ -210,18 +235,19 @@ void TMutationDetailViewForm::StartFetch(const std::string& Transcript, bool Sea
   FFetchProgress->move(at.topLeft());
   QPointer<TMutationDetailViewForm> self(this);
   const std::string temp = GetTemp();
-  FFetchThread.Start([this, self, settings, Transcript, Search, PeptideId, Site, temp,
+  FFetchThread->Start([self, cancelled = FFetchCancelled, number, settings, Transcript, Search, PeptideId, Site, temp,
                       ErrorPrefix = std::move(ErrorPrefix), Then = std::move(Then)] {
     TAlignmentFetch fetch = FetchSpeciesAlignment(
-        settings, Transcript, Search, temp, [this] { return FFetchCancelled.load(); },
+        settings, Transcript, Search, temp, [cancelled] { return cancelled->load(); },
         [self](const std::string& Step) {
           QueueOnMainThread([self, Step] {
             if (self && self->FFetchProgress->isVisible()) self->FFetchProgress->setLabelText(ToQString(Step + "..."));
           });
         });
-    QueueOnMainThread([self, fetch = std::move(fetch), PeptideId, Site, ErrorPrefix, Then] {
-      if (self) return self->FetchDone(fetch, PeptideId, Site, ErrorPrefix, Then);
-      // The window went first: what was fetched goes too.
+    QueueOnMainThread([self, number, fetch = std::move(fetch), PeptideId, Site, ErrorPrefix, Then] {
+      if (self && self->FFetchPending && self->FFetchNumber == number)
+        return self->FetchDone(fetch, PeptideId, Site, ErrorPrefix, Then);
+      // The window went first, or the user gave up on this fetch: what was fetched goes too.
       std::error_code ec;
       if (!fetch.File.empty()) std::filesystem::remove_all(std::filesystem::path(fetch.File).parent_path(), ec);
     });
@@ -231,7 +257,7 @@ void TMutationDetailViewForm::StartFetch(const std::string& Transcript, bool Sea
 void TMutationDetailViewForm::FetchDone(TAlignmentFetch Fetch, const std::string& PeptideId, int32_t Site,
                                         const std::string& ErrorPrefix, const std::function<void()>& Then) {
   using TOutcome = TAlignmentFetch::TOutcome;
-  FFetchThread.Join();
+  FFetchThread->Join();
   FFetchPending = false;
   FFetchProgress->reset();
   FFetchProgress->hide();
@@ -241,7 +267,7 @@ void TMutationDetailViewForm::FetchDone(TAlignmentFetch Fetch, const std::string
       return;  // the user's Stop: nothing to say
     case TOutcome::NoGene:
       FAlignmentNeedsUpdate = false;
-      Dialogs().ShowMessage("Oh no! Failed to download the alignment file. Are you connected to the internet?");
+      Dialogs().ShowMessage("Oh no! Failed to download the alignment file: " + Fetch.Message);
       return;
     case TOutcome::Failed:
       Dialogs().ShowMessage(ErrorPrefix + Fetch.Message);

@@ -14,7 +14,9 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "mutation/mutation_records.h"
 #include "mutation/service_workers.h"
@@ -57,7 +59,9 @@ class TMutationDetailViewForm : public QWidget {
   // A gene chosen in the explorer's gene list; site 1 is marked.
   bool ActivateAlignment(const std::string& Nmid, const std::string& PeptideId);
   bool HasAlignment() const { return FHasAlignment; }
-  bool FetchRunning() const { return FFetchThread.Running() || FFetchPending; }
+  // A fetch is under way (from its start until its result is handled or the
+  // user cancels it).
+  bool FetchRunning() const { return FFetchPending; }
   QProgressDialog* FetchProgress() const { return FFetchProgress; }
   // Called when a fetched alignment has been opened (the explorer follows).
   std::function<void()> OnAlignmentOpened;
@@ -92,11 +96,24 @@ class TMutationDetailViewForm : public QWidget {
   bool FAlignmentNeedsUpdate = true;
   bool FHasAlignment = false;
   std::string FOpenPeptideId;
+  // Cancel's answer: the window is free again, the worker ends when it can.
+  void AbandonFetch();
+
   QProgressDialog* FFetchProgress = nullptr;
-  std::atomic<bool> FFetchCancelled{false};
-  // From the start of a fetch until its result is handled on this thread.
+  // The current fetch's stop flag, shared with its worker.
+  std::shared_ptr<std::atomic<bool>> FFetchCancelled = std::make_shared<std::atomic<bool>>(false);
+  // From the start of a fetch until its result is handled on this thread or
+  // the user gives up on it.
   bool FFetchPending = false;
-  TWorkerThread FFetchThread;
+  // Numbers the fetches: a result that arrives for an earlier one is dropped.
+  uint64_t FFetchNumber = 0;
+  std::unique_ptr<TWorkerThread> FFetchThread = std::make_unique<TWorkerThread>();
+  // Workers of fetches the user gave up on, joined once ended (or when the window goes).
+  struct TAbandonedFetch {
+    std::shared_ptr<std::atomic<bool>> Cancelled;
+    std::unique_ptr<TWorkerThread> Thread;
+  };
+  std::vector<TAbandonedFetch> FAbandonedFetches;
 };
 
 }  // namespace zova

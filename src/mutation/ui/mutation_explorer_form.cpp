@@ -37,6 +37,7 @@
 #include "platform/main_thread.h"
 #include "platform_qt/form_properties.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/window_placement.h"
 #include "table_writer/excel_write.h"
 
 namespace zova {
@@ -89,7 +90,8 @@ class TPredictionsModel : public QAbstractTableModel {
 TMutationExplorerForm* MutationExplorerForm(QWidget* Owner, bool Create) {
   if (!TheExplorer() && Create) {
     TheExplorer() = new TMutationExplorerForm(Owner);
-    TheExplorer()->setWindowFlag(Qt::Window);
+    // In front of the main window, with its progress box and the Cancel on it.
+    KeepInFrontOfOwner(*TheExplorer(), Owner);
   }
   return TheExplorer();
 }

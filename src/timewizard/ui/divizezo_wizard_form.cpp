@@ -20,6 +20,7 @@
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
+#include "platform_qt/window_placement.h"
 #include "timewizard/ui/outgroup_branch_dlg.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/calibration_descriptor.h"
@@ -276,6 +277,9 @@ QLabel* TDiviZezoWizardForm::LabelOf(TWizardPanel Panel) const {
 
 void TDiviZezoWizardForm::Show() {
   InitForm();
+  // In front of the main window, so that closing a dialog of a step does not
+  // leave the wizard behind it.
+  if (OwnerWindow) KeepInFrontOf(*this, OwnerWindow());
   show();
   raise();
 }
@@ -494,6 +498,8 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   };
   const std::string file = Wizard.AnalysisInfo() ? Wizard.AnalysisInfo()->UserTreeFile : std::string();
   dlg->SetFileName(file.empty() ? "Tree Explorer" : file);
+  // Beside the wizard, which stays in view (and in front of the main window).
+  if (isVisible()) PlaceBeside(*dlg, *this);
   dlg->show();
   FCalibrationTree->Refresh();
   if (!tipDates) dlg->ShowWelcomeMsg();
@@ -542,9 +548,11 @@ class TFormFactory final : public IDiviZezoWizardFactory {
  public:
   std::function<bool(std::function<void()>)> ActivateData;
   std::function<void(QWidget*)> RemoveFromTray;
+  std::function<QWidget*()> Owner;
   std::unique_ptr<IDiviZezoWizard> CreateWizard(TDistTreeDlgOption Kind) override {
     auto form = std::make_unique<TDiviZezoWizardForm>();
     form->SetUsrOperation(Kind);
+    form->OwnerWindow = Owner;
     if (ActivateData) form->ActivateDataFile = ActivateData;
     TDiviZezoWizardForm* f = form.get();
     if (RemoveFromTray) form->RemoveFromTray = [this, f] { RemoveFromTray(f); };
@@ -555,10 +563,12 @@ class TFormFactory final : public IDiviZezoWizardFactory {
 }  // namespace
 
 void InstallDiviZezoWizardFactory(std::function<bool(std::function<void()>)> ActivateData,
-                                  std::function<void(QWidget*)> RemoveFromTray) {
+                                  std::function<void(QWidget*)> RemoveFromTray,
+                                  std::function<QWidget*()> Owner) {
   static TFormFactory factory;
   factory.ActivateData = std::move(ActivateData);
   factory.RemoveFromTray = std::move(RemoveFromTray);
+  factory.Owner = std::move(Owner);
   SetDiviZezoWizardFactory(&factory);
 }
 

@@ -75,6 +75,8 @@ class TDiviZezoWizardForm : public QWidget, public IDiviZezoWizard, public IDivi
   std::function<void(TCalibrationDlg& Editor)> OnCalibrationEditorOpened;
   // The window leaves the main window's tray (Execute, Quit).
   std::function<void()> RemoveFromTray;
+  // The window it is kept in front of while shown (the main window).
+  std::function<QWidget*()> OwnerWindow;
 
   // ==== the window ====
   QLabel* HeaderLabel = nullptr;
@@ -138,7 +140,9 @@ class TDiviZezoWizardForm : public QWidget, public IDiviZezoWizard, public IDivi
 // the Tree Explorer's time-tree commands. ActivateData asks the main
 // window for data (false: none active yet; WhenActive runs once the file it
 // opens is read); RemoveFromTray takes a window out of its tray.
+// Owner names the window the wizards stay in front of.
 void InstallDiviZezoWizardFactory(std::function<bool(std::function<void()> WhenActive)> ActivateData,
-                                  std::function<void(QWidget*)> RemoveFromTray);
+                                  std::function<void(QWidget*)> RemoveFromTray,
+                                  std::function<QWidget*()> Owner = {});
 
 }  // namespace zova

@@ -1,6 +1,7 @@
 #include "treeexplorer/ui/calibration_tree_commands.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QPointer>
 #include <QTimer>
 #include <QStyle>
@@ -137,6 +138,20 @@ void FitCalibrationTreeToPanel(TTreeBox& Box, const QWidget& Panel) {
   if (fit.TreeWidth > 20) Box.SetTreeWidth(fit.TreeWidth);
   Box.SetAttrIndex();
   Box.Refresh();
+  // The rule's margins leave much of a narrow panel empty (a quarter of it
+  // used): the drawing, its labels and group captions included, is widened
+  // or narrowed to the panel's visible width, less a vertical scroll bar and
+  // a small gap.
+  constexpr int32_t Gap = 8;
+  const int32_t visible =
+      Panel.contentsRect().width() - QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) - Gap;
+  for (int step = 0; step < 3; ++step) {
+    const int32_t width = std::max(20, Box.GetTreeWidth() + visible - Box.DrawingWidth());
+    if (width == Box.GetTreeWidth()) break;
+    Box.SetTreeWidth(width);
+    Box.SetAttrIndex();
+    Box.Refresh();
+  }
 }
 
 void FitCalibrationTreeLabels(TTreeBox& Box, const QWidget& Panel) {

@@ -368,6 +368,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // tree, its Quit gives the tree back.
   void ActionRecalibrateDivizezoExecute();
   void RecalibrateFromEditor(const TCalibrations& Calibrations);
+  // Quit in the editor: the tree comes back and the time tree shown before.
+  void CancelRecalibration();
   TCalibrationEditor& EnsureCalibrationDlg();
   const TCalibrations* ShownCalibrations() const;
   void MoveTreeToCalibrationDlg();
@@ -381,6 +383,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // being edited) as a text page.
   void ActionExportCurrentTreeCalibrationsExecute();
   int32_t FHeightBeforeDivizezo = 0;
+  // The window's size when it lent its tree to the editor: it comes back so.
+  int32_t FWidthBeforeRecalibration = 0;
   // tree_view_form_files.cpp
   // True when the session was written (false: the user cancelled the file
   // dialog, or the write failed and was reported).

@@ -367,6 +367,8 @@ void TTreeViewForm::CreateTimeTreeActions() {
         Action("ActionDisplayErrorBars")->setChecked(on);
         if (on && Options && VelocronTree->GetShowCharState()) Options->ActionAncStateShowNoneExecute();
         redraw();
+        // Intervals older than the root move the tree right: its names stay in view.
+        if (on) KeepNamesInView(*Tree());
       },
       {}, true)
       ->setToolTip("Toggle the display of node height error bars");

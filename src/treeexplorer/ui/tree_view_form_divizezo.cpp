@@ -144,12 +144,10 @@ void TTreeViewForm::ActionRecalibrateDivizezoExecute() {
     if (shown) editor.SetCalibrations(*shown);
     editor.SetTreeData(tree, names);
     editor.SaveChangesCallBack = [this](TCalibrations& Calibrations) { RecalibrateFromEditor(Calibrations); };
-    editor.CancelCallBack = [this] {
-      RetrieveTreeFromCalibrationDlg();
-      Show();
-    };
+    editor.CancelCallBack = [this] { CancelRecalibration(); };
     if (TreeInfoForm->isVisible()) TreeInfoForm->hide();
     FHeightBeforeDivizezo = height();
+    FWidthBeforeRecalibration = width();
     FModel->VelocronUsesML = FModel->IsML();
     ShowOriTree();
     MoveTreeToCalibrationDlg();
@@ -175,7 +173,25 @@ void TTreeViewForm::RecalibrateFromEditor(const TCalibrations& Calibrations) {
     FModel->RecalibrateDivizezo(Calibrations);
     ShowComputedDivizezo();
   });
-  if (FHeightBeforeDivizezo > 0) resize(width(), FHeightBeforeDivizezo);
+  if (FHeightBeforeDivizezo > 0)
+    resize(FWidthBeforeRecalibration > 0 ? FWidthBeforeRecalibration : width(), FHeightBeforeDivizezo);
+}
+
+void TTreeViewForm::CancelRecalibration() {
+  RetrieveTreeFromCalibrationDlg();
+  OriTree->ShowCalibratedNodeMarkers = false;
+  if (FCalibrationDlg) {
+    TCalibrationEditor& editor = FCalibrationDlg->Editor();
+    editor.CancelCallBack = nullptr;
+    // The editor opens again on the calibrations of the time tree shown.
+    if (const TCalibrations* shown = ShownCalibrations()) editor.SetCalibrations(*shown);
+    FCalibrationDlg->hide();
+  }
+  Show();
+  ShowVelocronTree();
+  if (FHeightBeforeDivizezo > 0)
+    resize(FWidthBeforeRecalibration > 0 ? FWidthBeforeRecalibration : width(), FHeightBeforeDivizezo);
+  TreeActionListUpdate(true);
 }
 
 TCalibrationEditor& TTreeViewForm::EnsureCalibrationDlg() {

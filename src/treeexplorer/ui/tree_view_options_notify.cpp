@@ -462,6 +462,8 @@ void TTreeViewOptions::WireTimes() {
     if (SideToolbarEventsAreLocked() || Tree() != FForm.VelocronTree) return;
     Tree()->ShowHeightErrBar = ValidateCheckBox(sender)->isChecked();
     Tree()->Refresh();
+    // Intervals older than the root move the tree right: its names stay in view.
+    if (Tree()->ShowHeightErrBar) FForm.KeepNamesInView(*Tree());
     FForm.RefreshCaption();
   });
   ZOVA_ON(DivTimesFrame->FontBtn, &QPushButton::clicked, ActionTimesFontExecute());

@@ -317,7 +317,8 @@ void TTumivarMainForm::OpenReadCountsFile() {
   if (name.empty()) return;
   std::string msg;
   try {
-    ClearProfileData();
+    // Each parser installs its table only once the whole file has been read:
+    // a file that fails leaves the table and results loaded before.
     const bool ok = TCloneDataParserFactory::CanDetectFormat(name) ? ParseTumorProfileFile(name, msg)
                                                                    : ParseCcfFile(name, msg);
     if (!ok) Dialogs().ShowMessage("Failed to parse data file: " + msg);
@@ -340,6 +341,7 @@ void TTumivarMainForm::OpenCnvFile() {
 }
 
 bool TTumivarMainForm::ParseTumorProfileFile(const std::string& FileName, std::string& Msg) {
+  std::unique_ptr<TTumorSampleProfileList> profiles;
   try {
     auto parser = TCloneDataParserFactory::GetParserForSelectedFormat(FileName);
     if (!parser) {
@@ -348,18 +350,37 @@ bool TTumivarMainForm::ParseTumorProfileFile(const std::string& FileName, std::s
     }
     parser->SetInputDataFile(FileName);
     if (!parser->Parse(Msg)) return false;
-    FProfiles = parser->GetTumorSampleProfiles();
-    FTSPFileName = FDataFileName = FileName;
-    Node("empty")->setText(0, QString::fromStdString(FileNameOnly(FileName)));
-    Node("N/A")->setText(0, "N/A");
-    SetShowCounts(true);
-    DataPageControl->setCurrentIndex(0);
-    EnableDisableTreeNodes();
-    return true;
+    profiles = parser->GetTumorSampleProfiles();
   } catch (const std::exception& e) {
     Msg = std::string("Error parsing input data: ") + UserErrorText(e);
     return false;
   }
+  TStagedReadCounts staged;
+  staged.Profiles = std::move(profiles);
+  InstallReadCounts(FileName, std::move(staged));
+  return true;
+}
+
+// The new table replaces the old one, its results and its cancer-cell
+// fractions, all at once.
+void TTumivarMainForm::InstallReadCounts(const std::string& FileName, TStagedReadCounts Staged) {
+  ClearProfileData();
+  FProfiles = std::move(Staged.Profiles);
+  FCcf = std::move(Staged.Ccf);
+  FDataFileName = FileName;
+  if (FCcf) {
+    FReadCoverage = Staged.ReadCoverage;
+    if (Staged.ReadCoverage > 0.0)
+      Node("N/A")->setText(0, QString::fromStdString(fmt::format("{:.0f}", Staged.ReadCoverage)));
+    CcfTextEditor->setPlainText(QString::fromStdString(FCcf->AsText()));
+    if (DataPageControl->indexOf(CcfTextEditor) < 0) DataPageControl->addTab(CcfTextEditor, "CCF");
+  } else {
+    FTSPFileName = FileName;
+  }
+  if (FProfiles) Node("empty")->setText(0, QString::fromStdString(FileNameOnly(FileName)));
+  SetShowCounts(true);
+  if (FProfiles) DataPageControl->setCurrentIndex(0);
+  EnableDisableTreeNodes();
 }
 
 bool TTumivarMainForm::PromptUserForReadCoverage(double& Coverage) {
@@ -377,12 +398,11 @@ bool TTumivarMainForm::PromptUserForReadCoverage(double& Coverage) {
     if (!value) return false;
   }
   Coverage = *value;
-  Node("N/A")->setText(0, QString::fromStdString(fmt::format("{:.0f}", Coverage)));
   return true;
 }
 
 bool TTumivarMainForm::ParseCcfFile(const std::string& FileName, std::string& Msg) {
-  FProfiles.reset();
+  TStagedReadCounts staged;
   double coverage = 0.0;
   if (PromptUserForReadCoverage(coverage)) {
     TCancerCellFractionsParser parser;
@@ -390,12 +410,8 @@ bool TTumivarMainForm::ParseCcfFile(const std::string& FileName, std::string& Ms
     parser.SetReadCoverage(coverage);
     std::string parseMsg;
     if (parser.Parse(parseMsg)) {
-      FReadCoverage = coverage;
-      FProfiles = parser.GetTumorSampleProfiles();
-      FDataFileName = FileName;
-      Node("empty")->setText(0, QString::fromStdString(FileNameOnly(FileName)));
-      SetShowCounts(true);
-      DataPageControl->setCurrentIndex(0);
+      staged.ReadCoverage = coverage;
+      staged.Profiles = parser.GetTumorSampleProfiles();
     } else {
       Msg = "Error when parsing ccf file: " + parseMsg;
     }
@@ -407,10 +423,8 @@ bool TTumivarMainForm::ParseCcfFile(const std::string& FileName, std::string& Ms
     Msg = "Error when parsing ccf file: " + ccfMsg;
     return false;
   }
-  FCcf = ccf.GetCancerCellFractions();
-  CcfTextEditor->setPlainText(QString::fromStdString(FCcf->AsText()));
-  if (DataPageControl->indexOf(CcfTextEditor) < 0) DataPageControl->addTab(CcfTextEditor, "CCF");
-  EnableDisableTreeNodes();
+  staged.Ccf = ccf.GetCancerCellFractions();
+  InstallReadCounts(FileName, std::move(staged));
   return true;
 }
 
@@ -655,10 +669,21 @@ bool TTumivarMainForm::CheckCloseActiveData() {
   options.FileName = std::filesystem::path(FDataFileName).stem().string() + "-results.txt";
   const std::string name = FileDialogs().SaveFileName(options);
   if (name.empty()) return false;
+  if (!FResult) return true;
+  // The chosen name itself is not written: the save dialog's own question
+  // about it says nothing of the files written beside it.
+  if (const std::vector<std::string> existing = ExistingTumivarResultFiles(name, *FResult); !existing.empty()) {
+    std::string list;
+    for (const std::string& file : existing) list += "\n" + FileNameOnly(file);
+    if (Dialogs().MessageDlg("These result files exist already:" + list + "\n\nDo you want to replace them?",
+                             TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, "Replace Files?") != mrYes)
+      return false;
+  }
   try {
-    if (FResult) SaveTumivarResults(name, *FResult);
+    SaveTumivarResults(name, *FResult);
     return true;
   } catch (const std::exception& e) {
+    // The results stay: the user may free some space and save again.
     Dialogs().ShowMessage(std::string("Oh no! An error occurred when saving data: ") + UserErrorText(e));
     return false;
   }

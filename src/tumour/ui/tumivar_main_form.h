@@ -55,8 +55,9 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   TTumivarOptions ChosenOptions() const override;
   void TumivarResultsReady(std::unique_ptr<TTumivarResult> Result) override;
 
-  // Loading; false with Msg on failure (the data held before stay, but a
-  // read-count file clears the previous data first).
+  // Loading; false with Msg on failure, and then the tables and results
+  // held before stay as they were. A read-count or cancer-cell-fraction
+  // table read whole replaces the previous one and its results.
   bool ParseTumorProfileFile(const std::string& FileName, std::string& Msg);
   bool ParseCcfFile(const std::string& FileName, std::string& Msg);
   bool ParseCnvFile(const std::string& FileName, std::string& Msg);
@@ -157,6 +158,13 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   QWidget* OpenTreeWindow(std::unique_ptr<TTreeList> List, const std::string& Title);
   void LoadCloneSequencesAsActiveData();
   bool PromptUserForReadCoverage(double& Coverage);
+  // A read-count table read whole, not yet shown.
+  struct TStagedReadCounts {
+    std::unique_ptr<TTumorSampleProfileList> Profiles;
+    std::unique_ptr<TCancerCellFractionList> Ccf;
+    double ReadCoverage = 0.0;
+  };
+  void InstallReadCounts(const std::string& FileName, TStagedReadCounts Staged);
   QTreeWidgetItem* Node(const char* Text) const;
 
   bool FIsClosing = false;

@@ -274,7 +274,11 @@ void TWorkflowForm::BuildLayout() {
   });
   Left->addWidget(NodeSettingsComboBox);
   FNoSelection = new QLabel(QStringLiteral("No Workflow Node Selected"), SettingsPanel);
+  FNoSelection->setObjectName(QStringLiteral("NodeSettingsText"));
   FNoSelection->setAlignment(Qt::AlignCenter);
+  FNoSelection->setWordWrap(true);
+  FNoSelection->setMargin(8);
+  FNoSelection->setTextInteractionFlags(Qt::TextSelectableByMouse);
   Left->addWidget(FNoSelection, 1);
   Left->addWidget(HeaderStrip(QStringLiteral("WORKFLOW TOOLS"), SettingsPanel));
   auto Button = [&](const char* Name, const char* Caption, const char* Hint, std::function<void()> Run) {
@@ -346,6 +350,7 @@ bool TWorkflowForm::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 bool TWorkflowForm::AddAppStoreSelections(const TStringList& Selections) {
+  FEditor->ViewWidth = NodeScroll ? NodeScroll->viewport()->width() : 0;
   const bool Added = FEditor->AddAppStoreSelections(Selections);
   UpdateNodeSettingsComboBox();
   NodePanel->update();
@@ -491,9 +496,14 @@ void TWorkflowForm::WidenSettingsPanelFor(const QTableView& Grid, int CaptionCol
 
 void TWorkflowForm::NodesClicked() {
   if (FSettingsControl) FSettingsControl->hide();
+  FSettingsControl = nullptr;
   TGuiWorkflowNode* Node = FEditor->Nodes.LastClickedNode;
+  // Steps without an options grid say what they read or write; the list
+  // above and the panel always name the same node.
+  FNoSelection->setText(Q(NodeSettingsText(Node)));
   if (!Node) {
     FNoSelection->show();
+    UpdateNodeSettingsComboBox();
     return;
   }
   FEditor->AddMessage("Selected " + Node->GetInfo());
@@ -510,10 +520,13 @@ void TWorkflowForm::NodesClicked() {
 }
 
 void TWorkflowForm::UpdateNodeSettingsComboBox() {
-  const int Index = NodeSettingsComboBox->currentIndex();
   NodeSettingsComboBox->clear();
   for (const std::string& Entry : NodeComboEntries(FEditor->Nodes)) NodeSettingsComboBox->addItem(Q(Entry));
-  NodeSettingsComboBox->setCurrentIndex(Index >= 0 && Index < NodeSettingsComboBox->count() ? Index : 0);
+  // The entry of the node the panel shows; none while none is selected (a
+  // deleted node's number must not pass to the node after it).
+  const TGuiWorkflowNode* Selected = FEditor->Nodes.LastClickedNode;
+  NodeSettingsComboBox->setCurrentIndex(Selected ? Selected->NodeIndex - 1 : -1);
+  if (!FSettingsControl) FNoSelection->setText(Q(NodeSettingsText(Selected)));
 }
 
 void TWorkflowForm::ControlAction(TGuiControlNode& Node) {

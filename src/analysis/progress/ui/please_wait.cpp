@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "analysis/progress/progress_rules.h"
+#include "analysis/progress/ui/progress_windows.h"
 #include "common/zova_switches.h"
 #include "platform_qt/qt_text.h"
 
@@ -102,7 +103,15 @@ std::unique_ptr<TPleaseWait> TPleaseWait::CreateWithoutGUI() {
   return std::unique_ptr<TPleaseWait>(new TPleaseWait(TNoGUI{}));
 }
 
-TPleaseWait::~TPleaseWait() { delete FWindow.data(); }
+TPleaseWait::~TPleaseWait() {
+  if (!FWindow) return;
+  // A box asked over the window may still run its event loop (the work
+  // ended from within it): the window goes once the box has.
+  if (OwnsOpenDialog(*FWindow))
+    DeleteAfterOwnedDialogs(FWindow.data());
+  else
+    delete FWindow.data();
+}
 
 void TPleaseWait::Show() {
   if (!FWindow || IsPrototyper.load()) return;

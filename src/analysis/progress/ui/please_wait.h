@@ -8,7 +8,8 @@
 //
 // The window is never freed behind the object's back: closing it from the
 // title bar counts as Cancel and hides it, and a window freed with its
-// owner widget is noticed. In prototyper mode it is never shown.
+// owner widget is noticed. Freed while a box asked over it is still open,
+// it hides and goes once the box has. In prototyper mode it is never shown.
 
 #include <QDialog>
 #include <QPointer>

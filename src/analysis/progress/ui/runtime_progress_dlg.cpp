@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,7 +28,9 @@
 #include "analysis/progress/progress_panel.h"
 #include "analysis/progress/progress_rules.h"
 #include "analysis/progress/runtime_progress.h"
+#include "analysis/progress/ui/progress_windows.h"
 #include "common/version.h"
+#include "platform_qt/qt_dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/window_placement.h"
 #include "platform_qt/window_tray.h"
@@ -304,26 +307,28 @@ void TRuntimeProgressDlg::BuildPages() {
 
 void TRuntimeProgressDlg::Release() {
   FOwner = nullptr;
-  Shutdown();
-  hide();
-  // A deferred delete posted inside the question's event loop would be run
-  // by that loop, under the click that opened it.
-  if (FInStop)
-    FReleaseAfterStop = true;
-  else
-    deleteLater();
+  ReleaseWhenFree();
 }
 
 void TRuntimeProgressDlg::CloseWindow() {
   FOwner = nullptr;
-  if (FInStop) {
-    Shutdown();
-    hide();
-    FReleaseAfterStop = true;
+  if (FInStop || OwnsOpenDialog(*this)) {
+    ReleaseWhenFree();
     return;
   }
   FClosingFromCode = true;
   close();
+}
+
+void TRuntimeProgressDlg::ReleaseWhenFree() {
+  Shutdown();
+  hide();
+  // A deferred delete posted inside the question's event loop would be run
+  // by that loop, under the click (or the close) that opened it.
+  if (FInStop)
+    FReleasePending = true;
+  else
+    DeleteAfterOwnedDialogs(this);
 }
 
 void TRuntimeProgressDlg::Shutdown() {
@@ -427,9 +432,15 @@ void TRuntimeProgressDlg::hideEvent(QHideEvent* Event) {
 }
 
 void TRuntimeProgressDlg::closeEvent(QCloseEvent* Event) {
-  if (!FClosingFromCode && FOwner && !FOwner->CloseRequestedByUser()) {
-    Event->ignore();
-    return;
+  if (!FClosingFromCode && FOwner) {
+    // The user's close is Stop while the run goes on; a second one while
+    // the question is open changes nothing.
+    bool closes = false;
+    if (!FInStop) AskingStop([&] { closes = FOwner && FOwner->CloseRequestedByUser(); });
+    if (!closes || !FOwner) {
+      Event->ignore();
+      return;
+    }
   }
   Shutdown();
   if (TRuntimeProgress* owner = FOwner) {
@@ -675,12 +686,25 @@ void TRuntimeProgressDlg::AddSubTaskPanel(const std::string& Name, int32_t Progr
 
 void TRuntimeProgressDlg::StopBtnClick() {
   if (!FOwner || FInStop) return;
+  AskingStop([this] { FOwner->Stop(); });
+}
+
+void TRuntimeProgressDlg::AskingStop(const std::function<void()>& Work) {
   // The run may end while the question is open, and its progress object
-  // release this window.
+  // release this window; the question is this window's, in front of it.
   FInStop = true;
-  FOwner->Stop();
+  {
+    TDialogOwnerScope owner(this);
+    Work();
+  }
   FInStop = false;
-  if (FReleaseAfterStop) deleteLater();
+  if (FReleasePending) DeleteAfterOwnedDialogs(this);
+}
+
+void TRuntimeProgressDlg::CloseQuestion() {
+  // The run is over: its question has nothing left to decide.
+  for (QMessageBox* box : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
+    if (box->isVisible()) box->reject();
 }
 
 void TRuntimeProgressDlg::SetStopNotice(bool Shown) {

@@ -10,10 +10,14 @@
 //
 // Created hidden by the view factory (InstallProgressWindows); owned by the
 // progress object, which releases or closes it. Closing it from code frees
-// it; the user's close while the work runs offers Stop instead and keeps the
-// window. Main thread only.
+// it; the user's close (the title bar, Alt+F4) while the work runs is Stop:
+// the same question, and the window stays. The question is the window's own
+// box, in front of it; a run that ends meanwhile takes it down. The window
+// is never freed while its question or another dialog it owns is open: it
+// hides at once and goes when they have. Main thread only.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +83,7 @@ class TRuntimeProgressDlg final : public QWidget, public IRuntimeProgressView {
   void AddSubTaskPanel(const std::string& Name, int32_t Progress, TProgressPanel& Panel) override;
   void SetStopNotice(bool Shown) override;
   void SetStopEnabled(bool Enabled) override;
+  void CloseQuestion() override;
 
   // Rows the status grid shows (at least 1).
   int StatusGridRows() const { return FGridRows; }
@@ -143,6 +148,12 @@ class TRuntimeProgressDlg final : public QWidget, public IRuntimeProgressView {
   void RemoveFromTray();
   // Stops the timers and leaves the tray; the window is about to go.
   void Shutdown();
+  // Runs Work, which may put Stop's question, with the boxes owned by this
+  // window and the window kept until Work is over.
+  void AskingStop(const std::function<void()>& Work);
+  // The owner let go of the window: hide it, and free it once no question
+  // or dialog of its own is open.
+  void ReleaseWhenFree();
 
   TRuntimeProgress* FOwner;
   std::unique_ptr<TStatusRowsModel> FStatusModel;
@@ -159,10 +170,11 @@ class TRuntimeProgressDlg final : public QWidget, public IRuntimeProgressView {
   bool FNeedsTrayIcon = true;
   bool FInTray = false;
   bool FClosingFromCode = false;
-  // Stop's question is open (its event loop runs inside StopBtnClick): the
-  // window, released meanwhile, goes only once the click is over.
+  // Stop's question is open (its event loop runs inside StopBtnClick or
+  // closeEvent): the window, released meanwhile, goes only once that call
+  // is over.
   bool FInStop = false;
-  bool FReleaseAfterStop = false;
+  bool FReleasePending = false;
   bool FPlaced = false;
 };
 

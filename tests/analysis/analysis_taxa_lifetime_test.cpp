@@ -1,0 +1,133 @@
+// The taxa an analysis descriptor keeps are its own. After another data file
+// is opened, or the data are closed, the descriptor, and a copy made from it
+// afterwards, still read their taxa: names, groups, species, outgroup marks,
+// sequences and distance rows. Under AddressSanitizer any read of the freed
+// data set is reported.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_info.h"
+#include "common/string_list.h"
+#include "data/input_dist_data.h"
+#include "data/input_seq_data.h"
+#include "data/otu_info.h"
+#include "platform/recording_dialogs.h"
+
+namespace zova {
+namespace {
+
+// Four taxa, the first in the outgroup. Every name, group, species and
+// character carries Tag, so the taxa of another file differ in every field
+// but their number and sizes.
+struct TTaxonRow {
+  std::string Name, Group, Species, Sequence;
+};
+
+std::vector<TTaxonRow> Rows(char Tag) {
+  const std::string t(1, Tag);
+  return {{t + "_taxon0", "outgroup", t + "_species0", std::string(6, 'A') + t},
+          {t + "_taxon1", t + "_gp1", t + "_species1", std::string(6, 'C') + t},
+          {t + "_taxon2", t + "_gp1", t + "_species2", std::string(6, 'G') + t},
+          {t + "_taxon3", t + "_gp2", t + "_species3", std::string(6, 'T') + t}};
+}
+
+void OpenSequences(char Tag) {
+  auto d = TD_InputSeqData::CreateWithoutGUI();
+  d->SetIsNuc(true);
+  for (const TTaxonRow& r : Rows(Tag)) d->AddTaxon(r.Name, r.Sequence, r.Group)->SetSpName(r.Species);
+  SetActiveSeqData(std::move(d));
+}
+
+// Distance from taxon i to taxon j: 10 * i + j (Tag 'a'), or 100 more.
+double Distance(char Tag, int32_t I, int32_t J) { return (Tag == 'a' ? 0 : 100) + 10 * I + J; }
+
+void OpenDistances(char Tag) {
+  auto d = std::make_unique<TD_InputDistdata>();
+  int32_t i = 0;
+  for (const TTaxonRow& r : Rows(Tag)) {
+    PArrayOfDouble row;
+    for (int32_t j = 0; j < 4; ++j) row.push_back(i == j ? 0.0 : Distance(Tag, i, j));
+    d->AddTaxon(r.Name, std::move(row), r.Group)->SetSpName(r.Species);
+    ++i;
+  }
+  SetActiveDistData(std::move(d));
+}
+
+// What a window reads of its descriptor's taxa, one line per field.
+std::vector<std::string> TaxaAsRead(const TAnalysisInfo& Info, bool Distances) {
+  std::string names, groups, species, outgroup, data;
+  for (const TOtuInfo* t : Info.MyUsedOtuInfos) {
+    names += t->GetName() + ' ';
+    groups += t->GetGpName() + ' ';
+    outgroup += t->IsOutgroupMember ? '1' : '0';
+    if (Distances) {
+      for (int32_t j = 0; j < 4; ++j) data += std::to_string(static_cast<int>(t->GetDistRow()[j])) + ',';
+      data += ' ';
+    }
+  }
+  species = Info.AllSpeciesNamesToStringList().CommaText();
+  if (!Distances) data = Info.SequencesToStringList().CommaText();
+  return {names, groups, species, outgroup, data};
+}
+
+std::vector<std::string> Expected(bool Distances) {
+  std::string data;
+  if (Distances) {
+    for (int32_t i = 0; i < 4; ++i) {
+      for (int32_t j = 0; j < 4; ++j) data += std::to_string(i == j ? 0 : static_cast<int>(Distance('a', i, j))) + ',';
+      data += ' ';
+    }
+  } else {
+    data = "AAAAAAa,CCCCCCa,GGGGGGa,TTTTTTa";
+  }
+  return {"a_taxon0 a_taxon1 a_taxon2 a_taxon3 ", "outgroup a_gp1 a_gp1 a_gp2 ",
+          "a_species0,a_species1,a_species2,a_species3", "1000", data};
+}
+
+TEST(AnalysisTaxaLifetime, ADescriptorReadsItsOwnTaxaAfterItsDataAreReplacedOrClosed) {
+  TScopedRecordingDialogs dialogs;
+  for (const bool distances : {false, true}) {
+    for (const bool closed : {false, true}) {
+      SCOPED_TRACE(std::string(distances ? "distance" : "sequence") + " data, then " +
+                   (closed ? "closed" : "another file opened"));
+      if (distances)
+        OpenDistances('a');
+      else
+        OpenSequences('a');
+      TAnalysisInfo info;
+      info.SetupUsedOtuInfos(dtdoNJTree);
+      ASSERT_EQ(info.NoOfSeqs, 4);
+      EXPECT_EQ(TaxaAsRead(info, distances), Expected(distances));
+
+      if (closed) {
+        FreeActiveSeqData();
+        FreeActiveDistData();
+      } else if (distances) {
+        OpenDistances('b');
+      } else {
+        OpenSequences('b');
+      }
+      EXPECT_EQ(TaxaAsRead(info, distances), Expected(distances));
+      EXPECT_EQ(info.GetOutgroupMembers(), (TBoolArray{1, 0, 0, 0}));
+      EXPECT_EQ(info.MyGpNames().CommaText(), "a_taxon0=outgroup,a_taxon1=a_gp1,a_taxon2=a_gp1,a_taxon3=a_gp2");
+      // A copy made now (a second window, a session) has the same taxa.
+      TAnalysisInfo copy;
+      copy.Assign(info);
+      EXPECT_EQ(TaxaAsRead(copy, distances), Expected(distances));
+      // Taxa removed from the analysis (no data, pruned by a user tree) go from it alone.
+      info.DeleteUsedOtuInfo(1);
+      ASSERT_EQ(info.MyUsedOtuInfos.size(), 3u);
+      EXPECT_EQ(info.MyUsedOtuInfos[1]->GetName(), "a_taxon2");
+      EXPECT_EQ(copy.MyUsedOtuInfos.size(), 4u);
+      FreeActiveSeqData();
+      FreeActiveDistData();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zova
