@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_set>
 
@@ -21,12 +22,19 @@ namespace zova {
 
 TD_InputSeqData* D_InputSeqData = nullptr;
 
+namespace {
+std::atomic<uint64_t> SeqDataSerial{0};
+}  // namespace
+
+uint64_t ActiveSeqDataSerial() { return SeqDataSerial.load(); }
+
 // The explorers' large-data switch follows the set that is active after a
 // change; a set that is not active never touches it.
 void SetActiveSeqData(std::unique_ptr<TD_InputSeqData> Data) {
   // Workers read the data without locks: the set they read stays until they end.
   if (D_InputSeqData && D_InputSeqData != Data.get()) WaitForSeqDataWorkers();
   std::unique_ptr<TD_InputSeqData> previous(D_InputSeqData);
+  if (Data.get() != D_InputSeqData) SeqDataSerial.fetch_add(1);
   D_InputSeqData = Data.release();
   previous.reset();
   DataHost().SetExplorersDisabledForLargeData(D_InputSeqData && D_InputSeqData->GetExplorersDisabled());

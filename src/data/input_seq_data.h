@@ -440,5 +440,9 @@ extern TD_InputSeqData* D_InputSeqData;
 // large-data switch then follows Data (enabled without data).
 void SetActiveSeqData(std::unique_ptr<TD_InputSeqData> Data);
 void FreeActiveSeqData();
+// A number of the active set's own, changed by every SetActiveSeqData that
+// installs another set: a holder of a D_InputSeqData pointer tells its set
+// from a later one that took the freed set's address.
+uint64_t ActiveSeqDataSerial();
 
 }  // namespace zova

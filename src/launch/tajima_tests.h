@@ -65,7 +65,7 @@ class TTajimaTestThread : public TZOVAThread {
 
 class TTajimaClockTestThread : public TTajimaTestThread {
  public:
-  // Three: A, B and the outgroup C, the data set's records (not owned).
+  // Three: A, B and the outgroup C, records of the descriptor (Info owns them).
   TTajimaClockTestThread(std::unique_ptr<TAnalysisInfo> Info, TOtuInfoList Three);
   std::string AnalysisDescription() const override { return "Tajima Clock Test"; }
 

@@ -51,8 +51,8 @@ class TQvlSeqDataHoldState {
 
 }  // namespace
 
-TQvlFastaExporter HoldSeqDataForQvlExport(TD_InputSeqData* Data, TQvlSeqDataExport Export) {
-  if (!Data || Data != D_InputSeqData) throw EZovaError(MsgQvlDataClosed);
+TQvlFastaExporter HoldSeqDataForQvlExport(TD_InputSeqData* Data, uint64_t Serial, TQvlSeqDataExport Export) {
+  if (!Data || Data != D_InputSeqData || Serial != ActiveSeqDataSerial()) throw EZovaError(MsgQvlDataClosed);
   auto hold = std::make_shared<TQvlSeqDataHoldState>(Data);
   return [hold, Export = std::move(Export)](const std::string& Folder, const TNewLineProc& NewLine) {
     // Once released the data may be gone: a second export gets nothing.

@@ -87,9 +87,11 @@ using TQvlSeqDataExport =
     std::function<bool(TD_InputSeqData* Data, const std::string& Folder, const TNewLineProc& NewLine)>;
 inline constexpr char MsgQvlDataClosed[] =
     "The active data used by this Ophrix analysis have been closed. Please open them again and relaunch Ophrix.";
-// Raises EZovaError MsgQvlDataClosed when Data is not the active set; the
-// hold ends when the returned exporter has run or is destroyed.
-TQvlFastaExporter HoldSeqDataForQvlExport(TD_InputSeqData* Data, TQvlSeqDataExport Export);
+// Raises EZovaError MsgQvlDataClosed when Data is not the active set, or is
+// a later set at the same address (Serial: ActiveSeqDataSerial() when Data
+// was taken); the hold ends when the returned exporter has run or is
+// destroyed.
+TQvlFastaExporter HoldSeqDataForQvlExport(TD_InputSeqData* Data, uint64_t Serial, TQvlSeqDataExport Export);
 
 inline constexpr char MsgQvlSegmentsFailed[] = "failed to copy segments to target directory for Ophrix: ";
 inline constexpr char MsgQvlDomainsFailed[] = "failed to copy domains to target directory for Ophrix: ";

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/analysis_info.h"
@@ -16,6 +20,7 @@
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
 #include "platform/recording_dialogs.h"
+#include "test_seed.h"
 
 namespace zova {
 namespace {
@@ -126,6 +131,46 @@ TEST(AnalysisTaxaLifetime, ADescriptorReadsItsOwnTaxaAfterItsDataAreReplacedOrCl
       FreeActiveSeqData();
       FreeActiveDistData();
     }
+  }
+}
+
+// A run's worker reads its descriptor's names and characters while the main
+// thread opens another file or closes the data at a random moment: the worker
+// reads its own taxa throughout. Under ThreadSanitizer a race with the data
+// set's freeing is reported, under AddressSanitizer a read of what it freed.
+// ZOVA_TAXA_ROUNDS sets the number of rounds.
+TEST(AnalysisTaxaLifetime, AWorkerReadsItsTaxaWhileTheDataAreReplacedAtAnyMoment) {
+  TScopedRecordingDialogs dialogs;
+  const char* asked = std::getenv("ZOVA_TAXA_ROUNDS");
+  const int rounds = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 20;
+  std::mt19937 rng(test::TestSeed());
+  for (int round = 0; round < rounds; ++round) {
+    const bool closed = rng() % 2 == 0;
+    const int momentUs = static_cast<int>(rng() % 2000);
+    SCOPED_TRACE("round " + std::to_string(round) + (closed ? ", closed" : ", another file") + " at " +
+                 std::to_string(momentUs) + " us");
+    OpenSequences('a');
+    TAnalysisInfo info;
+    info.SetupUsedOtuInfos(dtdoNJTree);
+    ASSERT_EQ(info.NoOfSeqs, 4);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0}, wrong{0};
+    std::thread worker([&] {
+      while (!stop.load() || reads.load() < 50) {
+        const std::vector<std::string> read = TaxaAsRead(info, false);
+        if (read != Expected(false)) ++wrong;
+        ++reads;
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::microseconds(momentUs));
+    if (closed)
+      FreeActiveSeqData();
+    else
+      OpenSequences('b');
+    stop.store(true);
+    worker.join();
+    EXPECT_EQ(wrong.load(), 0);
+    FreeActiveSeqData();
   }
 }
 

@@ -92,8 +92,9 @@ TEST(QvlSeqDataHold, ClosingTheDataWaitsForTheRunsExportAndClosedDataAreRefused)
   SetActiveSeqData(std::make_unique<TD_InputSeqData>(true));
   TD_InputSeqData* Data = D_InputSeqData;
   std::atomic<bool> Entered{false}, CloseAsked{false}, Finished{false};
+  const uint64_t Serial = ActiveSeqDataSerial();
   TQvlFastaExporter Export = HoldSeqDataForQvlExport(
-      Data, [&](TD_InputSeqData* Held, const std::string&, const TNewLineProc&) {
+      Data, Serial, [&](TD_InputSeqData* Held, const std::string&, const TNewLineProc&) {
         Entered = true;
         while (!CloseAsked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // Still reading after the close was asked for.
@@ -116,14 +117,23 @@ TEST(QvlSeqDataHold, ClosingTheDataWaitsForTheRunsExportAndClosedDataAreRefused)
   // Once run, the exporter holds nothing and reads nothing.
   EXPECT_FALSE(Export("/unused", {}));
   try {
-    HoldSeqDataForQvlExport(Data, {});
+    HoldSeqDataForQvlExport(Data, Serial, {});
     ADD_FAILURE() << "closed data were accepted";
   } catch (const EZovaError& E) {
     EXPECT_STREQ(E.what(), MsgQvlDataClosed);
   }
-  // An exporter dropped unrun (a launch that failed later) lets the data go.
+  // A set opened since, even at the closed one's address, is not the one
+  // the settings window was opened for.
   SetActiveSeqData(std::make_unique<TD_InputSeqData>(true));
-  { TQvlFastaExporter Unrun = HoldSeqDataForQvlExport(D_InputSeqData, {}); }
+  try {
+    HoldSeqDataForQvlExport(D_InputSeqData, Serial, {});
+    ADD_FAILURE() << "a later data set was taken for the closed one";
+  } catch (const EZovaError& E) {
+    EXPECT_STREQ(E.what(), MsgQvlDataClosed);
+  }
+  EXPECT_EQ(RunningSeqDataWorkers(), 0);
+  // An exporter dropped unrun (a launch that failed later) lets the data go.
+  { TQvlFastaExporter Unrun = HoldSeqDataForQvlExport(D_InputSeqData, ActiveSeqDataSerial(), {}); }
   EXPECT_EQ(RunningSeqDataWorkers(), 0);
   FreeActiveSeqData();
 }

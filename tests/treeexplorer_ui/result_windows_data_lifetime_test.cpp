@@ -10,8 +10,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <QTextBrowser>
+#include <cctype>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "divtime/ui/calibration_dlg.h"
+#include "explorers/ui/taxon_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "results/matrix/display_matrix.h"
 #include "results/ui/display_matrix_dlg.h"
@@ -29,6 +33,7 @@
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "treeexplorer/ui/tree_view_options.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -68,6 +73,8 @@ struct TWindowKind {
   bool SequencesFromRun = false;  // the data set holds the run's own sequences
   // The window asks whether to compute branch lengths (answered Yes).
   bool AsksForBranchLengths = false;
+  bool TimeTree = false;  // its Nexus export has a time tree to write
+  bool GeneDupsResult = false;
 };
 
 const std::vector<TWindowKind>& WindowKinds() {
@@ -76,7 +83,20 @@ const std::vector<TWindowKind>& WindowKinds() {
       {"bootstrap tree", [](TStringList&) { return test::NJBootResult(10); }, ShowDistBootTree},
       {"parsimony tree", [](TStringList&) { return test::MPResult(); }, ShowParsimTree, false, true},
       {"likelihood tree", [](TStringList& Seqs) { return test::MLResult(Seqs); }, ShowMLTree, true},
-      {"time tree", [](TStringList&) { return test::BLensRun(); }, ShowVelocronBLenResults},
+      {"time tree", [](TStringList&) { return test::BLensRun(); }, ShowVelocronBLenResults, false, false, true},
+      {"least-squares time tree", [](TStringList&) { return test::BLensRun(); }, ShowVelocronLSResults, false, false,
+       true},
+      {"likelihood time tree", [](TStringList&) { return test::BLensRun(); }, ShowVelocronMLResults, false, false,
+       true},
+      {"gene duplication tree",
+       [](TStringList&) {
+         auto info = test::MPResult();
+         TTreeData& t = *(*info->MyOriTreeList)[0];
+         t.SetIsGeneDupEvent(5, true);
+         t.SetIsSpeciationEvent(6, true);
+         return info;
+       },
+       ShowGeneDupsTree, false, false, false, true},
   };
   return kinds;
 }
@@ -129,6 +149,7 @@ class ResultWindowsDataLifetime : public ::testing::Test {
     const int32_t sites = info->NoOfSites;
     info->SetupUsedOtuInfos(info->InitialUsrOperation);
     info->NoOfSites = sites;
+    info->DataFilename = Host.DataFileName;
     EXPECT_EQ(info->MyOtuNames.ToVector(), Names.ToVector());
     Windows.clear();
     if (Kind.AsksForBranchLengths) Dialogs_.PushReply(mrYes);
@@ -150,7 +171,96 @@ class ResultWindowsDataLifetime : public ::testing::Test {
     Dialogs_.Clear();
   }
 
+  // Lines of the text pages shown since the last call that name the other
+  // file's taxa, groups or species.
+  std::vector<std::string> OtherTaxaInPages() {
+    std::vector<std::string> found;
+    for (const auto& [title, lines] : Pages)
+      for (const std::string& line : lines)
+        if (NamesOtherTaxa(line)) found.push_back(title + ": " + line);
+    Pages.clear();
+    return found;
+  }
+
+  // The other file's names ("other<n>"), group and species, or its title.
+  static bool NamesOtherTaxa(const std::string& Text) {
+    for (size_t at = Text.find("other"); at != std::string::npos; at = Text.find("other", at + 1)) {
+      const char next = at + 5 < Text.size() ? Text[at + 5] : ' ';
+      if (std::isdigit(static_cast<unsigned char>(next)) || next == '_') return true;
+    }
+    return Text.find("Other data") != std::string::npos || Text.find("other.zov") != std::string::npos;
+  }
+
+  // The commands that show the window's taxa in a page, the caption, the
+  // find box, the subtree panel, species names and ancestral states; each
+  // shows the window's own taxa only.
+  void ReadTheViewCommands(TTreeViewForm& W, const TWindowKind& Kind) {
+    Pages.clear();
+    for (const char* command :
+         {"ActionExportTaxaNames", "ActionExportTreeTabular", "ActionExportCurrentTreeClock", "ActionExportDivizezoNexus"})
+      // A linearized tree has no Nexus time tree: that export says so.
+      if (QAction* a = W.Action(command);
+          a->isEnabled() && (std::string(command) != "ActionExportDivizezoNexus" || Kind.TimeTree)) {
+        a->trigger();
+        ExpectNoMessage(command);
+        Ran.insert(command);
+      }
+    EXPECT_EQ(OtherTaxaInPages(), std::vector<std::string>{});
+
+    if (QAction* a = W.Action("CaptionDockInTEAction"); a->isEnabled()) {
+      a->trigger();
+      ExpectNoMessage("Dock Caption");
+      Ran.insert("CaptionDockInTEAction");
+      const std::string caption = W.CaptionViewer->toPlainText().toStdString();
+      EXPECT_FALSE(NamesOtherTaxa(caption)) << caption;
+    }
+
+    W.Action("ActionFindTaxaName")->trigger();
+    ASSERT_NE(W.FindDlg, nullptr);
+    W.FindDlg->Search(Names[0]);
+    EXPECT_GE(W.FindDlg->State().NumMatches(), 1) << Names[0];
+    ExpectNoMessage("Find Taxon Name");
+    W.FindDlg->Search("other0");
+    EXPECT_EQ(W.FindDlg->State().NumMatches(), 0);
+    W.FindDlg->hide();
+    Dialogs_.Clear();  // that none is found
+
+    // The subtree panel of a focused clade (its groups and markers).
+    TTreeBox* tree = W.Tree();
+    tree->FocusOnNode(tree->NoOfOTUs() + 1);
+    W.Options->UpdateToolbarFramesForSubtree();
+    tree->FocusOnNode(1);
+    W.Options->UpdateToolbarFramesForSubtree();
+    ExpectNoMessage("subtree panel");
+
+    // Species names drawn in place of the taxon names.
+    if (QAction* a = W.Action("ActionDisplaySpeciesNames"); a->isEnabled()) {
+      a->trigger();
+      W.grab();
+      a->trigger();
+      ExpectNoMessage("Display Species Names");
+      Ran.insert("ActionDisplaySpeciesNames");
+    }
+
+    // Ancestral states at the first site, exported as text.
+    W.ActionAncStateShowAllExecute();
+    ExpectNoMessage("Show All ancestral states");
+    if (W.Options->IsAncState()) {
+      W.grab();
+      W.Options->AskOutput = [](std::string&, bool) { return EXtext; };
+      for (const char* command : {"ActionActStateExportCurrentSite", "ActionAncStateExportAllSites"})
+        if (QAction* a = W.findChild<QAction*>(command); a && a->isEnabled()) {
+          a->trigger();
+          ExpectNoMessage(command);
+          Ran.insert(command);
+        }
+      EXPECT_EQ(OtherTaxaInPages(), std::vector<std::string>{});
+      W.Options->AskOutput = {};
+    }
+  }
+
   TScopedRecordingDialogs Dialogs_;
+  std::set<std::string> Ran;  // the view commands some window kind offered
   std::vector<TTreeViewForm*> Windows;
   std::vector<std::pair<std::string, std::vector<std::string>>> Pages;
   std::unique_ptr<TAnalysisInfo> GeneDupsInfo;
@@ -173,8 +283,10 @@ TDisplayMatrixDlg* ShownMatrix() {
 // closed, runs every command that reads its taxa: the pairwise distances
 // (rows grouped by the window's own groups), recalibration, the
 // gene-duplication search (the window's own species names), the group-name
-// export, sorting by group, rooting on the outgroup, and a clone of the
-// window (its own taxa again).
+// export, sorting by group, rooting on the outgroup, the taxa-name, table
+// and divergence-time exports, the caption, the find box, the
+// subtree panel, species names, ancestral states, and a clone of the window
+// (its own taxa again).
 TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheDataChange) {
   for (const TWindowKind& kind : WindowKinds()) {
     for (const bool closed : {false, true}) {
@@ -187,29 +299,46 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
       w->show();
       EXPECT_EQ(w->windowTitle().toStdString(), "Z12: Tree Explorer: (own.zov)");
 
-      w->Action("ExportPairwiseDistancesAction")->trigger();
-      ExpectNoMessage("Export Pairwise Distances");
-      TDisplayMatrixDlg* matrix = ShownMatrix();
-      ASSERT_NE(matrix, nullptr);
-      ASSERT_NE(matrix->Data(), nullptr);
-      EXPECT_EQ(matrix->Data()->FTitle, "Own data");
-      for (int32_t i = 0; i < matrix->NumTaxa() && i < matrix->Data()->GpNames().Count(); ++i) {
-        const std::string group = matrix->Data()->GetGpName(i);
-        EXPECT_TRUE(group.empty() || group == "own_a" || group == "own_b") << group;
+      // A gene tree without branch lengths has no distances to export.
+      if (w->Tree()->GetIsBranchLength()) {
+        w->Action("ExportPairwiseDistancesAction")->trigger();
+        ExpectNoMessage("Export Pairwise Distances");
+        TDisplayMatrixDlg* matrix = ShownMatrix();
+        ASSERT_NE(matrix, nullptr);
+        ASSERT_NE(matrix->Data(), nullptr);
+        EXPECT_EQ(matrix->Data()->FTitle, "Own data");
+        for (int32_t i = 0; i < matrix->NumTaxa() && i < matrix->Data()->GpNames().Count(); ++i) {
+          const std::string group = matrix->Data()->GetGpName(i);
+          EXPECT_TRUE(group.empty() || group == "own_a" || group == "own_b") << group;
+        }
+        matrix->close();
       }
-      matrix->close();
 
       GeneDupsInfo.reset();
-      w->Action("ActionLaunchGeneDupsSearch")->trigger();
-      ExpectNoMessage("Find Gene Duplications");
-      ASSERT_NE(GeneDupsInfo, nullptr);
-      ASSERT_NE(GeneDupsInfo->MyOriTreeList, nullptr);
-      const TTreeList& genes = *GeneDupsInfo->MyOriTreeList;
-      for (int32_t i = 0; i < genes.NoOfOTUs(); ++i) EXPECT_EQ(genes.SpeciesName(i), "sp" + genes.GetOTUName(i));
-      test::ReleaseOpenTreeViewWindows();  // the search took the window over
-      w = ShowOver(kind);
-      ASSERT_NE(w, nullptr);
-      ChangeData(closed);
+      // The search takes the original tree (a time tree's editor leaves
+      // the window on its time tree).
+      if (w->OriTreeTabIndex >= 0 && w->TreeTabControl->currentIndex() != w->OriTreeTabIndex) {
+        w->TreeTabControl->setCurrentIndex(w->OriTreeTabIndex);
+        w->TreeTabControlChange(true);
+      }
+      EXPECT_EQ(w->Tree(), w->OriTree);
+      // A gene-duplication result is not searched again: it jumps to its events.
+      if (kind.GeneDupsResult) {
+        EXPECT_FALSE(w->Action("ActionLaunchGeneDupsSearch")->isEnabled());
+        w->Action("ActionSearchGeneDups")->trigger();
+        ExpectNoMessage("Gene Duplication/Speciation Events");
+      } else {
+        w->Action("ActionLaunchGeneDupsSearch")->trigger();
+        ExpectNoMessage("Find Gene Duplications");
+        ASSERT_NE(GeneDupsInfo, nullptr);
+        ASSERT_NE(GeneDupsInfo->MyOriTreeList, nullptr);
+        const TTreeList& genes = *GeneDupsInfo->MyOriTreeList;
+        for (int32_t i = 0; i < genes.NoOfOTUs(); ++i) EXPECT_EQ(genes.SpeciesName(i), "sp" + genes.GetOTUName(i));
+        test::ReleaseOpenTreeViewWindows();  // the search took the window over
+        w = ShowOver(kind);
+        ASSERT_NE(w, nullptr);
+        ChangeData(closed);
+      }
 
       // Quitting the recalibration shows the time tree again, where the
       // gene-duplication search above is not offered.
@@ -234,6 +363,8 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
           ExpectNoMessage(command);
         }
 
+      ReadTheViewCommands(*w, kind);
+
       TTreeViewForm* clone = w->CloneSession();
       ExpectNoMessage("Clone Session");
       ASSERT_NE(clone, nullptr);
@@ -244,6 +375,11 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
       FreeActiveSeqData();
     }
   }
+  // Each command was offered by some kind, so each was read after a data change.
+  EXPECT_EQ(Ran, (std::set<std::string>{"ActionExportTaxaNames", "ActionExportTreeTabular",
+                                        "ActionExportCurrentTreeClock", "ActionExportDivizezoNexus",
+                                        "CaptionDockInTEAction", "ActionDisplaySpeciesNames",
+                                        "ActionActStateExportCurrentSite", "ActionAncStateExportAllSites"}));
 }
 
 }  // namespace

@@ -40,18 +40,20 @@ TQvlActiveData OphrixActiveData() {
   TQvlActiveData d;
   TD_InputSeqData* data = D_InputSeqData;
   if (!data) return d;
+  // The pointer alone could be a set opened later at the freed one's address.
+  const uint64_t serial = ActiveSeqDataSerial();
   d.Present = true;
   d.Sites = data->GetNoOfSites();
   d.Protein = data->GetIsAmino();
   d.Domains = data->GetNoOfDomains();
-  d.Segments = [data](int32_t Length) {
-    return HoldSeqDataForQvlExport(data, [Length](TD_InputSeqData* Data, const std::string& Folder,
+  d.Segments = [data, serial](int32_t Length) {
+    return HoldSeqDataForQvlExport(data, serial, [Length](TD_InputSeqData* Data, const std::string& Folder,
                                                   const TNewLineProc& Line) {
       return ExportDataInSegmentsToFastaFiles(Data, Folder, Length, Line);
     });
   };
-  d.DomainsExport = [data] {
-    return HoldSeqDataForQvlExport(data, [](TD_InputSeqData* Data, const std::string& Folder,
+  d.DomainsExport = [data, serial] {
+    return HoldSeqDataForQvlExport(data, serial, [](TD_InputSeqData* Data, const std::string& Folder,
                                             const TNewLineProc& Line) {
       return ExportActiveDomainsToFastaFiles(Data, Folder, Line);
     });
