@@ -123,6 +123,8 @@ class ResultWindowsDataLifetime : public ::testing::Test {
     OpenOwnData(Names, Kind.SequencesFromRun ? &Seqs : nullptr);
     Host.DataFileName = "/data/own.zov";
     Host.DataTitle = "Own data";
+    // The launchers name the run's data as they set the taxa up.
+    info->DataFilename = Host.DataFileName;
     // The launchers set the taxa up before the run counts its sites.
     const int32_t sites = info->NoOfSites;
     info->SetupUsedOtuInfos(info->InitialUsrOperation);
@@ -197,15 +199,6 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
       }
       matrix->close();
 
-      if (QAction* a = w->Action("ActionRecalibrateDivizezo"); a->isEnabled()) {
-        a->trigger();
-        ExpectNoMessage("Recalibrate Divizezo");
-        ASSERT_NE(w->CalibrationDlg(), nullptr);
-        EXPECT_TRUE(w->CalibrationDlg()->isVisible());
-        w->CalibrationDlg()->Action("CloseAction")->trigger();
-        EXPECT_TRUE(w->isVisible());
-      }
-
       GeneDupsInfo.reset();
       w->Action("ActionLaunchGeneDupsSearch")->trigger();
       ExpectNoMessage("Find Gene Duplications");
@@ -217,6 +210,17 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
       w = ShowOver(kind);
       ASSERT_NE(w, nullptr);
       ChangeData(closed);
+
+      // Quitting the recalibration shows the time tree again, where the
+      // gene-duplication search above is not offered.
+      if (QAction* a = w->Action("ActionRecalibrateDivizezo"); a->isEnabled()) {
+        a->trigger();
+        ExpectNoMessage("Recalibrate Divizezo");
+        ASSERT_NE(w->CalibrationDlg(), nullptr);
+        EXPECT_TRUE(w->CalibrationDlg()->isVisible());
+        w->CalibrationDlg()->Action("CloseAction")->trigger();
+        EXPECT_TRUE(w->isVisible());
+      }
 
       Pages.clear();
       w->Action("ActionExportGpNames")->trigger();

@@ -775,21 +775,22 @@ TEST_F(WorkflowRun, ATreeExplorerIsKeptByItsStepUntilItCloses) {
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
+// As in the main window, the data host names the file the opener made
+// active, for as long as the test runs.
+struct TScopedNamingDataHost : TDefaultDataHost {
+  TScopedNamingDataHost() : Previous(SetDataHost(this)) {}
+  ~TScopedNamingDataHost() override { SetDataHost(Previous); }
+  std::string GetDataFileName() const override { return DataFileOpenerHost().GetActiveDataFileName(); }
+  IDataHost* Previous;
+};
+
 TEST_F(WorkflowRun, EachTreeExplorerOfAFolderRunIsNamedByItsAlignment) {
   // Before: every window was named by the passing temporary Newick file
   // ("ZOVA_workflow_<random>.nwk"), so the trees of a folder could not be told apart.
   TOpenRecordingDisplay Display;
   SetWorkflowDisplay(&Display);
   TScopedTreeViewRecorderFactory Windows;
-  // As in the main window, the data host names the file the opener made active.
-  struct TNamingDataHost : TDefaultDataHost {
-    std::string GetDataFileName() const override { return DataFileOpenerHost().GetActiveDataFileName(); }
-  } NamingHost;
-  IDataHost* PreviousHost = SetDataHost(&NamingHost);
-  struct TRestoreNamingHost {
-    IDataHost* Host;
-    ~TRestoreNamingHost() { SetDataHost(Host); }
-  } RestoreHost{PreviousHost};
+  TScopedNamingDataHost NamingHost;
   const std::string Folder = AlignmentFolder();
   auto& Files = dynamic_cast<TGuiInputIteratorNode&>(Node("File Iterator"));
   auto& NJ = Node("Neighbor-Joining Tree");
@@ -818,14 +819,7 @@ TEST_F(WorkflowRun, DataAStepMadeIsNamedByTheFileTheRunRead) {
   TOpenRecordingDisplay Display;
   SetWorkflowDisplay(&Display);
   TScopedTreeViewRecorderFactory Windows;
-  struct TNamingDataHost : TDefaultDataHost {
-    std::string GetDataFileName() const override { return DataFileOpenerHost().GetActiveDataFileName(); }
-  } NamingHost;
-  IDataHost* PreviousHost = SetDataHost(&NamingHost);
-  struct TRestoreNamingHost {
-    IDataHost* Host;
-    ~TRestoreNamingHost() { SetDataHost(Host); }
-  } RestoreHost{PreviousHost};
+  TScopedNamingDataHost NamingHost;
   // The steps' own distances are data for the next step, not a result: no
   // Distance Data Explorer is shown for them (there was one for the whole
   // run, beside a Tree Explorer per file).
