@@ -290,6 +290,9 @@ bool TTreeDisplaySetup::CheckAbortBootstrapAnalysis(TAnalysisInfo& Info) {
     Info.NoOfReps = Info.ValidReps;
   else if (Info.GetMyBootReps() > 0)
     Info.SetMyBootReps(Info.ValidReps);
+  // The caption counts the replicates from the tree pack: after a Stop it
+  // names those the supports are based on, not those that were asked for.
+  if (Info.MyTreePack && Info.MyTreePack->BootReps > 0) Info.MyTreePack->BootReps = Info.ValidReps;
   Dialogs().ShowMessage(msg);
   return abort;
 }

@@ -97,6 +97,8 @@ TEST(TreeDisplaySetup, BootstrapOutcomesAreReportedAndAbortedRunsShowNothing) {
     TAnalysisInfo info;
     info.NoOfReps = c.Reps;
     info.ValidReps = c.Valid;
+    info.MyTreePack = std::make_unique<TTreePack>();
+    info.MyTreePack->BootReps = c.Reps;
     TTreeDisplaySetup setup;
     EXPECT_EQ(setup.CheckAbortBootstrapAnalysis(info), c.Abort) << c.Valid;
     const auto shown = dialogs.Shown();
@@ -104,6 +106,9 @@ TEST(TreeDisplaySetup, BootstrapOutcomesAreReportedAndAbortedRunsShowNothing) {
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0].Msg, c.Message);
       EXPECT_EQ(info.NoOfReps, c.Valid) << "later values use the replicates that succeeded";
+      // The caption's "(N replicates)" is the tree pack's count: a stopped
+      // run of 100 whose 97 finished says 97.
+      EXPECT_EQ(info.MyTreePack->BootReps, c.Valid);
     } else {
       EXPECT_TRUE(shown.empty());
     }

@@ -11,13 +11,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPrinter>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +34,7 @@
 #include "links/ui/qvl_options_dlg.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
+#include "platform_qt/qt_dialogs.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
@@ -206,6 +210,43 @@ TEST_F(TreeViewFormTest, ClosingAWindowChangedSinceItsSaveAsksToSave) {
   ASSERT_EQ(Dialogs_.Shown().size(), 1u);
   EXPECT_EQ(Dialogs_.Shown()[0].Msg,
             "Exiting Tree Explorer will discard the results. Save this session to store information for the future?");
+}
+
+// Closed from its title bar while another window is the active one, the
+// window's question is its own box, so that it stays in front of the window
+// and not behind the main window.
+TEST_F(TreeViewFormTest, TheQuestionOnClosingBelongsToTheWindowClosed) {
+  TTreeViewForm& w = ShowNJ();
+  w.Action("ActionCircular")->trigger();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  TQtDialogs real;
+  struct TRestore {
+    IUserDialogs* Previous;
+    ~TRestore() { SetDialogs(Previous); }
+  } restore{SetDialogs(&real)};
+  QWidget* owner = nullptr;
+  bool asked = false;
+  std::function<void()> answer = [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      if (!box || !box->isVisible() || !box->text().startsWith("Exiting Tree Explorer")) continue;
+      asked = true;
+      owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+      box->button(QMessageBox::No)->click();
+      return;
+    }
+    QTimer::singleShot(20, answer);
+  };
+  QTimer::singleShot(0, answer);
+  QWidget* const closed = &w;
+  QPointer<TTreeViewForm> guard(&w);
+  w.close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 3000));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(owner, closed);
 }
 
 // Yes to the question keeps the results: when no session gets written (the

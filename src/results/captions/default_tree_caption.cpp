@@ -234,7 +234,9 @@ std::string TDefaultTreeCaption::BranchLengthSentences() const {
 
 std::string TDefaultTreeCaption::DistanceSentences() const {
   std::string s;
-  if (!FInfo.HasDistPack()) {
+  // A pack that names no distance method comes with a matrix the user gave
+  // (a distance data file): there is no method or unit to name.
+  if (!FInfo.HasDistPack() || (FInfo.DistModelName().empty() && ModelName().empty())) {
     s += " The evolutionary distances were provided by the user.";
   } else {
     const std::string model = FInfo.DistModelName();

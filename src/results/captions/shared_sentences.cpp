@@ -58,22 +58,27 @@ std::string TDataSubsetCaption::DeletionOptionSummary() const {
 std::string TDataSubsetCaption::GenerateCaption() const {
   const bool amino = IsAminoAcidData(FInfo);
   std::string s = "The analytical procedure encompassed " + Count(FInfo.NoOfSeqs);
-  if (amino) {
-    s += " amino acid sequences";
+  if (FInfo.NoOfSites <= 0) {
+    // Distance data: taxa, and no sequences or positions to count.
+    s += " taxa.";
   } else {
-    if (FInfo.IsCoding()) s += " coding";
-    s += " nucleotide sequences";
-  }
-  if (amino && FInfo.IsCoding())
-    s += " having coding data translated using a " +
-         (FInfo.MyDistPack ? FInfo.MyDistPack->GetGeneticCode() : std::string("N/A")) + " genetic code table";
-  s += CodonPositionsSummary();
-  const bool deletionSentence = FInfo.HasDeletionOption() || FInfo.IsPruvex();
-  if (deletionSentence) {
-    s += ".";
-    s += DeletionOptionSummary();
-  } else {
-    s += " with " + Count(FInfo.NoOfSites) + " positions in the final dataset.";
+    if (amino) {
+      s += " amino acid sequences";
+    } else {
+      if (FInfo.IsCoding()) s += " coding";
+      s += " nucleotide sequences";
+    }
+    if (amino && FInfo.IsCoding())
+      s += " having coding data translated using a " +
+           (FInfo.MyDistPack ? FInfo.MyDistPack->GetGeneticCode() : std::string("N/A")) + " genetic code table";
+    s += CodonPositionsSummary();
+    const bool deletionSentence = FInfo.HasDeletionOption() || FInfo.IsPruvex();
+    if (deletionSentence) {
+      s += ".";
+      s += DeletionOptionSummary();
+    } else {
+      s += " with " + Count(FInfo.NoOfSites) + " positions in the final dataset.";
+    }
   }
   if (!FInfo.SiteLabelsCaption().empty())
     s += " Only sites with user-specified labels (" + EscapeCaptionText(FInfo.SiteLabelsCaption()) + ") were included.";

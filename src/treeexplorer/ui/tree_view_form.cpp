@@ -65,6 +65,7 @@
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
+#include "platform_qt/qt_dialogs.h"
 #include "platform_qt/window_placement.h"
 #include "results/ui/form_storage.h"
 #include "results/ui/write_output_dlg.h"
@@ -1041,6 +1042,10 @@ void TTreeViewForm::SetAncestralSiteNum(int64_t ASite) {
 
 bool TTreeViewForm::AskToSaveSession() {
   SessionPromptShown = true;
+  // The question belongs to this window: closed from its title bar, the
+  // window is not the active one, and a box without an owner opens behind
+  // the main window.
+  TDialogOwnerScope owner(this);
   const TModalResult r = Dialogs().MessageDlg(
       "Exiting Tree Explorer will discard the results. Save this session to store information for "
       "the future?",

@@ -135,6 +135,24 @@ TEST(DefaultTreeCaption, TabsAndDisplayChoices) {
   }
 }
 
+// A tree of a distance data file: the options give a distance pack that names
+// no method, and there are taxa but no sequences or positions.
+TEST(DefaultTreeCaption, ATreeOfDistanceDataSaysTheDistancesCameWithTheData) {
+  TDescriptor a({ttNJ, ttInferTree});
+  a.D.MyDistPack = std::make_unique<TDistPack>();
+  a.D.NoOfSeqs = 15;
+  a.D.NoOfSites = 0;
+  TFakeTreeBox box;
+  box.SBL = 0.068;
+  TFakeTreeView view;
+  const std::string caption = GenerateDefaultTreeCaption(a.D, &view, &box);
+  EXPECT_TRUE(Contains(caption, " The evolutionary distances were provided by the user.")) << caption;
+  EXPECT_FALSE(Contains(caption, "computed using the")) << caption;
+  EXPECT_TRUE(Contains(caption, "The analytical procedure encompassed 15 taxa." + M("ZovaPlatformCitation") + "."))
+      << caption;
+  EXPECT_FALSE(Contains(caption, "positions")) << caption;
+}
+
 TEST(DefaultTreeCaption, StrictClockAndVelocronDivizezos) {
   TDescriptor a({ttNJ, ttInferTree}, {gdOneNuc, gdTamuraNei});
   TFakeTreeBox box;
