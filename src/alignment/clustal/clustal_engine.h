@@ -98,6 +98,10 @@ struct TClustalEngineHooks {
   std::function<void(int32_t Done, int32_t Total)> PairwiseProgress;
   std::function<void(int32_t Done, int32_t Total)> MultipleProgress;
   std::function<bool(const std::string& Msg)> ContinueAfterWarning;
+  // After each profile step, with its score: along the tree the number of
+  // sequences that take part, for a divergent sequence added last its
+  // 1-based number (clustalw's "Group" and "Sequence" log lines).
+  std::function<void(int32_t Seqs, int32_t Score, bool Divergent)> ProfileStep;
 };
 
 // Sequence weights are normalised to this total (so they stay fine enough

@@ -530,7 +530,9 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
     else if (avgMismatch <= 0)
       openCoef = SafeTrunc((gapOpen + logmin) * 100.0);
     else
-      openCoef = SafeTrunc(gapOpen * logdiff / logmin * (avgMismatch * scale));
+      // clustalw 2.1 divides by the length factor: a short profile against a
+      // long one opens gaps more dearly, not more cheaply.
+      openCoef = SafeTrunc(gapOpen / (logdiff * logmin) * (avgMismatch * scale));
     extCoef = SafeTrunc(100.0 * FSettings.MultipleProteinGapExtension);
   }
 
@@ -671,6 +673,7 @@ int32_t TClustalWEngine::MAlign() {
       const int32_t score = PrfAlign(set, aligned, FWeights);
       if (Cancelled()) return 0;
       if (score < 0) return -1;
+      if (FHooks.ProfileStep) FHooks.ProfileStep(entries, score, false);
     }
     stepProgress();
   }
@@ -723,8 +726,9 @@ int32_t TClustalWEngine::MAlign() {
     for (int32_t j = 0; j < n; ++j) group[j] = aligned[j] ? 1 : 0;
     group[chosen] = 2;
     aligned[chosen] = 1;
-    PrfAlign(group, aligned, FWeights);
+    const int32_t score = PrfAlign(group, aligned, FWeights);
     if (Cancelled()) return 0;
+    if (FHooks.ProfileStep) FHooks.ProfileStep(chosen + 1, score, true);
     stepProgress();
   }
   if (FHooks.MultipleProgress) FHooks.MultipleProgress(steps, steps);
