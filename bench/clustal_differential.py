@@ -132,14 +132,14 @@ def make_set(rng):
     """One set: its description and rows."""
     dna = rng.random() < 0.5
     size = rng.random()
-    if size < 0.6:
+    if size < 0.65:
         n = rng.randint(4, 30)
-    elif size < 0.92:
+    elif size < 0.95:
         n = rng.randint(30, 80)
     else:
         n = rng.randint(80, 250)
-    # Sites, kept so that one run of both programs stays within seconds to a minute.
-    cap = max(100, min(1500, 60000 // n if n > 30 else 1500))
+    # Sites, kept so that one run of both programs stays within seconds.
+    cap = max(100, min(1500, 25000 // n if n > 16 else 1500))
     sites = rng.randint(100, cap)
     depth = rng.choice([0.02, 0.05, 0.1, 0.2, 0.4, 0.7, 1.0, 1.5, 2.0, 3.0])
     indel = rng.choice([0.0, 0.005, 0.01, 0.02, 0.05, 0.1])
@@ -307,12 +307,15 @@ def diagnose(cli, work, dna, option, names):
         own = sorted(step_key(m) for m in steps_of(cw_log))
         took = sorted(step_key(m) for m in steps_of(given_log))
         return False, "child order" if own == took else "root branch"
-    a = [step_key(m) for m in steps_of(given_log)]
-    b = [step_key(m) for m in steps_of(ours_log)]
+    # clustalw logs the steps along the tree only; scores may part by one
+    # in the last digit (its sum is rounded otherwise), so the sizes and
+    # the alignments of the partial runs tell.
+    a = [step_key(m)[:2] for m in steps_of(given_log) if m[0]]
+    b = [step_key(m)[:2] for m in steps_of(ours_log) if m[0]]
     for k, (x, y) in enumerate(zip(a, b)):
         if x != y:
             return False, "profile %d of %d" % (k + 1, len(a))
-    return False, "output"
+    return False, "profile stage"
 
 
 def one_run(job):

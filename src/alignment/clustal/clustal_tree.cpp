@@ -69,18 +69,49 @@ void FillDepths(const std::vector<TNode>& Nodes, int32_t Node, TSubtreeDepths& D
 // neighbor joining leaves last hang from one top node, each on its whole
 // edge, and every node lists first the child that holds the lower sequence.
 // Read back, the top node keeps the first cluster and puts the other two
-// under an inner node of no length. Neighbor joining made node n-3 of the
-// last three clusters and the root n-2 from it and the third.
+// under an inner node of no length. Neighbor joining made node n-3 of two of
+// the last three clusters and the root n-2 from it and the third.
+//
+// Of the last four clusters the two pairings that split them two and two
+// score exactly alike, so which pair is joined first is a tie. clustalw keeps
+// a cluster in the place of its highest sequence and takes the pair that
+// comes first in place order; when that is not the pair our neighbor joining
+// took, the top moves to the other end of that pair's edge.
 int32_t ClustalTreeShape(std::vector<TNode>& Nodes, int32_t n) {
   const int32_t root = 2 * n - 2, last = 2 * n - 3;
-  std::vector<int32_t> low(2 * n - 1);
-  for (int32_t k = 0; k < 2 * n - 1; ++k)
+  std::vector<int32_t> low(2 * n - 1), high(2 * n - 1);
+  for (int32_t k = 0; k < 2 * n - 1; ++k) {
     low[k] = Nodes[k].Leaf ? k : std::min(low[Nodes[k].Left], low[Nodes[k].Right]);
+    high[k] = Nodes[k].Leaf ? k : std::max(high[Nodes[k].Left], high[Nodes[k].Right]);
+  }
   for (int32_t k = n; k < 2 * n - 1; ++k)
     if (low[Nodes[k].Right] < low[Nodes[k].Left]) std::swap(Nodes[k].Left, Nodes[k].Right);
   const int32_t third = Nodes[root].Left == last ? Nodes[root].Right : Nodes[root].Left;
   int32_t top[3] = {Nodes[last].Left, Nodes[last].Right, third};
   Nodes[third].Dist += Nodes[last].Dist;
+  // The cluster of the last three that the join before them made.
+  int32_t* w = std::max_element(top, top + 3);
+  if (!Nodes[*w].Leaf) {
+    const int32_t pair = *w;
+    int32_t others[2], k = 0;
+    for (int32_t x : top)
+      if (x != pair) others[k++] = x;
+    auto places = [&](int32_t x, int32_t y) {
+      return std::pair{std::min(high[x], high[y]), std::max(high[x], high[y])};
+    };
+    if (places(others[0], others[1]) < places(Nodes[pair].Left, Nodes[pair].Right)) {
+      // The other two were joined first: they share the pair's edge, and the
+      // pair's two clusters hang from the top.
+      const int32_t a = Nodes[pair].Left, b = Nodes[pair].Right;
+      Nodes[pair].Left = low[others[0]] < low[others[1]] ? others[0] : others[1];
+      Nodes[pair].Right = Nodes[pair].Left == others[0] ? others[1] : others[0];
+      Nodes[others[0]].Parent = Nodes[others[1]].Parent = pair;
+      low[pair] = std::min(low[others[0]], low[others[1]]);
+      top[0] = a;
+      top[1] = b;
+      top[2] = pair;
+    }
+  }
   std::sort(top, top + 3, [&](int32_t a, int32_t b) { return low[a] < low[b]; });
   Nodes[root] = TNode{top[0], last, -1, 0.0, false, 0};
   Nodes[last] = TNode{top[1], top[2], root, 0.0, false, 0};
@@ -89,43 +120,31 @@ int32_t ClustalTreeShape(std::vector<TNode>& Nodes, int32_t n) {
   return root;
 }
 
-// The depth from the top of every node, leaves included.
-std::vector<double> DepthsFromTop(const std::vector<TNode>& Nodes, int32_t Root) {
-  std::vector<double> depth(Nodes.size(), 0.0);
-  std::vector<int32_t> stack{Root};
-  while (!stack.empty()) {
-    const int32_t x = stack.back();
-    stack.pop_back();
-    for (int32_t c : {Nodes[x].Left, Nodes[x].Right})
-      if (c >= 0) {
-        depth[c] = depth[x] + Nodes[c].Dist;
-        stack.push_back(c);
-      }
-  }
-  return depth;
-}
-
 // The node above which the new root goes (-1: none). A node can take the
 // root when the mean leaf depths of its two sides can be balanced on its
 // edge: diff, the mean on the far side less the mean below it, is 0 or lies
-// between 0 and twice the edge. Of those, clustalw 2.1 takes the one below
-// which lies the leaf deepest from the top of the tree as read, and of
-// several above that leaf the lowest (measured on its guide trees: the
-// nearest-farthest-leaf rule parts from it on about a third of random trees).
+// between 0 and twice the edge; the root then sits diff / 2 above the node.
+// Of those, clustalw 2.1 takes the one whose leaves hang nearest to the path
+// from it up to the top: every leaf is measured up to where it meets that
+// path (the node itself for the leaves below it), and the node with the
+// smallest largest such reach wins, the first in the tree's pre-order on a
+// tie. bench/clustal_root_rule.py tests this and other rules on random trees.
 int32_t ChooseRootNode(const std::vector<TNode>& Nodes, int32_t Root, const TSubtreeDepths& D, double& ChosenDiff) {
-  const int32_t count = static_cast<int32_t>(Nodes.size()) - 1;
-  const std::vector<double> depth = DepthsFromTop(Nodes, Root);
-  // The deepest leaf below every node, by its depth from the top (one sum
-  // per leaf, so that the nodes above one leaf tie exactly).
-  std::vector<double> deepest(Nodes.size(), -1.0);
-  for (int32_t i = 0; i < count; ++i)
-    if (Nodes[i].Leaf)
-      for (int32_t k = i; k >= 0; k = Nodes[k].Parent) deepest[k] = std::max(deepest[k], depth[i]);
+  std::vector<int32_t> preorder;
+  preorder.reserve(Nodes.size());
+  for (std::vector<int32_t> stack{Root}; !stack.empty();) {
+    const int32_t x = stack.back();
+    stack.pop_back();
+    preorder.push_back(x);
+    if (Nodes[x].Right >= 0) stack.push_back(Nodes[x].Right);
+    if (Nodes[x].Left >= 0) stack.push_back(Nodes[x].Left);
+  }
   int32_t chosen = -1;
-  double keptDeepest = 0, keptBelow = 0;
-  for (int32_t p = 0; p < count; ++p) {
+  double keptReach = 0;
+  for (int32_t p : preorder) {
     if (D.Count[p] == 0) continue;
     double diff = 0;
+    double reach = D.Max[p];
     if (Nodes[p].Parent < 0) {
       const int32_t l = Nodes[p].Left, r = Nodes[p].Right;
       const double sumL = D.Sum[l] + D.Count[l] * Nodes[l].Dist;
@@ -140,20 +159,20 @@ int32_t ChooseRootNode(const std::vector<TNode>& Nodes, int32_t Root, const TSub
       int32_t cur = p;
       for (int32_t a = Nodes[p].Parent; a >= 0; cur = a, a = Nodes[a].Parent) {
         const int32_t s = Nodes[a].Left == cur ? Nodes[a].Right : Nodes[a].Left;
-        if (s >= 0) {
+        if (s >= 0 && D.Count[s] > 0) {
           sumFar += D.Sum[s] + D.Count[s] * (Nodes[s].Dist + acc);
           countFar += D.Count[s];
+          reach = std::max(reach, D.Max[s] + Nodes[s].Dist);
         }
         acc += Nodes[a].Dist;
       }
       diff = (countFar > 0 ? sumFar / countFar : 0.0) - D.Sum[p] / D.Count[p];
     }
     if (!(diff == 0 || (diff > 0 && diff < 2 * Nodes[p].Dist))) continue;
-    if (chosen < 0 || deepest[p] > keptDeepest || (deepest[p] == keptDeepest && D.Max[p] < keptBelow)) {
+    if (chosen < 0 || reach < keptReach) {
       chosen = p;
       ChosenDiff = diff;
-      keptDeepest = deepest[p];
-      keptBelow = D.Max[p];
+      keptReach = reach;
     }
   }
   return chosen;
