@@ -2,19 +2,28 @@
 """Which edge clustalw 2.1 roots its guide tree on, tested on random sets.
 
 For each set (small, so that every edge can be tried): clustalw aligns it
-with its defaults and writes its unrooted guide tree; then, for every edge of
-that tree, the tree rooted on that edge (at the point that balances the mean
-leaf depths of the two sides, both child orders at the new root) goes back
-to clustalw with -USETREE. The edges whose alignment equals clustalw's own
-are the roots clustalw may have taken. Each rule below picks one edge from
-the tree alone; the table says on how many sets its pick is among them.
+with its defaults and writes its unrooted guide tree; then, for every
+candidate edge of that tree, the tree rooted on that edge (at the point that
+balances the mean leaf depths of the two sides, both child orders at the new
+root) goes back to clustalw with -USETREE. The edges whose run gives
+clustalw's own alignment and its own profile steps (sizes and scores of the
+"Group" lines) are the roots clustalw may have taken. Each rule below picks
+one edge from the tree alone; the table says on how many of the sets that
+tell candidates apart its pick is among them.
 
 A candidate edge is one on which the mean leaf depths of its two sides can
 be balanced: diff, the mean depth of the leaves on the far side (measured
 from the node below the edge) less the mean depth of the leaves below it,
-is 0 or lies between 0 and twice the edge.
+is 0 or lies between 0 and twice the edge. The tree is taken as clustalw
+reads its file back: the top node keeps the first cluster and holds the
+other two under an inner node of no length; node order is the file's.
 
-  bench/clustal_root_rule.py --seed 3 --sets 60 [--jobs 6]
+The rule our engine follows is "nearest reach": every leaf is measured up
+to where it meets the path from the candidate node to the top (the node
+itself for the leaves below it); the candidate whose largest such reach is
+smallest wins, the first in node order on a tie.
+
+  bench/clustal_root_rule.py --seed 3 --sets 400 [--jobs 6]
 
 Needs clustalw (apt-get install clustalw).
 """
@@ -130,7 +139,19 @@ class Tree:
             d = sum(self.distance(l, p) for l in f) / len(f) - sum(self.distance(l, p) for l in b) / len(b)
             if not (d == 0 or (d > 0 and d < 2 * self.dist[p])):
                 continue
+            anc = set()
+            x = self.par[p]
+            while x >= 0:
+                anc.add(x)
+                x = self.par[x]
+            reach = max(self.distance(l, p) for l in b)
+            for l in f:
+                x = l
+                while x not in anc:
+                    x = self.par[x]
+                reach = max(reach, self.depth[l] - self.depth[x])
             facts = {
+                "reach": reach,
                 "farthest": max(max(self.distance(l, p) for l in b) + d / 2,
                                 max(self.distance(l, p) for l in f) - d / 2),
                 "deepest": max(self.depth[l] for l in b),
@@ -160,13 +181,14 @@ class Tree:
 
 
 RULES = {
+    # Ours: the smallest largest reach of a leaf to the path up to the top.
+    "nearest reach": lambda c: min(c, key=lambda e: e[2]["reach"]),
     # The leaf deepest from the top of the tree as read; the lowest candidate above it.
     "deepest leaf from the top": lambda c: min(c, key=lambda e: (-e[2]["deepest"], e[2]["maxbelow"])),
     # The root point nearest its farthest leaf; the first in node order on a tie.
     "nearest farthest leaf": lambda c: min(c, key=lambda e: e[2]["farthest"]),
     "first candidate": lambda c: c[0],
     "last candidate": lambda c: c[-1],
-    "smallest diff": lambda c: min(c, key=lambda e: e[2]["diff"]),
 }
 
 
@@ -183,18 +205,20 @@ def one_set(job):
         with open(os.path.join(work, "set.fas"), "w") as f:
             for i, row in enumerate(rows):
                 f.write(">s%d\n%s\n" % (i + 1, row[:400]))
-        diff_runs.run_clustalw(work, "set.fas", dna, "", "cw.fas")
+        log = diff_runs.run_clustalw(work, "set.fas", dna, "", "cw.fas")
         own = diff_runs.read_fasta(os.path.join(work, "cw.fas"))
+        own_steps = sorted(diff_runs.steps_of(log))
         with open(os.path.join(work, "set.dnd")) as f:
             tree = Tree(parse(f.read()))
         cands = tree.candidates()
         hits = set()
-        for p, d, _ in cands:
+        for p, d, _ in (cands if len(cands) > 1 else []):
             for flip in (False, True):
                 with open(os.path.join(work, "r.dnd"), "w") as f:
                     f.write(tree.rooted(p, d, flip) + "\n")
-                diff_runs.run_clustalw(work, "set.fas", dna, "", "r.fas", ["-USETREE=r.dnd"])
-                if diff_runs.read_fasta(os.path.join(work, "r.fas")) == own:
+                log = diff_runs.run_clustalw(work, "set.fas", dna, "", "r.fas", ["-USETREE=r.dnd"])
+                if (diff_runs.read_fasta(os.path.join(work, "r.fas")) == own and
+                        sorted(diff_runs.steps_of(log)) == own_steps):
                     hits.add(p)
         picks = {name: rule(cands)[0] for name, rule in RULES.items()} if cands else {}
         return index, len(cands), hits, picks

@@ -6,10 +6,73 @@
 #include <cmath>
 
 #include "alignment/clustal/clustal_engine.h"
-#include "distance/trees/tree_est_func.h"
 #include "trees/tree_data.h"
 
 namespace zova {
+
+namespace {
+
+// Neighbor joining as clustalw 2.1 breaks its ties: a joined cluster takes
+// the lower place of the two, the pairs are scanned by their higher place,
+// then their lower, and a pair wins only by scoring clearly lower than the
+// best so far. Ties are common: identical sequences, and the last four
+// clusters, whose two pairings that split them two and two score alike.
+// Node n+k of Tree is the k-th join; the last three clusters hang from the
+// root, the first two of them through node 2n-3 with no length of its own.
+void ClustalNeighborJoining(TTreeData& Tree, const TDistanceMatrix& Distances, int32_t n) {
+  std::vector<double> d(static_cast<size_t>(n) * n);
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j) d[static_cast<size_t>(i) * n + j] = i == j ? 0.0 : Distances[i][j];
+  auto at = [&](int32_t i, int32_t j) -> double& { return d[static_cast<size_t>(i) * n + j]; };
+  std::vector<int32_t> node(n);  // the tree node in each place, -1 when empty
+  for (int32_t i = 0; i < n; ++i) node[i] = i;
+  std::vector<double> r(n, 0.0);
+  int32_t next = n;
+  for (int32_t left = n; left > 3; --left) {
+    for (int32_t i = 0; i < n; ++i) {
+      if (node[i] < 0) continue;
+      double sum = 0;
+      for (int32_t j = 0; j < n; ++j)
+        if (node[j] >= 0 && j != i) sum += at(i, j);
+      r[i] = sum;
+    }
+    int32_t bi = -1, bj = -1;
+    double best = 0;
+    for (int32_t j = 0; j < n; ++j) {
+      if (node[j] < 0) continue;
+      for (int32_t i = 0; i < j; ++i) {
+        if (node[i] < 0) continue;
+        const double q = (left - 2) * at(i, j) - r[i] - r[j];
+        if (bi < 0 || q < best - 1e-9 * (1.0 + std::fabs(best))) {
+          best = q;
+          bi = i;
+          bj = j;
+        }
+      }
+    }
+    const double dij = at(bi, bj);
+    const double li = dij / 2 + (r[bi] - r[bj]) / (2.0 * (left - 2));
+    Tree.SetBLen(node[bi], li);
+    Tree.SetBLen(node[bj], dij - li);
+    Tree.SetNode(next - n, node[bi], node[bj]);
+    for (int32_t k = 0; k < n; ++k)
+      if (node[k] >= 0 && k != bi && k != bj) at(bi, k) = at(k, bi) = (at(bi, k) + at(bj, k) - dij) / 2;
+    node[bi] = next++;
+    node[bj] = -1;
+  }
+  int32_t last[3], k = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (node[i] >= 0) last[k++] = i;
+  const int32_t a = last[0], b = last[1], c = last[2];
+  Tree.SetBLen(node[a], (at(a, b) + at(a, c) - at(b, c)) / 2);
+  Tree.SetBLen(node[b], (at(a, b) + at(b, c) - at(a, c)) / 2);
+  Tree.SetBLen(node[c], (at(a, c) + at(b, c) - at(a, b)) / 2);
+  Tree.SetNode(next - n, node[a], node[b]);
+  Tree.SetBLen(next, 0.0);
+  Tree.SetNode(next + 1 - n, next, node[c]);
+}
+
+}  // namespace
 
 void TClustalWEngine::MakeGuideTree() {
   const int32_t n = FSeqCount;
@@ -21,8 +84,7 @@ void TClustalWEngine::MakeGuideTree() {
     FGuideTree->SetBLen(1, half);
     return;
   }
-  // The NJ routine hands the matrix back unchanged.
-  MakeNJTree(*FGuideTree, FDistances, false);
+  ClustalNeighborJoining(*FGuideTree, FDistances, n);
 }
 
 namespace {
@@ -71,47 +133,15 @@ void FillDepths(const std::vector<TNode>& Nodes, int32_t Node, TSubtreeDepths& D
 // Read back, the top node keeps the first cluster and puts the other two
 // under an inner node of no length. Neighbor joining made node n-3 of two of
 // the last three clusters and the root n-2 from it and the third.
-//
-// Of the last four clusters the two pairings that split them two and two
-// score exactly alike, so which pair is joined first is a tie. clustalw keeps
-// a cluster in the place of its highest sequence and takes the pair that
-// comes first in place order; when that is not the pair our neighbor joining
-// took, the top moves to the other end of that pair's edge.
 int32_t ClustalTreeShape(std::vector<TNode>& Nodes, int32_t n) {
   const int32_t root = 2 * n - 2, last = 2 * n - 3;
-  std::vector<int32_t> low(2 * n - 1), high(2 * n - 1);
-  for (int32_t k = 0; k < 2 * n - 1; ++k) {
-    low[k] = Nodes[k].Leaf ? k : std::min(low[Nodes[k].Left], low[Nodes[k].Right]);
-    high[k] = Nodes[k].Leaf ? k : std::max(high[Nodes[k].Left], high[Nodes[k].Right]);
-  }
+  std::vector<int32_t> low(2 * n - 1);
+  for (int32_t k = 0; k < 2 * n - 1; ++k) low[k] = Nodes[k].Leaf ? k : std::min(low[Nodes[k].Left], low[Nodes[k].Right]);
   for (int32_t k = n; k < 2 * n - 1; ++k)
     if (low[Nodes[k].Right] < low[Nodes[k].Left]) std::swap(Nodes[k].Left, Nodes[k].Right);
   const int32_t third = Nodes[root].Left == last ? Nodes[root].Right : Nodes[root].Left;
   int32_t top[3] = {Nodes[last].Left, Nodes[last].Right, third};
   Nodes[third].Dist += Nodes[last].Dist;
-  // The cluster of the last three that the join before them made.
-  int32_t* w = std::max_element(top, top + 3);
-  if (!Nodes[*w].Leaf) {
-    const int32_t pair = *w;
-    int32_t others[2], k = 0;
-    for (int32_t x : top)
-      if (x != pair) others[k++] = x;
-    auto places = [&](int32_t x, int32_t y) {
-      return std::pair{std::min(high[x], high[y]), std::max(high[x], high[y])};
-    };
-    if (places(others[0], others[1]) < places(Nodes[pair].Left, Nodes[pair].Right)) {
-      // The other two were joined first: they share the pair's edge, and the
-      // pair's two clusters hang from the top.
-      const int32_t a = Nodes[pair].Left, b = Nodes[pair].Right;
-      Nodes[pair].Left = low[others[0]] < low[others[1]] ? others[0] : others[1];
-      Nodes[pair].Right = Nodes[pair].Left == others[0] ? others[1] : others[0];
-      Nodes[others[0]].Parent = Nodes[others[1]].Parent = pair;
-      low[pair] = std::min(low[others[0]], low[others[1]]);
-      top[0] = a;
-      top[1] = b;
-      top[2] = pair;
-    }
-  }
   std::sort(top, top + 3, [&](int32_t a, int32_t b) { return low[a] < low[b]; });
   Nodes[root] = TNode{top[0], last, -1, 0.0, false, 0};
   Nodes[last] = TNode{top[1], top[2], root, 0.0, false, 0};
