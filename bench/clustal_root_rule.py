@@ -16,7 +16,7 @@ be balanced: diff, the mean depth of the leaves on the far side (measured
 from the node below the edge) less the mean depth of the leaves below it,
 is 0 or lies between 0 and twice the edge. The tree is taken as clustalw
 reads its file back: the top node keeps the first cluster and holds the
-other two under an inner node of no length; node order is the file's.
+other two under an inner node of no length; node order is pre-order.
 
 The rule our engine follows is "nearest reach": every leaf is measured up
 to where it meets the path from the candidate node to the top (the node

@@ -263,8 +263,11 @@ void TClustalWEngine::ReadAndRootTree() {
       prev = cur;
       cur = oldParent;
     }
-    // The old root has one child left: that child takes its place.
+    // The old root has one child left: that child takes its place. When it
+    // is the inner node that held the last two clusters, clustalw lists
+    // them the other way round from then on.
     const int32_t other = FNodes[cur].Left >= 0 ? FNodes[cur].Left : FNodes[cur].Right;
+    if (other == 2 * n - 3) std::swap(FNodes[other].Left, FNodes[other].Right);
     FNodes[other].Dist += FNodes[cur].Dist;
     const int32_t par = FNodes[cur].Parent;
     ReplaceChild(FNodes, par, cur, other);
