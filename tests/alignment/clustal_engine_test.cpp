@@ -95,9 +95,9 @@ TEST(ClustalEngine, ProteinProfileStageEqualsClustalwWithoutResidueSpecificPenal
 }
 
 // Guide trees with several edges that can balance the mean leaf depths:
-// clustalw roots on the one above the leaf deepest from the top of its tree
-// file, which decides the groups' order and weights; the alignments then
-// equal clustalw's row for row.
+// clustalw roots on the one whose leaves reach least far to the path up to
+// the top of its tree file, which decides the groups and the weights; the
+// alignments then equal clustalw's row for row.
 TEST(ClustalEngine, RootCandidatesThatTieAsClustalw) {
   ExpectProteinAlignmentOfClustalw("rootties_a.fas", "rootties_a.clustalw.fas", true);
   ExpectProteinAlignmentOfClustalw("rootties_b.fas", "rootties_b.clustalw.fas", true);
@@ -237,6 +237,48 @@ TEST(ClustalEngine, StopAtAnyMomentIsAStop) {
       EXPECT_EQ(err, "");
   }
 }
+
+// Small sets on which our aligner once parted from clustalw 2.1, each for
+// one reason (tests/fixtures/alignment/clustal/make_diff_fixtures.sh): the
+// guide tree must be clustalw's, split for split, and the alignment its own,
+// row for row.
+struct TDiffSet {
+  const char* Name;
+  bool Dna;
+};
+
+class ClustalDiffSet : public ::testing::TestWithParam<TDiffSet> {};
+
+TEST_P(ClustalDiffSet, AlignsAsClustalw) {
+  const TDiffSet set = GetParam();
+  const std::string name = std::string("diff/") + set.Name;
+  const auto data = ReadFastaSet(ClustalFixture(name + ".fas"));
+  TClustalEngineHooks hooks;
+  hooks.ContinueAfterWarning = [](const std::string&) { return true; };
+  TClustalWEngine e(ClustalEngineSettingsFrom(TClustalSettings{}, set.Dna, 0), hooks);
+  e.SetSeqArray(data.Rows);
+  ASSERT_EQ(e.PairAlign(), 1);
+  e.MakeGuideTree();
+  std::ifstream in(ClustalFixture(name + ".dnd"));
+  std::stringstream dnd;
+  dnd << in.rdbuf();
+  const auto ours = test::TreeDataSplits(e.GuideTree());
+  const auto theirs = test::NewickSplits(dnd.str(), data.Names);
+  ASSERT_EQ(ours.size(), theirs.size());
+  for (const auto& [split, len] : theirs) {
+    auto it = ours.find(split);
+    ASSERT_NE(it, ours.end()) << "split " << split << " missing";
+    EXPECT_NEAR(it->second, len, 1e-5) << split;
+  }
+  ASSERT_EQ(e.MAlign(), static_cast<int32_t>(data.Rows.size()));
+  EXPECT_EQ(e.AlignedSequences(), ReadFastaSet(ClustalFixture(name + ".clustalw.fas")).Rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Differences, ClustalDiffSet,
+                         ::testing::Values(TDiffSet{"unequal_lengths", false}, TDiffSet{"last_four_tie", false},
+                                           TDiffSet{"identical_rows", true}, TDiffSet{"root_reach", false},
+                                           TDiffSet{"rerooted_order", true}, TDiffSet{"top_moves", true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Simulated, ClustalSimulatedSet,
