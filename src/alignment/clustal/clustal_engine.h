@@ -165,7 +165,9 @@ class TClustalWEngine {
   void CalcSeqWeights(std::vector<int32_t>& Weights) const;
   bool TreeDistancesToSimilarities();
   int32_t PrfAlign(const std::vector<int32_t>& Group, const std::vector<uint8_t>& Aligned,
-                   const std::vector<int32_t>& Weights);
+                   const std::vector<int32_t>& Weights, const std::function<bool()>& CheckCancel);
+  int32_t AlignAlongTree(const std::vector<std::vector<int32_t>>& Sets, const std::vector<int32_t>& Parents,
+                         const std::vector<int32_t>& BestIdentity, std::vector<uint8_t>& Aligned, int32_t Steps);
 
   TClustalEngineSettings FSettings;
   TClustalEngineHooks FHooks;
