@@ -215,6 +215,38 @@ TEST(ClustalEngine, VectorLanesGiveTheOnePairResults) {
   }
 }
 
+// Profile steps on separate branches of the guide tree run side by side:
+// one thread and four give the same rows and the same step scores, in the
+// same order.
+TEST(ClustalEngine, ProfileStepsOnThreadsGiveTheOneThreadResult) {
+  for (const TSimSet set : {TSimSet{"dna_60", true, "default"}, TSimSet{"protein_40", false, "default"}}) {
+    const auto data = ReadFastaSet(SimFixture(std::string(set.Name) + ".fas"));
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::vector<int32_t>> steps;
+    for (int32_t threads : {1, 4}) {
+      TClustalEngineSettings settings = SimSettings(set);
+      settings.NoOfThreads = threads;
+      std::vector<int32_t> scores;
+      TClustalEngineHooks hooks;
+      hooks.ContinueAfterWarning = [](const std::string&) { return true; };
+      hooks.ProfileStep = [&](int32_t Seqs, int32_t Score, bool) {
+        scores.push_back(Seqs);
+        scores.push_back(Score);
+      };
+      TClustalWEngine e(settings, hooks);
+      e.SetSeqArray(data.Rows);
+      std::vector<std::string> out;
+      std::string err;
+      ASSERT_TRUE(e.DoMultipleAlignment(out, err)) << err;
+      rows.push_back(out);
+      steps.push_back(scores);
+    }
+    EXPECT_EQ(rows[0], rows[1]) << set.Name;
+    EXPECT_EQ(steps[0], steps[1]) << set.Name;
+    EXPECT_FALSE(steps[0].empty());
+  }
+}
+
 // A stop at any moment of a run on four threads (batches of pairs in flight,
 // profile steps) ends it as a stop: no result, no error message, and a run
 // that gets to the end is whole.
