@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing ZOVA need.
 # Idempotent: only packages that are missing are installed; nothing is fetched
-# from anywhere but the Debian archive.
+# from anywhere but the Debian archive. It never removes a package: one whose
+# installation would remove another (muscle replaces muscle3, say) is left out,
+# named with the command that installs it, and the set-up goes on with what is there.
+# ZOVA_SETUP_PACKAGES replaces the list (and skips the locale step) and ZOVA_APT_GET
+# names the apt-get to run, so the set-up can be checked without installing anything.
 set -euo pipefail
+
+apt_get="${ZOVA_APT_GET:-apt-get}"
 
 packages=(
   # toolchain
@@ -49,6 +55,9 @@ packages=(
   # a window manager under Xvfb, for a look at whole window titles
   twm
 )
+if [ -n "${ZOVA_SETUP_PACKAGES:-}" ]; then
+  read -r -a packages <<<"$ZOVA_SETUP_PACKAGES"
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -73,12 +82,33 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "As root, run:  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
-  echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $SUDO "$apt_get" update -qq
+  # A simulated installation (no root needed) shows what apt would remove.
+  removals() { { "$apt_get" -s install --no-install-recommends "$@" 2>/dev/null || true; } | sed -n 's/^Remv \([^ ]*\).*/\1/p'; }
+  installable=("${missing[@]}")
+  if [ -n "$(removals "${missing[@]}")" ]; then
+    installable=()
+    for p in "${missing[@]}"; do
+      removed="$(removals "$p" | tr '\n' ' ')"
+      removed="${removed% }"
+      if [ -z "$removed" ]; then
+        installable+=("$p")
+        continue
+      fi
+      echo "ZOVA set-up: $p conflicts with the installed $removed (installing it would remove $removed)," >&2
+      echo "so it is not installed; the set-up goes on with what is there. To install it anyway, run:" >&2
+      echo "  ${SUDO:+$SUDO }apt-get install $p" >&2
+    done
+  fi
+  if [ ${#installable[@]} -gt 0 ]; then
+    echo "Installing: ${installable[*]}"
+    # --no-remove: should apt still want to remove anything, it stops instead.
+    DEBIAN_FRONTEND=noninteractive $SUDO "$apt_get" install -y -qq --no-install-recommends --no-remove "${installable[@]}"
+  fi
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+# A package list of the caller's own is all the set-up is asked for.
+if [ -z "${ZOVA_SETUP_PACKAGES:-}" ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   if [ "$can_install" = true ]; then
     $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
   else

@@ -408,8 +408,9 @@ void TZovaForm::CreateMenus() {
     }
     return m;
   };
-  QMenu* file = menu("FileMenu", "&File",
-                     {"OpenFileAction", "DataOpenAFileAction", "DisplayNewickTreeAction", "OpenTreeSessionAction"});
+  // The File menu opens any file; the data-only open command sits in the
+  // Data menus, so that the File menu does not offer two look-alike items.
+  QMenu* file = menu("FileMenu", "&File", {"OpenFileAction", "DisplayNewickTreeAction", "OpenTreeSessionAction"});
   FRecentFilesMenu = file->addMenu(QStringLiteral("Open a &Recently Used File"));
   FRecentFilesMenu->setObjectName(QStringLiteral("DataRecentlyUsedFilesSessionsItem"));
   AddSettingsToPopupMenu(FRecentFilesMenu);
@@ -425,7 +426,9 @@ void TZovaForm::CreateMenus() {
   // commands but for the genetic code, whose main-menu command says nothing
   // without data.
   auto dataItems = [](const char* GeneticCode) {
-    return std::vector<const char*>{"ExploreDataAction",
+    return std::vector<const char*>{"DataOpenAFileAction",
+                                    "-",
+                                    "ExploreDataAction",
                                     "ExportDataAction",
                                     "-",
                                     "SelectTaxaGroupAction",
@@ -582,6 +585,7 @@ void TZovaForm::CreateToolBars() {
   FStatusPanel0 = new QLabel(this);
   FStatusPanel0->setMinimumWidth(275);
   FStatusPanel1 = new QLabel(this);
+  FStatusPanel1->setObjectName(QStringLiteral("StatusMessagePanel"));
   FStatusFilePanel = new QLabel(this);
   FStatusFilePanel->setObjectName(QStringLiteral("StatusFilePanel"));
   statusBar()->addWidget(FStatusPanel0);
@@ -614,7 +618,7 @@ void TZovaForm::UpdateDataInfo() {
   QString html;
   if (!HasActiveData()) {
     html = QStringLiteral(
-        "<h3>No active data</h3><p>Open a data file with <b>File &gt; Open A File/Session</b>, or "
+        "<h3>No active data</h3><p>Open a data file with <b>File &gt; Open a File/Session...</b>, or "
         "drop one on this window. Analyses ask for a file when none is active.</p>");
   } else {
     html = QStringLiteral("<h3>Active data: %1</h3>").arg(esc(ActiveDataHeading(FDataTitle, FDataFileName)));

@@ -86,6 +86,9 @@ void TZovaForm::EnableMenusForActiveDataType() {
   }
   // Large data keep the composition statistics off.
   if (FExplorersDisabled) SetExplorersDisabledForLargeData(true);
+  // The panel names the prototype's data type; once real data (or none) is
+  // in use it would name the wrong kind.
+  if (!IsPrototyper && FStatusPanel1) FStatusPanel1->clear();
 }
 
 void TZovaForm::EnableMenusForRunMode() {

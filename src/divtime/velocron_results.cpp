@@ -98,6 +98,8 @@ std::string TVelocronComputer::ChronoraToNewickString(const TStringList& Names, 
     } else {
       Len = (DivTimes ? std::fabs(FTimeFactor) : 1.0L) * Parent->height;
     }
+    // An exact zero would come out in exponent form ("0.00E+000").
+    if (Len == 0) return std::string("0");
     return Trim(FormatDoubleSafe(static_cast<double>(Len), 7, 16, false));
   };
   auto Name = [&](const TVelocronTreeNode* Leaf) {

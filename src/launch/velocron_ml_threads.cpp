@@ -166,6 +166,10 @@ void TVelocronMLThread::StoreResults(std::unique_ptr<TTreeData> TimeTree, std::u
   info.InvarWithoutClock = FormatFixed(without.Invar, 2);
   info.GammaWithoutClock = FormatFixed(without.Gamma, 2);
   info.FullModelName = with.FullName;
+  // The texts above are not in a tree session; the descriptor's model record
+  // is, so a reopened session still reports the fit without the clock.
+  info.ModelInfo = std::make_unique<TModelInfo>();
+  info.ModelInfo->Assign(without);
   if (!analyzer.ModelInfoList) analyzer.ModelInfoList = std::make_unique<TModelInfoList>();
   auto earlier = analyzer.ModelInfoList->TakeAll();
   analyzer.ModelInfoList->Add(std::move(withClock));

@@ -448,7 +448,9 @@ std::string TLbsTimeTree::GetNewickNoOutgroup(bool UseDivTimes) const {
   if (!Root || Root->IsOtu) return ";";
   auto Length = [&](int32_t Node, int32_t Child) {
     const double d = GetNodeTime(Node, UseDivTimes) - GetNodeTime(Child, UseDivTimes);
-    return Trim(FormatDoubleSafe(std::fabs(d) <= TimeEps ? 0.0 : d, 7, 16));
+    // A zero would come out in exponent form ("0.00E+000").
+    if (std::fabs(d) <= TimeEps) return std::string("0");
+    return Trim(FormatDoubleSafe(d, 7, 16));
   };
   // Iterative: deep trees must not overflow the stack. Each frame writes
   // its node in three steps (open, after the first child, after the second).

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
@@ -178,6 +179,19 @@ QRect MenuStripOf(const QWidget* Main) {
   return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), bottom));
 }
 
+// Room a title bar needs beside the title: the window system's buttons and
+// margins (a generous guess: it differs between window managers).
+constexpr int TitleBarButtonsWidth = 120;
+
+// A dialog narrower than its title shows the title cut ("Z12: Alig..."):
+// it is widened to fit, as far as the screen and its own maximum allow.
+void WidenToTitle(QWidget& Window, const QRect& Area) {
+  if (Window.windowType() != Qt::Dialog || Window.windowTitle().isEmpty()) return;
+  const int wanted = QFontMetrics(QApplication::font()).horizontalAdvance(Window.windowTitle()) + TitleBarButtonsWidth;
+  const int width = std::min({wanted, Area.width(), Window.maximumWidth()});
+  if (Window.width() < width) Window.resize(width, Window.height());
+}
+
 }  // namespace
 
 void PlaceNewWindow(QWidget& Window) {
@@ -207,8 +221,12 @@ void PlaceNewWindow(QWidget& Window) {
   const QMargins decoration = ExpectedDecoration(Window, main);
   TWindowPlacementInput in;
   in.Area = screen->availableGeometry();
-  in.Frame = QRect(Window.pos(), Window.size()).marginsAdded(decoration);
-  in.Frame.moveTopLeft(Window.pos());
+  WidenToTitle(Window, in.Area.marginsRemoved(decoration));
+  // The frame around the window's own rectangle. Before its first show a
+  // window's pos() is that rectangle's corner, not the frame's: taking it for
+  // the frame's corner moved a window with a restored place down and right by
+  // the decoration at every start.
+  in.Frame = Window.geometry().marginsAdded(decoration);
   // A window that nobody placed opens over the window it belongs to (a
   // dialog's parent), else over the window the user works in, else over the
   // main window, else amid the screen.

@@ -96,8 +96,10 @@ int32_t TraceMaxScroll(const TTraceData& Data, double HorzScale, int32_t ClientW
 }
 
 int32_t TraceBaseNumber(const TTraceData& Data, int32_t T) {
-  if (T < Data.LeftMask || T >= Data.RightMask - 1) return 0;
-  return (T - Data.LeftMask) % 10 == 9 ? T - Data.LeftMask + 1 : 0;
+  // Positions in the read: masking an end must not renumber the bases the
+  // researcher is reading.
+  if (T < 0 || T >= Data.NoOfBases) return 0;
+  return (T + 1) % 10 == 0 ? T + 1 : 0;
 }
 
 }  // namespace zova

@@ -151,7 +151,8 @@ int32_t TraceScrollUnit(const TTraceData& Data);
 // The largest scroll offset: Ceil(Width x HorzScale - client width), 0 when
 // it fits, else raised to a multiple of the scroll unit.
 int32_t TraceMaxScroll(const TTraceData& Data, double HorzScale, int32_t ClientWidth);
-// The number drawn above base t (1-based among unmasked bases, every tenth), or 0.
+// The number drawn above base t: its 1-based position in the read, on every
+// tenth base whether masked or not; else 0.
 int32_t TraceBaseNumber(const TTraceData& Data, int32_t T);
 
 }  // namespace zova

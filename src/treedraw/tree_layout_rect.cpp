@@ -146,7 +146,11 @@ void TTreeDrawing::PlaceTraditionalX() {
           else
             x = px + RoundToInt(n->Branch.Length * FLayout.XUnit);
           n->Position.X = std::max(x, px);
-          if (!n->IsLeafLike() && n->Position.X == px) n->Hidden = true;
+          // The root of a time tree has no time of its own and stands level
+          // with the ingroup root; hiding that node would hide the age (and
+          // the calibration) the researcher asked for.
+          const bool ingroupRoot = GetIsTimes() && n->Anc == FRoot;
+          if (!n->IsLeafLike() && n->Position.X == px && !ingroupRoot) n->Hidden = true;
         }
         if (n->Compressed && !n->IsOTU && !FLayout.TopologyLayout) {
           int32_t corner;

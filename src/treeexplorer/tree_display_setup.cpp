@@ -203,9 +203,14 @@ void TTreeDisplaySetup::UpdateTreeListML() {
   // A little-bootstraps tree carries median counts of its subsamples.
   const std::string StatsName =
       info.IsSubsampling ? LittleBootstrapStatsName(TreePackHas(info, ttInferTree), "Bootstrap value") : "Bootstrap value";
+  // Subsamples of a given tree leave it without supports: a divisor would
+  // make the list carry them, and every node would show a 0.
+  const bool givenTreeOfSubsamples =
+      info.IsSubsampling && list.NoOfTrees() > 0 && !list.Items(0)->isStats();
   if (boot) {
     list.StatsName = StatsName;
-    list.SetMaxStats(info.IsSubsampling ? info.NumRepsPerSubSample : boot->GetTotalFrequency());
+    if (!givenTreeOfSubsamples)
+      list.SetMaxStats(info.IsSubsampling ? info.NumRepsPerSubSample : boot->GetTotalFrequency());
     if (!info.IsSubsampling) list.ValueName = "LogL";
   }
   list.SetInformation(ProgressOptionLines(info));

@@ -160,9 +160,17 @@ const ICaptionTreeView& TTreeViewCaption::WindowView() const { return *FWindow; 
 
 bool TTreeViewCaption::LoadTemplate(std::string& Msg) {
   FGenerator.ClearAllCaptionData();
-  const TTreeboxType kind = FModel.Tree ? FModel.Tree->GetTreeboxType() : tttOriTree;
-  FTemplateForIQTree = IQTreeRun && IQTreeRun() != nullptr;
-  return TTemplateHelper().LoadTemplate(FModel.AnalysisInfo(), kind, FTemplateForIQTree, FGenerator, Msg);
+  FTemplateName = ChosenTemplate();
+  return TTemplateHelper().LoadTemplate(FModel.AnalysisInfo(), CurrentBoxKind(), IQTreeRun && IQTreeRun() != nullptr,
+                                        FGenerator, Msg);
+}
+
+TTreeboxType TTreeViewCaption::CurrentBoxKind() const {
+  return FModel.Tree ? FModel.Tree->GetTreeboxType() : tttOriTree;
+}
+
+std::string TTreeViewCaption::ChosenTemplate() const {
+  return ChooseTreeCaptionTemplate(FModel.AnalysisInfo(), CurrentBoxKind(), IQTreeRun && IQTreeRun() != nullptr);
 }
 
 const std::string& TTreeViewCaption::Refresh(const std::string& ActiveTabName, double TreeLength) {
@@ -170,8 +178,9 @@ const std::string& TTreeViewCaption::Refresh(const std::string& ActiveTabName, d
     FHtml.clear();
     return FHtml;
   }
-  // The run arrived (or went) since the template was chosen.
-  if ((IQTreeRun && IQTreeRun() != nullptr) != FTemplateForIQTree) {
+  // The run arrived (or went), or a time tree took the place of the tree
+  // (or left it), since the template was chosen.
+  if (ChosenTemplate() != FTemplateName) {
     std::string msg;
     if (!LoadTemplate(msg)) {
       FHtml.clear();
@@ -182,6 +191,7 @@ const std::string& TTreeViewCaption::Refresh(const std::string& ActiveTabName, d
   FInfo->Length = TreeLength;
   FGenerator.FlushTemplate(FBox.get());
   FGenerator.FlushTemplate(FModel.AnalysisInfo());
+  if (IQTreeRun) FGenerator.FlushTemplate(IQTreeRun());
   FGenerator.LoadStyleSheet();
   TCaptionHelper helper;
   helper.TreeBox = FBox.get();

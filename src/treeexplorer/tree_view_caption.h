@@ -59,7 +59,10 @@ class TTreeViewCaption {
   std::unique_ptr<TInfoView> FInfo;
   std::unique_ptr<TWindowView> FWindow;
   std::string FHtml;
-  bool FTemplateForIQTree = false;  // the template loaded is the IQ-TREE one
+  // The template the helper chose when it was last loaded.
+  std::string FTemplateName;
+  TTreeboxType CurrentBoxKind() const;
+  std::string ChosenTemplate() const;
 };
 
 }  // namespace zova

@@ -131,6 +131,21 @@ TEST_F(MainWindowDataCommands, WithoutDataTheCommandsSayWhatTheyNeed) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// The File menu offers one open command; the data-only one is in the Data
+// menus, not beside its look-alike.
+TEST_F(MainWindowDataCommands, TheFileMenuHasOneOpenCommandAndTheDataMenusTheOther) {
+  auto* file = FForm->menuBar()->findChild<QMenu*>(QStringLiteral("FileMenu"));
+  auto* data = FForm->menuBar()->findChild<QMenu*>(QStringLiteral("DataMenu"));
+  auto* popup = FForm->findChild<QMenu*>(QStringLiteral("DataPopupMenu"));
+  ASSERT_TRUE(file && data && popup);
+  QAction* any = FForm->Action("OpenFileAction");
+  QAction* dataOnly = FForm->Action("DataOpenAFileAction");
+  EXPECT_TRUE(file->actions().contains(any));
+  EXPECT_FALSE(file->actions().contains(dataOnly));
+  EXPECT_TRUE(data->actions().contains(dataOnly));
+  EXPECT_TRUE(popup->actions().contains(dataOnly));
+}
+
 // Printer Setup edits the main window's printer.
 TEST_F(MainWindowDataCommands, PrinterSetupEditsTheSharedPrinter) {
   QAction* setup = FForm->Action("DataPrinterSetupAction");

@@ -85,7 +85,7 @@ class TMainWindowFixture : public ::testing::Test {
     EXPECT_FALSE(Ec) << Ec.message();
   }
 
-  // Opens woodmouse the way File > Open A File/Session does, answering
+  // Opens woodmouse the way Data > Open A File/Session does, answering
   // "Analyze" and "not protein-coding"; false when no data came.
   bool OpenWoodmouse() { return OpenDataFile(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas"); }
   // The same for another nucleotide data file.

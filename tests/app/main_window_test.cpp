@@ -539,11 +539,18 @@ TEST_F(MainWindow, PrototyperModeLoadsTemplatesAndAsksNothing) {
   FForm->SetProtoDataType(1);
   EXPECT_TRUE(FForm->HasCodonData()) << FDialogs.Shown().size();
   EXPECT_TRUE(Enabled("AlignCodonsMuscleAction"));
+  auto* panel = FForm->findChild<QLabel*>(QStringLiteral("StatusMessagePanel"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->text().toStdString(), "Nucleotide (coding) data specified");
   // Back to the graphical mode: the template data are released without a question.
   FForm->SetRunMode(zrmGui);
   EXPECT_FALSE(IsPrototyper);
   EXPECT_FALSE(FForm->HasActiveData());
   EXPECT_TRUE(FDialogs.Shown().empty());
+  // The prototype's data type is no longer named once real data can be used.
+  EXPECT_TRUE(panel->text().isEmpty()) << panel->text().toStdString();
+  OpenWoodmouse();
+  EXPECT_TRUE(panel->text().isEmpty()) << panel->text().toStdString();
 }
 
 TEST_F(MainWindow, CancelledPrototyperQuestionKeepsTheData) {

@@ -85,6 +85,27 @@ TEST(HelpArchive, EveryTopicIsAPageAndNoInternalLinkIsDead) {
   EXPECT_GT(links, 300);
 }
 
+// Pages once said of built windows that they were missing from the build;
+// every page now describes its window or says what this version leaves out.
+TEST(HelpArchive, NoPageCallsItsSubjectMissingFromTheBuild) {
+  test::TTempDir dir;
+  ExtractZipArchive(ZOVA_HELP_ARCHIVE, dir / "m");
+  int pages = 0;
+  for (const std::string& name : ZipEntryNames(ZOVA_HELP_ARCHIVE)) {
+    if (!name.ends_with(".htm")) continue;
+    ++pages;
+    const std::string text = ReadFile(dir.Path() / "m" / name);
+    EXPECT_EQ(text.find("not yet part of this build"), std::string::npos) << name;
+    EXPECT_EQ(text.find("its menu command reports that it is not available"), std::string::npos) << name;
+    // A page has a heading of its own and a way back to the contents.
+    EXPECT_NE(text.find("<h1>"), std::string::npos) << name;
+    if (name != "index.htm") {
+      EXPECT_NE(text.find("index.htm\">Contents</a>"), std::string::npos) << name;
+    }
+  }
+  EXPECT_GT(pages, 150);
+}
+
 class HelpFilesCheck : public ::testing::Test {
  protected:
   std::string Archive() const { return ZOVA_HELP_ARCHIVE; }

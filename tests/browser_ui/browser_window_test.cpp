@@ -25,6 +25,7 @@
 #include "browser_ui_support.h"
 #include "common/private_files.h"
 #include "data/sequence_list.h"
+#include "platform/display_info.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
 
@@ -124,6 +125,20 @@ TEST(BrowserWindow, GeneratedPagesRunNoScriptAndLoadNothingTheyDidNotBring) {
       EXPECT_GE(test::RunAndWait(f, "document.querySelectorAll('head style').length").toInt(), 1);
     }
   }
+}
+
+// A window asked for a page size before it was ever shown (the caption
+// window) gets that page area, not one swollen by the sizes its widgets had
+// before their first layout: it stays within the screen.
+TEST(BrowserWindow, ATargetSizeBeforeTheFirstShowIsThePagesSize) {
+  std::unique_ptr<TZovaBrowserFrm> w(CreateNewChromiumBrowserWindow(bmCaption, nullptr, true));
+  w->SetTargetDimensions(300, 200);
+  const int width = ScaledToScreen(300, DisplayInfo().ScreenPixelsPerInch(), DisplayInfo().DesignedPixelsPerInch());
+  const int height = ScaledToScreen(200, DisplayInfo().ScreenPixelsPerInch(), DisplayInfo().DesignedPixelsPerInch());
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  EXPECT_EQ(w->centralWidget()->size(), QSize(width, height))
+      << w->size().width() << "x" << w->size().height();
 }
 
 TEST(BrowserWindow, LoadingIntoAnExistingTabWaitsForItsPage) {

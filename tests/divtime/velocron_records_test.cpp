@@ -195,6 +195,11 @@ TEST(VelocronNewick, RelativeAndDivergenceTimesOfTheIngroup) {
   TLoadedTree T2 = Calibrated(C);
   // Factor 30: (A,B) at 15, the ingroup root at 30.
   EXPECT_EQ(C.ChronoraToNewickString(T2.Names, true), "((A:15.0000000,B:15.0000000):15.0000000,C:30.0000000);");
+  // A branch of no length is written as a plain 0, not in exponent form.
+  TVelocronComputer Z;
+  TLoadedTree T3 = LoadTree("(((A:0.5,B:0.5):0,C:0.5):0.5,OUT:1);");
+  ASSERT_TRUE(Z.ComputeVelocronBLens(*T3.Tree, 20));
+  EXPECT_EQ(Z.ChronoraToNewickString(T3.Names, false), "((A:0.5000000,B:0.5000000):0,C:0.5000000);");
 }
 
 TEST(NexusWriter, TaxaTranslateAndCommentedTree) {

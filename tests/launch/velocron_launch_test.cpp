@@ -31,11 +31,14 @@
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/file_dialogs.h"
 #include "platform/spreadsheet.h"
+#include "results/caption_test_support.h"
+#include "results/captions/tree_captions.h"
 #include "table_writer/excel_write.h"
 #include "divtime/velocron_export_builder.h"
 #include "trees/calibration_records.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
+#include "trees/tree_session.h"
 
 namespace zova {
 namespace {
@@ -413,6 +416,49 @@ TEST_F(VelocronSeqLaunch, LikelihoodTimesShowTheTimeTreeThenTheFitAndUncountTheR
   ASSERT_TRUE(FindVelocronResults(Info));
   EXPECT_GT(FindVelocronResults(Info)->NexusExport.Count(), 0);
   EXPECT_TRUE(Uncounted());
+}
+
+// A likelihood time tree reports the log likelihood of the fit without the
+// clock, IQ-TREE 2's for the same data, tree and model
+// (tests/fixtures/launch/velocron_ml_fit_iqtree.sh), also once its
+// descriptor and analyzer have been through a tree session: the caption of
+// the reopened result is the caption of the run.
+TEST_F(VelocronSeqLaunch, TheLogLikelihoodOfTheCaptionIsTheFitWithoutTheClockAlsoAfterASession) {
+  RunWithTree({ppVelocronML}, {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}});
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  const TAnalysisInfo& Info = *Recorder.Trees[0].Info;
+  auto* Analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  ASSERT_NE(Analyzer, nullptr);
+  std::ifstream In(Fixture("launch/velocron_ml_fit_iqtree.txt"));
+  std::string Model;
+  double IqTree = 0;
+  ASSERT_TRUE(In >> Model >> IqTree);
+  test::TFakeTreeBox Box;
+  Box.BoxType = tttVelocronTree;
+  const std::string Run = GenerateVelocronCaption(Info, Box, Analyzer);
+  const std::string Lead = "The estimated log likelihood of the tree is ";
+  const size_t At = Run.find(Lead);
+  ASSERT_NE(At, std::string::npos) << Run;
+  std::string Shown = Run.substr(At + Lead.size(), Run.find(". ", At + Lead.size()) - At - Lead.size());
+  std::erase(Shown, ',');
+  EXPECT_NEAR(std::stod(Shown), IqTree, 0.01) << Run;
+
+  // As the tree session keeps them: the descriptor, its option packs, the analyzer.
+  std::stringstream Session;
+  Info.WriteToFile(Session, TreeSessionVersion);
+  ASSERT_TRUE(Info.MyTreePack && Info.MyDistPack);
+  Info.MyTreePack->WriteToFile(Session);
+  Info.MyDistPack->WriteToFile(Session);
+  Analyzer->WriteToFile(Session);
+  TAnalysisInfo Reopened;
+  Reopened.ReadFromFile(Session, TreeSessionVersion);
+  Reopened.MyTreePack = std::make_unique<TTreePack>();
+  Reopened.MyTreePack->ReadFromFile(Session);
+  Reopened.MyDistPack = std::make_unique<TDistPack>();
+  Reopened.MyDistPack->ReadFromFile(Session);
+  TMLTreeAnalyzer ReopenedAnalyzer(nullptr, nullptr, nullptr);
+  ReopenedAnalyzer.ReadFromFile(Session, TreeSessionVersion, true, Reopened.MyOutgroupMembersArray());
+  EXPECT_EQ(GenerateVelocronCaption(Reopened, Box, &ReopenedAnalyzer), Run);
 }
 
 // The little-bootstraps time tree as one launch, from the likelihood

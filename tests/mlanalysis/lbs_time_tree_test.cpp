@@ -78,6 +78,17 @@ std::string SortedClade(std::string Key) {
 
 const char* const TimeReference = "((((A:1,B:1):1,C:2):1,D:3):1,O:4);";
 
+// Two clades of the same age: the branch between them has no length, and
+// the Newick text writes it as a plain 0, not in exponent form.
+TEST(LbsTimeTree, ABranchOfNoLengthIsWrittenAsZero) {
+  const std::string Tree = "((((A:1,B:1):0,C:1):2,D:3):1,O:4);";
+  const std::string Replicates = "1 " + Tree + "\n1 " + Tree + "\n2 " + Tree + "\n2 " + Tree + "\n";
+  std::unique_ptr<TTreeData> Ref = ReadTimeTree(Tree);
+  TLbsTimeTree T(ReadTimeReplicates(Replicates), *Ref, TimeTaxa());
+  ASSERT_TRUE(T.EstimateDivergenceTimes(nullptr)) << T.GetLogText();
+  EXPECT_EQ(T.GetNewickNoOutgroup(false), "(((A:1.0000000,B:1.0000000):0,C:1.0000000):2.0000000,D:3.0000000);");
+}
+
 TEST(LbsTimeTree, UltrametricReplicatesGiveTheMeanApeBranchingTimeOfEachClade) {
   std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
   TLbsTimeTree T(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());

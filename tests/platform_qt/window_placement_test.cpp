@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -119,6 +120,35 @@ TEST_F(WindowPlacementTest, WindowsOfOneKindCascadeAndAnotherKindDoesNot) {
   windows[0]->show();
   PlaceNewWindow(*windows[0]);
   EXPECT_EQ(windows[0]->pos(), QPoint(area.left() + 5, area.top() + 7));
+}
+
+// A small dialog with a long title is widened so that the title is not cut.
+TEST_F(WindowPlacementTest, ADialogIsAtLeastAsWideAsItsTitle) {
+  QDialog dialog;
+  dialog.setWindowTitle(QStringLiteral("Z12: Alignment Editor with a long title"));
+  dialog.resize(80, 60);
+  PlaceNewWindow(dialog);
+  dialog.show();
+  const int title = QFontMetrics(QApplication::font()).horizontalAdvance(dialog.windowTitle());
+  EXPECT_GT(dialog.width(), title);
+  EXPECT_TRUE(Area().contains(dialog.frameGeometry()));
+}
+
+// A main window that starts where it was saved stays there, start after
+// start: each start used to move it down and right by a title bar's height.
+TEST_F(WindowPlacementTest, AWindowWithARestoredPlaceStaysThereStartAfterStart) {
+  const QRect area = Area();
+  QRect saved(area.left() + 100, area.top() + 120, area.width() / 2, area.height() / 2);
+  for (int start = 0; start < 3; ++start) {
+    QMainWindow main;
+    main.setGeometry(saved);
+    FPlacement = InstallWindowPlacement(*qApp, &main);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    EXPECT_EQ(main.geometry(), saved) << "start " << start;
+    saved = main.geometry();
+    delete FPlacement;
+  }
 }
 
 TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMainMenus) {

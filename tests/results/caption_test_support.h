@@ -87,7 +87,7 @@ class TFakeTreeBox : public ICaptionTreeBox {
   bool IsCondensed() const override { return Condensed; }
   bool IsStats() const override { return Stats; }
   bool ShowStats() const override { return ShowStats_; }
-  bool ShowStatsRange() const override { return false; }
+  bool ShowStatsRange() const override { return StatsRange; }
   TBranchInfoPosition StatsPosition() const override { return StatsPos; }
   bool IsBranchLength() const override { return BranchLength; }
   bool ShowBLen() const override { return ShowBLen_; }
@@ -120,6 +120,7 @@ class TFakeTreeBox : public ICaptionTreeBox {
   bool TopologyOnly = false, Linearized = false, TimeScale = false, DataCoverage = false, GeneDups = false;
   std::string DupsBreakdown = "2 gene duplications and 3 speciations were found.";
   bool ErrBars = false, DivTimes = false, CharState = false, AncState = false;
+  bool StatsRange = false;
 };
 
 class TFakeTreeInfo : public ICaptionTreeInfo {

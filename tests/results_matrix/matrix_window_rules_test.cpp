@@ -129,6 +129,17 @@ TEST(MatrixWindowRules, TestResultsMarkSmallProbabilities) {
   }
   EXPECT_EQ(w.State.CellLook(4, 3, false, false).Align, TMatrixCellLook::TAlign::Center);
   EXPECT_EQ(w.State.CellLook(3, 1, true, false).Background, TMatrixCellLook::TBackground::Highlight);
+  // The focused cell (the first one when the window opens) keeps its text
+  // colour on its own background; white belongs on the highlight.
+  for (const bool selected : {false, true}) {
+    const TMatrixCellLook focused = w.State.CellLook(3, 2, selected, true);
+    EXPECT_EQ(focused.Text, "0.06 ");
+    EXPECT_EQ(focused.HighlightText, selected);
+    if (!selected) {
+      EXPECT_EQ(focused.Colour, MatrixWhite);
+      EXPECT_EQ(focused.FontColour, MatrixBlack);
+    }
+  }
   EXPECT_EQ(w.State.StatusQuantity(3, 1), "Prob");
   EXPECT_EQ(w.State.StatusQuantity(1, 3), "Stat");
   EXPECT_EQ(w.State.StatusQuantity(2, 2), "");

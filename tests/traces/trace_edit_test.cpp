@@ -228,13 +228,17 @@ TEST(TraceEdit, GeometryOfThePicture) {
 
   TTraceData& D = *S.Data();
   D.SetNoOfBases(30);
-  D.LeftMask = 3;
-  D.RightMask = 25;
-  EXPECT_EQ(TraceBaseNumber(D, 12), 10);
-  EXPECT_EQ(TraceBaseNumber(D, 22), 20);
-  EXPECT_EQ(TraceBaseNumber(D, 11), 0);
-  D.RightMask = 22;
-  EXPECT_EQ(TraceBaseNumber(D, 22), 0);  // masked bases carry no numbers
+  // The ruler numbers the read's own positions, with a mask or without.
+  for (const auto& [Left, Right] : {std::pair{0, 31}, std::pair{3, 25}, std::pair{12, 22}}) {
+    SCOPED_TRACE(std::to_string(Left) + "," + std::to_string(Right));
+    D.LeftMask = Left;
+    D.RightMask = Right;
+    EXPECT_EQ(TraceBaseNumber(D, 9), 10);
+    EXPECT_EQ(TraceBaseNumber(D, 19), 20);
+    EXPECT_EQ(TraceBaseNumber(D, 29), 30);
+    EXPECT_EQ(TraceBaseNumber(D, 12), 0);
+    EXPECT_EQ(TraceBaseNumber(D, 30), 0);  // beyond the read
+  }
 
   EXPECT_EQ(TraceMaxScroll(D, 1.0, 200), 0);  // 100 samples fit
   EXPECT_EQ(TraceMaxScroll(D, 2.5, 200), 51);  // 50 rounded up to the unit of 3

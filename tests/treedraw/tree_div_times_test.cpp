@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "common/number_format.h"
 
@@ -170,6 +171,47 @@ TEST(DivergenceTimeLabels, TimesGiveWayToTheNamesAndAnOutgroupWithoutATimeShowsN
   const auto texts = drawn();
   ASSERT_TRUE(texts.count("3.00"));
   EXPECT_EQ(texts.at("3.00"), 0xC0C0C0u);
+}
+
+// The root of a time tree has no time of its own and stands level with the
+// ingroup root; that node still shows its time and its calibration mark.
+// Elsewhere a node level with its parent draws as part of a polytomy.
+TEST(DivergenceTimeLabels, TheIngroupRootLevelWithTheRootShowsItsTimeAndMark) {
+  for (const bool times : {true, false}) {
+    SCOPED_TRACE(times);
+    TRecordedDrawing d;
+    LoadNewick(d, "(((a:1,b:1):1,c:2):0,(o:1,p:1):1);", true);
+    d.SetIsTimes(times);
+    d.ShowDivergenceTimes = true;
+    const TpNode ingroupRoot = NodeByName(d, "c")->Anc;
+    ASSERT_EQ(ingroupRoot->Anc, d.GetNode(d.GetNoOfNodes()));
+    d.DivTimeFunc = [](int32_t Index) { return 100.0 + Index; };
+    const std::vector<int32_t> marked{ingroupRoot->Index, -1};
+    d.SetCalibratedNodeIndices(marked);
+    d.ShowCalibratedNodeMarkers = true;
+    d.SetHideOverlappingDivTimes(false);
+    d.DrawAll();
+    std::set<std::string> texts;
+    for (const auto& c : d.CallsOf("text")) texts.insert(c.Text);
+    const std::string own = FormatFixed(100.0 + ingroupRoot->Index, d.DivTimeDecimals);
+    EXPECT_EQ(texts.count(own), times ? 1u : 0u);
+    EXPECT_EQ(texts.count(FormatFixed(100.0 + NodeByName(d, "a")->Anc->Index, d.DivTimeDecimals)), 1u);
+    d.Calls.clear();
+    d.DrawCalibratedNodeMarkers();
+    EXPECT_EQ(d.CallsOf("ellipse").size(), times ? 1u : 0u);
+    // Its interval: the one error bar of the tree.
+    d.IsLinearized = true;
+    d.ShowHeightErrBar = true;
+    d.HeightErrBarProc = [&](int32_t Index, double& Upper, double& Lower) {
+      Upper = Lower = Index == ingroupRoot->Index ? 0.5 : 0.0;
+    };
+    d.DrawAll();
+    int32_t bars = 0;
+    const int32_t y = d.GetTopMargin() + ingroupRoot->Position.Y;
+    for (const auto& c : d.CallsOf("rectangle"))
+      if (c.Points.size() == 4 && (c.Points[0].Y + c.Points[1].Y) / 2 == y && c.Points[0].X < c.Points[2].X) ++bars;
+    EXPECT_EQ(bars, times ? 1 : 0);
+  }
 }
 
 TEST(CalibratedNodeMarks, FocusedFilledGreenOthersOpenBlueOrGreyNoneOnTheRootOrTipDatedTrees) {

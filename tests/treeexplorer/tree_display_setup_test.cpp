@@ -239,6 +239,38 @@ TEST(TreeDisplaySetup, LikelihoodTreesHalveTheSearchLevelAndRecordOneFitPerTree)
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
+// Little bootstraps of a given tree fit its branch lengths on subsamples;
+// the tree has no supports, so no node shows one (each showed a 0). The
+// same run inferring its tree keeps its supports.
+TEST(TreeDisplaySetup, LittleBootstrapsOfAGivenTreeShowNoSupports) {
+  for (const bool inferred : {false, true}) {
+    SCOPED_TRACE(inferred ? "inferred tree" : "given tree");
+    TStringList seqs;
+    std::unique_ptr<TAnalysisInfo> info = test::MLResult(seqs);
+    info->InitialUsrOperation = inferred ? dtdoLbsInference : dtdoLbsAnalyzeTree;
+    info->IsSubsampling = true;
+    info->NumRepsPerSubSample = 4;
+    TTreeData& tree = *info->MyOriTreeList->Items(0);
+    tree.SetIsStats(inferred);
+    if (inferred)
+      for (int32_t i = 0; i < tree.NumBranches(); ++i) tree.SetStats(i, 3);
+    info->MyBootPartitionList = std::make_unique<TPartitionList>(info->NoOfSeqs, 0, false, false);
+    for (int32_t r = 0; r < 4; ++r) info->MyBootPartitionList->Add(tree.NodeArray(), 0.0);
+    info->SetMyBootReps(4);
+    info->NoOfReps = info->ValidReps = 4;
+
+    TScopedTreeViewRecorderFactory windows;
+    TScopedRecordingDialogs dialogs;
+    ShowLittleBootstrapsMLTree(std::move(info));
+    ASSERT_EQ(windows.Windows.size(), 1u);
+    ASSERT_TRUE(windows.Last().AnalysisInfo);
+    test::TTestExplorer x;
+    x.Model.SetData(std::move(windows.Last().AnalysisInfo));
+    EXPECT_EQ(x.Ori.GetIsStats(), inferred);
+    EXPECT_TRUE(dialogs.Shown().empty());
+  }
+}
+
 TEST(TreeDisplaySetup, AVariantServiceRunOpensOnTheQueriedSiteRootedAsATopology) {
   // Before: the variant's site never reached the window, which opened on site 1.
   for (const bool Likelihood : {false, true}) {

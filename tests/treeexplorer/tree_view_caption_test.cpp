@@ -8,6 +8,7 @@
 #include "platform/recording_dialogs.h"
 #include "results/caption_test_support.h"
 #include "treeexplorer/treeexplorer_test_support.h"
+#include "treeexplorer/woodmouse8_ml_fixture.h"
 
 namespace zova {
 namespace {
@@ -70,9 +71,43 @@ TEST(TreeViewCaption, AnIQTreeRunsTreeIsDescribedWithTheRunsValues) {
   EXPECT_NE(html.find("by IQ-TREE 2"), std::string::npos) << html;
   EXPECT_NE(html.find("-1757.2713 (s.e. 60.1)"), std::string::npos) << html;
   EXPECT_NE(html.find("iqtree2 -s IQTree-2-result.nex -st DNA"), std::string::npos) << html;
+  EXPECT_NE(html.find("The substitution model was selected with ModelFinder"), std::string::npos) << html;
+  // A model the user fixed was not selected by ModelFinder: no reference to it.
+  run.Values.insert_or_assign("ModelTestCitation", TPublishedValue::String(""));
+  html = caption.Refresh("", 0);
+  EXPECT_EQ(html.find("ModelFinder"), std::string::npos) << html;
+  EXPECT_EQ(html.find("[]"), std::string::npos) << html;
+  EXPECT_NE(html.find("The substitution model was the one given on the command line."), std::string::npos) << html;
   live = nullptr;
   html = caption.Refresh("", 0);
   EXPECT_EQ(html.find("IQ-TREE"), std::string::npos) << html;
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+// A time tree computed in the window over a likelihood tree is described as
+// a time tree, under its own heading; back on the likelihood tree the
+// caption is the likelihood one again.
+TEST(TreeViewCaption, ATimeTreeComputedInTheWindowHasTheTimeTreeCaption) {
+  TScopedRecordingDialogs dialogs;
+  test::TTestExplorer x;
+  TStringList seqs;
+  x.Model.SetData(test::Woodmouse8MLResult(seqs, test::Woodmouse8Newick, true));
+  TTreeViewCaption caption(x.Model);
+  std::string msg;
+  ASSERT_TRUE(caption.LoadTemplate(msg)) << msg;
+  const std::string likelihood = caption.Refresh("", 0);
+  EXPECT_NE(likelihood.find("Analysis of a user-specified tree topology"), std::string::npos) << likelihood;
+
+  x.Model.VelocronUsesML = true;
+  x.Model.ComputeDivizezo(nullptr);
+  ASSERT_EQ(x.Model.Tree, &x.Velocron);
+  const std::string times = caption.Refresh("", 0);
+  EXPECT_NE(times.find("Divergence times estimated with the Velocron method"), std::string::npos) << times;
+  EXPECT_NE(times.find("The divizezo was inferred by the Velocron method"), std::string::npos) << times;
+  EXPECT_EQ(times.find("Analysis of a user-specified tree topology"), std::string::npos) << times;
+
+  x.Model.SetTree(&x.Ori);
+  EXPECT_EQ(caption.Refresh("", 0), likelihood);
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 

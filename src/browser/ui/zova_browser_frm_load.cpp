@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -109,7 +110,10 @@ void TZovaBrowserFrm::DisplayImage(const std::string& Path) {
 void TZovaBrowserFrm::SetTargetDimensions(int32_t Width, int32_t Height) {
   const int32_t screen = DisplayInfo().ScreenPixelsPerInch();
   const int32_t design = DisplayInfo().DesignedPixelsPerInch();
-  // The client area: what the page gets below the tool bar and menus.
+  // The client area: what the page gets below the tool bar and menus. A
+  // window never shown yet has not laid out its bars: the layout settles
+  // first, else the bars' guessed sizes swell the window past the screen.
+  if (layout()) layout()->activate();
   const QSize frame = size() - centralWidget()->size();
   resize(ScaledToScreen(Width, screen, design) + frame.width(),
          ScaledToScreen(Height, screen, design) + frame.height());

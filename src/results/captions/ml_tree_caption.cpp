@@ -76,7 +76,12 @@ std::string TMLTreeCaption::GenerateCaption() const {
     if (L && K == dtdoLbsInference)
       s += " The Little Bootstraps approach " + Marker("LittleBootstrapsCitation") +
            " was used to generate the bootstrap confidence limits" +
-           (showsStats ? " (shown " + StatsPosCaption() + ")" : std::string()) + " and consensus phylogeny.";
+           (showsStats ? " (shown " + StatsPosCaption() + ")" : std::string()) + " and consensus phylogeny." +
+           // A range drawn at a node needs saying what its ends are.
+           (FTreeBox.IsStats() && FTreeBox.ShowStatsRange()
+                ? " Where a range is shown, it spans the median bootstrap confidence level of the subsamples minus "
+                  "and plus its standard deviation."
+                : std::string());
     if (FTreeBox.ShowBLen()) {
       const std::string drawn = " The tree is drawn " + std::string(FTreeBox.ShowTopologyOnly() ? "" : "to scale ") +
                                 "with branch lengths " + BranchLengthsCaption();
@@ -109,6 +114,8 @@ std::string TMLTreeCaption::GenerateCaption() const {
       else
         s += " (" + Count(R) + " replicates) is shown " + StatsPosCaption() + " " + Marker("BootstrapTestCitation") +
              ".";
+      if (FTreeBox.ShowStatsRange())
+        s += " Where a range is shown, it spans that percentage minus and plus its standard error.";
     }
   }
   if (L) {

@@ -11,6 +11,7 @@
 #include "analysis/velocron_results.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
+#include "likelihood/model_info.h"
 #include "results/captions/caption_facts.h"
 #include "results/captions/caption_sources.h"
 #include "results/captions/caption_text.h"
@@ -37,7 +38,9 @@ std::string TVelocronCaption::BranchLengthSentence() const {
       if (!L) {
         // The fit whose branch lengths the sentence speaks of: after the
         // run the analyzer holds the clock tree's likelihood, far below it.
+        // A reopened session has no texts, only the model record of that fit.
         long double lnL = FAnalyzer ? FAnalyzer->GetLogLikelihood() : 0.0L;
+        if (FInfo.ModelInfo) lnL = FInfo.ModelInfo->LnL;
         if (!FInfo.LogLikelihoodWithoutClock.empty()) {
           char* end = nullptr;
           const long double free = std::strtold(FInfo.LogLikelihoodWithoutClock.c_str(), &end);
@@ -185,7 +188,7 @@ std::string TVelocronCaption::GenerateCaption() const {
     s += " " + Results->ClockSignalWarning;
   if (FTreeBox.ShowHeightErrBar() || FTreeBox.ShowDivergenceTimes()) s += DisplayDescription();
   s += " Notably, times are not estimated for nodes in the outgroup because the Velocron method does not assume that "
-       "evolutionary rates are not the same for ingroup and outgroup lineages " +
+       "evolutionary rates are the same for ingroup and outgroup lineages " +
        Marker("VelocronCitation2") + ".";
   if (FTreeBox.ShowCharState()) s += AncestralStates();
   if (FTreeBox.ShowDataCoverage())

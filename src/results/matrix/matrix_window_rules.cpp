@@ -145,9 +145,11 @@ TMatrixCellLook TMatrixWindowState::CellLook(int32_t Row, int32_t Col, bool Sele
   if (FData.FIsTestResult && !invalid && std::fabs(v) <= 0.05 && !Selected && !isStdErr)
     look.Colour = v >= 0 ? MatrixYellow : MatrixSilver;
   look.FontColour = isStdErr ? MatrixNavy : MatrixBlack;
-  if (Selected || Focused) {
+  // White text belongs on the highlight only: a focused cell that is not
+  // selected keeps its background, and white on white drew it blank.
+  if (Selected) {
     look.FontColour = MatrixWhite;
-    look.HighlightText = Selected;
+    look.HighlightText = true;
   }
   if (invalid) {
     look.Background = TMatrixCellLook::TBackground::Colour;

@@ -349,6 +349,40 @@ TEST(MLTreeCaption, ConsensusUserTreeAndLittleBootstrapKinds) {
   EXPECT_TRUE(Contains(caption, "starting tree. " + Subset)) << caption;
 }
 
+// Supports drawn as ranges are explained: little bootstraps give the median
+// level of the subsamples with its standard deviation, an adaptive bootstrap
+// the percentage with its standard error; single values need no such words.
+TEST(MLTreeCaption, RangesOfSupportSayWhatTheirEndsAre) {
+  const std::string Lbs =
+      " Where a range is shown, it spans the median bootstrap confidence level of the subsamples minus and plus its "
+      "standard deviation.";
+  const std::string Adaptive = " Where a range is shown, it spans that percentage minus and plus its standard error.";
+  const struct {
+    TDistTreeDlgOption Kind;
+    bool Range;
+    std::string Sentence;
+  } cases[] = {
+      {dtdoLbsInference, true, Lbs},
+      {dtdoLbsInference, false, ""},
+      {dtdoMLTree, true, Adaptive},
+      {dtdoMLTree, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Kind) + (c.Range ? " range" : " value"));
+    TMLDescriptor a;
+    a.D.InitialUsrOperation = c.Kind;
+    a.D.IsSubsampling = c.Kind == dtdoLbsInference;
+    a.D.UseAdaptiveRepsPerSample = c.Kind == dtdoMLTree;
+    a.Box.ShowStats_ = !c.Range;
+    a.Box.StatsRange = c.Range;
+    const std::string caption = GenerateMLTreeCaption(a.D, a.Analyzer, a.Box);
+    if (c.Sentence.empty())
+      EXPECT_FALSE(Contains(caption, "range")) << caption;
+    else
+      EXPECT_TRUE(Contains(caption, c.Sentence)) << caption;
+  }
+}
+
 TEST(MLStartingTreeCaption, ByStartMethodAndAnalyzerVersion) {
   TMLDescriptor a;
   TFakeAnalyzer& analyzer = *a.Analyzer;
@@ -518,7 +552,7 @@ TEST(VelocronCaption, BranchLengthsCalibrationsAndRelease) {
                          "estimates are shown next to nodes in the tree and bars around each node represent 95% "
                          "confidence intervals, which considered only the rate variation among lineages because a "
                          "phylogeny with only branch lengths was provided. Notably, times are not estimated for nodes "
-                         "in the outgroup because the Velocron method does not assume that evolutionary rates are not "
+                         "in the outgroup because the Velocron method does not assume that evolutionary rates are "
                          "the same for ingroup and outgroup lineages " +
                          M("VelocronCitation2") + ". Evolutionary analyses were conducted in ZOVA 10 " +
                          M("ZovaRelease10Citation"));
