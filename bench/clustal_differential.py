@@ -15,8 +15,11 @@ differs:
                its own run took other groups
   child order  the same, with the same groups taken in another order
   profile k    clustalw given our rooted tree differs from us, first at its
-               k-th profile step ("Group" / "Sequence" log lines)
-  output       every stage alike and still another alignment
+               k-th profile step along the tree ("Group" log lines: the
+               number of sequences, the score within one)
+  divergent stage  every step along the tree alike; the sequences added
+               last (clustalw logs no line for them) part
+  profile stage    as profile k, where the steps cannot be paired up
 
   bench/clustal_differential.py --seed 7 --runs 40 [--jobs 6]
       [--cli build/bench/clustal_cli] [--keep DIR] [--only DESCRIPTION]
@@ -307,15 +310,15 @@ def diagnose(cli, work, dna, option, names):
         own = sorted(step_key(m) for m in steps_of(cw_log))
         took = sorted(step_key(m) for m in steps_of(given_log))
         return False, "child order" if own == took else "root branch"
-    # clustalw logs the steps along the tree only; scores may part by one
-    # in the last digit (its sum is rounded otherwise), so the sizes and
-    # the alignments of the partial runs tell.
-    a = [step_key(m)[:2] for m in steps_of(given_log) if m[0]]
-    b = [step_key(m)[:2] for m in steps_of(ours_log) if m[0]]
+    # clustalw logs the steps along the tree only, a step with one side
+    # still empty as "Delayed" (ours as score 0); scores may part by one in
+    # the last digit (its sum is rounded otherwise).
+    a = [step_key(m) for m in steps_of(given_log) if m[0]]
+    b = [step_key(m) for m in steps_of(ours_log) if m[0] and int(m[1]) != 0]
     for k, (x, y) in enumerate(zip(a, b)):
-        if x != y:
+        if x[1] != y[1] or abs(x[2] - y[2]) > 1:
             return False, "profile %d of %d" % (k + 1, len(a))
-    return False, "profile stage"
+    return False, "divergent stage" if len(a) == len(b) else "profile stage"
 
 
 def one_run(job):
