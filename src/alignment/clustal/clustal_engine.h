@@ -10,8 +10,9 @@
 // spare, an end marker follows the last residue).
 //
 // Scores are integers on scaled matrices; every conversion truncates toward
-// zero. The pairwise stage runs on NoOfThreads workers (0: every core); each
-// pair is computed alone, so the result never depends on the thread count.
+// zero. The pairwise stage and the profile steps on separate branches of the
+// guide tree run on NoOfThreads workers (0: every core); each pair and each
+// step is computed alone, so the result never depends on the thread count.
 //
 // Hooks are called on the thread that runs the engine: CheckCancel (true
 // stops) once per pair and per profile step, the progress hooks with done
@@ -98,9 +99,10 @@ struct TClustalEngineHooks {
   std::function<void(int32_t Done, int32_t Total)> PairwiseProgress;
   std::function<void(int32_t Done, int32_t Total)> MultipleProgress;
   std::function<bool(const std::string& Msg)> ContinueAfterWarning;
-  // After each profile step, with its score: along the tree the number of
-  // sequences that take part, for a divergent sequence added last its
-  // 1-based number (clustalw's "Group" and "Sequence" log lines).
+  // Each profile step with its score: along the tree the number of
+  // sequences that take part (called once those steps are done, in step
+  // order), for a divergent sequence added last its 1-based number
+  // (clustalw's "Group" and "Sequence" log lines).
   std::function<void(int32_t Seqs, int32_t Score, bool Divergent)> ProfileStep;
 };
 

@@ -557,6 +557,103 @@ void ReversePass(const TPairStage& St, TPairScratch& W, const uint8_t* a, const 
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// One lane mask bit per 32-bit lane, both ways.
+__attribute__((target("avx2"))) inline __m256i LaneMask8(int32_t Bits) {
+  const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+  return _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_set1_epi32(Bits), laneBits), _mm256_setzero_si256());
+}
+__attribute__((target("avx2"))) inline int32_t LaneBits8(__m256i M) {
+  return _mm256_movemask_ps(_mm256_castsi256_ps(M));
+}
+
+// The reverse passes of a batch of up to eight pairs (AVX2), lane for lane
+// as ReverseBatch16 below: each lane walks back from its own end in the
+// scalar order and stops where the scalar pass stops.
+__attribute__((target("avx2"))) void ReverseBatch8(const TPairStage& St, TBatchScratch& S, const uint8_t* a,
+                                                   const uint8_t* const* bs, const int32_t* gs, int32_t gh,
+                                                   int32_t count, TLocalEnd* ends) {
+  alignas(32) int32_t gl[8] = {}, bestl[8] = {}, rows[8] = {}, cols[8] = {}, e1[8] = {}, e2[8] = {};
+  int32_t maxR = 0, maxC = 0;
+  int32_t active = 0;
+  for (int32_t l = 0; l < count; ++l) {
+    gl[l] = gs[l];
+    bestl[l] = ends[l].Best;
+    rows[l] = ends[l].Se1;
+    cols[l] = ends[l].Se2;
+    e1[l] = ends[l].Se1;
+    e2[l] = ends[l].Se2;
+    if (rows[l] > 0 && cols[l] > 0) active |= 1 << l;
+    maxR = std::max(maxR, rows[l]);
+    maxC = std::max(maxC, cols[l]);
+  }
+  if (active == 0) {
+    for (int32_t l = 0; l < count; ++l) ends[l].Sb1 = ends[l].Sb2 = 1;
+    return;
+  }
+  S.Prof.assign(static_cast<size_t>(maxR + maxC) * 8 + 32, 0);
+  int32_t* rowIdx = Aligned64(S.Prof.data());
+  int32_t* colIdx = rowIdx + static_cast<size_t>(maxR) * 8;
+  for (int32_t l = 0; l < count; ++l) {
+    for (int32_t r = 0; r < rows[l]; ++r) rowIdx[static_cast<size_t>(r) * 8 + l] = a[rows[l] - r] * ClustalMatrixSide;
+    for (int32_t c = 0; c < cols[l]; ++c) colIdx[static_cast<size_t>(c) * 8 + l] = bs[l][cols[l] - c];
+  }
+  S.HH.assign(static_cast<size_t>(maxC) * 8 + 16, 0);
+  S.DD.assign(static_cast<size_t>(maxC) * 8 + 16, 0);
+  __m256i* HH = reinterpret_cast<__m256i*>(Aligned64(S.HH.data()));
+  __m256i* DD = reinterpret_cast<__m256i*>(Aligned64(S.DD.data()));
+  const __m256i minus1 = _mm256_set1_epi32(-1), zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+  for (int32_t c = 0; c < maxC; ++c) HH[c] = DD[c] = minus1;
+  const __m256i g = _mm256_load_si256(reinterpret_cast<const __m256i*>(gl)), ghv = _mm256_set1_epi32(gh);
+  const __m256i gsum = _mm256_add_epi32(g, ghv);
+  const __m256i bestv = _mm256_load_si256(reinterpret_cast<const __m256i*>(bestl));
+  const __m256i rowsv = _mm256_load_si256(reinterpret_cast<const __m256i*>(rows));
+  const __m256i colsv = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols));
+  const __m256i se1v = _mm256_load_si256(reinterpret_cast<const __m256i*>(e1));
+  const __m256i se2v = _mm256_load_si256(reinterpret_cast<const __m256i*>(e2));
+  const int* mat = St.Mat[0].data();
+  __m256i cost = zero, sb1 = one, sb2 = one;
+  for (int32_t r = 0; r < maxR && active; ++r) {
+    active &= LaneBits8(_mm256_cmpgt_epi32(rowsv, _mm256_set1_epi32(r)));
+    if (!active) break;
+    __m256i activeV = LaneMask8(active);
+    __m256i hh = minus1, f = minus1, p = r == 0 ? zero : minus1;
+    const __m256i ri = _mm256_load_si256(reinterpret_cast<const __m256i*>(rowIdx + static_cast<size_t>(r) * 8));
+    const __m256i iv = _mm256_sub_epi32(se1v, _mm256_set1_epi32(r));
+    __m256i cv = minus1;
+    for (int32_t c = 0; c < maxC; ++c) {
+      cv = _mm256_add_epi32(cv, one);
+      f = _mm256_max_epi32(_mm256_sub_epi32(f, ghv), _mm256_sub_epi32(hh, gsum));
+      const __m256i hc = HH[c];
+      const __m256i d = _mm256_max_epi32(_mm256_sub_epi32(DD[c], ghv), _mm256_sub_epi32(hc, gsum));
+      DD[c] = d;
+      const __m256i idx = _mm256_add_epi32(
+          ri, _mm256_load_si256(reinterpret_cast<const __m256i*>(colIdx + static_cast<size_t>(c) * 8)));
+      const __m256i sc = _mm256_i32gather_epi32(mat, idx, 4);
+      hh = _mm256_max_epi32(_mm256_max_epi32(_mm256_add_epi32(p, sc), f), d);
+      p = hc;
+      HH[c] = hh;
+      const __m256i take = _mm256_and_si256(_mm256_and_si256(activeV, _mm256_cmpgt_epi32(colsv, cv)),
+                                            _mm256_cmpgt_epi32(hh, cost));
+      if (LaneBits8(take)) {
+        cost = _mm256_blendv_epi8(cost, hh, take);
+        sb1 = _mm256_blendv_epi8(sb1, iv, take);
+        sb2 = _mm256_blendv_epi8(sb2, _mm256_sub_epi32(se2v, cv), take);
+        // A lane that reaches its best is done at this very cell.
+        active &= ~LaneBits8(_mm256_andnot_si256(_mm256_cmpgt_epi32(bestv, cost), take));
+        if (!active) break;
+        activeV = LaneMask8(active);
+      }
+    }
+  }
+  alignas(32) int32_t o1[8], o2[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(o1), sb1);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(o2), sb2);
+  for (int32_t l = 0; l < count; ++l) {
+    ends[l].Sb1 = o1[l];
+    ends[l].Sb2 = o2[l];
+  }
+}
+
 // The reverse passes of a batch, one pair per lane, each lane walking back
 // from its own end in the scalar order and stopping where the scalar pass
 // stops. Scores come from the matrix by gathered indices (first code x 32 +
@@ -786,6 +883,8 @@ int32_t TClustalWEngine::PairAlign() {
           for (int32_t l = 0; l < count; ++l) ends[l] = ForwardPass(st, scratch, a, len, bs[l], ms[l], gs[l], gh);
         if (lanes == 16 && count > 1)
           ReverseBatch16(st, batch, a, bs.data(), gs.data(), gh, count, ends.data());
+        else if (lanes == 8 && count > 1)
+          ReverseBatch8(st, batch, a, bs.data(), gs.data(), gh, count, ends.data());
         else
           for (int32_t l = 0; l < count; ++l) ReversePass(st, scratch, a, bs[l], gs[l], gh, ends[l]);
         for (int32_t l = 0; l < count; ++l) record(i, js[l], FinishPair(st, scratch, i, js[l], gs[l], gh, ends[l]));
