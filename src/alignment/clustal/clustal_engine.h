@@ -91,6 +91,10 @@ struct TClustalEngineSettings {
   int32_t VectorLanes = 0;
 };
 
+// Pairs the pairwise stage aligns side by side on this processor (16 with
+// AVX-512, 8 with AVX2, else 1).
+int32_t ClustalVectorLanes();
+
 // The engine settings of a component's settings record.
 TClustalEngineSettings ClustalEngineSettingsFrom(const TClustalSettings& S, bool IsDNA, int32_t NoOfThreads);
 

@@ -37,8 +37,9 @@ struct TPairScratch : TClustalEditScript {
   int32_t S(int32_t i, int32_t j) const { return (*Mat)[A[i]][B[j]]; }
   int32_t Tb(int32_t tb, int32_t k) const { return k <= 0 ? 0 : tb + GH * k; }
 
-  // Striped passes (AVX-512) for the larger Myers-Miller steps.
-  bool Striped = false;
+  // Lanes of the striped passes for the larger Myers-Miller steps (16 with
+  // AVX-512, 8 with AVX2; 0 none).
+  int32_t Striped = 0;
   std::vector<int32_t> SProf, SH, SE, SOut, STH, STD;
   std::vector<uint8_t> SRows, SCols;
 
@@ -53,6 +54,8 @@ struct TPairScratch : TClustalEditScript {
 
 void StripedHalfPass(TPairScratch& W, int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols,
                      int32_t N, int32_t EndGap);
+void StripedHalfPass8(TPairScratch& W, int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols,
+                      int32_t N, int32_t EndGap);
 
 // One half of a Myers-Miller step: Count rows of the first sequence
 // (Rows[0], Rows[Step], ...) against the N columns of the second, walking
@@ -198,10 +201,114 @@ __attribute__((target("avx512f"))) void StripedHalfPass(TPairScratch& W, int32_t
   }
 }
 
+// StripedHalfPass with AVX2: eight lanes, the same cells.
+// A vector moved up by one lane, Low entering lane 0.
+__attribute__((target("avx2"))) inline __m256i ShiftUp8(__m256i V, int32_t Low) {
+  const __m256i up = _mm256_permutevar8x32_epi32(V, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+  return _mm256_blend_epi32(up, _mm256_set1_epi32(Low), 1);
+}
+
+__attribute__((target("avx2"))) void StripedHalfPass8(TPairScratch& W, int32_t* H, int32_t* D, const uint8_t* Rows,
+                                                      int32_t Count, const uint8_t* Cols, int32_t N, int32_t EndGap) {
+  constexpr int32_t L = 8;
+  constexpr int32_t NegInf = INT32_MIN / 4;
+  const int32_t seg = (N + L - 1) / L;
+  const int32_t g = W.G, gh = W.GH;
+  // Profile rows for the codes of these rows only.
+  int8_t slot[ClustalMatrixSide];
+  std::fill(slot, slot + ClustalMatrixSide, static_cast<int8_t>(-1));
+  int32_t slots = 0;
+  for (int32_t r = 0; r < Count; ++r)
+    if (slot[Rows[r] & 31] < 0) slot[Rows[r] & 31] = static_cast<int8_t>(slots++);
+  const size_t width = static_cast<size_t>(seg) * L;
+  W.SProf.resize(static_cast<size_t>(slots) * width + 16);
+  int32_t* prof = Aligned64(W.SProf.data());
+  for (int32_t c = 0; c < ClustalMatrixSide; ++c) {
+    if (slot[c] < 0) continue;
+    int32_t* pc = prof + slot[c] * width;
+    const int32_t* mrow = (*W.Mat)[c].data();
+    for (int32_t k = 0; k < seg; ++k)
+      for (int32_t l = 0; l < L; ++l) {
+        const int32_t j = l * seg + k + 1;
+        pc[static_cast<size_t>(k) * L + l] = j <= N ? mrow[Cols[j]] : 0;
+      }
+  }
+  W.SH.resize(width + 16);
+  W.SE.resize(width + 16);
+  __m256i* vH = reinterpret_cast<__m256i*>(Aligned64(W.SH.data()));
+  __m256i* vE = reinterpret_cast<__m256i*>(Aligned64(W.SE.data()));
+  // Row 0: H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
+  {
+    alignas(32) int32_t hv[L], ev[L];
+    for (int32_t k = 0; k < seg; ++k) {
+      for (int32_t l = 0; l < L; ++l) {
+        const int32_t j = l * seg + k + 1;
+        hv[l] = -EndGap - gh * j;
+        ev[l] = hv[l] - g;
+      }
+      vH[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(hv));
+      vE[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(ev));
+    }
+  }
+  const __m256i vgh = _mm256_set1_epi32(gh), vggh = _mm256_set1_epi32(g + gh), vg = _mm256_set1_epi32(g);
+  const __m256i neg = _mm256_set1_epi32(NegInf);
+  int32_t t = -EndGap, h0 = 0;  // H(i, 0) of the row before
+  for (int32_t r = 0; r < Count; ++r) {
+    const int32_t prevH0 = h0;
+    t -= gh;
+    h0 = t;
+    const __m256i* pr = reinterpret_cast<const __m256i*>(prof + slot[Rows[r] & 31] * width);
+    // Diagonal into each lane's first column: the previous row's value left of it.
+    __m256i diag = ShiftUp8(vH[seg - 1], prevH0);
+    // F entering column 1 from column 0; other lanes get theirs in the second sweep.
+    __m256i f = _mm256_blend_epi32(neg, _mm256_set1_epi32(t - g - gh), 1);
+    for (int32_t k = 0; k < seg; ++k) {
+      const __m256i hPrev = vH[k];
+      const __m256i e = _mm256_max_epi32(_mm256_sub_epi32(hPrev, vggh), _mm256_sub_epi32(vE[k], vgh));
+      __m256i h = _mm256_add_epi32(diag, pr[k]);
+      h = _mm256_max_epi32(_mm256_max_epi32(h, e), f);
+      diag = hPrev;
+      vH[k] = h;
+      vE[k] = e;
+      f = _mm256_max_epi32(_mm256_sub_epi32(f, vgh), _mm256_sub_epi32(h, vggh));
+    }
+    // Gaps along the row from one lane's run into the next.
+    f = ShiftUp8(f, NegInf);
+    bool carry = true;
+    for (int32_t pass = 0; pass < L && carry; ++pass) {
+      for (int32_t k = 0; k < seg; ++k) {
+        const __m256i h = vH[k];
+        // Nothing left to carry once no lane's gap beats opening one here.
+        if (_mm256_testz_si256(_mm256_cmpgt_epi32(f, _mm256_sub_epi32(h, vg)), _mm256_set1_epi32(-1))) {
+          carry = false;
+          break;
+        }
+        vH[k] = _mm256_max_epi32(h, f);
+        f = _mm256_sub_epi32(f, vgh);
+      }
+      f = ShiftUp8(f, NegInf);
+    }
+  }
+  // Back to column order.
+  W.SOut.resize(2 * width + 32);
+  int32_t* oh = Aligned64(W.SOut.data());
+  int32_t* oe = oh + width;
+  for (int32_t k = 0; k < seg; ++k) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(oh + static_cast<size_t>(k) * L), vH[k]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(oe + static_cast<size_t>(k) * L), vE[k]);
+  }
+  H[0] = Count > 0 ? h0 : 0;
+  for (int32_t j = 1; j <= N; ++j) {
+    const int32_t q = j - 1, l = q / seg, k = q % seg;
+    H[j] = oh[static_cast<size_t>(k) * L + l];
+    D[j] = oe[static_cast<size_t>(k) * L + l];
+  }
+}
+
 #pragma GCC diagnostic pop
 
-// The larger half passes go striped where the processor takes AVX-512; the
-// backward one on reversed copies of its rows and columns.
+// The larger half passes go striped where the processor takes AVX-512 or
+// AVX2; the backward one on reversed copies of its rows and columns.
 template <int32_t Step>
 void TPairScratch::AnyHalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols,
                                int32_t N, int32_t EndGap) {
@@ -209,8 +316,9 @@ void TPairScratch::AnyHalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int3
     HalfPass<Step>(H, D, Rows, Count, Cols, N, EndGap);
     return;
   }
+  auto striped = Striped == 16 ? StripedHalfPass : StripedHalfPass8;
   if (Step > 0) {
-    StripedHalfPass(*this, H, D, Rows, Count, Cols, N, EndGap);
+    striped(*this, H, D, Rows, Count, Cols, N, EndGap);
     return;
   }
   // Backward: row r is Rows[-r], column j' (1..N) is Cols[N - j'], and H'[j'] is H[N - j'].
@@ -220,7 +328,7 @@ void TPairScratch::AnyHalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int3
   for (int32_t j = 1; j <= N; ++j) SCols[j] = Cols[N - j];
   STH.resize(N + 1);
   STD.resize(N + 1);
-  StripedHalfPass(*this, STH.data(), STD.data(), SRows.data(), Count, SCols.data(), N, EndGap);
+  striped(*this, STH.data(), STD.data(), SRows.data(), Count, SCols.data(), N, EndGap);
   for (int32_t j = 0; j <= N; ++j) {
     H[N - j] = STH[j];
     if (j > 0) D[N - j] = STD[j];
@@ -779,6 +887,8 @@ float FinishPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj, 
 
 }  // namespace
 
+int32_t ClustalVectorLanes() { return PairLanes(0); }
+
 int32_t TClustalWEngine::PairAlign() {
   const int32_t n = FSeqCount;
   if (n < 2) return 0;
@@ -846,7 +956,7 @@ int32_t TClustalWEngine::PairAlign() {
   };
   auto work = [&](bool reporter) {
     TPairScratch scratch(maxLen);
-    scratch.Striped = lanes == 16;
+    scratch.Striped = lanes >= 8 ? lanes : 0;
     TBatchScratch batch;
     int32_t reported = -1;
     std::vector<int32_t> js(lanes), ms(lanes), gs(lanes);
