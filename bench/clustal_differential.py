@@ -10,7 +10,8 @@ alignments are identical row for row and, when not, the first stage that
 differs:
 
   pairwise     a pair's "Aligned. Score"
-  guide tree   a split or a branch length of the unrooted tree
+  guide tree   a split of the unrooted tree, or a branch length that changes
+               clustalw's alignment when it is given our tree
   root branch  clustalw given our rooted tree (-USETREE) aligns as we do and
                its own run took other groups
   child order  the same, with the same groups taken in another order
@@ -300,12 +301,17 @@ def diagnose(cli, work, dna, option, names):
     with open(os.path.join(work, "set.dnd")) as f:
         cw_tree = splits(f.read(), names)
     ours_tree = splits(re.search(r"^TREE (.*)$", ours_log, re.M).group(1), names)
-    if cw_tree.keys() != ours_tree.keys() or any(abs(cw_tree[k] - ours_tree[k]) > 2e-5 for k in cw_tree):
+    tree_differs = cw_tree.keys() != ours_tree.keys() or any(abs(cw_tree[k] - ours_tree[k]) > 2e-5 for k in cw_tree)
+    if tree_differs and cw_tree.keys() != ours_tree.keys():
         return False, "guide tree"
     with open(os.path.join(work, "ours.rooted.dnd"), "w") as f:
         f.write(re.search(r"^ROOTED (.*)$", ours_log, re.M).group(1) + "\n")
     given_log = run_clustalw(work, "set.fas", dna, option, "given.fas", ["-USETREE=ours.rooted.dnd"])
     given = read_fasta(os.path.join(work, "given.fas"))
+    # A branch length that parts but leaves clustalw's own alignment when it
+    # is given our tree does not matter; the difference lies further on.
+    if tree_differs and given != theirs:
+        return False, "guide tree"
     if given == ours:
         own = sorted(step_key(m) for m in steps_of(cw_log))
         took = sorted(step_key(m) for m in steps_of(given_log))

@@ -309,7 +309,8 @@ TEST_P(ClustalDiffSet, AlignsAsClustalw) {
 INSTANTIATE_TEST_SUITE_P(Differences, ClustalDiffSet,
                          ::testing::Values(TDiffSet{"unequal_lengths", false}, TDiffSet{"last_four_tie", false},
                                            TDiffSet{"identical_rows", true}, TDiffSet{"root_reach", false},
-                                           TDiffSet{"rerooted_order", true}, TDiffSet{"top_moves", true}),
+                                           TDiffSet{"rerooted_order", true}, TDiffSet{"top_moves", true},
+                                           TDiffSet{"n_against_c", true}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -929,9 +929,17 @@ int32_t TClustalWEngine::PairAlign() {
   const TClustalXref& xref = st.Dna ? NucleotideOrderToCode() : ProteinOrderToCode();
   if (GetClustalMatrix(*table, xref, st.Mat, true, static_cast<int32_t>(st.IntScale), st.AverageMismatch) == 0)
     return -1;
-  // Transitions score as mismatches here; their weight counts in the
-  // profile stage only, as in clustalw, whose pairwise identities (and so
-  // guide trees) this stage reproduces.
+  // Transitions score as mismatches here. clustalw 2.1 gives the transition
+  // weight instead to the pairs whose codes are the places of A-G, C-T and
+  // C-U in the nucleotide order (A-E, C-M and C-N); so does this stage, whose
+  // pairwise identities (and so guide trees) are clustalw's.
+  if (st.Dna) {
+    const int32_t ts = static_cast<int32_t>(FSettings.TransitionWeight * st.Mat[0][0]);
+    for (auto [x, y] : {std::pair{'A', 'G'}, {'C', 'T'}, {'C', 'U'}}) {
+      const size_t a = ClustalNucleotideOrder.find(x), b = ClustalNucleotideOrder.find(y);
+      st.Mat[a][b] = st.Mat[b][a] = ts;
+    }
+  }
   int32_t maxLen = 0;
   st.Residues.resize(n);
   for (int32_t i = 0; i < n; ++i) {
