@@ -277,6 +277,7 @@ TEST(ClustalEngine, StopAtAnyMomentIsAStop) {
 struct TDiffSet {
   const char* Name;
   bool Dna;
+  bool EndGapSeparation = false;  // clustalw run with -ENDGAPS
 };
 
 class ClustalDiffSet : public ::testing::TestWithParam<TDiffSet> {};
@@ -287,7 +288,9 @@ TEST_P(ClustalDiffSet, AlignsAsClustalw) {
   const auto data = ReadFastaSet(ClustalFixture(name + ".fas"));
   TClustalEngineHooks hooks;
   hooks.ContinueAfterWarning = [](const std::string&) { return true; };
-  TClustalWEngine e(ClustalEngineSettingsFrom(TClustalSettings{}, set.Dna, 0), hooks);
+  TClustalSettings component;
+  component.EndGapSeparation = set.EndGapSeparation;
+  TClustalWEngine e(ClustalEngineSettingsFrom(component, set.Dna, 0), hooks);
   e.SetSeqArray(data.Rows);
   ASSERT_EQ(e.PairAlign(), 1);
   e.MakeGuideTree();
@@ -310,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Differences, ClustalDiffSet,
                          ::testing::Values(TDiffSet{"unequal_lengths", false}, TDiffSet{"last_four_tie", false},
                                            TDiffSet{"identical_rows", true}, TDiffSet{"root_reach", false},
                                            TDiffSet{"rerooted_order", true}, TDiffSet{"top_moves", true},
-                                           TDiffSet{"n_against_c", true}),
+                                           TDiffSet{"n_against_c", true}, TDiffSet{"end_gaps", true, true}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

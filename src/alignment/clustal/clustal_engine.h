@@ -75,6 +75,8 @@ struct TClustalEngineSettings {
   bool KeepNegativeScores = false;
   bool HydrophilicOff = false;
   bool ResidueSpecificOff = false;
+  // End gap separation: kept and passed on, but as in clustalw 2.1 it
+  // changes no alignment; end gaps count as gaps only when penalised.
   bool CountEndGaps = false;
   bool PenaliseEndGaps = false;
   double PairwiseDNAGapOpening = 15.0;

@@ -548,7 +548,9 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
   sw.Hydrophilic = !FSettings.HydrophilicOff;
   sw.ResidueSpecific = !FSettings.ResidueSpecificOff;
   sw.Separation = FSettings.GapSeparation;
-  sw.CountEndGaps = FSettings.CountEndGaps || FSettings.PenaliseEndGaps;
+  // clustalw 2.1 aligns alike with its end gap separation on and off (its
+  // -ENDGAPS changes no row): end gaps count only where they are penalised.
+  sw.CountEndGaps = FSettings.PenaliseEndGaps;
   std::vector<int32_t> prf1(static_cast<size_t>(len1 + 2) * ProfileWidth, 0);
   std::vector<int32_t> prf2(static_cast<size_t>(len2 + 2) * ProfileWidth, 0);
   std::vector<int32_t> gaps1, gaps2;
