@@ -313,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(Differences, ClustalDiffSet,
                          ::testing::Values(TDiffSet{"unequal_lengths", false}, TDiffSet{"last_four_tie", false},
                                            TDiffSet{"identical_rows", true}, TDiffSet{"root_reach", false},
                                            TDiffSet{"rerooted_order", true}, TDiffSet{"top_moves", true},
-                                           TDiffSet{"n_against_c", true}, TDiffSet{"end_gaps", true, true}),
+                                           TDiffSet{"n_against_c", true}, TDiffSet{"end_gaps", true, true},
+                                           TDiffSet{"third_top", true}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -251,9 +251,14 @@ void TClustalWEngine::ReadAndRootTree() {
     FNodes[newRoot] = TNode{t, p, -1, 0.0, false, 0};
     int32_t prev = p, cur = t, newParent = newRoot;
     double pass = old - FNodes[p].Dist;
+    // clustalw holds the top as ((first, second), third): a path that leaves
+    // the top by the third cluster keeps the first two in their order.
+    const int32_t topPair = 2 * n - 3, third = FNodes[topPair].Right;
+    bool byThird = false;
     for (;;) {
       const int32_t oldParent = FNodes[cur].Parent;
       const double oldDist = FNodes[cur].Dist;
+      if (cur == topPair && prev == third) byThird = true;
       ReplaceChild(FNodes, cur, prev, oldParent);
       FNodes[cur].Parent = newParent;
       FNodes[cur].Dist = pass;
@@ -265,13 +270,15 @@ void TClustalWEngine::ReadAndRootTree() {
     }
     // The old root has one child left: that child takes its place. When it
     // is the inner node that held the last two clusters, clustalw lists
-    // them the other way round from then on.
+    // them the other way round from then on (as it would, turning round
+    // ((first, second), third) from the first cluster).
     const int32_t other = FNodes[cur].Left >= 0 ? FNodes[cur].Left : FNodes[cur].Right;
     if (other == 2 * n - 3) std::swap(FNodes[other].Left, FNodes[other].Right);
     FNodes[other].Dist += FNodes[cur].Dist;
     const int32_t par = FNodes[cur].Parent;
     ReplaceChild(FNodes, par, cur, other);
     FNodes[other].Parent = par;
+    if (byThird) std::swap(FNodes[topPair].Left, FNodes[topPair].Right);
     FNodes[cur] = TNode{};
     FNodes[p].Parent = newRoot;
     FRoot = newRoot;
