@@ -412,7 +412,7 @@ int32_t TProfileDP::Split(int32_t A, int32_t B, int32_t M, int32_t N, int32_t Tb
   return best;
 }
 
-const TClustalMatrixTable& ProfileProteinTable(TProteinMatrix Series, bool KeepNegative, int32_t Pcid, int32_t MinLen,
+const TClustalMatrixTable& ProfileProteinTable(TProteinMatrix Series, bool KeepNegative, double Pcid, int32_t MinLen,
                                                double& Scale, int32_t& IntScale) {
   IntScale = 100;
   Scale = 0.75;
@@ -467,7 +467,9 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
   double pcidSum = 0;
   for (int32_t i : g1)
     for (int32_t j : g2) pcidSum += FDistances[i][j];
-  const int32_t pcid = static_cast<int32_t>(pcidSum / (static_cast<double>(g1.size()) * g2.size()));
+  // clustalw 2.1 picks the matrix by the mean identity as it is, not by
+  // its whole percent: 35.5 takes the matrix above 35.
+  const double pcid = pcidSum / (static_cast<double>(g1.size()) * g2.size());
 
   auto copyRows = [&](const std::vector<int32_t>& g, std::vector<std::vector<uint8_t>>& rows, std::vector<int32_t>& w,
                       int32_t& len, int64_t& residues) {
