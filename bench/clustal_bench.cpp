@@ -53,11 +53,13 @@ void BM_ClustalAlign(benchmark::State& State, const char* Set, bool Dna, int32_t
     benchmark::DoNotOptimize(out);
     // For scoring against the true alignment (bench/clustal_score.py).
     if (const char* dir = std::getenv("ZOVA_CLUSTAL_BENCH_OUT")) {
-      std::ofstream f(std::string(dir) + "/" + Set + ".ours.fas");
+      std::ofstream f(std::string(dir) + "/" + Set + ".t" + std::to_string(Threads) + ".ours.fas");
       for (size_t i = 0; i < out.size(); ++i) f << ">s" << i + 1 << "\n" << out[i] << "\n";
     }
   }
   State.counters["threads"] = Threads > 0 ? Threads : GetNoOfProcessors();
+  // The vector width the pairwise stage uses here: 32-bit lanes x 32.
+  State.counters["vector_bits"] = ClustalVectorLanes() * 32;
   State.counters["peak_MB"] = GetPeakWorkingSetSizeMB();
 }
 

@@ -95,9 +95,9 @@ TEST(ClustalEngine, ProteinProfileStageEqualsClustalwWithoutResidueSpecificPenal
 }
 
 // Guide trees with several edges that can balance the mean leaf depths:
-// clustalw roots on the one above the leaf deepest from the top of its tree
-// file, which decides the groups' order and weights; the alignments then
-// equal clustalw's row for row.
+// clustalw roots on the one whose leaves reach least far to the path up to
+// the top of its tree file, which decides the groups and the weights; the
+// alignments then equal clustalw's row for row.
 TEST(ClustalEngine, RootCandidatesThatTieAsClustalw) {
   ExpectProteinAlignmentOfClustalw("rootties_a.fas", "rootties_a.clustalw.fas", true);
   ExpectProteinAlignmentOfClustalw("rootties_b.fas", "rootties_b.clustalw.fas", true);
@@ -215,6 +215,38 @@ TEST(ClustalEngine, VectorLanesGiveTheOnePairResults) {
   }
 }
 
+// Profile steps on separate branches of the guide tree run side by side:
+// one thread and four give the same rows and the same step scores, in the
+// same order.
+TEST(ClustalEngine, ProfileStepsOnThreadsGiveTheOneThreadResult) {
+  for (const TSimSet set : {TSimSet{"dna_60", true, "default"}, TSimSet{"protein_40", false, "default"}}) {
+    const auto data = ReadFastaSet(SimFixture(std::string(set.Name) + ".fas"));
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::vector<int32_t>> steps;
+    for (int32_t threads : {1, 4}) {
+      TClustalEngineSettings settings = SimSettings(set);
+      settings.NoOfThreads = threads;
+      std::vector<int32_t> scores;
+      TClustalEngineHooks hooks;
+      hooks.ContinueAfterWarning = [](const std::string&) { return true; };
+      hooks.ProfileStep = [&](int32_t Seqs, int32_t Score, bool) {
+        scores.push_back(Seqs);
+        scores.push_back(Score);
+      };
+      TClustalWEngine e(settings, hooks);
+      e.SetSeqArray(data.Rows);
+      std::vector<std::string> out;
+      std::string err;
+      ASSERT_TRUE(e.DoMultipleAlignment(out, err)) << err;
+      rows.push_back(out);
+      steps.push_back(scores);
+    }
+    EXPECT_EQ(rows[0], rows[1]) << set.Name;
+    EXPECT_EQ(steps[0], steps[1]) << set.Name;
+    EXPECT_FALSE(steps[0].empty());
+  }
+}
+
 // A stop at any moment of a run on four threads (batches of pairs in flight,
 // profile steps) ends it as a stop: no result, no error message, and a run
 // that gets to the end is whole.
@@ -237,6 +269,53 @@ TEST(ClustalEngine, StopAtAnyMomentIsAStop) {
       EXPECT_EQ(err, "");
   }
 }
+
+// Small sets on which our aligner once parted from clustalw 2.1, each for
+// one reason (tests/fixtures/alignment/clustal/make_diff_fixtures.sh): the
+// guide tree must be clustalw's, split for split, and the alignment its own,
+// row for row.
+struct TDiffSet {
+  const char* Name;
+  bool Dna;
+  bool EndGapSeparation = false;  // clustalw run with -ENDGAPS
+};
+
+class ClustalDiffSet : public ::testing::TestWithParam<TDiffSet> {};
+
+TEST_P(ClustalDiffSet, AlignsAsClustalw) {
+  const TDiffSet set = GetParam();
+  const std::string name = std::string("diff/") + set.Name;
+  const auto data = ReadFastaSet(ClustalFixture(name + ".fas"));
+  TClustalEngineHooks hooks;
+  hooks.ContinueAfterWarning = [](const std::string&) { return true; };
+  TClustalSettings component;
+  component.EndGapSeparation = set.EndGapSeparation;
+  TClustalWEngine e(ClustalEngineSettingsFrom(component, set.Dna, 0), hooks);
+  e.SetSeqArray(data.Rows);
+  ASSERT_EQ(e.PairAlign(), 1);
+  e.MakeGuideTree();
+  std::ifstream in(ClustalFixture(name + ".dnd"));
+  std::stringstream dnd;
+  dnd << in.rdbuf();
+  const auto ours = test::TreeDataSplits(e.GuideTree());
+  const auto theirs = test::NewickSplits(dnd.str(), data.Names);
+  ASSERT_EQ(ours.size(), theirs.size());
+  for (const auto& [split, len] : theirs) {
+    auto it = ours.find(split);
+    ASSERT_NE(it, ours.end()) << "split " << split << " missing";
+    EXPECT_NEAR(it->second, len, 1e-5) << split;
+  }
+  ASSERT_EQ(e.MAlign(), static_cast<int32_t>(data.Rows.size()));
+  EXPECT_EQ(e.AlignedSequences(), ReadFastaSet(ClustalFixture(name + ".clustalw.fas")).Rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Differences, ClustalDiffSet,
+                         ::testing::Values(TDiffSet{"unequal_lengths", false}, TDiffSet{"last_four_tie", false},
+                                           TDiffSet{"identical_rows", true}, TDiffSet{"root_reach", false},
+                                           TDiffSet{"rerooted_order", true}, TDiffSet{"top_moves", true},
+                                           TDiffSet{"n_against_c", true}, TDiffSet{"end_gaps", true, true},
+                                           TDiffSet{"third_top", true}, TDiffSet{"mean_identity", false}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Simulated, ClustalSimulatedSet,

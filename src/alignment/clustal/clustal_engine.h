@@ -10,8 +10,9 @@
 // spare, an end marker follows the last residue).
 //
 // Scores are integers on scaled matrices; every conversion truncates toward
-// zero. The pairwise stage runs on NoOfThreads workers (0: every core); each
-// pair is computed alone, so the result never depends on the thread count.
+// zero. The pairwise stage and the profile steps on separate branches of the
+// guide tree run on NoOfThreads workers (0: every core); each pair and each
+// step is computed alone, so the result never depends on the thread count.
 //
 // Hooks are called on the thread that runs the engine: CheckCancel (true
 // stops) once per pair and per profile step, the progress hooks with done
@@ -74,6 +75,8 @@ struct TClustalEngineSettings {
   bool KeepNegativeScores = false;
   bool HydrophilicOff = false;
   bool ResidueSpecificOff = false;
+  // End gap separation: kept and passed on, but as in clustalw 2.1 it
+  // changes no alignment; end gaps count as gaps only when penalised.
   bool CountEndGaps = false;
   bool PenaliseEndGaps = false;
   double PairwiseDNAGapOpening = 15.0;
@@ -90,6 +93,10 @@ struct TClustalEngineSettings {
   int32_t VectorLanes = 0;
 };
 
+// Pairs the pairwise stage aligns side by side on this processor (16 with
+// AVX-512, 8 with AVX2, else 1).
+int32_t ClustalVectorLanes();
+
 // The engine settings of a component's settings record.
 TClustalEngineSettings ClustalEngineSettingsFrom(const TClustalSettings& S, bool IsDNA, int32_t NoOfThreads);
 
@@ -98,6 +105,11 @@ struct TClustalEngineHooks {
   std::function<void(int32_t Done, int32_t Total)> PairwiseProgress;
   std::function<void(int32_t Done, int32_t Total)> MultipleProgress;
   std::function<bool(const std::string& Msg)> ContinueAfterWarning;
+  // Each profile step with its score: along the tree the number of
+  // sequences that take part (called once those steps are done, in step
+  // order), for a divergent sequence added last its 1-based number
+  // (clustalw's "Group" and "Sequence" log lines).
+  std::function<void(int32_t Seqs, int32_t Score, bool Divergent)> ProfileStep;
 };
 
 // Sequence weights are normalised to this total (so they stay fine enough
@@ -161,7 +173,9 @@ class TClustalWEngine {
   void CalcSeqWeights(std::vector<int32_t>& Weights) const;
   bool TreeDistancesToSimilarities();
   int32_t PrfAlign(const std::vector<int32_t>& Group, const std::vector<uint8_t>& Aligned,
-                   const std::vector<int32_t>& Weights);
+                   const std::vector<int32_t>& Weights, const std::function<bool()>& CheckCancel);
+  int32_t AlignAlongTree(const std::vector<std::vector<int32_t>>& Sets, const std::vector<int32_t>& Parents,
+                         const std::vector<int32_t>& BestIdentity, std::vector<uint8_t>& Aligned, int32_t Steps);
 
   TClustalEngineSettings FSettings;
   TClustalEngineHooks FHooks;

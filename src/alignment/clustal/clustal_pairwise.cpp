@@ -37,8 +37,9 @@ struct TPairScratch : TClustalEditScript {
   int32_t S(int32_t i, int32_t j) const { return (*Mat)[A[i]][B[j]]; }
   int32_t Tb(int32_t tb, int32_t k) const { return k <= 0 ? 0 : tb + GH * k; }
 
-  // Striped passes (AVX-512) for the larger Myers-Miller steps.
-  bool Striped = false;
+  // Lanes of the striped passes for the larger Myers-Miller steps (16 with
+  // AVX-512, 8 with AVX2; 0 none).
+  int32_t Striped = 0;
   std::vector<int32_t> SProf, SH, SE, SOut, STH, STD;
   std::vector<uint8_t> SRows, SCols;
 
@@ -53,6 +54,8 @@ struct TPairScratch : TClustalEditScript {
 
 void StripedHalfPass(TPairScratch& W, int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols,
                      int32_t N, int32_t EndGap);
+void StripedHalfPass8(TPairScratch& W, int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols,
+                      int32_t N, int32_t EndGap);
 
 // One half of a Myers-Miller step: Count rows of the first sequence
 // (Rows[0], Rows[Step], ...) against the N columns of the second, walking
@@ -198,10 +201,114 @@ __attribute__((target("avx512f"))) void StripedHalfPass(TPairScratch& W, int32_t
   }
 }
 
+// StripedHalfPass with AVX2: eight lanes, the same cells.
+// A vector moved up by one lane, Low entering lane 0.
+__attribute__((target("avx2"))) inline __m256i ShiftUp8(__m256i V, int32_t Low) {
+  const __m256i up = _mm256_permutevar8x32_epi32(V, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+  return _mm256_blend_epi32(up, _mm256_set1_epi32(Low), 1);
+}
+
+__attribute__((target("avx2"))) void StripedHalfPass8(TPairScratch& W, int32_t* H, int32_t* D, const uint8_t* Rows,
+                                                      int32_t Count, const uint8_t* Cols, int32_t N, int32_t EndGap) {
+  constexpr int32_t L = 8;
+  constexpr int32_t NegInf = INT32_MIN / 4;
+  const int32_t seg = (N + L - 1) / L;
+  const int32_t g = W.G, gh = W.GH;
+  // Profile rows for the codes of these rows only.
+  int8_t slot[ClustalMatrixSide];
+  std::fill(slot, slot + ClustalMatrixSide, static_cast<int8_t>(-1));
+  int32_t slots = 0;
+  for (int32_t r = 0; r < Count; ++r)
+    if (slot[Rows[r] & 31] < 0) slot[Rows[r] & 31] = static_cast<int8_t>(slots++);
+  const size_t width = static_cast<size_t>(seg) * L;
+  W.SProf.resize(static_cast<size_t>(slots) * width + 16);
+  int32_t* prof = Aligned64(W.SProf.data());
+  for (int32_t c = 0; c < ClustalMatrixSide; ++c) {
+    if (slot[c] < 0) continue;
+    int32_t* pc = prof + slot[c] * width;
+    const int32_t* mrow = (*W.Mat)[c].data();
+    for (int32_t k = 0; k < seg; ++k)
+      for (int32_t l = 0; l < L; ++l) {
+        const int32_t j = l * seg + k + 1;
+        pc[static_cast<size_t>(k) * L + l] = j <= N ? mrow[Cols[j]] : 0;
+      }
+  }
+  W.SH.resize(width + 16);
+  W.SE.resize(width + 16);
+  __m256i* vH = reinterpret_cast<__m256i*>(Aligned64(W.SH.data()));
+  __m256i* vE = reinterpret_cast<__m256i*>(Aligned64(W.SE.data()));
+  // Row 0: H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
+  {
+    alignas(32) int32_t hv[L], ev[L];
+    for (int32_t k = 0; k < seg; ++k) {
+      for (int32_t l = 0; l < L; ++l) {
+        const int32_t j = l * seg + k + 1;
+        hv[l] = -EndGap - gh * j;
+        ev[l] = hv[l] - g;
+      }
+      vH[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(hv));
+      vE[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(ev));
+    }
+  }
+  const __m256i vgh = _mm256_set1_epi32(gh), vggh = _mm256_set1_epi32(g + gh), vg = _mm256_set1_epi32(g);
+  const __m256i neg = _mm256_set1_epi32(NegInf);
+  int32_t t = -EndGap, h0 = 0;  // H(i, 0) of the row before
+  for (int32_t r = 0; r < Count; ++r) {
+    const int32_t prevH0 = h0;
+    t -= gh;
+    h0 = t;
+    const __m256i* pr = reinterpret_cast<const __m256i*>(prof + slot[Rows[r] & 31] * width);
+    // Diagonal into each lane's first column: the previous row's value left of it.
+    __m256i diag = ShiftUp8(vH[seg - 1], prevH0);
+    // F entering column 1 from column 0; other lanes get theirs in the second sweep.
+    __m256i f = _mm256_blend_epi32(neg, _mm256_set1_epi32(t - g - gh), 1);
+    for (int32_t k = 0; k < seg; ++k) {
+      const __m256i hPrev = vH[k];
+      const __m256i e = _mm256_max_epi32(_mm256_sub_epi32(hPrev, vggh), _mm256_sub_epi32(vE[k], vgh));
+      __m256i h = _mm256_add_epi32(diag, pr[k]);
+      h = _mm256_max_epi32(_mm256_max_epi32(h, e), f);
+      diag = hPrev;
+      vH[k] = h;
+      vE[k] = e;
+      f = _mm256_max_epi32(_mm256_sub_epi32(f, vgh), _mm256_sub_epi32(h, vggh));
+    }
+    // Gaps along the row from one lane's run into the next.
+    f = ShiftUp8(f, NegInf);
+    bool carry = true;
+    for (int32_t pass = 0; pass < L && carry; ++pass) {
+      for (int32_t k = 0; k < seg; ++k) {
+        const __m256i h = vH[k];
+        // Nothing left to carry once no lane's gap beats opening one here.
+        if (_mm256_testz_si256(_mm256_cmpgt_epi32(f, _mm256_sub_epi32(h, vg)), _mm256_set1_epi32(-1))) {
+          carry = false;
+          break;
+        }
+        vH[k] = _mm256_max_epi32(h, f);
+        f = _mm256_sub_epi32(f, vgh);
+      }
+      f = ShiftUp8(f, NegInf);
+    }
+  }
+  // Back to column order.
+  W.SOut.resize(2 * width + 32);
+  int32_t* oh = Aligned64(W.SOut.data());
+  int32_t* oe = oh + width;
+  for (int32_t k = 0; k < seg; ++k) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(oh + static_cast<size_t>(k) * L), vH[k]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(oe + static_cast<size_t>(k) * L), vE[k]);
+  }
+  H[0] = Count > 0 ? h0 : 0;
+  for (int32_t j = 1; j <= N; ++j) {
+    const int32_t q = j - 1, l = q / seg, k = q % seg;
+    H[j] = oh[static_cast<size_t>(k) * L + l];
+    D[j] = oe[static_cast<size_t>(k) * L + l];
+  }
+}
+
 #pragma GCC diagnostic pop
 
-// The larger half passes go striped where the processor takes AVX-512; the
-// backward one on reversed copies of its rows and columns.
+// The larger half passes go striped where the processor takes AVX-512 or
+// AVX2; the backward one on reversed copies of its rows and columns.
 template <int32_t Step>
 void TPairScratch::AnyHalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols,
                                int32_t N, int32_t EndGap) {
@@ -209,8 +316,9 @@ void TPairScratch::AnyHalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int3
     HalfPass<Step>(H, D, Rows, Count, Cols, N, EndGap);
     return;
   }
+  auto striped = Striped == 16 ? StripedHalfPass : StripedHalfPass8;
   if (Step > 0) {
-    StripedHalfPass(*this, H, D, Rows, Count, Cols, N, EndGap);
+    striped(*this, H, D, Rows, Count, Cols, N, EndGap);
     return;
   }
   // Backward: row r is Rows[-r], column j' (1..N) is Cols[N - j'], and H'[j'] is H[N - j'].
@@ -220,7 +328,7 @@ void TPairScratch::AnyHalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int3
   for (int32_t j = 1; j <= N; ++j) SCols[j] = Cols[N - j];
   STH.resize(N + 1);
   STD.resize(N + 1);
-  StripedHalfPass(*this, STH.data(), STD.data(), SRows.data(), Count, SCols.data(), N, EndGap);
+  striped(*this, STH.data(), STD.data(), SRows.data(), Count, SCols.data(), N, EndGap);
   for (int32_t j = 0; j <= N; ++j) {
     H[N - j] = STH[j];
     if (j > 0) D[N - j] = STD[j];
@@ -557,6 +665,103 @@ void ReversePass(const TPairStage& St, TPairScratch& W, const uint8_t* a, const 
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// One lane mask bit per 32-bit lane, both ways.
+__attribute__((target("avx2"))) inline __m256i LaneMask8(int32_t Bits) {
+  const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+  return _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_set1_epi32(Bits), laneBits), _mm256_setzero_si256());
+}
+__attribute__((target("avx2"))) inline int32_t LaneBits8(__m256i M) {
+  return _mm256_movemask_ps(_mm256_castsi256_ps(M));
+}
+
+// The reverse passes of a batch of up to eight pairs (AVX2), lane for lane
+// as ReverseBatch16 below: each lane walks back from its own end in the
+// scalar order and stops where the scalar pass stops.
+__attribute__((target("avx2"))) void ReverseBatch8(const TPairStage& St, TBatchScratch& S, const uint8_t* a,
+                                                   const uint8_t* const* bs, const int32_t* gs, int32_t gh,
+                                                   int32_t count, TLocalEnd* ends) {
+  alignas(32) int32_t gl[8] = {}, bestl[8] = {}, rows[8] = {}, cols[8] = {}, e1[8] = {}, e2[8] = {};
+  int32_t maxR = 0, maxC = 0;
+  int32_t active = 0;
+  for (int32_t l = 0; l < count; ++l) {
+    gl[l] = gs[l];
+    bestl[l] = ends[l].Best;
+    rows[l] = ends[l].Se1;
+    cols[l] = ends[l].Se2;
+    e1[l] = ends[l].Se1;
+    e2[l] = ends[l].Se2;
+    if (rows[l] > 0 && cols[l] > 0) active |= 1 << l;
+    maxR = std::max(maxR, rows[l]);
+    maxC = std::max(maxC, cols[l]);
+  }
+  if (active == 0) {
+    for (int32_t l = 0; l < count; ++l) ends[l].Sb1 = ends[l].Sb2 = 1;
+    return;
+  }
+  S.Prof.assign(static_cast<size_t>(maxR + maxC) * 8 + 32, 0);
+  int32_t* rowIdx = Aligned64(S.Prof.data());
+  int32_t* colIdx = rowIdx + static_cast<size_t>(maxR) * 8;
+  for (int32_t l = 0; l < count; ++l) {
+    for (int32_t r = 0; r < rows[l]; ++r) rowIdx[static_cast<size_t>(r) * 8 + l] = a[rows[l] - r] * ClustalMatrixSide;
+    for (int32_t c = 0; c < cols[l]; ++c) colIdx[static_cast<size_t>(c) * 8 + l] = bs[l][cols[l] - c];
+  }
+  S.HH.assign(static_cast<size_t>(maxC) * 8 + 16, 0);
+  S.DD.assign(static_cast<size_t>(maxC) * 8 + 16, 0);
+  __m256i* HH = reinterpret_cast<__m256i*>(Aligned64(S.HH.data()));
+  __m256i* DD = reinterpret_cast<__m256i*>(Aligned64(S.DD.data()));
+  const __m256i minus1 = _mm256_set1_epi32(-1), zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+  for (int32_t c = 0; c < maxC; ++c) HH[c] = DD[c] = minus1;
+  const __m256i g = _mm256_load_si256(reinterpret_cast<const __m256i*>(gl)), ghv = _mm256_set1_epi32(gh);
+  const __m256i gsum = _mm256_add_epi32(g, ghv);
+  const __m256i bestv = _mm256_load_si256(reinterpret_cast<const __m256i*>(bestl));
+  const __m256i rowsv = _mm256_load_si256(reinterpret_cast<const __m256i*>(rows));
+  const __m256i colsv = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols));
+  const __m256i se1v = _mm256_load_si256(reinterpret_cast<const __m256i*>(e1));
+  const __m256i se2v = _mm256_load_si256(reinterpret_cast<const __m256i*>(e2));
+  const int* mat = St.Mat[0].data();
+  __m256i cost = zero, sb1 = one, sb2 = one;
+  for (int32_t r = 0; r < maxR && active; ++r) {
+    active &= LaneBits8(_mm256_cmpgt_epi32(rowsv, _mm256_set1_epi32(r)));
+    if (!active) break;
+    __m256i activeV = LaneMask8(active);
+    __m256i hh = minus1, f = minus1, p = r == 0 ? zero : minus1;
+    const __m256i ri = _mm256_load_si256(reinterpret_cast<const __m256i*>(rowIdx + static_cast<size_t>(r) * 8));
+    const __m256i iv = _mm256_sub_epi32(se1v, _mm256_set1_epi32(r));
+    __m256i cv = minus1;
+    for (int32_t c = 0; c < maxC; ++c) {
+      cv = _mm256_add_epi32(cv, one);
+      f = _mm256_max_epi32(_mm256_sub_epi32(f, ghv), _mm256_sub_epi32(hh, gsum));
+      const __m256i hc = HH[c];
+      const __m256i d = _mm256_max_epi32(_mm256_sub_epi32(DD[c], ghv), _mm256_sub_epi32(hc, gsum));
+      DD[c] = d;
+      const __m256i idx = _mm256_add_epi32(
+          ri, _mm256_load_si256(reinterpret_cast<const __m256i*>(colIdx + static_cast<size_t>(c) * 8)));
+      const __m256i sc = _mm256_i32gather_epi32(mat, idx, 4);
+      hh = _mm256_max_epi32(_mm256_max_epi32(_mm256_add_epi32(p, sc), f), d);
+      p = hc;
+      HH[c] = hh;
+      const __m256i take = _mm256_and_si256(_mm256_and_si256(activeV, _mm256_cmpgt_epi32(colsv, cv)),
+                                            _mm256_cmpgt_epi32(hh, cost));
+      if (LaneBits8(take)) {
+        cost = _mm256_blendv_epi8(cost, hh, take);
+        sb1 = _mm256_blendv_epi8(sb1, iv, take);
+        sb2 = _mm256_blendv_epi8(sb2, _mm256_sub_epi32(se2v, cv), take);
+        // A lane that reaches its best is done at this very cell.
+        active &= ~LaneBits8(_mm256_andnot_si256(_mm256_cmpgt_epi32(bestv, cost), take));
+        if (!active) break;
+        activeV = LaneMask8(active);
+      }
+    }
+  }
+  alignas(32) int32_t o1[8], o2[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(o1), sb1);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(o2), sb2);
+  for (int32_t l = 0; l < count; ++l) {
+    ends[l].Sb1 = o1[l];
+    ends[l].Sb2 = o2[l];
+  }
+}
+
 // The reverse passes of a batch, one pair per lane, each lane walking back
 // from its own end in the scalar order and stopping where the scalar pass
 // stops. Scores come from the matrix by gathered indices (first code x 32 +
@@ -682,6 +887,8 @@ float FinishPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj, 
 
 }  // namespace
 
+int32_t ClustalVectorLanes() { return PairLanes(0); }
+
 int32_t TClustalWEngine::PairAlign() {
   const int32_t n = FSeqCount;
   if (n < 2) return 0;
@@ -722,9 +929,17 @@ int32_t TClustalWEngine::PairAlign() {
   const TClustalXref& xref = st.Dna ? NucleotideOrderToCode() : ProteinOrderToCode();
   if (GetClustalMatrix(*table, xref, st.Mat, true, static_cast<int32_t>(st.IntScale), st.AverageMismatch) == 0)
     return -1;
-  // Transitions score as mismatches here; their weight counts in the
-  // profile stage only, as in clustalw, whose pairwise identities (and so
-  // guide trees) this stage reproduces.
+  // Transitions score as mismatches here. clustalw 2.1 gives the transition
+  // weight instead to the pairs whose codes are the places of A-G, C-T and
+  // C-U in the nucleotide order (A-E, C-M and C-N); so does this stage, whose
+  // pairwise identities (and so guide trees) are clustalw's.
+  if (st.Dna) {
+    const int32_t ts = static_cast<int32_t>(FSettings.TransitionWeight * st.Mat[0][0]);
+    for (auto [x, y] : {std::pair{'A', 'G'}, {'C', 'T'}, {'C', 'U'}}) {
+      const size_t a = ClustalNucleotideOrder.find(x), b = ClustalNucleotideOrder.find(y);
+      st.Mat[a][b] = st.Mat[b][a] = ts;
+    }
+  }
   int32_t maxLen = 0;
   st.Residues.resize(n);
   for (int32_t i = 0; i < n; ++i) {
@@ -749,7 +964,7 @@ int32_t TClustalWEngine::PairAlign() {
   };
   auto work = [&](bool reporter) {
     TPairScratch scratch(maxLen);
-    scratch.Striped = lanes == 16;
+    scratch.Striped = lanes >= 8 ? lanes : 0;
     TBatchScratch batch;
     int32_t reported = -1;
     std::vector<int32_t> js(lanes), ms(lanes), gs(lanes);
@@ -786,6 +1001,8 @@ int32_t TClustalWEngine::PairAlign() {
           for (int32_t l = 0; l < count; ++l) ends[l] = ForwardPass(st, scratch, a, len, bs[l], ms[l], gs[l], gh);
         if (lanes == 16 && count > 1)
           ReverseBatch16(st, batch, a, bs.data(), gs.data(), gh, count, ends.data());
+        else if (lanes == 8 && count > 1)
+          ReverseBatch8(st, batch, a, bs.data(), gs.data(), gh, count, ends.data());
         else
           for (int32_t l = 0; l < count; ++l) ReversePass(st, scratch, a, bs[l], gs[l], gh, ends[l]);
         for (int32_t l = 0; l < count; ++l) record(i, js[l], FinishPair(st, scratch, i, js[l], gs[l], gh, ends[l]));

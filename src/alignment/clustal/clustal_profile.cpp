@@ -3,10 +3,16 @@
 // alignment), divergent sequences are added one by one at the end.
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "alignment/clustal/clustal_engine.h"
+#include "common/zova_thread.h"
 
 namespace zova {
 
@@ -406,7 +412,7 @@ int32_t TProfileDP::Split(int32_t A, int32_t B, int32_t M, int32_t N, int32_t Tb
   return best;
 }
 
-const TClustalMatrixTable& ProfileProteinTable(TProteinMatrix Series, bool KeepNegative, int32_t Pcid, int32_t MinLen,
+const TClustalMatrixTable& ProfileProteinTable(TProteinMatrix Series, bool KeepNegative, double Pcid, int32_t MinLen,
                                                double& Scale, int32_t& IntScale) {
   IntScale = 100;
   Scale = 0.75;
@@ -447,11 +453,12 @@ const TClustalMatrixTable& ProfileProteinTable(TProteinMatrix Series, bool KeepN
 }  // namespace
 
 int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::vector<uint8_t>& Aligned,
-                                  const std::vector<int32_t>& Weights) {
+                                  const std::vector<int32_t>& Weights, const std::function<bool()>& CheckCancel) {
   const int32_t n = FSeqCount;
   std::vector<int32_t> g1, g2;
   for (int32_t i = 0; i < n; ++i) {
-    if (!Aligned[i]) continue;
+    // Group first: steps on other branches may be marking their own rows.
+    if (Group[i] == 0 || !Aligned[i]) continue;
     if (Group[i] == 1) g1.push_back(i);
     if (Group[i] == 2) g2.push_back(i);
   }
@@ -460,7 +467,9 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
   double pcidSum = 0;
   for (int32_t i : g1)
     for (int32_t j : g2) pcidSum += FDistances[i][j];
-  const int32_t pcid = static_cast<int32_t>(pcidSum / (static_cast<double>(g1.size()) * g2.size()));
+  // clustalw 2.1 picks the matrix by the mean identity as it is, not by
+  // its whole percent: 35.5 takes the matrix above 35.
+  const double pcid = pcidSum / (static_cast<double>(g1.size()) * g2.size());
 
   auto copyRows = [&](const std::vector<int32_t>& g, std::vector<std::vector<uint8_t>>& rows, std::vector<int32_t>& w,
                       int32_t& len, int64_t& residues) {
@@ -530,7 +539,9 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
     else if (avgMismatch <= 0)
       openCoef = SafeTrunc((gapOpen + logmin) * 100.0);
     else
-      openCoef = SafeTrunc(gapOpen * logdiff / logmin * (avgMismatch * scale));
+      // clustalw 2.1 divides by the length factor: a short profile against a
+      // long one opens gaps more dearly, not more cheaply.
+      openCoef = SafeTrunc(gapOpen / (logdiff * logmin) * (avgMismatch * scale));
     extCoef = SafeTrunc(100.0 * FSettings.MultipleProteinGapExtension);
   }
 
@@ -539,7 +550,9 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
   sw.Hydrophilic = !FSettings.HydrophilicOff;
   sw.ResidueSpecific = !FSettings.ResidueSpecificOff;
   sw.Separation = FSettings.GapSeparation;
-  sw.CountEndGaps = FSettings.CountEndGaps || FSettings.PenaliseEndGaps;
+  // clustalw 2.1 aligns alike with its end gap separation on and off (its
+  // -ENDGAPS changes no row): end gaps count only where they are penalised.
+  sw.CountEndGaps = FSettings.PenaliseEndGaps;
   std::vector<int32_t> prf1(static_cast<size_t>(len1 + 2) * ProfileWidth, 0);
   std::vector<int32_t> prf2(static_cast<size_t>(len2 + 2) * ProfileWidth, 0);
   std::vector<int32_t> gaps1, gaps2;
@@ -561,7 +574,7 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
   dp.SS.assign(cols, 0);
   dp.GS.assign(cols, 0);
   dp.Displ.assign(2 * static_cast<size_t>(len1 + len2) + 4, 0);
-  dp.CheckCancel = &FHooks.CheckCancel;
+  dp.CheckCancel = &CheckCancel;
   dp.FillScores();
   const int32_t score =
       dp.Split(0, 0, len1, len2, prf1[OpeningColumn], prf1[static_cast<size_t>(len1) * ProfileWidth + OpeningColumn]);
@@ -604,6 +617,90 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
   return score / 100;
 }
 
+// The profile steps along the tree. A step waits only for the steps below
+// it, so steps on separate branches run side by side on the worker threads;
+// each touches only its own rows, and the result is the one-thread result.
+// The calling thread reports progress and asks about cancelling; the step
+// hooks are called afterwards, in step order. 1 done, 0 stopped, -1 fatal.
+int32_t TClustalWEngine::AlignAlongTree(const std::vector<std::vector<int32_t>>& Sets,
+                                        const std::vector<int32_t>& Parents, const std::vector<int32_t>& BestIdentity,
+                                        std::vector<uint8_t>& Aligned, int32_t Steps) {
+  const int32_t n = FSeqCount;
+  const int32_t count = static_cast<int32_t>(Sets.size());
+  std::vector<int32_t> entries(count, 0), scores(count, 0), pending(count, 0);
+  for (int32_t k = 0; k < count; ++k)
+    if (Parents[k] >= 0) ++pending[Parents[k]];
+  std::mutex lock;
+  std::condition_variable wake;
+  std::vector<int32_t> ready;
+  for (int32_t k = count - 1; k >= 0; --k)
+    if (pending[k] == 0) ready.push_back(k);
+  int32_t finished = 0;
+  std::atomic<bool> stop{false}, fatal{false};
+  const std::thread::id caller = std::this_thread::get_id();
+  const std::function<bool()> checkCancel = [&] {
+    if (std::this_thread::get_id() == caller && Cancelled()) stop.store(true);
+    return stop.load();
+  };
+  auto runStep = [&](int32_t k) {
+    const std::vector<int32_t>& set = Sets[k];
+    for (int32_t i = 0; i < n; ++i)
+      if (set[i] != 0 && BestIdentity[i] > FSettings.DelayIdentity) {
+        ++entries[k];
+        Aligned[i] = 1;
+      }
+    if (entries[k] == 0) return;
+    scores[k] = PrfAlign(set, Aligned, FWeights, checkCancel);
+    if (scores[k] < 0) fatal.store(true);
+  };
+  auto work = [&](bool reporter) {
+    int32_t reported = 0;
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      if (reporter && finished != reported) {
+        for (; reported < finished; ++reported) {
+          ++FMultipleDone;
+          if (FHooks.MultipleProgress) FHooks.MultipleProgress(std::min(FMultipleDone, Steps), Steps);
+        }
+      }
+      if (finished == count || stop.load() || fatal.load()) break;
+      if (ready.empty()) {
+        if (reporter) {
+          wake.wait_for(guard, std::chrono::milliseconds(20));
+          guard.unlock();
+          checkCancel();
+          guard.lock();
+        } else {
+          wake.wait(guard);
+        }
+        continue;
+      }
+      const int32_t k = ready.back();
+      ready.pop_back();
+      guard.unlock();
+      runStep(k);
+      if (checkCancel()) stop.store(true);
+      guard.lock();
+      ++finished;
+      if (Parents[k] >= 0 && --pending[Parents[k]] == 0) ready.push_back(Parents[k]);
+      wake.notify_all();
+    }
+    wake.notify_all();
+  };
+  int32_t workers = FSettings.NoOfThreads > 0 ? FSettings.NoOfThreads : GetNoOfProcessors();
+  workers = std::max(1, std::min(workers, count));
+  std::vector<std::thread> pool;
+  for (int32_t w = 1; w < workers; ++w) pool.emplace_back(work, false);
+  work(true);
+  for (auto& t : pool) t.join();
+  if (stop.load() || Cancelled()) return 0;
+  if (fatal.load()) return -1;
+  if (FHooks.ProfileStep)
+    for (int32_t k = 0; k < count; ++k)
+      if (entries[k] > 0) FHooks.ProfileStep(entries[k], scores[k], false);
+  return 1;
+}
+
 int32_t TClustalWEngine::MAlign() {
   const int32_t n = FSeqCount;
   if (n < 2) return 0;
@@ -616,8 +713,10 @@ int32_t TClustalWEngine::MAlign() {
     for (int32_t j = 0; j < n; ++j)
       if (j != i) bestIdentity[i] = std::max(bestIdentity[i], static_cast<int32_t>(FDistances[i][j]));
 
-  // One set per internal node with two children, in post-order.
+  // One set per internal node with two children, in post-order, and the
+  // step of the nearest such node above each.
   std::vector<std::vector<int32_t>> sets;
+  std::vector<int32_t> stepNodes;
   {
     std::vector<std::pair<int32_t, bool>> stack{{FRoot, false}};
     auto markLeaves = [&](int32_t node, std::vector<int32_t>& set, int32_t label) {
@@ -644,6 +743,7 @@ int32_t TClustalWEngine::MAlign() {
           if (node.Left >= 0) markLeaves(node.Left, set, 1);
           markLeaves(node.Right, set, 2);
           sets.push_back(std::move(set));
+          stepNodes.push_back(x);
         }
         continue;
       }
@@ -652,6 +752,17 @@ int32_t TClustalWEngine::MAlign() {
       if (node.Left >= 0) stack.push_back({node.Left, false});
     }
   }
+  std::vector<int32_t> parents(sets.size(), -1);
+  {
+    std::vector<int32_t> stepOf(FNodes.size(), -1);
+    for (size_t k = 0; k < stepNodes.size(); ++k) stepOf[stepNodes[k]] = static_cast<int32_t>(k);
+    for (size_t k = 0; k < stepNodes.size(); ++k)
+      for (int32_t a = FNodes[stepNodes[k]].Parent; a >= 0; a = FNodes[a].Parent)
+        if (stepOf[a] >= 0) {
+          parents[k] = stepOf[a];
+          break;
+        }
+  }
   const int32_t steps = static_cast<int32_t>(sets.size()) + n;
   FMultipleDone = 0;
   auto stepProgress = [&] {
@@ -659,21 +770,8 @@ int32_t TClustalWEngine::MAlign() {
     if (FHooks.MultipleProgress) FHooks.MultipleProgress(std::min(FMultipleDone, steps), steps);
   };
   std::vector<uint8_t> aligned(n, 0);
-  for (const auto& set : sets) {
-    if (Cancelled()) return 0;
-    int32_t entries = 0;
-    for (int32_t i = 0; i < n; ++i)
-      if (set[i] != 0 && bestIdentity[i] > FSettings.DelayIdentity) {
-        ++entries;
-        aligned[i] = 1;
-      }
-    if (entries > 0) {
-      const int32_t score = PrfAlign(set, aligned, FWeights);
-      if (Cancelled()) return 0;
-      if (score < 0) return -1;
-    }
-    stepProgress();
-  }
+  const int32_t along = AlignAlongTree(sets, parents, bestIdentity, aligned, steps);
+  if (along < 1) return along;
   // Divergent sequences, most similar to the aligned ones first.
   const std::vector<int32_t> treeWeights = FWeights;
   if (std::none_of(aligned.begin(), aligned.end(), [](uint8_t a) { return a != 0; })) {
@@ -723,8 +821,9 @@ int32_t TClustalWEngine::MAlign() {
     for (int32_t j = 0; j < n; ++j) group[j] = aligned[j] ? 1 : 0;
     group[chosen] = 2;
     aligned[chosen] = 1;
-    PrfAlign(group, aligned, FWeights);
+    const int32_t score = PrfAlign(group, aligned, FWeights, FHooks.CheckCancel);
     if (Cancelled()) return 0;
+    if (FHooks.ProfileStep) FHooks.ProfileStep(chosen + 1, score, true);
     stepProgress();
   }
   if (FHooks.MultipleProgress) FHooks.MultipleProgress(steps, steps);

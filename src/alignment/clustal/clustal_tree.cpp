@@ -6,10 +6,73 @@
 #include <cmath>
 
 #include "alignment/clustal/clustal_engine.h"
-#include "distance/trees/tree_est_func.h"
 #include "trees/tree_data.h"
 
 namespace zova {
+
+namespace {
+
+// Neighbor joining as clustalw 2.1 breaks its ties: a joined cluster takes
+// the lower place of the two, the pairs are scanned by their higher place,
+// then their lower, and a pair wins only by scoring clearly lower than the
+// best so far. Ties are common: identical sequences, and the last four
+// clusters, whose two pairings that split them two and two score alike.
+// Node n+k of Tree is the k-th join; the last three clusters hang from the
+// root, the first two of them through node 2n-3 with no length of its own.
+void ClustalNeighborJoining(TTreeData& Tree, const TDistanceMatrix& Distances, int32_t n) {
+  std::vector<double> d(static_cast<size_t>(n) * n);
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j) d[static_cast<size_t>(i) * n + j] = i == j ? 0.0 : Distances[i][j];
+  auto at = [&](int32_t i, int32_t j) -> double& { return d[static_cast<size_t>(i) * n + j]; };
+  std::vector<int32_t> node(n);  // the tree node in each place, -1 when empty
+  for (int32_t i = 0; i < n; ++i) node[i] = i;
+  std::vector<double> r(n, 0.0);
+  int32_t next = n;
+  for (int32_t left = n; left > 3; --left) {
+    for (int32_t i = 0; i < n; ++i) {
+      if (node[i] < 0) continue;
+      double sum = 0;
+      for (int32_t j = 0; j < n; ++j)
+        if (node[j] >= 0 && j != i) sum += at(i, j);
+      r[i] = sum;
+    }
+    int32_t bi = -1, bj = -1;
+    double best = 0;
+    for (int32_t j = 0; j < n; ++j) {
+      if (node[j] < 0) continue;
+      for (int32_t i = 0; i < j; ++i) {
+        if (node[i] < 0) continue;
+        const double q = (left - 2) * at(i, j) - r[i] - r[j];
+        if (bi < 0 || q < best - 1e-9 * (1.0 + std::fabs(best))) {
+          best = q;
+          bi = i;
+          bj = j;
+        }
+      }
+    }
+    const double dij = at(bi, bj);
+    const double li = dij / 2 + (r[bi] - r[bj]) / (2.0 * (left - 2));
+    Tree.SetBLen(node[bi], li);
+    Tree.SetBLen(node[bj], dij - li);
+    Tree.SetNode(next - n, node[bi], node[bj]);
+    for (int32_t k = 0; k < n; ++k)
+      if (node[k] >= 0 && k != bi && k != bj) at(bi, k) = at(k, bi) = (at(bi, k) + at(bj, k) - dij) / 2;
+    node[bi] = next++;
+    node[bj] = -1;
+  }
+  int32_t last[3], k = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (node[i] >= 0) last[k++] = i;
+  const int32_t a = last[0], b = last[1], c = last[2];
+  Tree.SetBLen(node[a], (at(a, b) + at(a, c) - at(b, c)) / 2);
+  Tree.SetBLen(node[b], (at(a, b) + at(b, c) - at(a, c)) / 2);
+  Tree.SetBLen(node[c], (at(a, c) + at(b, c) - at(a, b)) / 2);
+  Tree.SetNode(next - n, node[a], node[b]);
+  Tree.SetBLen(next, 0.0);
+  Tree.SetNode(next + 1 - n, next, node[c]);
+}
+
+}  // namespace
 
 void TClustalWEngine::MakeGuideTree() {
   const int32_t n = FSeqCount;
@@ -21,8 +84,7 @@ void TClustalWEngine::MakeGuideTree() {
     FGuideTree->SetBLen(1, half);
     return;
   }
-  // The NJ routine hands the matrix back unchanged.
-  MakeNJTree(*FGuideTree, FDistances, false);
+  ClustalNeighborJoining(*FGuideTree, FDistances, n);
 }
 
 namespace {
@@ -69,13 +131,12 @@ void FillDepths(const std::vector<TNode>& Nodes, int32_t Node, TSubtreeDepths& D
 // neighbor joining leaves last hang from one top node, each on its whole
 // edge, and every node lists first the child that holds the lower sequence.
 // Read back, the top node keeps the first cluster and puts the other two
-// under an inner node of no length. Neighbor joining made node n-3 of the
-// last three clusters and the root n-2 from it and the third.
+// under an inner node of no length. Neighbor joining made node n-3 of two of
+// the last three clusters and the root n-2 from it and the third.
 int32_t ClustalTreeShape(std::vector<TNode>& Nodes, int32_t n) {
   const int32_t root = 2 * n - 2, last = 2 * n - 3;
   std::vector<int32_t> low(2 * n - 1);
-  for (int32_t k = 0; k < 2 * n - 1; ++k)
-    low[k] = Nodes[k].Leaf ? k : std::min(low[Nodes[k].Left], low[Nodes[k].Right]);
+  for (int32_t k = 0; k < 2 * n - 1; ++k) low[k] = Nodes[k].Leaf ? k : std::min(low[Nodes[k].Left], low[Nodes[k].Right]);
   for (int32_t k = n; k < 2 * n - 1; ++k)
     if (low[Nodes[k].Right] < low[Nodes[k].Left]) std::swap(Nodes[k].Left, Nodes[k].Right);
   const int32_t third = Nodes[root].Left == last ? Nodes[root].Right : Nodes[root].Left;
@@ -89,43 +150,31 @@ int32_t ClustalTreeShape(std::vector<TNode>& Nodes, int32_t n) {
   return root;
 }
 
-// The depth from the top of every node, leaves included.
-std::vector<double> DepthsFromTop(const std::vector<TNode>& Nodes, int32_t Root) {
-  std::vector<double> depth(Nodes.size(), 0.0);
-  std::vector<int32_t> stack{Root};
-  while (!stack.empty()) {
-    const int32_t x = stack.back();
-    stack.pop_back();
-    for (int32_t c : {Nodes[x].Left, Nodes[x].Right})
-      if (c >= 0) {
-        depth[c] = depth[x] + Nodes[c].Dist;
-        stack.push_back(c);
-      }
-  }
-  return depth;
-}
-
 // The node above which the new root goes (-1: none). A node can take the
 // root when the mean leaf depths of its two sides can be balanced on its
 // edge: diff, the mean on the far side less the mean below it, is 0 or lies
-// between 0 and twice the edge. Of those, clustalw 2.1 takes the one below
-// which lies the leaf deepest from the top of the tree as read, and of
-// several above that leaf the lowest (measured on its guide trees: the
-// nearest-farthest-leaf rule parts from it on about a third of random trees).
+// between 0 and twice the edge; the root then sits diff / 2 above the node.
+// Of those, clustalw 2.1 takes the one whose leaves hang nearest to the path
+// from it up to the top: every leaf is measured up to where it meets that
+// path (the node itself for the leaves below it), and the node with the
+// smallest largest such reach wins, the first in the tree's pre-order on a
+// tie. bench/clustal_root_rule.py tests this and other rules on random trees.
 int32_t ChooseRootNode(const std::vector<TNode>& Nodes, int32_t Root, const TSubtreeDepths& D, double& ChosenDiff) {
-  const int32_t count = static_cast<int32_t>(Nodes.size()) - 1;
-  const std::vector<double> depth = DepthsFromTop(Nodes, Root);
-  // The deepest leaf below every node, by its depth from the top (one sum
-  // per leaf, so that the nodes above one leaf tie exactly).
-  std::vector<double> deepest(Nodes.size(), -1.0);
-  for (int32_t i = 0; i < count; ++i)
-    if (Nodes[i].Leaf)
-      for (int32_t k = i; k >= 0; k = Nodes[k].Parent) deepest[k] = std::max(deepest[k], depth[i]);
+  std::vector<int32_t> preorder;
+  preorder.reserve(Nodes.size());
+  for (std::vector<int32_t> stack{Root}; !stack.empty();) {
+    const int32_t x = stack.back();
+    stack.pop_back();
+    preorder.push_back(x);
+    if (Nodes[x].Right >= 0) stack.push_back(Nodes[x].Right);
+    if (Nodes[x].Left >= 0) stack.push_back(Nodes[x].Left);
+  }
   int32_t chosen = -1;
-  double keptDeepest = 0, keptBelow = 0;
-  for (int32_t p = 0; p < count; ++p) {
+  double keptReach = 0;
+  for (int32_t p : preorder) {
     if (D.Count[p] == 0) continue;
     double diff = 0;
+    double reach = D.Max[p];
     if (Nodes[p].Parent < 0) {
       const int32_t l = Nodes[p].Left, r = Nodes[p].Right;
       const double sumL = D.Sum[l] + D.Count[l] * Nodes[l].Dist;
@@ -140,20 +189,20 @@ int32_t ChooseRootNode(const std::vector<TNode>& Nodes, int32_t Root, const TSub
       int32_t cur = p;
       for (int32_t a = Nodes[p].Parent; a >= 0; cur = a, a = Nodes[a].Parent) {
         const int32_t s = Nodes[a].Left == cur ? Nodes[a].Right : Nodes[a].Left;
-        if (s >= 0) {
+        if (s >= 0 && D.Count[s] > 0) {
           sumFar += D.Sum[s] + D.Count[s] * (Nodes[s].Dist + acc);
           countFar += D.Count[s];
+          reach = std::max(reach, D.Max[s] + Nodes[s].Dist);
         }
         acc += Nodes[a].Dist;
       }
       diff = (countFar > 0 ? sumFar / countFar : 0.0) - D.Sum[p] / D.Count[p];
     }
     if (!(diff == 0 || (diff > 0 && diff < 2 * Nodes[p].Dist))) continue;
-    if (chosen < 0 || deepest[p] > keptDeepest || (deepest[p] == keptDeepest && D.Max[p] < keptBelow)) {
+    if (chosen < 0 || reach < keptReach) {
       chosen = p;
       ChosenDiff = diff;
-      keptDeepest = deepest[p];
-      keptBelow = D.Max[p];
+      keptReach = reach;
     }
   }
   return chosen;
@@ -202,9 +251,14 @@ void TClustalWEngine::ReadAndRootTree() {
     FNodes[newRoot] = TNode{t, p, -1, 0.0, false, 0};
     int32_t prev = p, cur = t, newParent = newRoot;
     double pass = old - FNodes[p].Dist;
+    // clustalw holds the top as ((first, second), third): a path that leaves
+    // the top by the third cluster keeps the first two in their order.
+    const int32_t topPair = 2 * n - 3, third = FNodes[topPair].Right;
+    bool byThird = false;
     for (;;) {
       const int32_t oldParent = FNodes[cur].Parent;
       const double oldDist = FNodes[cur].Dist;
+      if (cur == topPair && prev == third) byThird = true;
       ReplaceChild(FNodes, cur, prev, oldParent);
       FNodes[cur].Parent = newParent;
       FNodes[cur].Dist = pass;
@@ -214,12 +268,17 @@ void TClustalWEngine::ReadAndRootTree() {
       prev = cur;
       cur = oldParent;
     }
-    // The old root has one child left: that child takes its place.
+    // The old root has one child left: that child takes its place. When it
+    // is the inner node that held the last two clusters, clustalw lists
+    // them the other way round from then on (as it would, turning round
+    // ((first, second), third) from the first cluster).
     const int32_t other = FNodes[cur].Left >= 0 ? FNodes[cur].Left : FNodes[cur].Right;
+    if (other == 2 * n - 3) std::swap(FNodes[other].Left, FNodes[other].Right);
     FNodes[other].Dist += FNodes[cur].Dist;
     const int32_t par = FNodes[cur].Parent;
     ReplaceChild(FNodes, par, cur, other);
     FNodes[other].Parent = par;
+    if (byThird) std::swap(FNodes[topPair].Left, FNodes[topPair].Right);
     FNodes[cur] = TNode{};
     FNodes[p].Parent = newRoot;
     FRoot = newRoot;
