@@ -88,8 +88,8 @@ bool TAlignmentFileLoader::FailLoad(const std::exception& E, int32_t Line, int32
   FErrorLine = Line;
   FErrorColumn = Column;
   if (FIsConcatenatingFiles) {
-    if (dynamic_cast<const EAbort*>(&E)) throw EAbort(E.what());
-    throw EZovaError(E.what());
+    if (dynamic_cast<const EAbort*>(&E)) throw EAbort(UserErrorText(E));
+    throw EZovaError(UserErrorText(E));
   }
   FLoadLog.Add(UserErrorText(E));
   if (dynamic_cast<const EAbort*>(&E)) return false;

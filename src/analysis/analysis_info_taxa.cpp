@@ -166,7 +166,7 @@ bool TAnalysisInfo::LoadGroupAndOutgroupInfo(const std::string& FileName, const 
       }
     }
   } catch (const std::exception& e) {
-    throw EZovaError(std::string("An error occurred when loading the groups information: ") + e.what());
+    throw EZovaError(std::string("An error occurred when loading the groups information: ") + UserErrorText(e));
   }
   return Marked;
 }

@@ -114,7 +114,8 @@ void TAnalysisPrefs::BootstrapStep(const std::string& Caption) {
   const bool HasSubsamples = HasSetting("Subsamples");
   const std::string Test = CurrentOptionStr("Test of Phylogeny");
   const std::string Variance = CurrentOptionStr("Variance Estimation Method");
-  const bool LbsKind = FOperation == dtdoMLComputePattern || FOperation == dtdoMLTsTvBias || FOperation == dtdoMLGammRates;
+  const bool LbsKind =
+      FOperation == dtdoMLComputePattern || FOperation == dtdoMLTsTvBias || FOperation == dtdoMLGammRates;
   if (HasBoot || HasSubsamples) {
     const bool RepsOff = Test == "None" || Test == "Little Bootstraps (fast)" || Variance == "None" ||
                          Test == "Adaptive Bootstrap (medium)" || Test == "Adaptive Bootstrap (fast)" ||
@@ -217,9 +218,8 @@ TModalResult TAnalysisPrefs::OkBtnClick() {
   UpdateCurrentOptionsStringList();
   FDistPack->ConstructPack(FOperation, FCurrentOptionsStringList, FIsCoding);
   FTreePack->ConstructPack(FOperation, FCurrentOptionsStringList, FIsCoding);
-  if (FTreePack->DoesContain(ttUserTree) &&
-      (IsCurrentSetting("Tree to Use", "Use tree from file") ||
-       IsCurrentSetting("Initial Tree for ML", "Use tree from file"))) {
+  if (FTreePack->DoesContain(ttUserTree) && (IsCurrentSetting("Tree to Use", "Use tree from file") ||
+                                             IsCurrentSetting("Initial Tree for ML", "Use tree from file"))) {
     if (Trim(FTreePack->TreeFile).empty()) {
       Dialogs().ShowMessage("You must specify a tree file in order to continue.");
       return mrNone;
@@ -296,7 +296,7 @@ TSaveSettingsResult TAnalysisPrefs::SaveSettingsBtnClick() {
       Result.QueueSaveZaoFile = true;
     }
   } catch (const std::exception& e) {
-    throw EZovaError(std::string("Unable to save Analysis Preferences file Error: ") + e.what());
+    throw EZovaError(std::string("Unable to save Analysis Preferences file Error: ") + UserErrorText(e));
   }
   return Result;
 }
@@ -322,9 +322,9 @@ bool TAnalysisPrefs::GetZaoFileSaveLocation(std::string& FileName, const TChoose
   const std::string InitialDir = std::filesystem::current_path(Ignored).string();
   const std::string Proposed =
       (FProcessPack ? FProcessPack->ProposeFileName(SubstitutionTypeStr()) : std::string("Analysis")) + ".zao";
-  std::string Chosen = ChooseFile ? ChooseFile("Save Analysis Options", Proposed,
-                                               "ZOVA Analysis Options (.zao) | *.zao", InitialDir)
-                                  : std::string();
+  std::string Chosen =
+      ChooseFile ? ChooseFile("Save Analysis Options", Proposed, "ZOVA Analysis Options (.zao) | *.zao", InitialDir)
+                 : std::string();
   if (Chosen.empty()) return false;
   if (!EndsWith(Chosen, ".zao")) Chosen += ".zao";
   SwitchDirectory(Chosen);

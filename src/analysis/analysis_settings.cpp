@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -202,7 +203,7 @@ std::string TAnalysisSetting::ZaoString(const std::string& ZaoFormat) const {
   try {
     return fmt::format(fmt::runtime(ZaoFormat), FName, GetStringValue());
   } catch (const fmt::format_error& e) {
-    throw EZovaError("Application Error: invalid key-value layout \"" + ZaoFormat + "\": " + e.what());
+    throw EZovaError("Application Error: invalid key-value layout \"" + ZaoFormat + "\": " + UserErrorText(e));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <regex>
 #include <unordered_set>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 
 namespace zova {
@@ -655,7 +656,7 @@ std::regex CompileRegex(const std::string& Pattern) {
   try {
     return std::regex(Pattern, std::regex::ECMAScript);
   } catch (const std::regex_error& e) {
-    throw EZovaError(fmt::format("Invalid regular expression \"{}\": {}", Pattern, e.what()));
+    throw EZovaError(fmt::format("Invalid regular expression \"{}\": {}", Pattern, UserErrorText(e)));
   }
 }
 

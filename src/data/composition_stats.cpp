@@ -761,7 +761,7 @@ void StatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite
     XL.HadError();
   } catch (const std::exception& E) {
     XL.HadError();
-    throw EZovaError(E.what());
+    throw EZovaError(UserErrorText(E));
   }
 }
 
@@ -771,7 +771,7 @@ void StatAminoAcidComposition(TD_InputSeqData& Data, TStringList& Results, TExce
     DoStatAminoAcidComposition(Data, Results, XL);
   } catch (const std::exception& E) {
     XL.HadError();
-    throw EZovaError(E.what());
+    throw EZovaError(UserErrorText(E));
   }
 }
 
@@ -781,7 +781,7 @@ void StatPairFreq(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, 
     DoStatPairFreq(Data, Results, XL, IsDirectional);
   } catch (const std::exception& E) {
     XL.HadError();
-    throw EZovaError(E.what());
+    throw EZovaError(UserErrorText(E));
   }
 }
 

@@ -32,7 +32,7 @@ void WriteStringToFile(std::ostream& Stream, std::string_view S) {
   try {
     WriteString(Stream, text);
   } catch (const std::exception& E) {
-    throw EFileError(fmt::format("Unable to write string \"{}\" to file {}", text, E.what()));
+    throw EFileError(fmt::format("Unable to write string \"{}\" to file {}", text, UserErrorText(E)));
   }
 }
 
@@ -43,7 +43,8 @@ void WriteIntToFile(std::ostream& Stream, int32_t Value, int32_t Size) {
                               static_cast<uint8_t>(v >> 24)};
     WriteBytes(Stream, bytes, static_cast<size_t>(std::clamp(Size, 0, 4)));
   } catch (const std::exception& E) {
-    throw EFileError(fmt::format("Unable to write integer \"{}\" of size {} to file {}", Value, Size, E.what()));
+    throw EFileError(
+        fmt::format("Unable to write integer \"{}\" of size {} to file {}", Value, Size, UserErrorText(E)));
   }
 }
 
@@ -104,7 +105,7 @@ std::string ReadStringFromFile(std::istream& Stream) {
     if (nul != std::string::npos) s.resize(nul);
     return s;
   } catch (const std::exception& E) {
-    throw EFileError(std::string("Unable to read string from file Error: ") + E.what());
+    throw EFileError(std::string("Unable to read string from file Error: ") + UserErrorText(E));
   }
 }
 
@@ -168,7 +169,7 @@ void FillTaxon(TOtuInfo& Info, const std::string& Name, const std::string& Group
     try {
       Info.GeographicalInfo->InitFromZovaFileCommandString(Label);
     } catch (const std::exception& E) {
-      throw EFileError(fmt::format("The labels of taxon {} cannot be read: {}", Name, E.what()));
+      throw EFileError(fmt::format("The labels of taxon {} cannot be read: {}", Name, UserErrorText(E)));
     }
     if (Info.GetGpName().empty()) Info.SetGpName(Group);
   }

@@ -257,7 +257,7 @@ const char* TD_InputSeqData::GetSequence(int32_t Row) const {
     if (IsShowingTranslation()) return info->TranslatedData;
     return info->GetSequence();
   } catch (const std::exception& E) {
-    throw EZovaError(std::string("Error in GetSequence: ") + E.what());
+    throw EZovaError(std::string("Error in GetSequence: ") + UserErrorText(E));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "analysis/dist_pack.h"
+#include "common/error_handling.h"
 #include "common/stat_functions.h"
 
 namespace zova {
@@ -38,7 +39,7 @@ void TSynNonsynDist::SetCodeTable(const std::string& CodeTable) {
     FCodonInfo = std::move(info);
   } catch (const std::exception& e) {
     throw EZovaError("An error has occured when attempting to set the Code Table (SetCodeTable(" + CodeTable +
-                     ")).\n\r" + e.what());
+                     ")).\n\r" + UserErrorText(e));
   }
 }
 

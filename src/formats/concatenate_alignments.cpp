@@ -92,8 +92,8 @@ std::vector<std::string> FolderAlignmentFiles(const std::string& Folder, bool Re
          !ec && it != end; it.increment(ec))
       take(*it);
   } else {
-    for (fs::directory_iterator it(Folder, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec))
+    for (fs::directory_iterator it(Folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec))
       take(*it);
   }
   SortFileNames(names);
@@ -242,8 +242,7 @@ void ReadAlignmentFile(const std::string& Path, const TDataFileInfo& Info, const
 }
 
 // The domain of the Index-th file (0-based): its sites From to To of the join.
-std::unique_ptr<TDomainInfo> FileDomain(int32_t Index, const std::string& Path, int64_t From, int64_t To,
-                                        bool Coding) {
+std::unique_ptr<TDomainInfo> FileDomain(int32_t Index, const std::string& Path, int64_t From, int64_t To, bool Coding) {
   auto domain = std::make_unique<TDomainInfo>();
   domain->Name = fmt::format("Data-{}", Index + 1);
   domain->GeneName = std::filesystem::path(Path).stem().string();
@@ -258,7 +257,7 @@ std::unique_ptr<TDomainInfo> FileDomain(int32_t Index, const std::string& Path, 
 // "name: message", so the user knows which file of the folder is at fault;
 // the readers' messages carry the line.
 [[noreturn]] void RaiseForFile(const std::string& FileName, const std::exception& E) {
-  throw EZovaError(fmt::format("{}: {}", ExtractFileName(FileName), E.what()));
+  throw EZovaError(fmt::format("{}: {}", ExtractFileName(FileName), UserErrorText(E)));
 }
 
 // The files' gap and missing symbols (one set, checked) become those the
@@ -470,13 +469,16 @@ void TAlignConcatThread::ConcatenateFiles() {
     try {
       // The reader polls often; the user is asked at most every 200 ms.
       auto last = std::chrono::steady_clock::now();
-      ReadAlignmentFile(path, *FInfo, [&, percent]() {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last < std::chrono::milliseconds(200)) return false;
-        last = now;
-        stopped = CancelRequested(percent, status);
-        return stopped;
-      }, file);
+      ReadAlignmentFile(
+          path, *FInfo,
+          [&, percent]() {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last < std::chrono::milliseconds(200)) return false;
+            last = now;
+            stopped = CancelRequested(percent, status);
+            return stopped;
+          },
+          file);
       CheckSameKind(file.DataType, folderType);
       if (symbols && !SameSymbols(*symbols, SymbolsOf(file))) throw EZovaError(MsgConcatenationSymbolsDiffer);
       symbols = Stated(symbols.value_or(TSpecialSymbols{}), SymbolsOf(file));

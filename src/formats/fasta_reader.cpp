@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/string_utils.h"
@@ -281,7 +282,7 @@ void TFastaAlignmentReader::Read(const std::string& FileName, TFastaAlignment& R
   } catch (const std::exception& e) {
     FInput = nullptr;
     LineNo = FLine;
-    throw EZovaError(std::string(e.what()) + " On line: " + std::to_string(FLine));
+    throw EZovaError(std::string(UserErrorText(e)) + " On line: " + std::to_string(FLine));
   }
 }
 
@@ -318,7 +319,7 @@ bool ReadFastaFile(TDataFileInfo& Info, bool CreateExplorers) {
   } catch (const std::exception& e) {
     progress->Hide();
     DataFileOpenerHost().OpenFileAndFocus(Info.GetFileName(), lineNo, 0);
-    throw EZovaError(e.what());
+    throw EZovaError(UserErrorText(e));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 
@@ -140,7 +141,7 @@ bool TNexusFile::Validate() {
       }
     }
   } catch (const std::exception& E) {
-    throw EZovaError(std::string("An error occurred while validating the Nexus file: ") + E.what());
+    throw EZovaError(std::string("An error occurred while validating the Nexus file: ") + UserErrorText(E));
   }
   if (!result) {
     ErrorMessage.clear();

@@ -250,7 +250,7 @@ std::unique_ptr<TDataFileInfo> DeriveDataFileInfo(const std::string& FileName,
   } catch (const EAbort& e) {
     throw EAbort(e.what());
   } catch (const std::exception& e) {
-    throw EZovaError(e.what());
+    throw EZovaError(UserErrorText(e));
   }
   return info;
 }
@@ -265,7 +265,7 @@ std::unique_ptr<TDataFileInfo> DeriveDataFileInfo(const TStringList& Lines, cons
   } catch (const EAbort& e) {
     throw EAbort(e.what());
   } catch (const std::exception& e) {
-    throw EZovaError(e.what());
+    throw EZovaError(UserErrorText(e));
   }
   return info;
 }

@@ -22,7 +22,7 @@ namespace {
 // The same message (and help context) raised again after the fault was shown.
 [[noreturn]] void RaiseAgain(const std::exception& E) {
   if (const auto* zova = dynamic_cast<const EZovaError*>(&E)) throw EZovaError(zova->what(), zova->HelpContext());
-  throw EZovaError(E.what());
+  throw EZovaError(UserErrorText(E));
 }
 
 void ConnectProgress(TTokenizer& Parser, IReaderProgress* Progress) {

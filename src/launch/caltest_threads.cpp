@@ -219,14 +219,14 @@ void TCompareConstraintsThread::Execute() {
     } catch (const EAbort&) {
       throw;
     } catch (const std::exception& E) {
-      throw EZovaError(std::string("Error when calculating y-axis velocrons: ") + E.what());
+      throw EZovaError(std::string("Error when calculating y-axis velocrons: ") + UserErrorText(E));
     }
     try {
       XAxisTimes = Anchor(*FXAxisAnalyzer, *FXAxisTree, *FXAxisCalibrations);
     } catch (const EAbort&) {
       throw;
     } catch (const std::exception& E) {
-      throw EZovaError(std::string("Error when calculating velocrons for x-axis: ") + E.what());
+      throw EZovaError(std::string("Error when calculating velocrons for x-axis: ") + UserErrorText(E));
     }
     IsSuccess = true;
   } catch (const EAbort&) {

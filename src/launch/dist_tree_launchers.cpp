@@ -214,7 +214,7 @@ void ComputeBootstrapTree(std::unique_ptr<TAnalysisInfo>& Info) {
     else if (Trees.DoesContain(ttUPGMA))
       BootstrapUPGMA(Info);
   } catch (const std::exception& E) {
-    throw EZovaError(std::string("APPLICATION ERROR: ") + E.what());
+    throw EZovaError(std::string("APPLICATION ERROR: ") + UserErrorText(E));
   }
 }
 

@@ -50,7 +50,8 @@ TDistanceMatrix ReferenceDistances(TStrellAnalysisInfo& Info) {
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& E) {
-    throw EZovaError(std::string("The distances among the reference sequences could not be computed: ") + E.what());
+    throw EZovaError(std::string("The distances among the reference sequences could not be computed: ") +
+                     UserErrorText(E));
   }
   for (int32_t i = 0; i < Info.NoOfSeqs; ++i) {
     D[i][i] = 0;

@@ -48,8 +48,8 @@ using TVelocronHandler = void (TVelocronTerminator::*)(TZOVAThread*);
 // Gives the thread the run, its progress object and its completion handler,
 // and starts it; the handler's terminator takes the run.
 template <class TThread>
-void StartVelocronThread(std::unique_ptr<TThread> Thread, std::unique_ptr<TAnalysisInfo>& Info,
-                         TDistTreeDlgOption Kind, TVelocronHandler Handler) {
+void StartVelocronThread(std::unique_ptr<TThread> Thread, std::unique_ptr<TAnalysisInfo>& Info, TDistTreeDlgOption Kind,
+                         TVelocronHandler Handler) {
   TAnalysisInfo& Run = *Info;
   if (Run.MyOtuNames.IsEmpty() && Run.MyOriTreeList) Run.MyOtuNames = Run.MyOriTreeList->OTUNameList();
   auto Terminator = std::make_shared<TVelocronTerminator>(Kind);
@@ -75,7 +75,8 @@ void StartMLVelocronThread(std::unique_ptr<TThread> Thread, std::unique_ptr<TAna
   TAnalysisInfo& Run = *Info;
   Thread->DoOptimizeParams = true;
   if (IRuntimeProgress* Progress = Run.GetARP(); Progress && Run.IsLargeDataForML())
-    if (TProgressPanel* Panel = Progress->AddSubTask("Initializing", 0)) Thread->SubTaskCheckCancel = Panel->CheckCancelFunc;
+    if (TProgressPanel* Panel = Progress->AddSubTask("Initializing", 0))
+      Thread->SubTaskCheckCancel = Panel->CheckCancelFunc;
   TMLRunCount Count(Run.NumberOfThreads > 1);
   StartVelocronThread(std::move(Thread), Info, Run.InitialUsrOperation, Handler);
   Count.Commit();
@@ -127,7 +128,7 @@ void LoadRunCalibrations(TAnalysisInfo& Info, const std::string& FileName, const
   try {
     Loaded = List->LoadFromFile(FileName);
   } catch (const std::exception& E) {
-    throw EZovaError(FailText + ": " + E.what());
+    throw EZovaError(FailText + ": " + UserErrorText(E));
   }
   if (!Loaded) throw EZovaError(FailText + " (" + FileName + ")");
   AttachRunCalibrations(Info, std::move(List));
@@ -319,9 +320,8 @@ void ProcessPhylogenyBLensCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     TAnalysisInfo& Info = Run.Info();
     TRuntimeProgress* Progress = Run.Progress();
     const bool Ratelink = Kind == dtdoRatelinkBlens;
-    Progress->AddAnalysisOptions("Analysis",
-                                 Ratelink ? "Ratelink (branch lengths)" : "Estimate Relative Divergence Times (Velocron)",
-                                 true);
+    Progress->AddAnalysisOptions(
+        "Analysis", Ratelink ? "Ratelink (branch lengths)" : "Estimate Relative Divergence Times (Velocron)", true);
     Progress->AddAnalysisOptions("Method",
                                  Ratelink ? "Rate correlation test from user-supplied branch lengths"
                                           : "Compute divergence times from user-supplied branch lengths",

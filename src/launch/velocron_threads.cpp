@@ -218,7 +218,7 @@ void TVelocronLSThread::ComputeDistances() {
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& E) {
-    throw EZovaError(std::string("failed to compute distances: ") + E.what());
+    throw EZovaError(std::string("failed to compute distances: ") + UserErrorText(E));
   }
   CheckStop();
   for (int32_t i = 0; i < Info.NoOfSeqs; ++i) {

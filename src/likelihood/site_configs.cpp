@@ -19,6 +19,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "common/error_handling.h"
 #include "common/string_list.h"
 #include "likelihood/conf_pair_table.h"
 #include "likelihood/likelihood_tree.h"
@@ -31,8 +32,9 @@ namespace {
 // Nucleotide tip codes 1..16 and their state sets over A T C G.
 constexpr int32_t NucTipCodes = 16;
 constexpr int32_t AminoTipCodes = 22;
-constexpr uint8_t NucCodeMask[NucTipCodes + 1] = {0,   0b0001, 0b0010, 0b0100, 0b1000, 0b1001, 0b0110, 0b0101, 0b1010,
-                                                  0b0011, 0b1100, 0b1110, 0b1101, 0b1011, 0b0111, 0b1111, 0b1111};
+constexpr uint8_t NucCodeMask[NucTipCodes + 1] = {0,      0b0001, 0b0010, 0b0100, 0b1000, 0b1001,
+                                                  0b0110, 0b0101, 0b1010, 0b0011, 0b1100, 0b1110,
+                                                  0b1101, 0b1011, 0b0111, 0b1111, 0b1111};
 
 std::array<uint8_t, 256> MakeTipNucCodes() {
   std::array<uint8_t, 256> T{};
@@ -495,7 +497,7 @@ void TMLTree::ResetSiteConfig() {
   } catch (const EAbort&) {
     throw;  // a user stop stays a user stop
   } catch (const std::exception& e) {
-    throw EZovaError(std::string("Error in TMLTree.ResetSiteConfig: ") + e.what());
+    throw EZovaError(std::string("Error in TMLTree.ResetSiteConfig: ") + UserErrorText(e));
   }
   for (TMLTreeNode* v : Inner) v->flag = true;
   if (FPartsOnRootBlocks && FConfParts > 1) {

@@ -169,8 +169,9 @@ TAlignmentFetch FetchSpeciesAlignment(const TMutationServiceSettings& Settings, 
         throw;
       } catch (const std::exception& e) {
         // No answer is no "no gene": the user needs the address that was asked and why it failed.
-        throw EZovaError("The variant-diagnosis service at " + base + " gave no answer to the search for the transcript " +
-                         Transcript + " (" + e.what() + ")");
+        throw EZovaError("The variant-diagnosis service at " + base +
+                         " gave no answer to the search for the transcript " + Transcript + " (" + UserErrorText(e) +
+                         ")");
       }
       if (found.GetNumResults() == 0) {
         fetch.Outcome = Cancelled() ? TOutcome::Cancelled : TOutcome::NoGene;
@@ -189,7 +190,7 @@ TAlignmentFetch FetchSpeciesAlignment(const TMutationServiceSettings& Settings, 
     } catch (const EAbort&) {
       throw;
     } catch (const std::exception& e) {
-      throw EZovaError("Alignment download failed. nmid=" + fetch.Nmid + " (" + e.what() + ")");
+      throw EZovaError("Alignment download failed. nmid=" + fetch.Nmid + " (" + UserErrorText(e) + ")");
     }
     fetch.File = file;
     fetch.Outcome = TOutcome::Fetched;

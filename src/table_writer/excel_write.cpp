@@ -107,7 +107,7 @@ TExcelWrite::TExcelWrite(const std::string& SheetName)
   try {
     FWorkbook->AddWorksheet(SheetName);
   } catch (const std::invalid_argument& e) {
-    throw EZovaError(e.what());
+    throw EZovaError(UserErrorText(e));
   }
   PrepareColumnWidths(0);
 }
@@ -214,7 +214,7 @@ int32_t TExcelWrite::AddWorksheet(const std::string& Name) {
   try {
     FWorkbook->AddWorksheet(name, true);
   } catch (const std::invalid_argument& e) {
-    throw EZovaError(e.what());
+    throw EZovaError(UserErrorText(e));
   }
   const int32_t index = GetWorksheetCount() - 1;
   PrepareColumnWidths(index);

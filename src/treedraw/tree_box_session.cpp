@@ -261,7 +261,7 @@ bool TTreeBoxDrawing::ReadFromFile(std::istream& F, int32_t SessionVersion) {
     throw;
   } catch (const std::exception& e) {
     ResetMem();
-    throw EFileError(std::string(MsgDamagedSessionData) + e.what());
+    throw EFileError(std::string(MsgDamagedSessionData) + UserErrorText(e));
   }
   return true;
 }

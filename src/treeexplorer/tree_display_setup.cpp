@@ -6,13 +6,14 @@
 #include <filesystem>
 
 #include "analysis/analysis_info.h"
+#include "analysis/little_bootstraps_summary.h"
 #include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/result_kinds.h"
 #include "analysis/tree_pack.h"
 #include "common/error_handling.h"
-#include "common/export_kinds.h"
 #include "common/errors.h"
+#include "common/export_kinds.h"
 #include "common/file_utils.h"
 #include "common/number_format.h"
 #include "common/private_folder.h"
@@ -27,19 +28,18 @@
 #include "parsimony/parsim_data.h"
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
-#include "platform/result_forms.h"
 #include "platform/document_opener.h"
 #include "platform/result_display.h"
-#include "analysis/little_bootstraps_summary.h"
+#include "platform/result_forms.h"
+#include "results/summary/analysis_summary.h"
 #include "results/tables/output_prompt.h"
 #include "table_writer/excel_write.h"
-#include "trees/node_table.h"
-#include "trees/outgroup_rooting.h"
-#include "results/summary/analysis_summary.h"
 #include "treedraw/custom_divizezo_box.h"
 #include "treeexplorer/analysis_tree_displays.h"
 #include "treeexplorer/tree_export_choices.h"
 #include "treeexplorer/tree_view_window.h"
+#include "trees/node_table.h"
+#include "trees/outgroup_rooting.h"
 #include "trees/simple_tree_data_adapter.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
@@ -201,12 +201,12 @@ void TTreeDisplaySetup::UpdateTreeListML() {
   if (info.IsQuenbyAnalysis) list.SetIsRooted(true);
   TPartitionList* boot = info.MyBootPartitionList.get();
   // A little-bootstraps tree carries median counts of its subsamples.
-  const std::string StatsName =
-      info.IsSubsampling ? LittleBootstrapStatsName(TreePackHas(info, ttInferTree), "Bootstrap value") : "Bootstrap value";
+  const std::string StatsName = info.IsSubsampling
+                                    ? LittleBootstrapStatsName(TreePackHas(info, ttInferTree), "Bootstrap value")
+                                    : "Bootstrap value";
   // Subsamples of a given tree leave it without supports: a divisor would
   // make the list carry them, and every node would show a 0.
-  const bool givenTreeOfSubsamples =
-      info.IsSubsampling && list.NoOfTrees() > 0 && !list.Items(0)->isStats();
+  const bool givenTreeOfSubsamples = info.IsSubsampling && list.NoOfTrees() > 0 && !list.Items(0)->isStats();
   if (boot) {
     list.StatsName = StatsName;
     if (!givenTreeOfSubsamples)
@@ -457,8 +457,7 @@ void TTreeDisplaySetup::ShowVelocronResults(std::unique_ptr<TAnalysisInfo> Info,
     if (Run != TTimeTreeRun::BLens) list.SetIsRooted(true);
     InitTreeViewForm();
     auto* analyzer = dynamic_cast<TMLTreeAnalyzer*>(info.MyMLAnalyzer.get());
-    if (Run == TTimeTreeRun::Likelihood && analyzer && analyzer->ModelInfoList &&
-        analyzer->ModelInfoList->Count() > 0)
+    if (Run == TTimeTreeRun::Likelihood && analyzer && analyzer->ModelInfoList && analyzer->ModelInfoList->Count() > 0)
       if (TAnalysisSummary* s = SummaryOf(info)) s->ModelInfoList = (*analyzer->ModelInfoList)[0]->ToStringList(0);
     FillAndShow();
     FinalizeSetup();
@@ -498,7 +497,7 @@ void TTreeDisplaySetup::ShowMLTree(std::unique_ptr<TAnalysisInfo> Info) {
   try {
     ShowMLCommon();
   } catch (const std::exception& E) {
-    if (IsSessionTest) throw EZovaError(E.what());
+    if (IsSessionTest) throw EZovaError(UserErrorText(E));
     Dialogs().ShowMessage(std::string("Oh no! An error occurred when displaying the tree: ") + UserErrorText(E));
   }
 }
@@ -512,7 +511,7 @@ bool TTreeDisplaySetup::ShowMLBootTree(std::unique_ptr<TAnalysisInfo> Info) {
     }
     ShowMLCommon();
   } catch (const std::exception& E) {
-    if (IsSessionTest) throw EZovaError(E.what());
+    if (IsSessionTest) throw EZovaError(UserErrorText(E));
     ShowErrorMessage(E);
   }
   return true;
@@ -526,8 +525,8 @@ void TTreeDisplaySetup::ShowLittleBootstrapReport(bool InferTree) {
   TTabularTreeExport table(list);
   const int32_t last = list.NoOfTrees() - 1;
   table.Initialize(*list[last], list.OTUNameList(), list.isRooted());
-  const TStringList report = LittleBootstrapReport(*info->LittleBootstrapsSummary,
-                                                   table.GenerateTabularTreeExport(last, true), InferTree);
+  const TStringList report =
+      LittleBootstrapReport(*info->LittleBootstrapsSummary, table.GenerateTabularTreeExport(last, true), InferTree);
   ResultDisplay().ShowTextPage(report.ToVector(), "Little-Bootstraps-Tree");
 }
 
@@ -541,7 +540,7 @@ void TTreeDisplaySetup::ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo
     ShowLittleBootstrapReport(inferTree);
     ShowMLCommon();
   } catch (const std::exception& E) {
-    if (IsSessionTest) throw EZovaError(E.what());
+    if (IsSessionTest) throw EZovaError(UserErrorText(E));
     ShowErrorMessage(E);
   }
 }
@@ -704,7 +703,8 @@ void ShowSiteCoverage(std::unique_ptr<TAnalysisInfo> Info) {
 void ShowLittleBootstrapsMLTree(std::unique_ptr<TAnalysisInfo> Info) {
   RunSetup(&TTreeDisplaySetup::ShowLittleBootstrapsMLTree, std::move(Info));
 }
-void ShowLittleBootstrapsTimeTree(std::unique_ptr<TAnalysisInfo> Info, std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
+void ShowLittleBootstrapsTimeTree(std::unique_ptr<TAnalysisInfo> Info,
+                                  std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
   TTreeDisplaySetup setup;
   setup.ShowLittleBootstrapsTimeTree(std::move(Info), std::move(TimeTree));
   if (!setup.IsFinalized()) throw EZovaError(MsgSetupNotFinalized);
@@ -769,7 +769,7 @@ ITreeViewWindow* ShowTreeFromFile(const std::string& FileName) {
     return w;
   } catch (const std::exception& E) {
     if (w) w->Release();
-    if (IsSessionTest) throw EZovaError(E.what());
+    if (IsSessionTest) throw EZovaError(UserErrorText(E));
     ShowErrorMessage(E);
     return nullptr;
   }

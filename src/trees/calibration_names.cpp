@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
@@ -42,7 +43,7 @@ void TTreeList::ResolveCalibrationTimeNames(TCalibrations& Calibrations) {
       else
         ResolveCalibrationTimeName(c);
     } catch (const std::exception& E) {
-      throw EZovaError(fmt::format("Error parsing calibration #{}: {}", i + 1, E.what()));
+      throw EZovaError(fmt::format("Error parsing calibration #{}: {}", i + 1, UserErrorText(E)));
     }
   }
 }

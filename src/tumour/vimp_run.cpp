@@ -1,9 +1,10 @@
 #include "tumour/vimp_run.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "likelihood/gamma_model.h"
@@ -27,7 +28,7 @@ auto Step(const char* Message, F&& Body) {
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    throw EZovaError(fmt::format("{}: {}", Message, e.what()));
+    throw EZovaError(fmt::format("{}: {}", Message, UserErrorText(e)));
   }
 }
 

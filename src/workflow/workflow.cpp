@@ -236,8 +236,8 @@ void TWorkflowIterator::InitNumIterations() {
     if (!Counted) continue;
     const int32_t N = Counted->NumIterations();
     if (NumIterations != 0 && N != NumIterations)
-      throw EZovaError(fmt::format("iterable workflow elements have differing number of items ({} and {})",
-                                   NumIterations, N));
+      throw EZovaError(
+          fmt::format("iterable workflow elements have differing number of items ({} and {})", NumIterations, N));
     if (NumIterations == 0) NumIterations = N;
   }
 }
@@ -282,8 +282,8 @@ void TWorkflowIterator::DoIteration() {
     bool Success = false;
     std::unique_ptr<TWorkflow> Next = Generator.GenerateStandardWorkflow(Success, FNodeList);
     if (!Success)
-      throw EZovaError(fmt::format("Failed to launch workflow iteration #{}: {}", Iteration + 1,
-                                   Trim(Generator.Log.Text())));
+      throw EZovaError(
+          fmt::format("Failed to launch workflow iteration #{}: {}", Iteration + 1, Trim(Generator.Log.Text())));
     Next->Iterated = true;
     Next->WorkflowDoneNotify = [this](TBaseWorkflow& Sender) { IterationDone(Sender); };
     FCurrentWorkflow = std::move(Next);
@@ -291,7 +291,7 @@ void TWorkflowIterator::DoIteration() {
     try {
       FCurrentWorkflow->LaunchWorkflow(This);
     } catch (const std::exception& E) {
-      throw EZovaError(fmt::format("failed workflow iteration #{}: {}", Iteration, E.what()));
+      throw EZovaError(fmt::format("failed workflow iteration #{}: {}", Iteration, UserErrorText(E)));
     }
   } catch (const std::exception& E) {
     FinishRun(UserErrorText(E));

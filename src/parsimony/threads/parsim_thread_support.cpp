@@ -28,7 +28,7 @@ void TThreadFailure::Guard(const std::function<void()>& Body, bool Rethrow) {
   } catch (const std::exception& e) {
     ExceptionName = "HandledException";
     ExceptionMessage = "Already taken care of.";
-    if (Rethrow) throw EZovaError(e.what());
+    if (Rethrow) throw EZovaError(UserErrorText(e));
   }
 }
 

@@ -112,7 +112,7 @@ std::string ResultsTempFolder() {
   try {
     return ResultsFolder().Get();
   } catch (const std::exception& e) {
-    throw EZovaError(e.what());
+    throw EZovaError(UserErrorText(e));
   }
 }
 
