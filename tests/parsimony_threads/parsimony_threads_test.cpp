@@ -347,7 +347,8 @@ TEST(ParsimonyThreadFailure, RecordsWhatTheCompletionHandlerReads) {
       F.Guard(C.Body, C.Rethrow);
     } catch (const EZovaError& e) {
       Raised = true;
-      EXPECT_STREQ("bad tree", e.what());
+      // A library's exception is thrown on in the user-message helper's words.
+      EXPECT_EQ(UserErrorText(std::runtime_error("bad tree")), e.what());
     }
     EXPECT_EQ(C.Raised, Raised);
     EXPECT_EQ(C.Name, F.ExceptionName);
