@@ -40,6 +40,7 @@
 #include "platform/document_opener.h"
 #include "platform/replace_file.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/window_placement.h"
 #include "results/summary/analysis_summary.h"
 #include "results/summary/usage_record.h"
 #include "results/ui/write_output_dlg.h"
@@ -114,8 +115,7 @@ void TZovaForm::CreateServiceActions() {
   NewAction(
       "OnlineManualAction", "ZOVA &Online Manual",
       [this] {
-        OpenServiceUrl(ServiceSettings().Website, "/web_help/index.htm", "ZOVA web-site", "Website",
-                       "failed to open ");
+        OpenServiceUrl(ServiceSettings().Website, "/web_help/index.htm", "ZOVA web-site", "Website", "failed to open ");
       },
       "Open the online manual.");
   NewAction("AskZovaAssistantAction", "Ask &ZOVA Assistant",
@@ -389,7 +389,13 @@ void TZovaForm::CheckDataCollectionSettings() {
 void TZovaForm::ShowDataCollectionSettings() {
   try {
     const std::string folder = GlobalFolder();
-    TDataCollectionSettingsForm form(this);
+    // Over the window the user sees: a file named at start opens its window
+    // before this first-start question, and a question owned by the main
+    // window stood hidden behind it, blocking every window.
+    QWidget* front = QApplication::activeWindow();
+    if (!front || !front->isVisible() || front->isModal()) front = this;
+    TDataCollectionSettingsForm form(front);
+    StayOverWindowsShownMeanwhile(form);
     TDemographics answers;
     {
       std::ifstream in(folder + DemographicsFileName, std::ios::binary);

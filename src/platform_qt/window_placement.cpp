@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -129,7 +130,8 @@ bool IsPlacedKind(const QWidget& Window) {
 
 int NextPlacementOrder() {
   int last = 0;
-  for (const QWidget* w : QApplication::topLevelWidgets()) last = std::max(last, w->property(PlacementOrderProperty).toInt());
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    last = std::max(last, w->property(PlacementOrderProperty).toInt());
   return last + 1;
 }
 
@@ -326,7 +328,41 @@ class TRaiseWithOwner final : public QObject {
   QPointer<QWidget> FWindow;
 };
 
+// Brings a modal box back to the front when another window of the program
+// shows while it is open: that window cannot be used until the box is
+// answered, yet it opened over it and hid it.
+class TStayOverNewWindows final : public QObject {
+ public:
+  explicit TStayOverNewWindows(QWidget& Box) : QObject(&Box), FBox(&Box) {
+    setObjectName(QStringLiteral("StayOverNewWindows"));
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    // A window raised after its show (the Tree Explorer's does) becomes
+    // the active one: that, too, brings the box back.
+    const QEvent::Type type = Event->type();
+    if ((type != QEvent::Show && type != QEvent::WindowActivate) || !FBox || !FBox->isVisible()) return false;
+    auto* shown = qobject_cast<QWidget*>(Watched);
+    if (!shown || !shown->isWindow() || shown == FBox || FBox->isAncestorOf(shown)) return false;
+    if (shown->windowType() == Qt::Popup || shown->windowType() == Qt::ToolTip) return false;
+    QTimer::singleShot(0, FBox, [Box = FBox] {
+      if (!Box || !Box->isVisible()) return;
+      Box->raise();
+      Box->activateWindow();
+    });
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> FBox;
+};
+
 }  // namespace
+
+void StayOverWindowsShownMeanwhile(QWidget& Box) {
+  if (!Box.findChild<TStayOverNewWindows*>(QStringLiteral("StayOverNewWindows"), Qt::FindDirectChildrenOnly))
+    new TStayOverNewWindows(Box);
+}
 
 void KeepInFrontOf(QWidget& Window, QWidget* Owner) {
   if (!Owner || !Window.isWindow()) return;
@@ -335,8 +371,8 @@ void KeepInFrontOf(QWidget& Window, QWidget* Owner) {
   // X11 window managers keep only dialogs and tool windows in front of the
   // window they belong to: a plain window's owner is not passed on to them.
   if (Window.windowType() == Qt::Window)
-    Window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    Window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint);
   Window.winId();
   ownerWindow->winId();
   if (QWindow* handle = Window.windowHandle()) handle->setTransientParent(ownerWindow->windowHandle());

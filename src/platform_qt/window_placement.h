@@ -28,9 +28,9 @@ QRect MovedInto(QRect Rect, const QRect& Area);
 QRect FittedInto(QRect Rect, const QRect& Area);
 
 struct TWindowPlacementInput {
-  QRect Area;      // free area of the screen that holds the main window
-  QRect Frame;     // where and how large the window asks to be
-  QRect Previous;  // the last shown window of its kind; null when there is none
+  QRect Area;       // free area of the screen that holds the main window
+  QRect Frame;      // where and how large the window asks to be
+  QRect Previous;   // the last shown window of its kind; null when there is none
   QRect KeepClear;  // the main window's title and menu bar; null for none
   int Step = 30;    // the cascade's offset, right and down
 };
@@ -91,5 +91,10 @@ void KeepInFrontOf(QWidget& Window, QWidget* Owner);
 // tool. A click on Owner then buries neither Window nor its boxes (whose
 // Cancel the user needs).
 void KeepInFrontOfOwner(QWidget& Window, QWidget* Owner);
+
+// A modal Box (a first-start question) comes back to the front whenever
+// another window of the program shows while it is open, such as the window
+// of a file named at start: that window cannot be used before the answer.
+void StayOverWindowsShownMeanwhile(QWidget& Box);
 
 }  // namespace zova

@@ -293,6 +293,27 @@ TEST_F(MainWindowServices, DataCollectionFormAsksNothingMoreOfANo) {
   EXPECT_FALSE(CollectUsageDataIsAllowed());
 }
 
+// Started with a file, the file's window is in front when the first-start
+// question comes: the question belongs to that window, or it stood hidden
+// behind it while blocking every window.
+TEST_F(MainWindowServices, DataCollectionFormStandsOverTheWindowInFront) {
+  QWidget inFront;
+  inFront.setWindowTitle(QStringLiteral("A file's window"));
+  inFront.resize(300, 200);
+  inFront.show();
+  inFront.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&inFront));
+  QWidget* owner = nullptr;
+  QTimer::singleShot(50, [&] {
+    auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    owner = form->parentWidget();
+    form->close();
+  });
+  FForm->ShowDataCollectionSettings();
+  EXPECT_EQ(owner, &inFront);
+}
+
 // Answers the data-collection form with Allowed and one ticked box.
 void AnswerDataCollectionForm(bool Allowed) {
   QTimer::singleShot(50, [Allowed] {

@@ -310,5 +310,31 @@ TEST(WindowOwner, AWindowKeptInFrontOfTheMainWindowIsItsTransientAndNotItsChild)
   EXPECT_TRUE(wizard.isVisible());
 }
 
+// A first-start question is open when the window of a file named at start
+// shows: the question comes back to the front (the window cannot be used
+// before the answer); a box of its own does not make it move.
+TEST(StayOverWindowsShownMeanwhile, TheBoxIsActiveAgainAfterAnotherWindowShows) {
+  QDialog box;
+  box.setWindowTitle(QStringLiteral("Question"));
+  StayOverWindowsShownMeanwhile(box);
+  box.show();
+  box.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  QWidget late;
+  late.setWindowTitle(QStringLiteral("A file's window"));
+  late.resize(300, 200);
+  late.show();
+  late.activateWindow();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 2000));
+  box.hide();
+  // Hidden, it leaves other windows alone.
+  QWidget later;
+  later.show();
+  later.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&later));
+  QTest::qWait(50);
+  EXPECT_EQ(QApplication::activeWindow(), &later);
+}
+
 }  // namespace
 }  // namespace zova
