@@ -3,6 +3,7 @@
 // weights from it, and the tree distances turned into similarities.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "alignment/clustal/clustal_engine.h"
@@ -155,6 +156,19 @@ int32_t ClustalTreeShape(std::vector<TNode>& Nodes, int32_t n) {
   return root;
 }
 
+// clustalw 2.1 writes the guide tree out and aligns along the tree it reads
+// back: every length as written, to five decimals. The root (whose test
+// for a balance point on an edge can turn on the last digits), the weights
+// and the similarities of the divergent stage all use these lengths.
+double AsWrittenInNewick(double L) {
+  char text[400];
+  const auto written = std::to_chars(text, text + sizeof text, L, std::chars_format::fixed, 5);
+  if (written.ec != std::errc()) return L;
+  double back = L;
+  std::from_chars(text, written.ptr, back);
+  return back;
+}
+
 // The node above which the new root goes (-1: none). A node can take the
 // root when the mean leaf depths of its two sides can be balanced on its
 // edge: diff, the mean on the far side less the mean below it, is 0 or lies
@@ -227,7 +241,7 @@ void TClustalWEngine::ReadAndRootTree() {
     x.Right = nd.des2;
     for (int32_t c : {nd.des1, nd.des2}) {
       FNodes[c].Parent = n + j;
-      FNodes[c].Dist = tree.isBLen() ? tree.GetBLen(c) : 0.0;
+      FNodes[c].Dist = tree.isBLen() ? AsWrittenInNewick(tree.GetBLen(c)) : 0.0;
     }
   }
   int32_t root = -1;
