@@ -314,7 +314,10 @@ INSTANTIATE_TEST_SUITE_P(Differences, ClustalDiffSet,
                                            TDiffSet{"identical_rows", true}, TDiffSet{"root_reach", false},
                                            TDiffSet{"rerooted_order", true}, TDiffSet{"top_moves", true},
                                            TDiffSet{"n_against_c", true}, TDiffSet{"end_gaps", true, true},
-                                           TDiffSet{"third_top", true}, TDiffSet{"mean_identity", false}),
+                                           TDiffSet{"third_top", true}, TDiffSet{"mean_identity", false},
+                                           TDiffSet{"gap_run_extension", true}, TDiffSet{"all_delayed", true},
+                                           TDiffSet{"short_lengths", false}, TDiffSet{"written_lengths", true},
+                                           TDiffSet{"divergent_weights", false}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

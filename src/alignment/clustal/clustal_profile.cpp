@@ -204,7 +204,9 @@ struct TProfileDP : TClustalEditScript {
   // nothing) or in profile 2, opened at (i, j). A gap at an end of the
   // gapped profile costs nothing unless end gaps are penalised. Opening takes
   // both profiles' opening coefficients there; extending takes the facing
-  // profile's extension coefficient, for a run of k at its last position.
+  // profile's extension coefficient at each position the run covers, as the
+  // passes charge it cell by cell (so a run ending on a gapped position,
+  // whose coefficient is halved, is not made cheaper as a whole).
   template <bool InFirst>
   bool AtEnd(int32_t i, int32_t j) const {
     return !PenEnd && (InFirst ? (i == 0 || i == L1) : (j == 0 || j == L2));
@@ -221,9 +223,9 @@ struct TProfileDP : TClustalEditScript {
   int32_t Gap(int32_t i, int32_t j, int32_t k) const {
     if (k <= 0 || AtEnd<InFirst>(i, j)) return 0;
     const int32_t at = InFirst ? j : i, len = InFirst ? L2 : L1;
-    const int32_t last = at + std::min(k, len - at) - 1;
-    const int32_t ext = at >= len ? 0 : (InFirst ? R2(last) : R1(last))[ExtensionColumn];
-    return Open<InFirst>(i, j) + k * ext;
+    int32_t ext = 0;
+    for (int32_t x = at; x < at + k && x <= len; ++x) ext += (InFirst ? R2(x) : R1(x))[ExtensionColumn];
+    return Open<InFirst>(i, j) + ext;
   }
   int32_t Open1(int32_t i, int32_t j) const { return Open<true>(i, j); }
   int32_t Ext1(int32_t i, int32_t j) const { return Ext<true>(i, j); }
@@ -779,7 +781,9 @@ int32_t TClustalWEngine::MAlign() {
     for (int32_t i = 0; i < n; ++i)
       for (int32_t j = i + 1; j < n; ++j) {
         const int32_t v = static_cast<int32_t>(FDistances[i][j]);
-        if (v > best) {
+        // Nothing aligned along the tree: the first sequence of the last of
+        // the most similar pairs starts, as in clustalw 2.1.
+        if (v >= best) {
           best = v;
           bi = i;
         }

@@ -3,6 +3,7 @@
 // weights from it, and the tree distances turned into similarities.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "alignment/clustal/clustal_engine.h"
@@ -19,6 +20,11 @@ namespace {
 // clusters, whose two pairings that split them two and two score alike.
 // Node n+k of Tree is the k-th join; the last three clusters hang from the
 // root, the first two of them through node 2n-3 with no length of its own.
+// clustalw 2.1 keeps no branch length shorter than 0.0001 either way: such a
+// length (identical sequences whose pairwise alignments with a third part by
+// a residue, a near-tie at the top) is 0.
+double NjLength(double L) { return std::fabs(L) < 1e-4 ? 0.0 : L; }
+
 void ClustalNeighborJoining(TTreeData& Tree, const TDistanceMatrix& Distances, int32_t n) {
   std::vector<double> d(static_cast<size_t>(n) * n);
   for (int32_t i = 0; i < n; ++i)
@@ -52,8 +58,8 @@ void ClustalNeighborJoining(TTreeData& Tree, const TDistanceMatrix& Distances, i
     }
     const double dij = at(bi, bj);
     const double li = dij / 2 + (r[bi] - r[bj]) / (2.0 * (left - 2));
-    Tree.SetBLen(node[bi], li);
-    Tree.SetBLen(node[bj], dij - li);
+    Tree.SetBLen(node[bi], NjLength(li));
+    Tree.SetBLen(node[bj], NjLength(dij - li));
     Tree.SetNode(next - n, node[bi], node[bj]);
     for (int32_t k = 0; k < n; ++k)
       if (node[k] >= 0 && k != bi && k != bj) at(bi, k) = at(k, bi) = (at(bi, k) + at(bj, k) - dij) / 2;
@@ -64,9 +70,9 @@ void ClustalNeighborJoining(TTreeData& Tree, const TDistanceMatrix& Distances, i
   for (int32_t i = 0; i < n; ++i)
     if (node[i] >= 0) last[k++] = i;
   const int32_t a = last[0], b = last[1], c = last[2];
-  Tree.SetBLen(node[a], (at(a, b) + at(a, c) - at(b, c)) / 2);
-  Tree.SetBLen(node[b], (at(a, b) + at(b, c) - at(a, c)) / 2);
-  Tree.SetBLen(node[c], (at(a, c) + at(b, c) - at(a, b)) / 2);
+  Tree.SetBLen(node[a], NjLength((at(a, b) + at(a, c) - at(b, c)) / 2));
+  Tree.SetBLen(node[b], NjLength((at(a, b) + at(b, c) - at(a, c)) / 2));
+  Tree.SetBLen(node[c], NjLength((at(a, c) + at(b, c) - at(a, b)) / 2));
   Tree.SetNode(next - n, node[a], node[b]);
   Tree.SetBLen(next, 0.0);
   Tree.SetNode(next + 1 - n, next, node[c]);
@@ -150,6 +156,19 @@ int32_t ClustalTreeShape(std::vector<TNode>& Nodes, int32_t n) {
   return root;
 }
 
+// clustalw 2.1 writes the guide tree out and aligns along the tree it reads
+// back: every length as written, to five decimals. The root (whose test
+// for a balance point on an edge can turn on the last digits), the weights
+// and the similarities of the divergent stage all use these lengths.
+double AsWrittenInNewick(double L) {
+  char text[400];
+  const auto written = std::to_chars(text, text + sizeof text, L, std::chars_format::fixed, 5);
+  if (written.ec != std::errc()) return L;
+  double back = L;
+  std::from_chars(text, written.ptr, back);
+  return back;
+}
+
 // The node above which the new root goes (-1: none). A node can take the
 // root when the mean leaf depths of its two sides can be balanced on its
 // edge: diff, the mean on the far side less the mean below it, is 0 or lies
@@ -222,7 +241,7 @@ void TClustalWEngine::ReadAndRootTree() {
     x.Right = nd.des2;
     for (int32_t c : {nd.des1, nd.des2}) {
       FNodes[c].Parent = n + j;
-      FNodes[c].Dist = tree.isBLen() ? tree.GetBLen(c) : 0.0;
+      FNodes[c].Dist = tree.isBLen() ? AsWrittenInNewick(tree.GetBLen(c)) : 0.0;
     }
   }
   int32_t root = -1;
