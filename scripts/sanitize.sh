@@ -58,8 +58,10 @@ run_programs() {
       mkdir -p "$build/tsan-reports"
       export TSAN_OPTIONS="$tsan_options:log_path=$logs"
     fi
+    if [ "$kind" = thread ]; then
+      run_suites "$program" || status=1
     # Newer kernels randomise more address bits than ThreadSanitizer allows.
-    if ! (cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_brief=1 "${program_args[@]}"); then
+    elif ! (cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_brief=1 "${program_args[@]}"); then
       status=1
     fi
     # The reports of ZOVA's code fail the program; races wholly inside the
@@ -68,6 +70,29 @@ run_programs() {
       status=1
     fi
   done
+  return "$status"
+}
+
+# Under ThreadSanitizer each test suite runs in a process of its own. Qt
+# starts an outside program (QProcess) with clone(CLONE_VM | CLONE_VFORK)
+# called directly, past the sanitizer's vfork handling: the child runs the
+# sanitizer's interceptors on the parent's own state and leaves it off
+# balance, so that the parent's later locks go unseen and sound code is
+# reported. A suite of its own confines that to the suite that started one.
+run_suites() {
+  local program="$1" list suite tests status=0
+  list="$(cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_list_tests "${program_args[@]}")" ||
+    fail "$(basename "$program") could not list its tests"
+  while IFS= read -r suite; do
+    # The suite's tests (as the arguments chose them), as one filter.
+    tests="$(awk -v s="$suite" '!/^ / {cur = $1} /^  / && cur == s {printf "%s%s%s", sep, s, $1; sep = ":"}' <<<"$list")"
+    [ -n "$tests" ] || continue
+    # The last --gtest_filter is the one that counts.
+    if ! (cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_brief=1 "${program_args[@]}" \
+      "--gtest_filter=$tests"); then
+      status=1
+    fi
+  done < <(grep -v '^ ' <<<"$list" | grep -v '^Running main' | awk '{print $1}' | grep '\.$')
   return "$status"
 }
 
