@@ -5,7 +5,9 @@
 #   scripts/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer
 #                                 (build-asan/), the whole suite through ctest
 #   scripts/sanitize.sh thread    ThreadSanitizer (build-tsan/), the test programs
-#                                 whose code runs on several threads
+#                                 whose code runs on several threads; Qt programs
+#                                 too when named (ZOVA_SANITIZE_PROGRAMS): races
+#                                 wholly inside Qt are left out there
 #
 # Extra arguments go to ctest (address) or to every test program (thread), for
 # example -R ModelTestPool or --gtest_filter='ModelTestPool.*'. ZOVA_JOBS limits
@@ -50,11 +52,47 @@ run_programs() {
     echo "=== test_$p"
     program="$(find "$build/tests" -name "test_$p" -type f -print -quit)"
     [ -n "$program" ] || fail "test_$p was not found under $build/tests (is $p a test program's name?)"
+    local logs="$build/tsan-reports/test_$p"
+    if [ "$kind" = thread ]; then
+      rm -f "$logs".*
+      mkdir -p "$build/tsan-reports"
+      export TSAN_OPTIONS="$tsan_options:log_path=$logs"
+    fi
+    if [ "$kind" = thread ]; then
+      run_suites "$program" || status=1
     # Newer kernels randomise more address bits than ThreadSanitizer allows.
-    if ! (cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_brief=1 "${program_args[@]}"); then
+    elif ! (cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_brief=1 "${program_args[@]}"); then
+      status=1
+    fi
+    # The reports of ZOVA's code fail the program; races wholly inside the
+    # uninstrumented Qt libraries are only counted (see the script's header).
+    if [ "$kind" = thread ] && ! "$root/scripts/tsan-reports.py" "$logs".*; then
       status=1
     fi
   done
+  return "$status"
+}
+
+# Under ThreadSanitizer each test suite runs in a process of its own. Qt
+# starts an outside program (QProcess) with clone(CLONE_VM | CLONE_VFORK)
+# called directly, past the sanitizer's vfork handling: the child runs the
+# sanitizer's interceptors on the parent's own state and leaves it off
+# balance, so that the parent's later locks go unseen and sound code is
+# reported. A suite of its own confines that to the suite that started one.
+run_suites() {
+  local program="$1" list suite tests status=0
+  list="$(cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_list_tests "${program_args[@]}")" ||
+    fail "$(basename "$program") could not list its tests"
+  while IFS= read -r suite; do
+    # The suite's tests (as the arguments chose them), as one filter.
+    tests="$(awk -v s="$suite" '!/^ / {cur = $1} /^  / && cur == s {printf "%s%s%s", sep, s, $1; sep = ":"}' <<<"$list")"
+    [ -n "$tests" ] || continue
+    # The last --gtest_filter is the one that counts.
+    if ! (cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_brief=1 "${program_args[@]}" \
+      "--gtest_filter=$tests"); then
+      status=1
+    fi
+  done < <(grep -v '^ ' <<<"$list" | grep -v '^Running main' | awk '{print $1}' | grep '\.$')
   return "$status"
 }
 
@@ -135,8 +173,11 @@ if [ "$kind" = address ]; then
     ctest --output-on-failure -j "$jobs" -R "$webengine_tests" "$@" || status=1
   exit "$status"
 else
-  # Every report is printed; a program with any ends with a failing status.
-  export TSAN_OPTIONS="second_deadlock_stack=1"
+  # Reports go to log files that scripts/tsan-reports.py reads: it prints
+  # every report of ZOVA's code, and a program with any ends with a failing
+  # status; the program's own status is its tests'. A longer history keeps
+  # both stacks of a race restorable.
+  tsan_options="second_deadlock_stack=1:history_size=7:exitcode=0"
   status=0
   run_programs "${thread_programs[@]}" || status=1
   exit "$status"

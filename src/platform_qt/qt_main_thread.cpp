@@ -76,8 +76,7 @@ void TQtMainThread::Synchronize(const std::function<void()>& Work) {
     std::lock_guard<std::mutex> lock(FState->Lock);
     FState->Jobs.push_back(&job);
   }
-  QMetaObject::invokeMethod(
-      app, [state = FState]() { Drain(*state); }, Qt::QueuedConnection);
+  Post(FState, {});
   std::exception_ptr error;
   {
     std::unique_lock<std::mutex> lock(FState->Lock);
@@ -125,18 +124,55 @@ void TQtMainThread::Queue(std::function<void()> Work) {
     Work();
     return;
   }
-  // Work queued before the close and still pending when it comes is dropped.
-  QMetaObject::invokeMethod(
-      app,
-      [state = FState, w = std::move(Work)]() {
-        {
-          std::lock_guard<std::mutex> lock(state->Lock);
-          if (state->Closed) return;
-        }
-        w();
-      },
-      Qt::QueuedConnection);
+  Post(FState, std::move(Work));
   if (worker) Leave();
+}
+
+namespace {
+
+// Never freed, so that events still pending at the process's end find it.
+template <class TItem>
+struct TPosted {
+  std::mutex Lock;
+  std::deque<TItem> Items;
+};
+template <class TItem>
+TPosted<TItem>& Posted() {
+  static auto* posted = new TPosted<TItem>;
+  return *posted;
+}
+
+}  // namespace
+
+void TQtMainThread::Post(const std::shared_ptr<TState>& State, std::function<void()> Work) {
+  {
+    auto& posted = Posted<TPostedItem>();
+    std::lock_guard<std::mutex> lock(posted.Lock);
+    posted.Items.push_back({State, std::move(Work)});
+  }
+  QMetaObject::invokeMethod(QCoreApplication::instance(), &TQtMainThread::RunPosted, Qt::QueuedConnection);
+}
+
+void TQtMainThread::RunPosted() {
+  TPostedItem item;
+  {
+    auto& posted = Posted<TPostedItem>();
+    std::lock_guard<std::mutex> lock(posted.Lock);
+    if (posted.Items.empty()) return;
+    item = std::move(posted.Items.front());
+    posted.Items.pop_front();
+  }
+  TState& state = *item.State;
+  if (!item.Work) {
+    Drain(state);
+    return;
+  }
+  // Work queued before the close and still pending when it comes is dropped.
+  {
+    std::lock_guard<std::mutex> lock(state.Lock);
+    if (state.Closed) return;
+  }
+  item.Work();
 }
 
 }  // namespace zova

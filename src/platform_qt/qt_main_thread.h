@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,12 @@ namespace zova {
 // work that workers still wait on is released without running, and later
 // posts from workers are refused, since the windows they would reach are
 // going. The destructor waits until no worker is inside a call.
+//
+// What a worker hands over travels through a queue of ours under its own
+// lock, and the event posted to Qt carries nothing: the main thread takes
+// the work from that queue, so the hand-over is ordered by a lock that the
+// thread checkers see (Qt's own event-queue lock is invisible to them, and
+// a worker's captures read by the main thread would look like a race).
 class TQtMainThread final : public IMainThread {
  public:
   ~TQtMainThread() override;
@@ -46,7 +53,15 @@ class TQtMainThread final : public IMainThread {
     bool Closed = false;
     int Inside = 0;
   };
+  // Work posted to the event loop, oldest first, one event per item: Work,
+  // or with none the state's waiting jobs.
+  struct TPostedItem {
+    std::shared_ptr<TState> State;
+    std::function<void()> Work;
+  };
   static void Drain(TState& S);
+  static void Post(const std::shared_ptr<TState>& State, std::function<void()> Work);
+  static void RunPosted();
   // Counts a worker's call while it runs; false when the queue is closed.
   bool Enter();
   void Leave();

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace zova {
 namespace {
@@ -39,6 +41,44 @@ TEST(QtMainThread, RunsWorkOfAWorkerOnTheMainThread) {
   while (worker.wait_for(1ms) != std::future_status::ready && t.elapsed() < 5000) QCoreApplication::processEvents();
   ASSERT_TRUE(ReleasedInTime(worker, &queue));
   EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// What a worker wrote before it queued or synchronized work is what the
+// work reads on the main thread. Under ThreadSanitizer the hand-over must be
+// seen as ordered: work that travelled in the captures of an event posted
+// to Qt (whose own lock the checker cannot see) was reported as a race.
+TEST(QtMainThread, WorkReadsWhatItsWorkerWroteBeforeHandingItOver) {
+  TQtMainThread queue;
+  struct TResult {
+    int Value = 0;
+    std::string Text;
+  };
+  constexpr int Rounds = 50;
+  std::vector<TResult> written(Rounds), readQueued(Rounds), readSynchronized(Rounds);
+  std::atomic<int> queuedRan{0};
+  auto worker = std::async(std::launch::async, [&] {
+    for (int i = 0; i < Rounds; ++i) {
+      written[i] = {i * 7 + 1, "round " + std::to_string(i)};
+      auto shared = std::make_shared<TResult>(written[i]);
+      queue.Queue([&, i, shared] {
+        readQueued[i] = *shared;
+        ++queuedRan;
+      });
+      queue.Synchronize([&, i] { readSynchronized[i] = written[i]; });
+    }
+  });
+  QElapsedTimer t;
+  t.start();
+  while ((worker.wait_for(0ms) != std::future_status::ready || queuedRan < Rounds) && t.elapsed() < 10000)
+    QCoreApplication::processEvents();
+  ASSERT_TRUE(ReleasedInTime(worker, &queue));
+  ASSERT_EQ(queuedRan, Rounds);
+  for (int i = 0; i < Rounds; ++i) {
+    EXPECT_EQ(readQueued[i].Value, i * 7 + 1);
+    EXPECT_EQ(readQueued[i].Text, "round " + std::to_string(i));
+    EXPECT_EQ(readSynchronized[i].Value, i * 7 + 1);
+    EXPECT_EQ(readSynchronized[i].Text, "round " + std::to_string(i));
+  }
 }
 
 TEST(QtMainThread, ClosingReleasesAWaitingWorkerWithoutRunningItsWork) {
