@@ -7,6 +7,22 @@
 
 namespace zova {
 
+namespace {
+
+// Never freed, so that events still pending at the process's end find it.
+template <class TItem>
+struct TPosted {
+  std::mutex Lock;
+  std::deque<TItem> Items;
+};
+template <class TItem>
+TPosted<TItem>& Posted() {
+  static auto* posted = new TPosted<TItem>;
+  return *posted;
+}
+
+}  // namespace
+
 TQtMainThread::~TQtMainThread() {
   Close();
   // A released worker leaves its call before the object goes.
@@ -45,6 +61,23 @@ void TQtMainThread::Close() {
     FState->Jobs.clear();
   }
   FState->Done.notify_all();
+  // Its posted work goes too: each item has one event, and an item whose
+  // event is lost with its application would take the event of a later
+  // queue's item, leaving that one to wait for the next post.
+  // The work is freed outside the lock: what it holds may post again.
+  std::deque<TPostedItem> dropped;
+  {
+    auto& posted = Posted<TPostedItem>();
+    std::lock_guard<std::mutex> lock(posted.Lock);
+    for (auto it = posted.Items.begin(); it != posted.Items.end();) {
+      if (it->State == FState) {
+        dropped.push_back(std::move(*it));
+        it = posted.Items.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
 }
 
 bool TQtMainThread::Closed() const {
@@ -127,22 +160,6 @@ void TQtMainThread::Queue(std::function<void()> Work) {
   Post(FState, std::move(Work));
   if (worker) Leave();
 }
-
-namespace {
-
-// Never freed, so that events still pending at the process's end find it.
-template <class TItem>
-struct TPosted {
-  std::mutex Lock;
-  std::deque<TItem> Items;
-};
-template <class TItem>
-TPosted<TItem>& Posted() {
-  static auto* posted = new TPosted<TItem>;
-  return *posted;
-}
-
-}  // namespace
 
 void TQtMainThread::Post(const std::shared_ptr<TState>& State, std::function<void()> Work) {
   {

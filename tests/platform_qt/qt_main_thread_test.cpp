@@ -131,5 +131,21 @@ TEST(QtMainThread, PostsAfterTheCloseAreRefused) {
   EXPECT_TRUE(queue.Closed());
 }
 
+// A queue closed with work whose event never came (lost with an
+// application that went first) leaves nothing behind: the next queue's work
+// runs on its own event instead of waiting for one more post.
+TEST(QtMainThread, WorkOfAClosedQueueTakesNoLaterQueuesTurn) {
+  {
+    TQtMainThread first;
+    std::thread([&] { first.Queue([] {}); }).join();
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+  }
+  TQtMainThread second;
+  std::atomic<bool> ran{false};
+  std::thread([&] { second.Queue([&] { ran = true; }); }).join();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ran);
+}
+
 }  // namespace
 }  // namespace zova

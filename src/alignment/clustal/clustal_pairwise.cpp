@@ -40,7 +40,7 @@ struct TPairScratch : TClustalEditScript {
   // Lanes of the striped passes for the larger Myers-Miller steps (16 with
   // AVX-512, 8 with AVX2; 0 none).
   int32_t Striped = 0;
-  std::vector<int32_t> SProf, SH, SE, SOut, STH, STD;
+  std::vector<int32_t> SProf, SH, SE, STH, STD;
   std::vector<uint8_t> SRows, SCols;
 
   int32_t Diff(int32_t A0, int32_t B0, int32_t M, int32_t N, int32_t tb, int32_t te);
@@ -96,6 +96,62 @@ void TPairScratch::HalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t
   }
 }
 
+// The scalar parts of the striped passes, for L lanes: N columns dealt to
+// the lanes in runs of Seg, column j (1-based) at lane (j - 1) / Seg of
+// vector (j - 1) % Seg.
+template <int32_t L>
+struct TStripes {
+  int32_t Seg = 0;
+  size_t Width = 0;
+  int8_t Slot[ClustalMatrixSide];
+  int32_t* Prof = nullptr;
+  int32_t* H = nullptr;
+  int32_t* E = nullptr;
+
+  // Profile rows for the codes of these rows only, and row 0:
+  // H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
+  TStripes(TPairScratch& W, const uint8_t* Rows, int32_t Count, const uint8_t* Cols, int32_t N, int32_t EndGap)
+      : Seg((N + L - 1) / L), Width(static_cast<size_t>(Seg) * L) {
+    std::fill(Slot, Slot + ClustalMatrixSide, static_cast<int8_t>(-1));
+    int32_t slots = 0;
+    for (int32_t r = 0; r < Count; ++r)
+      if (Slot[Rows[r] & 31] < 0) Slot[Rows[r] & 31] = static_cast<int8_t>(slots++);
+    W.SProf.resize(static_cast<size_t>(slots) * Width + 16);
+    Prof = Aligned64(W.SProf.data());
+    for (int32_t c = 0; c < ClustalMatrixSide; ++c) {
+      if (Slot[c] < 0) continue;
+      int32_t* pc = Prof + Slot[c] * Width;
+      const int32_t* mrow = (*W.Mat)[c].data();
+      for (int32_t k = 0; k < Seg; ++k)
+        for (int32_t l = 0; l < L; ++l) {
+          const int32_t j = l * Seg + k + 1;
+          pc[static_cast<size_t>(k) * L + l] = j <= N ? mrow[Cols[j]] : 0;
+        }
+    }
+    W.SH.resize(Width + 16);
+    W.SE.resize(Width + 16);
+    H = Aligned64(W.SH.data());
+    E = Aligned64(W.SE.data());
+    for (int32_t k = 0; k < Seg; ++k)
+      for (int32_t l = 0; l < L; ++l) {
+        const int32_t j = l * Seg + k + 1;
+        H[static_cast<size_t>(k) * L + l] = -EndGap - W.GH * j;
+        E[static_cast<size_t>(k) * L + l] = H[static_cast<size_t>(k) * L + l] - W.G;
+      }
+  }
+  const int32_t* Row(uint8_t Code) const { return Prof + Slot[Code & 31] * Width; }
+
+  // Back to column order, once the vectors are stored in H and E.
+  void ToColumns(int32_t* HOut, int32_t* DOut, int32_t N, int32_t Count, int32_t H0) const {
+    HOut[0] = Count > 0 ? H0 : 0;
+    for (int32_t j = 1; j <= N; ++j) {
+      const int32_t q = j - 1, l = q / Seg, k = q % Seg;
+      HOut[j] = H[static_cast<size_t>(k) * L + l];
+      DOut[j] = E[static_cast<size_t>(k) * L + l];
+    }
+  }
+};
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
@@ -108,44 +164,11 @@ __attribute__((target("avx512f"))) void StripedHalfPass(TPairScratch& W, int32_t
                                                         int32_t Count, const uint8_t* Cols, int32_t N, int32_t EndGap) {
   constexpr int32_t L = 16;
   constexpr int32_t NegInf = INT32_MIN / 4;
-  const int32_t seg = (N + L - 1) / L;
+  const TStripes<L> st(W, Rows, Count, Cols, N, EndGap);
+  const int32_t seg = st.Seg;
   const int32_t g = W.G, gh = W.GH;
-  // Profile rows for the codes of these rows only.
-  int8_t slot[ClustalMatrixSide];
-  std::fill(slot, slot + ClustalMatrixSide, static_cast<int8_t>(-1));
-  int32_t slots = 0;
-  for (int32_t r = 0; r < Count; ++r)
-    if (slot[Rows[r] & 31] < 0) slot[Rows[r] & 31] = static_cast<int8_t>(slots++);
-  const size_t width = static_cast<size_t>(seg) * L;
-  W.SProf.resize(static_cast<size_t>(slots) * width + 16);
-  int32_t* prof = Aligned64(W.SProf.data());
-  for (int32_t c = 0; c < ClustalMatrixSide; ++c) {
-    if (slot[c] < 0) continue;
-    int32_t* pc = prof + slot[c] * width;
-    const int32_t* mrow = (*W.Mat)[c].data();
-    for (int32_t k = 0; k < seg; ++k)
-      for (int32_t l = 0; l < L; ++l) {
-        const int32_t j = l * seg + k + 1;
-        pc[static_cast<size_t>(k) * L + l] = j <= N ? mrow[Cols[j]] : 0;
-      }
-  }
-  W.SH.resize(width + 16);
-  W.SE.resize(width + 16);
-  __m512i* vH = reinterpret_cast<__m512i*>(Aligned64(W.SH.data()));
-  __m512i* vE = reinterpret_cast<__m512i*>(Aligned64(W.SE.data()));
-  // Row 0: H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
-  {
-    alignas(64) int32_t hv[L], ev[L];
-    for (int32_t k = 0; k < seg; ++k) {
-      for (int32_t l = 0; l < L; ++l) {
-        const int32_t j = l * seg + k + 1;
-        hv[l] = -EndGap - gh * j;
-        ev[l] = hv[l] - g;
-      }
-      vH[k] = _mm512_load_si512(hv);
-      vE[k] = _mm512_load_si512(ev);
-    }
-  }
+  __m512i* vH = reinterpret_cast<__m512i*>(st.H);
+  __m512i* vE = reinterpret_cast<__m512i*>(st.E);
   const __m512i vgh = _mm512_set1_epi32(gh), vggh = _mm512_set1_epi32(g + gh), vg = _mm512_set1_epi32(g);
   const __m512i neg = _mm512_set1_epi32(NegInf);
   int32_t t = -EndGap, h0 = 0;  // H(i, 0) of the row before
@@ -153,7 +176,7 @@ __attribute__((target("avx512f"))) void StripedHalfPass(TPairScratch& W, int32_t
     const int32_t prevH0 = h0;
     t -= gh;
     h0 = t;
-    const __m512i* pr = reinterpret_cast<const __m512i*>(prof + slot[Rows[r] & 31] * width);
+    const __m512i* pr = reinterpret_cast<const __m512i*>(st.Row(Rows[r]));
     // Diagonal into each lane's first column: the previous row's value left of it.
     __m512i diag = _mm512_alignr_epi32(vH[seg - 1], _mm512_set1_epi32(prevH0), 15);
     // F entering column 1 from column 0; other lanes get theirs in the second sweep.
@@ -185,20 +208,7 @@ __attribute__((target("avx512f"))) void StripedHalfPass(TPairScratch& W, int32_t
       f = _mm512_alignr_epi32(f, neg, 15);
     }
   }
-  // Back to column order.
-  W.SOut.resize(2 * width + 32);
-  int32_t* oh = Aligned64(W.SOut.data());
-  int32_t* oe = oh + width;
-  for (int32_t k = 0; k < seg; ++k) {
-    _mm512_store_si512(oh + static_cast<size_t>(k) * L, vH[k]);
-    _mm512_store_si512(oe + static_cast<size_t>(k) * L, vE[k]);
-  }
-  H[0] = Count > 0 ? h0 : 0;
-  for (int32_t j = 1; j <= N; ++j) {
-    const int32_t q = j - 1, l = q / seg, k = q % seg;
-    H[j] = oh[static_cast<size_t>(k) * L + l];
-    D[j] = oe[static_cast<size_t>(k) * L + l];
-  }
+  st.ToColumns(H, D, N, Count, h0);
 }
 
 // StripedHalfPass with AVX2: eight lanes, the same cells.
@@ -212,44 +222,11 @@ __attribute__((target("avx2"))) void StripedHalfPass8(TPairScratch& W, int32_t* 
                                                       int32_t Count, const uint8_t* Cols, int32_t N, int32_t EndGap) {
   constexpr int32_t L = 8;
   constexpr int32_t NegInf = INT32_MIN / 4;
-  const int32_t seg = (N + L - 1) / L;
+  const TStripes<L> st(W, Rows, Count, Cols, N, EndGap);
+  const int32_t seg = st.Seg;
   const int32_t g = W.G, gh = W.GH;
-  // Profile rows for the codes of these rows only.
-  int8_t slot[ClustalMatrixSide];
-  std::fill(slot, slot + ClustalMatrixSide, static_cast<int8_t>(-1));
-  int32_t slots = 0;
-  for (int32_t r = 0; r < Count; ++r)
-    if (slot[Rows[r] & 31] < 0) slot[Rows[r] & 31] = static_cast<int8_t>(slots++);
-  const size_t width = static_cast<size_t>(seg) * L;
-  W.SProf.resize(static_cast<size_t>(slots) * width + 16);
-  int32_t* prof = Aligned64(W.SProf.data());
-  for (int32_t c = 0; c < ClustalMatrixSide; ++c) {
-    if (slot[c] < 0) continue;
-    int32_t* pc = prof + slot[c] * width;
-    const int32_t* mrow = (*W.Mat)[c].data();
-    for (int32_t k = 0; k < seg; ++k)
-      for (int32_t l = 0; l < L; ++l) {
-        const int32_t j = l * seg + k + 1;
-        pc[static_cast<size_t>(k) * L + l] = j <= N ? mrow[Cols[j]] : 0;
-      }
-  }
-  W.SH.resize(width + 16);
-  W.SE.resize(width + 16);
-  __m256i* vH = reinterpret_cast<__m256i*>(Aligned64(W.SH.data()));
-  __m256i* vE = reinterpret_cast<__m256i*>(Aligned64(W.SE.data()));
-  // Row 0: H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
-  {
-    alignas(32) int32_t hv[L], ev[L];
-    for (int32_t k = 0; k < seg; ++k) {
-      for (int32_t l = 0; l < L; ++l) {
-        const int32_t j = l * seg + k + 1;
-        hv[l] = -EndGap - gh * j;
-        ev[l] = hv[l] - g;
-      }
-      vH[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(hv));
-      vE[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(ev));
-    }
-  }
+  __m256i* vH = reinterpret_cast<__m256i*>(st.H);
+  __m256i* vE = reinterpret_cast<__m256i*>(st.E);
   const __m256i vgh = _mm256_set1_epi32(gh), vggh = _mm256_set1_epi32(g + gh), vg = _mm256_set1_epi32(g);
   const __m256i neg = _mm256_set1_epi32(NegInf);
   int32_t t = -EndGap, h0 = 0;  // H(i, 0) of the row before
@@ -257,7 +234,7 @@ __attribute__((target("avx2"))) void StripedHalfPass8(TPairScratch& W, int32_t* 
     const int32_t prevH0 = h0;
     t -= gh;
     h0 = t;
-    const __m256i* pr = reinterpret_cast<const __m256i*>(prof + slot[Rows[r] & 31] * width);
+    const __m256i* pr = reinterpret_cast<const __m256i*>(st.Row(Rows[r]));
     // Diagonal into each lane's first column: the previous row's value left of it.
     __m256i diag = ShiftUp8(vH[seg - 1], prevH0);
     // F entering column 1 from column 0; other lanes get theirs in the second sweep.
@@ -289,20 +266,7 @@ __attribute__((target("avx2"))) void StripedHalfPass8(TPairScratch& W, int32_t* 
       f = ShiftUp8(f, NegInf);
     }
   }
-  // Back to column order.
-  W.SOut.resize(2 * width + 32);
-  int32_t* oh = Aligned64(W.SOut.data());
-  int32_t* oe = oh + width;
-  for (int32_t k = 0; k < seg; ++k) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(oh + static_cast<size_t>(k) * L), vH[k]);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(oe + static_cast<size_t>(k) * L), vE[k]);
-  }
-  H[0] = Count > 0 ? h0 : 0;
-  for (int32_t j = 1; j <= N; ++j) {
-    const int32_t q = j - 1, l = q / seg, k = q % seg;
-    H[j] = oh[static_cast<size_t>(k) * L + l];
-    D[j] = oe[static_cast<size_t>(k) * L + l];
-  }
+  st.ToColumns(H, D, N, Count, h0);
 }
 
 #pragma GCC diagnostic pop
@@ -740,8 +704,8 @@ __attribute__((target("avx2"))) void ReverseBatch8(const TPairStage& St, TBatchS
       hh = _mm256_max_epi32(_mm256_max_epi32(_mm256_add_epi32(p, sc), f), d);
       p = hc;
       HH[c] = hh;
-      const __m256i take = _mm256_and_si256(_mm256_and_si256(activeV, _mm256_cmpgt_epi32(colsv, cv)),
-                                            _mm256_cmpgt_epi32(hh, cost));
+      const __m256i take =
+          _mm256_and_si256(_mm256_and_si256(activeV, _mm256_cmpgt_epi32(colsv, cv)), _mm256_cmpgt_epi32(hh, cost));
       if (LaneBits8(take)) {
         cost = _mm256_blendv_epi8(cost, hh, take);
         sb1 = _mm256_blendv_epi8(sb1, iv, take);
