@@ -574,7 +574,7 @@ void TTreeViewForm::CreateMenus() {
   QMenu* compute = bar->addMenu("&Compute");
   add(compute, {"ActionCondensed", "ActionConsensus", "FormatCuttoffItem", "ActionVelocron", "ActionRecalibrateDivizezo", "-",
                 "ActionDisplayDivergenceTimes", "ActionDisplayErrorBars", "ToggleTimescaleAction",
-                "ActionHideOverlappingDivTimes", "RatelinkAction"});
+                "ActionHideOverlappingDivTimes", "RatelinkAction", "-", "ActionLaunchGeneDupsSearch"});
   QMenu* caption = bar->addMenu("C&aption");
   add(caption,
       {"CaptionDockInTEAction", "CaptionShowInNewWindowAction", "CaptionHideAction", "-", "CaptionZoomInAction",
