@@ -146,8 +146,7 @@ bool DeliverTable(TExcelWrite& Book, TExportType Kind, const std::string& FileNa
     case EXodsSave: {
       const TOutputFileType type = ExcelExportToFileType(Kind);
       if (!Book.SaveFile(FileName, type)) return false;
-      if (ExportIsWorkbookDisplay(Kind))
-        RunAProgram(TExcelWrite::ChangeFileExtForOutputFileType(FileName, type));
+      if (ExportIsWorkbookDisplay(Kind)) RunAProgram(TExcelWrite::ChangeFileExtForOutputFileType(FileName, type));
       return true;
     }
     default:

@@ -253,10 +253,11 @@ TEST(EpThread, TheCompletionHandlerWritesTheChosenFormAndReportsWhatWentWrong) {
     TEpRun run;
     run.Run(true);
     ASSERT_EQ(dialogs.Shown().size(), 1u);
-    EXPECT_EQ(dialogs.Shown()[0].Msg.rfind("No program on this computer opens unshown.csv, so it could not be shown.", 0),
-              0u)
+    EXPECT_EQ(
+        dialogs.Shown()[0].Msg.rfind("No program on this computer opens unshown.csv, so it could not be shown.", 0), 0u)
         << dialogs.Shown()[0].Msg;
-    EXPECT_NE(dialogs.Shown()[0].Msg.find("It was saved as\n" + chosenFile), std::string::npos) << dialogs.Shown()[0].Msg;
+    EXPECT_NE(dialogs.Shown()[0].Msg.find("It was saved as\n" + chosenFile), std::string::npos)
+        << dialogs.Shown()[0].Msg;
     EXPECT_TRUE(std::filesystem::exists(chosenFile));
     opener.NoProgram = false;
   }
