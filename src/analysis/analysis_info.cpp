@@ -276,6 +276,7 @@ void TAnalysisInfo::Assign(const TAnalysisInfo& Source) {
   SubsetOptions += Source.SubsetOptions;
   MyUsedOtuInfos = Source.MyUsedOtuInfos;
   FUsedCharLength = Source.FUsedCharLength;
+  FUsedDataIsCoding = Source.FUsedDataIsCoding;
   MyOtuNames.Assign(Source.MyOtuNames);
   FGroupInfo->Assign(*Source.FGroupInfo);
   FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos.List());

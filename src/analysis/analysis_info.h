@@ -354,6 +354,8 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   // Raises "AnalysisInfo is missing packs" without a pack, unless the
   // descriptor is a gene-duplication or branch-length divergence-time one.
   bool isAminoAcid() const;
+  // Whether the data the analysis took its taxa from were protein-coding; a
+  // descriptor read from a session, which took none, asks the data open now.
   bool IsCoding() const;
   bool HasDistPack() const { return MyDistPack != nullptr; }
   int32_t NoOfTaxa() const;
@@ -626,6 +628,8 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   std::unique_ptr<TGeneDupsInfo> FGeneDupsInfo;
   // Characters per sequence of the data set the used taxa were copied from.
   int32_t FUsedCharLength = -1;
+  // Whether that data set was protein-coding, taken with its taxa.
+  std::optional<bool> FUsedDataIsCoding;
   std::unique_ptr<TStringList> FOwnedSeqStrings;
   std::unique_ptr<TStringList> FOwnedLabelsUsed;
   std::unique_ptr<TStringList> FOwnedOriSeqStrings;

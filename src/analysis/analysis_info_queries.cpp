@@ -116,7 +116,11 @@ bool TAnalysisInfo::isAminoAcid() const {
   throw EZovaError("AnalysisInfo is missing packs");
 }
 
-bool TAnalysisInfo::IsCoding() const { return D_InputSeqData && D_InputSeqData->GetIsCoding(); }
+bool TAnalysisInfo::IsCoding() const {
+  // A result window keeps describing its own data after another file is opened.
+  if (FUsedDataIsCoding) return *FUsedDataIsCoding;
+  return D_InputSeqData && D_InputSeqData->GetIsCoding();
+}
 
 int32_t TAnalysisInfo::NoOfTaxa() const {
   if (!MyUsedOtuInfos.empty()) return static_cast<int32_t>(MyUsedOtuInfos.size());
@@ -205,6 +209,7 @@ bool TAnalysisInfo::IngroupDefined() const {
 void TAnalysisInfo::SetMyOtuInfos(const TOtuInfoList& List) {
   MyUsedOtuInfos = TOwnedOtuInfos(List, CurrentCharacterKeepers());
   FUsedCharLength = D_InputSeqData ? D_InputSeqData->GetCharDataLength() : -1;
+  FUsedDataIsCoding = D_InputSeqData && D_InputSeqData->GetIsCoding();
   FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos.List());
 }
 

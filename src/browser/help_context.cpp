@@ -116,6 +116,7 @@ std::vector<std::pair<int32_t, std::string>> BuildHelpContextTable() {
   add(3097, "Evolutionary_Probabilities.htm");
   add(3098, "Rate_Correlation_Test.htm");
   add(3099, "Time_Tree_Wizard.htm");
+  add(3558, "Select_Output_Format.htm");
 
   // The sequence and distance data explorers.
   add(3501, "Export_Data_(Sequence_Data_Explorer).htm");

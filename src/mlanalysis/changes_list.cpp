@@ -6,9 +6,9 @@
 #include "common/csv_line.h"
 #include "common/export_kinds.h"
 #include "common/string_list.h"
-#include "platform/document_opener.h"
 #include "platform/replace_file.h"
 #include "platform/result_display.h"
+#include "results/tables/output_choice.h"
 #include "table_writer/excel_write.h"
 
 namespace zova {
@@ -146,8 +146,7 @@ bool DeliverTable(TExcelWrite& Book, TExportType Kind, const std::string& FileNa
     case EXodsSave: {
       const TOutputFileType type = ExcelExportToFileType(Kind);
       if (!Book.SaveFile(FileName, type)) return false;
-      if (ExportIsWorkbookDisplay(Kind))
-        DocumentOpener().OpenDocument(TExcelWrite::ChangeFileExtForOutputFileType(FileName, type));
+      if (ExportIsWorkbookDisplay(Kind)) RunAProgram(TExcelWrite::ChangeFileExtForOutputFileType(FileName, type));
       return true;
     }
     default:

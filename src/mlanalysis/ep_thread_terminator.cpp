@@ -9,8 +9,8 @@
 #include "mlanalysis/changes_list.h"
 #include "mlanalysis/ep_thread.h"
 #include "platform/dialogs.h"
-#include "platform/document_opener.h"
 #include "platform/result_display.h"
+#include "results/tables/output_choice.h"
 #include "results/tables/output_prompt.h"
 #include "table_writer/excel_write.h"
 
@@ -36,8 +36,8 @@ void WriteOutput(TEpThread& Ep, TExportType Kind, const std::string& FileName) {
   std::unique_ptr<TExcelWrite> book = Ep.GetXlOutput();
   if (!book->SaveFile(FileName, type, true))
     throw EZovaError("the table could not be saved to " + FileName + ": " + book->LastSaveError());
-  if (ExportIsWorkbookDisplay(Kind))
-    DocumentOpener().OpenDocument(TExcelWrite::ChangeFileExtForOutputFileType(FileName, type));
+  // A table no program can show is still saved: the user is told where.
+  if (ExportIsWorkbookDisplay(Kind)) RunAProgram(TExcelWrite::ChangeFileExtForOutputFileType(FileName, type));
 }
 
 }  // namespace

@@ -103,7 +103,12 @@ TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis 
                                       : "Ready to specify divergence time calibration constraints";
       break;
     case ttpsDoSettings:
-      v.Done[(Type == ttaRatelink || Type == ttaEP) ? 2 : 3] = 1;
+      // The step before the settings: Ratelink's outgroup, the calibrations;
+      // EP sets its options straight after the tree, its outgroup still to come.
+      if (Type == ttaEP)
+        v.Done[2] = 0;
+      else
+        v.Done[Type == ttaRatelink ? 2 : 3] = 1;
       v.ActivePanel = TWizardPanel::Settings;
       live(TWizardCommand::AnalysisPreferences);
       outgroupLive();
@@ -124,7 +129,8 @@ TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis 
   const bool noCalibrations = Type == ttaRatelink || Type == ttaEP;
   if (Step == ttpsDoOutgroup || Step == ttpsDoCalibrations || Step == ttpsDoSettings || Step == ttpsLaunchAnalysis)
     v.Done[1] = 1;
-  if (Step == ttpsDoSettings || Step == ttpsLaunchAnalysis) v.Done[2] = 1;
+  if ((Step == ttpsDoSettings && Type != ttaEP) || Step == ttpsLaunchAnalysis) v.Done[2] = 1;
+  if (Type == ttaEP && Step == ttpsDoOutgroup) v.Done[4] = 1;
   if (Step == ttpsLaunchAnalysis && !noCalibrations) v.Done[3] = 1;
   return v;
 }

@@ -328,8 +328,14 @@ bool TCcfFileParser::ParseHeader() {
   for (int32_t i = 0; i < 3; ++i) {
     if (!FTokens->HasNext() && i != 1) return Fail("missing header token");
     const std::string token = FTokens->HasNext() ? FTokens->Next().Text : std::string();
+    // The message quotes what the file has, so that a blank or a stray word is seen.
+    if (token.empty())
+      return Fail(fmt::format("the header ends before \"{}\" (a CCF file begins with the columns ECM1 ECM2 ECpt)",
+                              Expected[i]));
     if (!SameText(token, Expected[i]))
-      return Fail(fmt::format("invalid header token. Expected {} but got {}", Expected[i], token));
+      return Fail(fmt::format(
+          "the header has \"{}\" where \"{}\" should be (a CCF file begins with the columns ECM1 ECM2 ECpt)", token,
+          Expected[i]));
   }
   return true;
 }

@@ -40,9 +40,10 @@ std::vector<TTaxonRow> Rows(char Tag) {
           {t + "_taxon3", t + "_gp2", t + "_species3", std::string(6, 'T') + t}};
 }
 
-void OpenSequences(char Tag) {
+void OpenSequences(char Tag, bool Coding = false) {
   auto d = TD_InputSeqData::CreateWithoutGUI();
   d->SetIsNuc(true);
+  d->SetIsCoding(Coding);
   for (const TTaxonRow& r : Rows(Tag)) d->AddTaxon(r.Name, r.Sequence, r.Group)->SetSpName(r.Species);
   SetActiveSeqData(std::move(d));
 }
@@ -131,6 +132,30 @@ TEST(AnalysisTaxaLifetime, ADescriptorReadsItsOwnTaxaAfterItsDataAreReplacedOrCl
       FreeActiveSeqData();
       FreeActiveDistData();
     }
+  }
+}
+
+// The caption of a result says whether its sequences were protein-coding (and
+// which codon positions were used): that is the run's data, not the file
+// opened afterwards, and a copy of the descriptor says the same.
+TEST(AnalysisTaxaLifetime, ADescriptorKeepsWhetherItsDataWereCodingAfterAnotherFileIsOpened) {
+  TScopedRecordingDialogs dialogs;
+  for (const bool coding : {true, false}) {
+    SCOPED_TRACE(coding ? "coding data, then non-coding" : "non-coding data, then coding");
+    OpenSequences('a', coding);
+    TAnalysisInfo info;
+    info.SetupUsedOtuInfos(dtdoNJTree);
+    info.SubsetOptions.Include(dsoUse1stPos);
+    info.SubsetOptions.Include(dsoUse2ndPos);
+    EXPECT_EQ(info.IsCoding(), coding);
+    OpenSequences('b', !coding);
+    EXPECT_EQ(info.IsCoding(), coding);
+    EXPECT_EQ(info.CodonPositions(), coding ? "1st and 2nd" : "");
+    TAnalysisInfo copy;
+    copy.Assign(info);
+    EXPECT_EQ(copy.IsCoding(), coding);
+    FreeActiveSeqData();
+    EXPECT_EQ(info.IsCoding(), coding);
   }
 }
 

@@ -25,10 +25,10 @@ std::string ReadFile(const fs::path& Path) {
 
 TEST(HelpContexts, TableHasItsContextsAndTellingRows) {
   const auto& table = HelpContextTable();
-  EXPECT_EQ(table.size(), 181u);
+  EXPECT_EQ(table.size(), 182u);
   std::set<std::string> topics;
   for (const auto& [context, topic] : table) topics.insert(topic);
-  EXPECT_EQ(topics.size(), 158u);
+  EXPECT_EQ(topics.size(), 159u);
   EXPECT_FALSE(topics.count(DefaultHelpTopic));
   struct TCase {
     int32_t Context;
@@ -43,6 +43,8 @@ TEST(HelpContexts, TableHasItsContextsAndTellingRows) {
       {2588, "Estimate_Selection_for_each_Codon_HyPhy.htm"},
       {3077, "Estimate_Selection_for_each_Codon_HyPhy.htm"},
       {3501, "Export_Data_(Sequence_Data_Explorer).htm"},
+      // The output format dialog of a table result (its Help button).
+      {3558, "Select_Output_Format.htm"},
       {3540, "Display_Menu_in_Sequence_Data_Explorer.htm"},
       {5007, "Part_II_Assembling_Data_For_Analysis%2FText_Editor_And_Utilities%2FText_Editor.htm"},
       {5023, "Part_II_Assembling_Data_For_Analysis%2FText_Editor_And_Utilities%2FConvert_to_ZOVA_Format.htm"},

@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -218,11 +221,24 @@ TTreeViewForm* ExplorerWithSpecies(const std::string& Newick) {
   return W;
 }
 
+// The command a user picks from a menu of the window's menu bar, or null.
+QAction* MenuCommand(QMainWindow& W, const QString& Menu, const QString& Command) {
+  for (QAction* M : W.menuBar()->actions())
+    if (M->text() == Menu && M->menu())
+      for (QAction* A : M->menu()->actions())
+        if (A->text() == Command) return A;
+  return nullptr;
+}
+
 TEST(GDWizardFromTreeExplorer, ARootedTreesDuplicationsAreDrawnInTheSameWindow) {
   TScopedRecordingDialogs Messages;
   InstallGeneDupsWizard();
   QPointer<TTreeViewForm> W = ExplorerWithSpecies("((a1,a2),(b1,(a3,b2)));");
-  W->ActionLaunchGeneDupsSearchExecute();
+  // The search is a command of the window's Compute menu.
+  QAction* Find = MenuCommand(*W, "&Compute", "Find &Gene Duplications");
+  ASSERT_NE(Find, nullptr);
+  ASSERT_TRUE(Find->isEnabled());
+  Find->trigger();
   EXPECT_TRUE(W->JustRootingATree());
   auto* Wizard = TopLevel<TGDWizardForm>();
   ASSERT_NE(Wizard, nullptr);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -240,6 +241,25 @@ TEST(EpThread, TheCompletionHandlerWritesTheChosenFormAndReportsWhatWentWrong) {
         dialogs.Shown()[0].Msg.rfind("EP calculation failed: the table could not be saved to /no/such/folder/ep", 0),
         0u)
         << dialogs.Shown()[0].Msg;
+  }
+  {
+    // A table to show that no program on the computer opens is not lost: the
+    // user is told where it was written and offered a copy elsewhere.
+    dialogs.Clear();
+    opener.NoProgram = true;
+    answer = EXcsvDisp;
+    chosenFile = dir / "unshown.csv";
+    dialogs.PushReply(mrNo);
+    TEpRun run;
+    run.Run(true);
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(
+        dialogs.Shown()[0].Msg.rfind("No program on this computer opens unshown.csv, so it could not be shown.", 0), 0u)
+        << dialogs.Shown()[0].Msg;
+    EXPECT_NE(dialogs.Shown()[0].Msg.find("It was saved as\n" + chosenFile), std::string::npos)
+        << dialogs.Shown()[0].Msg;
+    EXPECT_TRUE(std::filesystem::exists(chosenFile));
+    opener.NoProgram = false;
   }
   ZOVA_SKIP_WITHOUT_READER("");
   {

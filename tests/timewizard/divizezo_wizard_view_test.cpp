@@ -85,9 +85,16 @@ TEST(WizardView, EachStepHasItsLiveCommandsAndStatus) {
   EXPECT_TRUE(launch.IsLive(C::LaunchAnalysis));
   EXPECT_FALSE(launch.IsLive(C::SpecifyOutgroupTaxa));
   EXPECT_EQ(launch.Status, "Ready to launch analysis");
-  // Ratelink and EP have no calibrations: their settings mark the third box.
-  EXPECT_EQ(WizardStepViewOf(ttpsDoSettings, ttaEP, true).Done[2], 1);
+  // Ratelink has no calibrations: its settings follow the outgroup, which
+  // they mark done; the divergence-time settings follow the calibrations.
+  EXPECT_EQ(WizardStepViewOf(ttpsDoSettings, ttaRatelink, true).Done[2], 1);
   EXPECT_EQ(WizardStepViewOf(ttpsDoSettings, ttaVelocron, true).Done[3], 1);
+  // EP sets its options before its outgroup (marks: data, tree, outgroup,
+  // calibrations, settings): at the settings the outgroup box stays empty,
+  // at the outgroup the settings box is ticked.
+  EXPECT_EQ(WizardStepViewOf(ttpsDoSettings, ttaEP, true).Done, (std::array<int8_t, 5>{-1, 1, 0, -1, -1}));
+  EXPECT_EQ(WizardStepViewOf(ttpsDoOutgroup, ttaEP, true).Done, (std::array<int8_t, 5>{-1, 1, -1, -1, 1}));
+  EXPECT_EQ(WizardStepViewOf(ttpsLaunchAnalysis, ttaEP, true).Done, (std::array<int8_t, 5>{-1, 1, 1, -1, 1}));
   // Past the tree every step marks it loaded: with an outgroup the data
   // already give, the wizard goes from the tree straight to the
   // calibrations, and the tree's box stayed unticked.

@@ -237,9 +237,14 @@ TEST_F(TumourParsers, CopyNumbersAndTheEcmTable) {
     const char* Message;
   } cases[] = {
       {"", "missing header token\n"},
-      {"ECM1", "invalid header token. Expected ECM2 but got \n"},
+      {"ECM1", "the header ends before \"ECM2\" (a CCF file begins with the columns ECM1 ECM2 ECpt)\n"},
       {"ECM1 ECM2", "missing header token\n"},
-      {"ECM1 ECM3 ECpt", "invalid header token. Expected ECM2 but got ECM3\n"},
+      {"ECM1 ECM3 ECpt",
+       "the header has \"ECM3\" where \"ECM2\" should be (a CCF file begins with the columns ECM1 "
+       "ECM2 ECpt)\n"},
+      {"this is not",
+       "the header has \"this\" where \"ECM1\" should be (a CCF file begins with the columns ECM1 ECM2 "
+       "ECpt)\n"},
       {"ECM1 ECM2 ECpt\n0.1 y 0.2\n", "Invalid cancer cell fraction value at row 2, col 5 (y)\n"},
       {"ECM1 ECM2 ECpt\n0.1 0.2\n", "cancer cell fraction value not found at line 2\n"},
   };

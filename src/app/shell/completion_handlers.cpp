@@ -22,8 +22,8 @@
 #include "launch/site_coverage.h"
 #include "launch/tajima_tests.h"
 #include "platform/dialogs.h"
-#include "platform/document_opener.h"
 #include "platform/result_display.h"
+#include "results/tables/output_choice.h"
 #include "results/tables/results_exporters.h"
 #include "table_writer/excel_write.h"
 
@@ -243,7 +243,7 @@ void CompositionStatsThreadDone(TZOVAThread* Sender) {
         if (!Writer->SaveFile(Thread->FileName(), FileType))
           throw EZovaError("The results could not be saved: " + Writer->LastSaveError());
         if (ExportIsWorkbookDisplay(Type))
-          DocumentOpener().OpenDocument(TExcelWrite::ChangeFileExtForOutputFileType(Thread->FileName(), FileType));
+          RunAProgram(TExcelWrite::ChangeFileExtForOutputFileType(Thread->FileName(), FileType));
       }
     }
   } catch (const std::exception& E) {

@@ -84,7 +84,7 @@ TDiviZezoWizardForm::TDiviZezoWizardForm(QWidget* Parent) : QWidget(Parent, Qt::
   StepPanel(AnalysisSettingsPanel, ChooseSettingsLabel, "Choose Analysis Settings", {C::AnalysisPreferences},
             Checks[4]);
   CreateLaunchPanel();
-  StatusBar1 = new QLabel(QStringLiteral("Ready to load a seqence data file"), this);
+  StatusBar1 = new QLabel(QStringLiteral("Ready to load a sequence data file"), this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setFrameShape(QFrame::StyledPanel);
   FStack->addWidget(StatusBar1);

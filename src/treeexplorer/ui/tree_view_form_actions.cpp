@@ -572,9 +572,10 @@ void TTreeViewForm::CreateMenus() {
   add(view, {"ActionResize"});
   add(view, {"-", "UseSubtreeAttribItem", "UseGroupAttribItem", "-", "ActionInfo"});
   QMenu* compute = bar->addMenu("&Compute");
-  add(compute, {"ActionCondensed", "ActionConsensus", "FormatCuttoffItem", "ActionVelocron", "ActionRecalibrateDivizezo", "-",
-                "ActionDisplayDivergenceTimes", "ActionDisplayErrorBars", "ToggleTimescaleAction",
-                "ActionHideOverlappingDivTimes", "RatelinkAction"});
+  add(compute,
+      {"ActionCondensed", "ActionConsensus", "FormatCuttoffItem", "ActionVelocron", "ActionRecalibrateDivizezo", "-",
+       "ActionDisplayDivergenceTimes", "ActionDisplayErrorBars", "ToggleTimescaleAction",
+       "ActionHideOverlappingDivTimes", "RatelinkAction", "-", "ActionLaunchGeneDupsSearch"});
   QMenu* caption = bar->addMenu("C&aption");
   add(caption,
       {"CaptionDockInTEAction", "CaptionShowInNewWindowAction", "CaptionHideAction", "-", "CaptionZoomInAction",
