@@ -253,8 +253,8 @@ bool TDiviZezoWizard::LoadTreeWithData() {
     return false;
   }
   info.UserTreeFile = file;
+  // A false answer is the user's Cancel, or an error it has already shown.
   if (!info.GetUserTreeInput(FUsrOperation, file, info.GetARP(), nullptr, ttML, true)) {
-    Say(MsgTreeLoadFailed);
     UpdateView(ttpsLoadTree);
     return false;
   }

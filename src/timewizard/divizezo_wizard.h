@@ -73,8 +73,6 @@ bool InferCalibrationsType(TCalibrationTarget& Target, TDistTreeDlgOption Op);
 std::string TipDateLine(const std::string& Name, int32_t Year, int32_t Month, int32_t Day);
 
 inline constexpr char MsgNeedsSequenceData[] = "Maximum Likelihood Analysis requires sequence data.";
-inline constexpr char MsgTreeLoadFailed[] =
-    "An unknown error occurred when attempting to load the tree file. Please validate all input files";
 inline constexpr char MsgTreeLoadError[] = "An error has occurred when loading the tree file: ";
 inline constexpr char MsgNoBranchLengths[] =
     "The current analysis requires a tree with branch lengths but the loaded tree has none";

@@ -397,6 +397,21 @@ TEST(WizardKinds, CalibrationTargetsOfTheTimingKinds) {
 namespace zova {
 namespace {
 
+// A tree that lacks a taxon of the data asks how to resolve it; the user's
+// Cancel Analysis ends the step without an error message.
+TEST_F(Wizard, CancellingTheTaxaNameMismatchSaysNoError) {
+  auto w = Make(dtdoEpML, ttwmSeqData, ttaEP, ppEpML);
+  Files.PushAnswer(Write("short.nwk", "(((No0909S,No0912S),No305),(No304,No306),(No0906S,No0908S));\n"));
+  Dialogs.PushReply(mrCancel);
+  const size_t shown = Messages().size();
+  EXPECT_FALSE(w->LoadTree());
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  // The question is the only box: nothing after it.
+  EXPECT_EQ(Dialogs.Shown().back().Caption, "Taxa Name Mismatch");
+  EXPECT_EQ(Messages().size(), shown + 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Steps.back(), ttpsLoadTree);
+}
+
 TEST_F(Wizard, AnEPRunSetsItsOptionsThenItsOutgroupAndShowsItsProbabilities) {
   auto w = Make(dtdoEpML, ttwmSeqData, ttaEP, ppEpML);
   Files.PushAnswer(TreeFile);
