@@ -345,8 +345,13 @@ class TStayOverNewWindows final : public QObject {
     auto* shown = qobject_cast<QWidget*>(Watched);
     if (!shown || !shown->isWindow() || shown == FBox || FBox->isAncestorOf(shown)) return false;
     if (shown->windowType() == Qt::Popup || shown->windowType() == Qt::ToolTip) return false;
+    // A modal box opened meanwhile is the one that takes the answer first:
+    // it stays in front.
+    if (shown->isModal()) return false;
     QTimer::singleShot(0, FBox, [Box = FBox] {
       if (!Box || !Box->isVisible()) return;
+      const QWidget* modal = QApplication::activeModalWidget();
+      if (modal && modal != Box) return;
       Box->raise();
       Box->activateWindow();
     });

@@ -33,19 +33,39 @@ TEST(WindowPlacementRule, PlacesEachWindowOnTheScreenCascadedAndClearOfTheMenus)
       {"past the right and bottom edges", screen, {1200, 700, 800, 600}, {}, {}, {800, 400, 800, 600}},
       {"above and left of the screen", screen, {-50, -20, 400, 300}, {}, {}, {0, 0, 400, 300}},
       {"larger than the screen", screen, {300, 200, 1800, 1200}, {}, {}, {0, 0, 1600, 1000}},
-      {"a second screen right of the first", {1600, 0, 1280, 1024}, {100, 100, 600, 400}, {}, {},
+      {"a second screen right of the first",
+       {1600, 0, 1280, 1024},
+       {100, 100, 600, 400},
+       {},
+       {},
        {1600, 100, 600, 400}},
-      {"exactly where the previous one is", screen, {100, 100, 800, 600}, {100, 100, 800, 600}, {},
+      {"exactly where the previous one is",
+       screen,
+       {100, 100, 800, 600},
+       {100, 100, 800, 600},
+       {},
        {130, 130, 800, 600}},
       {"the cascade reaches the bottom", screen, {0, 0, 800, 600}, {700, 380, 800, 600}, {}, {0, 0, 800, 600}},
-      {"as large as the screen, after one as large", screen, {0, 0, 1600, 1000}, {0, 0, 1600, 1000}, {},
+      {"as large as the screen, after one as large",
+       screen,
+       {0, 0, 1600, 1000},
+       {0, 0, 1600, 1000},
+       {},
        {30, 30, 1570, 970}},
-      {"the previous one at the bottom right corner", screen, {0, 0, 1600, 1000}, {1580, 980, 1600, 1000}, {},
+      {"the previous one at the bottom right corner",
+       screen,
+       {0, 0, 1600, 1000},
+       {1580, 980, 1600, 1000},
+       {},
        {0, 0, 1600, 1000}},
       {"over the main menus", screen, {100, 20, 600, 400}, {}, strip, {100, 60, 600, 400}},
       {"beside the main menus", screen, {800, 20, 600, 400}, {}, strip, {800, 20, 600, 400}},
       {"too tall to pass below the menus", screen, {100, 0, 600, 960}, {}, strip, {100, 0, 600, 960}},
-      {"pushed below the menus onto the previous one", screen, {0, 0, 1600, 400}, {0, 60, 1600, 400}, strip,
+      {"pushed below the menus onto the previous one",
+       screen,
+       {0, 0, 1600, 400},
+       {0, 60, 1600, 400},
+       strip,
        {30, 90, 1570, 400}},
   };
   for (const TPlacementCase& c : cases) {
@@ -326,6 +346,18 @@ TEST(StayOverWindowsShownMeanwhile, TheBoxIsActiveAgainAfterAnotherWindowShows) 
   late.show();
   late.activateWindow();
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 2000));
+  // A modal question opened meanwhile (the file's own question) takes the
+  // answer first: it stays in front.
+  {
+    QDialog question;
+    question.setWindowTitle(QStringLiteral("How would you like to open this file?"));
+    question.setModal(true);
+    question.show();
+    question.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&question));
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &question);
+  }
   box.hide();
   // Hidden, it leaves other windows alone.
   QWidget later;
