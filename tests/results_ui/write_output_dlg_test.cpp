@@ -181,6 +181,13 @@ TEST(WriteOutputDlg, APassedFileNameFillsTheFieldsAsText) {
   EXPECT_EQ(dlg.selFilename->text().toStdString(), "data_model_selection.txt");
   EXPECT_EQ(dlg.selDirectory->text().toStdString(), WithSlash(dir.Path().string()));
   EXPECT_EQ(dlg.windowTitle().toStdString(), "Z12: Select Output Format");
+  // Shown to display a workbook, the name (greyed) carries the workbook's
+  // extension, not the text file's.
+  dlg.DisplayOnlyBtn->setChecked(true);
+  dlg.ChoiceButton(ChoiceIndex(dlg, "XLSX"))->click();
+  dlg.show();
+  EXPECT_FALSE(dlg.selFilename->isEnabled());
+  EXPECT_EQ(dlg.selFilename->text().toStdString(), "data_model_selection.xlsx");
 }
 
 }  // namespace

@@ -250,7 +250,9 @@ void TWriteOutputDlg::ChoiceChanged() {
                                                     directoryLbl, FilePickBtn})
     w->setEnabled(toDisk);
   static_cast<TOutlinedPanel*>(FilenamePanel)->SetBackground(TOutlinedPanel::FormColour());
-  if (toDisk) selFilename->setText(ToQString(FChoices.FileNameForChoice(selFilename->text().toStdString())));
+  // Also while the field is off: a name that shows another format's
+  // extension than the one chosen reads as a contradiction.
+  selFilename->setText(ToQString(FChoices.FileNameForChoice(selFilename->text().toStdString())));
   CheckFileFields();
 }
 
