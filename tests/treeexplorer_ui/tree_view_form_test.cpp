@@ -13,8 +13,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
@@ -37,16 +37,16 @@
 #include "platform_qt/qt_dialogs.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "scratch_dir.h"
+#include "tree_view_windows_cleanup.h"
 #include "treedraw/ui/tree_box.h"
-#include "treeexplorer/tree_display_setup.h"
-#include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/ml_result_fixture.h"
+#include "treeexplorer/time_tree_run.h"
+#include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_options.h"
 #include "trees/tree_compare.h"
-#include "tree_view_windows_cleanup.h"
 
 namespace zova {
 namespace {
@@ -883,7 +883,6 @@ TEST_F(TreeViewFormTest, DamagedSessionsOpenNoWindow) {
   for (QWidget* x : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<TTreeViewForm*>(x) && x->isVisible());
 }
 
-
 // Launch Ophrix: a focus that cannot be a target says why; a clade of a
 // rooted tree opens the Ophrix settings window with the tree (the target
 // named in it), the clade's size and the node's own name kept; an unrooted
@@ -1012,6 +1011,31 @@ TEST(TreeViewOnScreenTree, TheWindowOfARunGivesItsTreeToTheAnalyses) {
   test::ReleaseOpenTreeViewWindows();
   QCoreApplication::processEvents();
   SetTreeViewWindowFactory(std::move(previous));
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The compute section's time-tree row: a sign on the button and the
+// command's caption once, on the label; the button follows the command's
+// enabled state.
+TEST_F(TreeViewFormTest, TheComputeSectionNamesTheTimeTreeCommandOnce) {
+  ShowDistBootTree(test::NJBootResult(20));
+  TTreeViewForm& w = *Windows.back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TComputeFrame& f = *w.Options->ComputeFrame;
+  QAction* op = w.Action("ActionVelocron");
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(f.OperationLabel->text(), "Compute Divizezo");
+  EXPECT_NE(f.ComputeDivizezoBtn->text().remove('&'), f.OperationLabel->text());
+  op->setEnabled(false);
+  EXPECT_FALSE(f.ComputeDivizezoBtn->isEnabled());
+  op->setEnabled(true);
+  EXPECT_TRUE(f.ComputeDivizezoBtn->isEnabled());
+  EXPECT_EQ(f.ComputeDivizezoBtn->toolTip(), "Compute Divizezo");
 }
 
 }  // namespace

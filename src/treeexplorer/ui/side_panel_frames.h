@@ -18,7 +18,9 @@
 //   side_panel_frames.cpp           the framework and the smaller sections
 //   side_panel_frames_sections.cpp  the sections with many controls
 
+#include <QAction>
 #include <QFrame>
+#include <QPointer>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -373,6 +375,8 @@ class TComputeFrame : public TTreeToolbarFrame {
   QToolButton *ConsensusTreeBtn, *CondensedTreeBtn, *ComputeDivizezoBtn, *RatelinkBtn;
   QLabel *ConsensusLabel, *CondensedLabel, *OperationLabel, *RatelinkLabel;
   QSpinBox *ConsensusTreeCutoffSpinEdit, *CondensedTreeCutoffSpinEdit;
+  // The window's time-tree command that ComputeDivizezoBtn and OperationLabel run.
+  QPointer<QAction> Operation;
 };
 
 class TAncestorsFrame : public TTreeToolbarFrame {

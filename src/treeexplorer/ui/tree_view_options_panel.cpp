@@ -285,7 +285,18 @@ void TTreeViewOptions::InitComputeFrame() {
   const bool velocron = Tree() == FForm.VelocronTree;
   QAction* op = FForm.Action(velocron ? "ActionRecalibrateDivizezo" : "ActionVelocron");
   if (op) {
-    ComputeFrame->ComputeDivizezoBtn->setDefaultAction(op);
+    // The button carries a sign like its neighbours and the label the
+    // command's caption: bound as the action's own button it repeated the
+    // caption beside the label.
+    QToolButton* btn = ComputeFrame->ComputeDivizezoBtn;
+    ComputeFrame->Operation = op;
+    btn->setText(QString::fromUtf8("\u25F7"));
+    btn->setToolTip(op->text().remove('&'));
+    btn->setEnabled(op->isEnabled());
+    QObject::connect(btn, &QToolButton::clicked, btn, [op = QPointer<QAction>(op)] {
+      if (op && op->isEnabled()) op->trigger();
+    });
+    QObject::connect(op, &QAction::changed, btn, [btn, op] { btn->setEnabled(op->isEnabled()); });
     ComputeFrame->OperationLabel->setText(op->text().remove('&'));
     FrameUtils->MakeClickable(ComputeFrame->OperationLabel, [op] {
       if (op->isEnabled()) op->trigger();
@@ -746,8 +757,7 @@ void TTreeViewOptions::ApplyPanelStates(const TTreeActionStates& S) {
   CommonlyUsedToolsFrame->BranchLengthsChbox->setEnabled(S[taBranchLengthsChbox].Enabled);
   SubtreeFrame->UseSubtreeOptionsCheckBx->setEnabled(S[taUseSubtreeOptionsCheckBx].Enabled);
   SubtreeFrame->UseGroupOptionsCheckBx->setEnabled(S[taUseGroupOptionsCheckBx].Enabled);
-  if (const QAction* op = ComputeFrame->ComputeDivizezoBtn->defaultAction())
-    ComputeFrame->OperationLabel->setEnabled(op->isEnabled());
+  if (const QAction* op = ComputeFrame->Operation) ComputeFrame->OperationLabel->setEnabled(op->isEnabled());
   FrameUtils->CheckLabelsEnabled();
   LayoutFrame->UpdateCheckStates();
 }
