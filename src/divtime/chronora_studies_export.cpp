@@ -4,8 +4,10 @@
 
 #include "common/errors.h"
 #include "common/export_kinds.h"
+#include "common/file_utils.h"
 #include "common/string_utils.h"
 #include "divtime/chronora_records.h"
+#include "platform/dialogs.h"
 #include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
 #include "table_writer/excel_write.h"
@@ -90,7 +92,15 @@ bool ExportChronoraStudies(const TChronoraMap& Map) {
   const TOutputFileType Type = ExcelExportToFileType(Kind);
   const std::string Target = TExcelWrite::ChangeFileExtForOutputFileType(FileName, Type);
   if (!Writer.SaveFile(FileName, Type)) throw EZovaError(Writer.LastSaveError());
-  if (ExportIsWorkbookDisplay(Kind)) DocumentOpener().OpenDocument(Target);
+  if (ExportIsWorkbookDisplay(Kind)) {
+    // A workbook no program here shows is still saved: the user is told where.
+    try {
+      DocumentOpener().OpenDocument(Target);
+    } catch (const ENoApplicationError&) {
+      Dialogs().ShowMessage("No program on this computer opens " + ExtractFileName(Target) +
+                            ", so it could not be shown.\n\nIt was saved as\n" + Target);
+    }
+  }
   return std::filesystem::exists(Target);
 }
 

@@ -14,8 +14,8 @@
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
-#include "platform/document_opener.h"
 #include "platform/result_display.h"
+#include "results/tables/output_choice.h"
 #include "table_writer/excel_write.h"
 #include "trees/anc_states_export_header.h"
 #include "trees/simple_tree_data_adapter.h"
@@ -319,7 +319,7 @@ bool TParsimonyAncestralStatesExporter::ExportStates(TExportType ExportType, con
       const std::string written = TExcelWrite::ChangeFileExtForOutputFileType(FileName, type);
       StatesWorkbook(SiteIndices)->SaveFile(FileName, type);
       const bool ok = FileExists(written);
-      if (ok && ExportIsWorkbookDisplay(ExportType)) DocumentOpener().OpenDocument(written);
+      if (ok && ExportIsWorkbookDisplay(ExportType)) RunAProgram(written);
       return ok;
     }
     default:

@@ -10,6 +10,7 @@
 #include "common/export_kinds.h"
 #include "divtime/chronora_records.h"
 #include "platform/document_opener.h"
+#include "platform/recording_dialogs.h"
 #include "results/workbook_reader.h"
 #include "scratch_dir.h"
 #include "table_writer/excel_write.h"
@@ -52,7 +53,11 @@ json At(std::map<std::pair<int, int>, json>& Cells, int r, int c) { return Cells
 
 struct TOpened : IDocumentOpener {
   std::vector<std::string> Files;
-  void OpenDocument(const std::string& F) override { Files.push_back(F); }
+  bool NoProgram = false;
+  void OpenDocument(const std::string& F) override {
+    if (NoProgram) throw ENoApplicationError("no program opens " + F);
+    Files.push_back(F);
+  }
   void OpenUrl(const std::string&) override {}
 };
 
@@ -74,6 +79,17 @@ TEST(ChronoraStudiesExport, TheWorkbookHoldsStudiesSummaryAndTaxa) {
   });
   EXPECT_TRUE(ExportChronoraStudies(FoundMap()));
   EXPECT_EQ(Opened.Files, std::vector<std::string>{Dir / "shown.xlsx"});
+  // A workbook that no program here shows is still saved, and the user is
+  // told where.
+  {
+    TScopedRecordingDialogs dialogs;
+    Opened.NoProgram = true;
+    EXPECT_TRUE(ExportChronoraStudies(FoundMap()));
+    Opened.NoProgram = false;
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_NE(dialogs.Shown()[0].Msg.find("It was saved as\n" + (Dir / "shown.xlsx")), std::string::npos)
+        << dialogs.Shown()[0].Msg;
+  }
   SetChronoraStudiesPrompt([](std::string&) { return EXnone; });
   EXPECT_FALSE(ExportChronoraStudies(FoundMap()));
   SetChronoraStudiesPrompt(nullptr);

@@ -41,10 +41,10 @@
 #include "launch/composition_threads.h"
 #include "launch/ui/sequence_identity_options_dlg.h"
 #include "platform/dialogs.h"
-#include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
 #include "platform/result_display.h"
 #include "platform_qt/form_properties.h"
+#include "results/tables/output_choice.h"
 #include "results/ui/write_output_dlg.h"
 
 namespace zova {
@@ -60,13 +60,8 @@ std::string DataFileStem() {
 
 void ShowLines(const TStringList& Lines, const std::string& Title) { OpenStringList(&Lines, Title, true); }
 
-void OpenWithSystem(const std::string& File) {
-  try {
-    DocumentOpener().OpenDocument(File);
-  } catch (const std::exception& E) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when trying to open a document: ") + UserErrorText(E));
-  }
-}
+// A file no program here shows is still saved: RunAProgram says where.
+void OpenWithSystem(const std::string& File) { RunAProgram(File); }
 
 std::unique_ptr<IRuntimeProgress> ShownProgress(const std::string& Status) {
   auto progress = std::make_unique<TRuntimeProgress>();
