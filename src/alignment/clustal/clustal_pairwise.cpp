@@ -638,43 +638,66 @@ __attribute__((target("avx2"))) inline int32_t LaneBits8(__m256i M) {
   return _mm256_movemask_ps(_mm256_castsi256_ps(M));
 }
 
+// The scalar set-up of the reverse passes of a batch for L lanes: each
+// lane's gap opening, best score and end, the codes of its rows (32 x the
+// code at i = Se1 - r) and columns (the code at j = Se2 - c), and the H and D
+// columns at -1. Active: the lanes with a cell to walk back from.
+template <int32_t L>
+struct TReverseLanes {
+  alignas(64) int32_t G[L] = {}, Best[L] = {}, Rows[L] = {}, Cols[L] = {}, E1[L] = {}, E2[L] = {};
+  int32_t MaxR = 0, MaxC = 0;
+  uint32_t Active = 0;
+  int32_t* RowIdx = nullptr;
+  int32_t* ColIdx = nullptr;
+  int32_t* H = nullptr;
+  int32_t* D = nullptr;
+
+  TReverseLanes(TBatchScratch& S, const uint8_t* a, const uint8_t* const* bs, const int32_t* gs, int32_t count,
+                TLocalEnd* ends) {
+    for (int32_t l = 0; l < count; ++l) {
+      G[l] = gs[l];
+      Best[l] = ends[l].Best;
+      Rows[l] = E1[l] = ends[l].Se1;
+      Cols[l] = E2[l] = ends[l].Se2;
+      if (Rows[l] > 0 && Cols[l] > 0) Active |= 1u << l;
+      MaxR = std::max(MaxR, Rows[l]);
+      MaxC = std::max(MaxC, Cols[l]);
+    }
+    if (Active == 0) {
+      for (int32_t l = 0; l < count; ++l) ends[l].Sb1 = ends[l].Sb2 = 1;
+      return;
+    }
+    S.Prof.assign(static_cast<size_t>(MaxR + MaxC) * L + 32, 0);
+    RowIdx = Aligned64(S.Prof.data());
+    ColIdx = RowIdx + static_cast<size_t>(MaxR) * L;
+    for (int32_t l = 0; l < count; ++l) {
+      for (int32_t r = 0; r < Rows[l]; ++r) RowIdx[static_cast<size_t>(r) * L + l] = a[Rows[l] - r] * ClustalMatrixSide;
+      for (int32_t c = 0; c < Cols[l]; ++c) ColIdx[static_cast<size_t>(c) * L + l] = bs[l][Cols[l] - c];
+    }
+    S.HH.assign(static_cast<size_t>(MaxC) * L + 16, -1);
+    S.DD.assign(static_cast<size_t>(MaxC) * L + 16, -1);
+    H = Aligned64(S.HH.data());
+    D = Aligned64(S.DD.data());
+  }
+};
+
 // The reverse passes of a batch of up to eight pairs (AVX2), lane for lane
 // as ReverseBatch16 below: each lane walks back from its own end in the
 // scalar order and stops where the scalar pass stops.
 __attribute__((target("avx2"))) void ReverseBatch8(const TPairStage& St, TBatchScratch& S, const uint8_t* a,
                                                    const uint8_t* const* bs, const int32_t* gs, int32_t gh,
                                                    int32_t count, TLocalEnd* ends) {
-  alignas(32) int32_t gl[8] = {}, bestl[8] = {}, rows[8] = {}, cols[8] = {}, e1[8] = {}, e2[8] = {};
-  int32_t maxR = 0, maxC = 0;
-  int32_t active = 0;
-  for (int32_t l = 0; l < count; ++l) {
-    gl[l] = gs[l];
-    bestl[l] = ends[l].Best;
-    rows[l] = ends[l].Se1;
-    cols[l] = ends[l].Se2;
-    e1[l] = ends[l].Se1;
-    e2[l] = ends[l].Se2;
-    if (rows[l] > 0 && cols[l] > 0) active |= 1 << l;
-    maxR = std::max(maxR, rows[l]);
-    maxC = std::max(maxC, cols[l]);
-  }
-  if (active == 0) {
-    for (int32_t l = 0; l < count; ++l) ends[l].Sb1 = ends[l].Sb2 = 1;
-    return;
-  }
-  S.Prof.assign(static_cast<size_t>(maxR + maxC) * 8 + 32, 0);
-  int32_t* rowIdx = Aligned64(S.Prof.data());
-  int32_t* colIdx = rowIdx + static_cast<size_t>(maxR) * 8;
-  for (int32_t l = 0; l < count; ++l) {
-    for (int32_t r = 0; r < rows[l]; ++r) rowIdx[static_cast<size_t>(r) * 8 + l] = a[rows[l] - r] * ClustalMatrixSide;
-    for (int32_t c = 0; c < cols[l]; ++c) colIdx[static_cast<size_t>(c) * 8 + l] = bs[l][cols[l] - c];
-  }
-  S.HH.assign(static_cast<size_t>(maxC) * 8 + 16, 0);
-  S.DD.assign(static_cast<size_t>(maxC) * 8 + 16, 0);
-  __m256i* HH = reinterpret_cast<__m256i*>(Aligned64(S.HH.data()));
-  __m256i* DD = reinterpret_cast<__m256i*>(Aligned64(S.DD.data()));
+  TReverseLanes<8> lanes(S, a, bs, gs, count, ends);
+  int32_t active = static_cast<int32_t>(lanes.Active);
+  if (active == 0) return;
+  const int32_t maxR = lanes.MaxR, maxC = lanes.MaxC;
+  const int32_t* rowIdx = lanes.RowIdx;
+  const int32_t* colIdx = lanes.ColIdx;
+  const int32_t *gl = lanes.G, *bestl = lanes.Best, *rows = lanes.Rows, *cols = lanes.Cols, *e1 = lanes.E1,
+                *e2 = lanes.E2;
+  __m256i* HH = reinterpret_cast<__m256i*>(lanes.H);
+  __m256i* DD = reinterpret_cast<__m256i*>(lanes.D);
   const __m256i minus1 = _mm256_set1_epi32(-1), zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
-  for (int32_t c = 0; c < maxC; ++c) HH[c] = DD[c] = minus1;
   const __m256i g = _mm256_load_si256(reinterpret_cast<const __m256i*>(gl)), ghv = _mm256_set1_epi32(gh);
   const __m256i gsum = _mm256_add_epi32(g, ghv);
   const __m256i bestv = _mm256_load_si256(reinterpret_cast<const __m256i*>(bestl));
@@ -733,38 +756,17 @@ __attribute__((target("avx2"))) void ReverseBatch8(const TPairStage& St, TBatchS
 __attribute__((target("avx512f"))) void ReverseBatch16(const TPairStage& St, TBatchScratch& S, const uint8_t* a,
                                                        const uint8_t* const* bs, const int32_t* gs, int32_t gh,
                                                        int32_t count, TLocalEnd* ends) {
-  alignas(64) int32_t gl[16] = {}, bestl[16] = {}, rows[16] = {}, cols[16] = {}, e1[16] = {}, e2[16] = {};
-  int32_t maxR = 0, maxC = 0;
-  __mmask16 active = 0;
-  for (int32_t l = 0; l < count; ++l) {
-    gl[l] = gs[l];
-    bestl[l] = ends[l].Best;
-    rows[l] = ends[l].Se1;
-    cols[l] = ends[l].Se2;
-    e1[l] = ends[l].Se1;
-    e2[l] = ends[l].Se2;
-    if (rows[l] > 0 && cols[l] > 0) active |= static_cast<__mmask16>(1u << l);
-    maxR = std::max(maxR, rows[l]);
-    maxC = std::max(maxC, cols[l]);
-  }
-  if (active == 0) {
-    for (int32_t l = 0; l < count; ++l) ends[l].Sb1 = ends[l].Sb2 = 1;
-    return;
-  }
-  // Row r holds, per lane, 32 x the code at i = Se1 - r; column c the code at j = Se2 - c.
-  S.Prof.assign(static_cast<size_t>(maxR + maxC) * 16 + 32, 0);
-  int32_t* rowIdx = Aligned64(S.Prof.data());
-  int32_t* colIdx = rowIdx + static_cast<size_t>(maxR) * 16;
-  for (int32_t l = 0; l < count; ++l) {
-    for (int32_t r = 0; r < rows[l]; ++r) rowIdx[static_cast<size_t>(r) * 16 + l] = a[rows[l] - r] * ClustalMatrixSide;
-    for (int32_t c = 0; c < cols[l]; ++c) colIdx[static_cast<size_t>(c) * 16 + l] = bs[l][cols[l] - c];
-  }
-  S.HH.assign(static_cast<size_t>(maxC) * 16 + 16, 0);
-  S.DD.assign(static_cast<size_t>(maxC) * 16 + 16, 0);
-  __m512i* HH = reinterpret_cast<__m512i*>(Aligned64(S.HH.data()));
-  __m512i* DD = reinterpret_cast<__m512i*>(Aligned64(S.DD.data()));
+  TReverseLanes<16> lanes(S, a, bs, gs, count, ends);
+  __mmask16 active = static_cast<__mmask16>(lanes.Active);
+  if (active == 0) return;
+  const int32_t maxR = lanes.MaxR, maxC = lanes.MaxC;
+  const int32_t* rowIdx = lanes.RowIdx;
+  const int32_t* colIdx = lanes.ColIdx;
+  const int32_t *gl = lanes.G, *bestl = lanes.Best, *rows = lanes.Rows, *cols = lanes.Cols, *e1 = lanes.E1,
+                *e2 = lanes.E2;
+  __m512i* HH = reinterpret_cast<__m512i*>(lanes.H);
+  __m512i* DD = reinterpret_cast<__m512i*>(lanes.D);
   const __m512i minus1 = _mm512_set1_epi32(-1), zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
-  for (int32_t c = 0; c < maxC; ++c) HH[c] = DD[c] = minus1;
   const __m512i g = _mm512_load_si512(gl), ghv = _mm512_set1_epi32(gh), gsum = _mm512_add_epi32(g, ghv);
   const __m512i bestv = _mm512_load_si512(bestl), rowsv = _mm512_load_si512(rows), colsv = _mm512_load_si512(cols);
   const __m512i se1v = _mm512_load_si512(e1), se2v = _mm512_load_si512(e2);
