@@ -19,6 +19,24 @@ namespace {
 using test::ClustalFixture;
 using test::ReadFastaSet;
 
+// The engine's guide tree against clustalw's Name.dnd, as unrooted splits
+// with their lengths; ClampNegative reads our negative lengths as 0, as
+// clustalw writes them.
+void ExpectGuideTreeSplits(TClustalWEngine& E, const std::string& Name, const std::vector<std::string>& Names,
+                           bool ClampNegative) {
+  std::ifstream in(ClustalFixture(Name + ".dnd"));
+  std::stringstream dnd;
+  dnd << in.rdbuf();
+  const auto ours = test::TreeDataSplits(E.GuideTree());
+  const auto theirs = test::NewickSplits(dnd.str(), Names);
+  ASSERT_EQ(ours.size(), theirs.size());
+  for (const auto& [split, len] : theirs) {
+    auto it = ours.find(split);
+    ASSERT_NE(it, ours.end()) << "split " << split << " missing";
+    EXPECT_NEAR(ClampNegative ? std::max(it->second, 0.0) : it->second, len, 1e-5) << split;
+  }
+}
+
 struct TCheckSet {
   const char* Name;
   bool Dna;
@@ -48,17 +66,7 @@ TEST_P(ClustalCheckSet, AgreesWithClustalw) {
         << "pair " << pair.first + 1 << ":" << pair.second + 1;
 
   e.MakeGuideTree();
-  std::ifstream in(ClustalFixture(name + ".dnd"));
-  std::stringstream dnd;
-  dnd << in.rdbuf();
-  const auto ours = test::TreeDataSplits(e.GuideTree());
-  const auto theirs = test::NewickSplits(dnd.str(), data.Names);
-  ASSERT_EQ(ours.size(), theirs.size());
-  for (const auto& [split, len] : theirs) {
-    auto it = ours.find(split);
-    ASSERT_NE(it, ours.end()) << "split " << split << " missing";
-    EXPECT_NEAR(std::max(it->second, 0.0), len, 1e-5) << split;
-  }
+  ExpectGuideTreeSplits(e, name, data.Names, true);
 
   ASSERT_EQ(e.MAlign(), static_cast<int32_t>(data.Rows.size()));
   const auto out = e.AlignedSequences();
@@ -167,19 +175,7 @@ TEST_P(ClustalSimulatedSet, AlignsAsClustalwRowForRow) {
     EXPECT_EQ(wrong, 0) << "pairwise scores unlike clustalw's";
   }
   e.MakeGuideTree();
-  if (std::string(set.Variant) == "default") {
-    std::ifstream in(SimFixture(std::string(set.Name) + ".dnd"));
-    std::stringstream dnd;
-    dnd << in.rdbuf();
-    const auto ours = test::TreeDataSplits(e.GuideTree());
-    const auto theirs = test::NewickSplits(dnd.str(), data.Names);
-    ASSERT_EQ(ours.size(), theirs.size());
-    for (const auto& [split, len] : theirs) {
-      auto it = ours.find(split);
-      ASSERT_NE(it, ours.end()) << "split " << split << " missing";
-      EXPECT_NEAR(std::max(it->second, 0.0), len, 1e-5) << split;
-    }
-  }
+  if (std::string(set.Variant) == "default") ExpectGuideTreeSplits(e, "sim/" + std::string(set.Name), data.Names, true);
   ASSERT_EQ(e.MAlign(), static_cast<int32_t>(data.Rows.size()));
   const auto out = e.AlignedSequences();
   ASSERT_EQ(out.size(), clustalw.Rows.size());
@@ -294,17 +290,7 @@ TEST_P(ClustalDiffSet, AlignsAsClustalw) {
   e.SetSeqArray(data.Rows);
   ASSERT_EQ(e.PairAlign(), 1);
   e.MakeGuideTree();
-  std::ifstream in(ClustalFixture(name + ".dnd"));
-  std::stringstream dnd;
-  dnd << in.rdbuf();
-  const auto ours = test::TreeDataSplits(e.GuideTree());
-  const auto theirs = test::NewickSplits(dnd.str(), data.Names);
-  ASSERT_EQ(ours.size(), theirs.size());
-  for (const auto& [split, len] : theirs) {
-    auto it = ours.find(split);
-    ASSERT_NE(it, ours.end()) << "split " << split << " missing";
-    EXPECT_NEAR(it->second, len, 1e-5) << split;
-  }
+  ExpectGuideTreeSplits(e, name, data.Names, false);
   ASSERT_EQ(e.MAlign(), static_cast<int32_t>(data.Rows.size()));
   EXPECT_EQ(e.AlignedSequences(), ReadFastaSet(ClustalFixture(name + ".clustalw.fas")).Rows);
 }
