@@ -66,7 +66,7 @@ TEST_P(ClustalCheckSet, AgreesWithClustalw) {
         << "pair " << pair.first + 1 << ":" << pair.second + 1;
 
   e.MakeGuideTree();
-  ExpectGuideTreeSplits(e, name, data.Names, true);
+  ASSERT_NO_FATAL_FAILURE(ExpectGuideTreeSplits(e, name, data.Names, true));
 
   ASSERT_EQ(e.MAlign(), static_cast<int32_t>(data.Rows.size()));
   const auto out = e.AlignedSequences();
@@ -175,7 +175,8 @@ TEST_P(ClustalSimulatedSet, AlignsAsClustalwRowForRow) {
     EXPECT_EQ(wrong, 0) << "pairwise scores unlike clustalw's";
   }
   e.MakeGuideTree();
-  if (std::string(set.Variant) == "default") ExpectGuideTreeSplits(e, "sim/" + std::string(set.Name), data.Names, true);
+  if (std::string(set.Variant) == "default")
+    ASSERT_NO_FATAL_FAILURE(ExpectGuideTreeSplits(e, "sim/" + std::string(set.Name), data.Names, true));
   ASSERT_EQ(e.MAlign(), static_cast<int32_t>(data.Rows.size()));
   const auto out = e.AlignedSequences();
   ASSERT_EQ(out.size(), clustalw.Rows.size());
@@ -290,7 +291,7 @@ TEST_P(ClustalDiffSet, AlignsAsClustalw) {
   e.SetSeqArray(data.Rows);
   ASSERT_EQ(e.PairAlign(), 1);
   e.MakeGuideTree();
-  ExpectGuideTreeSplits(e, name, data.Names, false);
+  ASSERT_NO_FATAL_FAILURE(ExpectGuideTreeSplits(e, name, data.Names, false));
   ASSERT_EQ(e.MAlign(), static_cast<int32_t>(data.Rows.size()));
   EXPECT_EQ(e.AlignedSequences(), ReadFastaSet(ClustalFixture(name + ".clustalw.fas")).Rows);
 }
