@@ -95,8 +95,6 @@ TEST(ChronoraStudiesExport, TheWorkbookHoldsStudiesSummaryAndTaxa) {
   SetChronoraStudiesPrompt(nullptr);
   SetDocumentOpener(Previous);
 
-  std::filesystem::copy_file(File + ".xlsx", "/tmp/h57s-chronora-studies.xlsx",
-                             std::filesystem::copy_options::overwrite_existing);
   ZOVA_SKIP_WITHOUT_READER("openpyxl");
   const json Book = test::ReadWithIndependentReader("xlsx", File + ".xlsx");
   ASSERT_EQ(Book["sheets"].size(), 3u);
