@@ -14,13 +14,14 @@
 #include "analysis/analysis_summary.h"
 #include "analysis/dist_pack.h"
 #include "analysis/little_bootstraps_summary.h"
-#include "likelihood/model_info.h"
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/private_folder.h"
 #include "data/data_services.h"
 #include "data/sequence_list.h"
 #include "data/tree_taxa_groups.h"
+#include "likelihood/model_info.h"
 #include "trees/calibration_records.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
@@ -74,6 +75,7 @@ TAnalysisInfo::~TAnalysisInfo() {
   UnlinkPack();
   if (!FPrunedTreeFile.empty()) {
     std::error_code Ignored;
+    ForgetScratchPlace(FPrunedTreeFile);
     std::filesystem::remove(FPrunedTreeFile, Ignored);
   }
 }

@@ -19,6 +19,7 @@
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "common/file_utils.h"
+#include "common/private_folder.h"
 #include "data/data_services.h"
 #include "platform/dialogs.h"
 #include "trees/tree_list.h"
@@ -63,6 +64,8 @@ std::string MakePrunedTreeFile() {
   const int Fd = ::mkstemps(Template.data(), 4);
   if (Fd < 0) throw EFileError("failed to save temp Newick file");
   ::close(Fd);
+  // The pruned copy is the program's: results named after it go to the user's folder.
+  NoteScratchPlace(Template);
   return Template;
 }
 
@@ -113,9 +116,8 @@ bool TAnalysisInfo::GetUserTreeInput(TDistTreeDlgOption /*Operation*/, const std
           for (int32_t i = 0; i < Extra.Count(); ++i) {
             std::string Msgs;
             Trees.RemoveOTU(Extra[i], KeepOutgroup, Msgs);
-            AnalysisSummary->AddMessage(
-                fmt::format("Warning: tree taxon name not found in active data was pruned from the input tree: {}",
-                            Extra[i]));
+            AnalysisSummary->AddMessage(fmt::format(
+                "Warning: tree taxon name not found in active data was pruned from the input tree: {}", Extra[i]));
             Pruned = true;
           }
         } else {
@@ -215,7 +217,8 @@ bool TAnalysisInfo::GetVelocronUserTreeInput(const std::string& TreeFile, const 
     TTreeList Trees;
     TStringList Missing;
     TStringList Extra;
-    if (!Trees.ImportFromNewickFile(TreeFile) || (Trees.ValidateActiveDataNames(Names, Missing, Extra), !Missing.IsEmpty()))
+    if (!Trees.ImportFromNewickFile(TreeFile) ||
+        (Trees.ValidateActiveDataNames(Names, Missing, Extra), !Missing.IsEmpty()))
       throw EZovaError(
           "The taxa names in the provided Newick file do not match the expected taxa names. Please resolve the "
           "mismatches before executing this analysis.");

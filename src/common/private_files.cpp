@@ -16,6 +16,7 @@
 
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/private_folder.h"
 #include "common/version.h"
 #include "common/zova_consts.h"
 #include "common/zova_thread.h"
@@ -384,7 +385,12 @@ std::string OutsideProgramFolders(const std::string& Path) {
   std::error_code ec;
   const fs::path file = fs::weakly_canonical(fs::path(Path), ec);
   if (ec) return Path;
-  if (!IsInside(file, GetPrivateFilesDir()) && !IsInside(file, GetTemp())) return Path;
+  // The system's temporary folder itself is not the program's: a user may
+  // keep data there, and a clone may even live there.
+  const std::string userData = AppSupportRoot();
+  const bool ours = IsInside(file, GetPrivateFilesDir()) || (!userData.empty() && IsInside(file, userData)) ||
+                    IsInScratchPlace(file.string());
+  if (!ours) return Path;
   return GetHomeDirectory() + file.filename().string();
 }
 

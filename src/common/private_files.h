@@ -106,9 +106,11 @@ std::string GetTemp();
 // The user's Documents/ folder when it exists, else the home folder ("/" at the end).
 std::string GetHomeDirectory();
 // Where a file made from Path is proposed: Path itself, unless it lies in
-// the shipped resource folder (an example opened in place) or in the
-// system's temporary folder (a tree handed over from a window), which are
-// the program's, not the user's; then the same name in GetHomeDirectory().
+// the shipped resource folder (an example opened in place), in the writable
+// user-data folder, or in one of the program's scratch places (a tree handed
+// over from a window, see NoteScratchPlace), which are the program's, not
+// the user's; then the same name in GetHomeDirectory(). A user's own file
+// keeps its folder wherever it is, also in the system's temporary folder.
 std::string OutsideProgramFolders(const std::string& Path);
 // The folder of saved Tree Explorer group options: "private/" inside the
 // per-build user folder (created), since the executable's own folder is not

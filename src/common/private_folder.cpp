@@ -5,12 +5,70 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "common/errors.h"
 #include "common/file_utils.h"
 
 namespace zova {
+
+namespace {
+
+std::mutex& ScratchLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::set<std::string>& ScratchPlaces() {
+  static std::set<std::string> places;
+  return places;
+}
+
+std::filesystem::path ScratchKey(const std::string& Path) {
+  std::error_code ec;
+  std::filesystem::path key = std::filesystem::weakly_canonical(std::filesystem::path(Path), ec);
+  if (ec) return {};
+  // "/tmp/x/" and "/tmp/x" name one place.
+  if (!key.has_filename() && key.has_parent_path()) key = key.parent_path();
+  return key;
+}
+
+bool PathStartsWith(const std::filesystem::path& Inner, const std::filesystem::path& Outer) {
+  auto in = Inner.begin();
+  for (const std::filesystem::path& part : Outer) {
+    if (in == Inner.end() || *in != part) return false;
+    ++in;
+  }
+  return true;
+}
+
+}  // namespace
+
+void NoteScratchPlace(const std::string& Path) {
+  const std::filesystem::path key = ScratchKey(Path);
+  if (key.empty()) return;
+  std::lock_guard<std::mutex> guard(ScratchLock());
+  ScratchPlaces().insert(key.string());
+}
+
+void ForgetScratchPlace(const std::string& Path) {
+  const std::filesystem::path key = ScratchKey(Path);
+  if (key.empty()) return;
+  std::lock_guard<std::mutex> guard(ScratchLock());
+  ScratchPlaces().erase(key.string());
+}
+
+bool IsInScratchPlace(const std::string& Path) {
+  if (Path.empty()) return false;
+  const std::filesystem::path key = ScratchKey(Path);
+  if (key.empty()) return false;
+  std::lock_guard<std::mutex> guard(ScratchLock());
+  for (const std::string& place : ScratchPlaces())
+    if (PathStartsWith(key, std::filesystem::path(place))) return true;
+  return false;
+}
 
 TPrivateFolder::TPrivateFolder(const std::string& Parent, const std::string& Prefix) {
   namespace fs = std::filesystem;
@@ -23,6 +81,7 @@ TPrivateFolder::TPrivateFolder(const std::string& Parent, const std::string& Pre
   if (!mkdtemp(pattern.data()))
     throw EFileError("Cannot make a private folder in " + parent.string() + ": " + std::strerror(errno));
   FPath = WithSlash(pattern);
+  NoteScratchPlace(FPath);
 }
 
 TPrivateFolder::TPrivateFolder(TPrivateFolder&& Other) noexcept : FPath(std::move(Other.FPath)) { Other.FPath.clear(); }
@@ -38,6 +97,7 @@ TPrivateFolder& TPrivateFolder::operator=(TPrivateFolder&& Other) noexcept {
 
 void TPrivateFolder::Remove() noexcept {
   if (FPath.empty()) return;
+  ForgetScratchPlace(FPath);
   std::error_code ec;
   std::filesystem::remove_all(FPath, ec);
   FPath.clear();

@@ -10,6 +10,16 @@
 
 namespace zova {
 
+// The program's own scratch places: every TPrivateFolder while it lasts, and
+// the single files a maker notes here (a pruned tree handed to a run). What
+// lies in one of them is the program's, not the user's, so a file made from
+// it is proposed in the user's folder. Thread-safe; paths are compared by
+// whole folder names after resolving links and "..".
+void NoteScratchPlace(const std::string& Path);
+void ForgetScratchPlace(const std::string& Path);
+// True when Path is a noted place or lies inside one.
+bool IsInScratchPlace(const std::string& Path);
+
 class TPrivateFolder {
  public:
   TPrivateFolder() = default;

@@ -13,6 +13,7 @@
 
 #include "common/common_test_support.h"
 #include "common/errors.h"
+#include "common/private_folder.h"
 #include "common/version.h"
 #include "common/zova_thread.h"
 #include "scratch_dir.h"
@@ -101,10 +102,12 @@ TEST_F(PrivateFiles, FoldersComeFromTheEnvironment) {
   EXPECT_EQ(GetAppSupportDir("sub/"), FUserData.string() + "/sub/");
 }
 
-// Results of a shipped example, or of a tree handed over in a temporary
-// file, go to the user's folder; every other file keeps its own folder (a
-// folder merely named like the shipped one included).
-TEST_F(PrivateFiles, AFileBesideAShippedExampleIsProposedInTheUsersFolder) {
+// Results of a shipped example, of the program's own files, or of a tree
+// handed over in one of its scratch folders go to the user's folder; every
+// other file keeps its own folder: a user's file in the system's temporary
+// folder, a folder merely named like the shipped one, a scratch folder that
+// is gone.
+TEST_F(PrivateFiles, OnlyTheProgramsOwnFilesAreProposedInTheUsersFolder) {
   const fs::path home = FRoot / "home", tmp = FRoot / "tmp";
   fs::create_directories(home);
   fs::create_directories(tmp);
@@ -114,17 +117,37 @@ TEST_F(PrivateFiles, AFileBesideAShippedExampleIsProposedInTheUsersFolder) {
   WriteFile(FBundle / "Examples" / "mtCDNA.nwk", "(a,b);\n");
   const std::string own = (FRoot / "work" / "tree-divizezo").string();
   const std::string lookalike = (FRoot / "install" / "Private2" / "tree-divizezo").string();
+  const std::string usersTemp = (tmp / "my data" / "tree-divizezo").string();
+  const std::string looseInTemp = (tmp / "tree-divizezo").string();
+  TPrivateFolder handedOver({}, "zova-wizard-tree-");
+  ASSERT_EQ(handedOver.Path().rfind(t, 0), 0u) << handedOver.Path();
+  std::string gone;
+  {
+    TPrivateFolder removed({}, "zova-tree-");
+    gone = removed.File("old-divizezo");
+  }
+  const std::string prunedCopy = (tmp / "zova_user_tree_abc123.nwk").string();
+  WriteFile(prunedCopy, "(a,b);\n");
+  NoteScratchPlace(prunedCopy);
   struct TCase {
     std::string Path, Want;
   } cases[] = {
       {BundleFile("Examples/mtCDNA-divizezo"), h + "/mtCDNA-divizezo"},
       {(FBundle / "Examples" / ".." / "Examples" / "x.txt").string(), h + "/x.txt"},
-      {(tmp / "zova-wizard-tree-a1b2c3" / "mtCDNA-divizezo").string(), h + "/mtCDNA-divizezo"},
+      {(FUserData / "ZOVA12_x" / "Private" / "IQTree" / "run.treefile").string(), h + "/run.treefile"},
+      {handedOver.File("mtCDNA-divizezo"), h + "/mtCDNA-divizezo"},
+      {(tmp / "." / fs::path(handedOver.Path()).parent_path().filename() / "t-divizezo").string(), h + "/t-divizezo"},
+      {prunedCopy, h + "/zova_user_tree_abc123.nwk"},
+      {usersTemp, usersTemp},
+      {looseInTemp, looseInTemp},
+      {gone, gone},
       {own, own},
       {lookalike, lookalike},
       {"", ""},
   };
   for (const TCase& c : cases) EXPECT_EQ(OutsideProgramFolders(c.Path), c.Want) << c.Path;
+  ForgetScratchPlace(prunedCopy);
+  EXPECT_EQ(OutsideProgramFolders(prunedCopy), prunedCopy);
 }
 
 TEST_F(PrivateFiles, XdgDataHomeWhenNotOverridden) {
