@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -29,6 +31,7 @@
 #include "common/version.h"
 #include "common/zova_thread.h"
 #include "platform/recording_dialogs.h"
+#include "platform_qt/stay_in_front.h"
 
 namespace zova {
 namespace {
@@ -105,9 +108,61 @@ TEST_F(RuntimeProgressDlgTest, ShowsStartAndRunTimeRowsAndSizesItselfToThem) {
   EXPECT_EQ(Dlg->StopBitBtn->text(), "&Stop");
   EXPECT_FALSE(Dlg->PauseBitBtn->isVisible());
   EXPECT_TRUE(Dlg->KeepOnTopChBox->isChecked());
-  EXPECT_TRUE(Dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(StaysInFront(*Dlg));
   Dlg->KeepOnTopChBox->setChecked(false);
+  EXPECT_FALSE(StaysInFront(*Dlg));
+}
+
+// Counts the raises a window gets.
+class TRaiseCounter final : public QObject {
+ public:
+  explicit TRaiseCounter(QWidget& Window) { Window.installEventFilter(this); }
+  int Raises = 0;
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::ZOrderChange) ++Raises;
+    return false;
+  }
+};
+
+// "Stay in Front" keeps the window over the program's other windows when
+// they are activated (a click under twm), yet a dialog the user must answer
+// comes over it: the window system's always-on-top state stood over an
+// options dialog's Ok and Cancel.
+TEST_F(RuntimeProgressDlgTest, StayInFrontRaisesItOverTheProgramsWindowsButNeverOverADialogToAnswer) {
+  TRuntimeProgress progress;
+  progress.Show();
+  QMainWindow other;
+  other.show();
+  ASSERT_TRUE(Dlg->KeepOnTopChBox->isChecked());
   EXPECT_FALSE(Dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  TRaiseCounter counter(*Dlg);
+  const auto raisedOnActivating = [&](QWidget& Window) {
+    const int before = counter.Raises;
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&Window, &activate);
+    return counter.Raises > before;
+  };
+  EXPECT_TRUE(raisedOnActivating(other));
+  // A dialog the user works in, and any window while a modal dialog is open.
+  QDialog options;
+  options.show();
+  EXPECT_FALSE(raisedOnActivating(options));
+  options.hide();
+  QDialog modal;
+  modal.setModal(true);
+  modal.show();
+  ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(raisedOnActivating(other));
+  modal.hide();
+  EXPECT_TRUE(raisedOnActivating(other));
+  // Cleared: normal stacking.
+  Dlg->KeepOnTopChBox->setChecked(false);
+  EXPECT_FALSE(raisedOnActivating(other));
+  Dlg->KeepOnTopChBox->setChecked(true);
+  EXPECT_FALSE(Dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(Dlg->isVisible());
+  progress.Hide();
+  EXPECT_FALSE(raisedOnActivating(other));
 }
 
 TEST_F(RuntimeProgressDlgTest, OpensCentredWhollyOnTheScreenAndStaysOnItAsItGrows) {

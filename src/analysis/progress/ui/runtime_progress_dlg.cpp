@@ -32,6 +32,7 @@
 #include "common/version.h"
 #include "platform_qt/qt_dialogs.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/stay_in_front.h"
 #include "platform_qt/window_placement.h"
 #include "platform_qt/window_tray.h"
 
@@ -370,11 +371,10 @@ void TRuntimeProgressDlg::SetKeepOnTop(bool Value) {
 }
 
 void TRuntimeProgressDlg::KeepOnTopChBoxChange() {
+  // Above the program's other windows, never above a dialog the user must answer.
   const bool onTop = KeepOnTopChBox->isChecked();
-  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
-  const bool shown = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-  if (shown) show();  // changing the flags hides a top-level window
+  SetStayInFront(*this, onTop);
+  if (onTop && isVisible()) raise();
 }
 
 void TRuntimeProgressDlg::SetNeedsTrayIcon(bool Value) { FNeedsTrayIcon = Value; }
