@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <sstream>
 
 #include "alignment/clustal_test_support.h"
 #include "trees/tree_data.h"
@@ -270,12 +271,42 @@ TEST(ClustalEngine, StopAtAnyMomentIsAStop) {
 // Small sets on which our aligner once parted from clustalw 2.1, each for
 // one reason (tests/fixtures/alignment/clustal/make_diff_fixtures.sh): the
 // guide tree must be clustalw's, split for split, and the alignment its own,
-// row for row.
+// row for row. Options are clustalw's, as the script ran it.
 struct TDiffSet {
   const char* Name;
   bool Dna;
-  bool EndGapSeparation = false;  // clustalw run with -ENDGAPS
+  const char* Options = "";
 };
+
+// The engine settings of clustalw's defaults with the options of a set.
+TClustalEngineSettings DiffSettings(bool Dna, const std::string& Options) {
+  TClustalEngineSettings s = ClustalEngineSettingsFrom(TClustalSettings{}, Dna, 0);
+  std::istringstream in(Options);
+  for (std::string opt; in >> opt;) {
+    const size_t eq = opt.find('=');
+    const std::string key = opt.substr(0, eq), val = eq == std::string::npos ? "" : opt.substr(eq + 1);
+    const auto series = [&] {
+      if (val == "BLOSUM") return TProteinMatrix::blosum;
+      if (val == "PAM") return TProteinMatrix::pam;
+      return val == "ID" ? TProteinMatrix::identity : TProteinMatrix::gonnet;
+    };
+    if (key == "-ENDGAPS")
+      s.CountEndGaps = true;
+    else if (key == "-NEGATIVE")
+      s.KeepNegativeScores = true;
+    else if (key == "-MATRIX")
+      s.ProteinSeries = series();
+    else if (key == "-PWMATRIX")
+      s.PairwiseProteinSeries = series();
+    else if (key == "-GAPOPEN")
+      (Dna ? s.MultipleDNAGapOpening : s.MultipleProteinGapOpening) = std::stod(val);
+    else if (key == "-GAPEXT")
+      (Dna ? s.MultipleDNAGapExtension : s.MultipleProteinGapExtension) = std::stod(val);
+    else
+      ADD_FAILURE() << "option " << opt << " not known to the test";
+  }
+  return s;
+}
 
 class ClustalDiffSet : public ::testing::TestWithParam<TDiffSet> {};
 
@@ -285,9 +316,7 @@ TEST_P(ClustalDiffSet, AlignsAsClustalw) {
   const auto data = ReadFastaSet(ClustalFixture(name + ".fas"));
   TClustalEngineHooks hooks;
   hooks.ContinueAfterWarning = [](const std::string&) { return true; };
-  TClustalSettings component;
-  component.EndGapSeparation = set.EndGapSeparation;
-  TClustalWEngine e(ClustalEngineSettingsFrom(component, set.Dna, 0), hooks);
+  TClustalWEngine e(DiffSettings(set.Dna, set.Options), hooks);
   e.SetSeqArray(data.Rows);
   ASSERT_EQ(e.PairAlign(), 1);
   e.MakeGuideTree();
@@ -300,11 +329,12 @@ INSTANTIATE_TEST_SUITE_P(Differences, ClustalDiffSet,
                          ::testing::Values(TDiffSet{"unequal_lengths", false}, TDiffSet{"last_four_tie", false},
                                            TDiffSet{"identical_rows", true}, TDiffSet{"root_reach", false},
                                            TDiffSet{"rerooted_order", true}, TDiffSet{"top_moves", true},
-                                           TDiffSet{"n_against_c", true}, TDiffSet{"end_gaps", true, true},
+                                           TDiffSet{"n_against_c", true}, TDiffSet{"end_gaps", true, "-ENDGAPS"},
                                            TDiffSet{"third_top", true}, TDiffSet{"mean_identity", false},
                                            TDiffSet{"gap_run_extension", true}, TDiffSet{"all_delayed", true},
                                            TDiffSet{"short_lengths", false}, TDiffSet{"written_lengths", true},
-                                           TDiffSet{"divergent_weights", false}),
+                                           TDiffSet{"divergent_weights", false}, TDiffSet{"identity_35", false},
+                                           TDiffSet{"identity_30", false, "-MATRIX=BLOSUM"}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -142,7 +142,8 @@ void FillDepths(const std::vector<TNode>& Nodes, int32_t Node, TSubtreeDepths& D
 int32_t ClustalTreeShape(std::vector<TNode>& Nodes, int32_t n) {
   const int32_t root = 2 * n - 2, last = 2 * n - 3;
   std::vector<int32_t> low(2 * n - 1);
-  for (int32_t k = 0; k < 2 * n - 1; ++k) low[k] = Nodes[k].Leaf ? k : std::min(low[Nodes[k].Left], low[Nodes[k].Right]);
+  for (int32_t k = 0; k < 2 * n - 1; ++k)
+    low[k] = Nodes[k].Leaf ? k : std::min(low[Nodes[k].Left], low[Nodes[k].Right]);
   for (int32_t k = n; k < 2 * n - 1; ++k)
     if (low[Nodes[k].Right] < low[Nodes[k].Left]) std::swap(Nodes[k].Left, Nodes[k].Right);
   const int32_t third = Nodes[root].Left == last ? Nodes[root].Right : Nodes[root].Left;
@@ -333,28 +334,32 @@ void TClustalWEngine::CalcSeqWeights(std::vector<int32_t>& Weights) const {
 bool TClustalWEngine::TreeDistancesToSimilarities() {
   const int32_t n = FSeqCount;
   const int32_t nodes = static_cast<int32_t>(FNodes.size());
-  // Depth of every node below the root.
-  std::vector<double> depth(nodes, 0.0);
-  std::vector<int32_t> order;
-  order.reserve(nodes);
-  order.push_back(FRoot);
-  for (size_t k = 0; k < order.size(); ++k) {
-    const TNode& x = FNodes[order[k]];
-    for (int32_t c : {x.Left, x.Right})
-      if (c >= 0) {
-        depth[c] = depth[order[k]] + FNodes[c].Dist;
-        order.push_back(c);
-      }
-  }
+  // clustalw 2.1 holds the tree's lengths in single precision and measures
+  // a pair along the tree as two single-precision sums, each from a leaf up
+  // to the pair's common ancestor, then added. The similarities decide the
+  // profile stage's matrix, where a mean of exactly 35 (Gonnet) or 30
+  // (BLOSUM) as decimals lands just above or below the boundary by these
+  // sums; so they are made the same way. up[k] is the sum from leaf i up to
+  // its ancestor k.
   std::vector<int32_t> mark(nodes, -1);
+  std::vector<float> up(nodes, 0.0f);
   bool divergent = false;
   for (int32_t i = 0; i < n; ++i) {
     FDistances[i][i] = 0;
-    for (int32_t k = i; k >= 0; k = FNodes[k].Parent) mark[k] = i;
+    float sum = 0.0f;
+    for (int32_t k = i; k >= 0; k = FNodes[k].Parent) {
+      mark[k] = i;
+      up[k] = sum;
+      sum += static_cast<float>(FNodes[k].Dist);
+    }
     for (int32_t j = 0; j < i; ++j) {
       int32_t a = j;
-      while (mark[a] != i) a = FNodes[a].Parent;
-      double dist = depth[i] + depth[j] - 2 * depth[a];
+      float fromJ = 0.0f;
+      while (mark[a] != i) {
+        fromJ += static_cast<float>(FNodes[a].Dist);
+        a = FNodes[a].Parent;
+      }
+      double dist = static_cast<float>(up[a] + fromJ);
       if (dist > 1.1) divergent = true;
       if (dist < 0.01) dist = 0.01;
       if (dist > 1.0) dist = 1.0;
