@@ -112,7 +112,8 @@ class TRunThread final : public TZOVAThread, public IStoppableThread {
   static constexpr int Steps = 40;
   // From this many replicates on, Stop offers to keep them.
   static constexpr int RepsBeforeTheRun = 50;
-  TRunThread(TRuntimeProgress& Progress, TRunKind Kind) : TZOVAThread(true), FProgress(Progress), FKind(Kind) {}
+  TRunThread(TRuntimeProgress& Progress, TRunKind Kind, std::atomic<bool>& Ended)
+      : TZOVAThread(true), FProgress(Progress), FKind(Kind), FEnded(Ended) {}
 
   struct TFlag final : TCancellable {
     std::atomic<bool> Value{false};
@@ -164,11 +165,13 @@ class TRunThread final : public TZOVAThread, public IStoppableThread {
         FProgress.ProgressCheckCancel(percent);
       Done.store(step);
     }
+    FEnded.store(true);
   }
 
  private:
   TRuntimeProgress& FProgress;
   const TRunKind FKind;
+  std::atomic<bool>& FEnded;  // the run's work is over (set before the window can learn it)
   std::atomic<bool> FCanceled{false};
   std::atomic<bool> FChildEnded{false};
 };
@@ -187,6 +190,7 @@ struct TRound {
   bool AnsweredKeep = false;      // ... and it kept a bootstrap's replicates
   bool QuestionOwnedByWindow = true;
   bool QuestionInFront = true;
+  bool AskedOnClose = false;  // the question was open within the title bar's close
 };
 
 class ProgressEnd : public ::testing::Test {
@@ -205,8 +209,12 @@ class ProgressEnd : public ::testing::Test {
   }
 
   void NoteQuestion(TRound& Round, const QMessageBox& Box) {
+    Round.AskedOnClose = Round.AskedOnClose || FInClose;
     Round.QuestionOwnedByWindow = Round.QuestionOwnedByWindow && Window && Box.parentWidget() == Window.data();
-    Round.QuestionInFront = Round.QuestionInFront && Box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    // In front of the window: a modal box that the window system keeps over it.
+    const QWindow* boxWindow = Box.windowHandle();
+    Round.QuestionInFront = Round.QuestionInFront && Window && Box.isModal() && boxWindow &&
+                            boxWindow->transientParent() == Window->windowHandle();
   }
 
   // Presses Button on the open question (when it is still open) and notes
@@ -222,6 +230,7 @@ class ProgressEnd : public ::testing::Test {
   }
 
   QPointer<TRuntimeProgressDlg> Window;
+  bool FInClose = false;  // within a title bar's close
 
  private:
   TQtDialogs FDialogs;
@@ -231,8 +240,8 @@ class ProgressEnd : public ::testing::Test {
 
 TEST_F(ProgressEnd, EveryKindOfRunStoppedOrClosedAtAnyMomentShowsItsResultOnceAndNeverUnderTheQuestion) {
   std::mt19937 rng(test::TestSeed());
-  for (const TRunKind kind : {TRunKind::Polling, TRunKind::SubTasks, TRunKind::Cancellables, TRunKind::Bootstrap,
-                              TRunKind::OutsideProgram}) {
+  for (const TRunKind kind :
+       {TRunKind::Polling, TRunKind::SubTasks, TRunKind::Cancellables, TRunKind::Bootstrap, TRunKind::OutsideProgram}) {
     const bool bootstrap = kind == TRunKind::Bootstrap;
     for (int round = 0; round < Rounds(); ++round) {
       const bool ByTitleBar = rng() % 2 == 0;
@@ -250,7 +259,8 @@ TEST_F(ProgressEnd, EveryKindOfRunStoppedOrClosedAtAnyMomentShowsItsResultOnceAn
       // The run owns its progress object, as a thread owns its descriptor:
       // both go once the completion handler has shown the result.
       auto* progress = new TRuntimeProgress;
-      auto* thread = new TRunThread(*progress, kind);
+      std::atomic<bool> workEnded{false};
+      auto* thread = new TRunThread(*progress, kind, workEnded);
       if (kind == TRunKind::SubTasks) thread->Panel = progress->AddSubTask("Replicates", 0);
       if (kind == TRunKind::Cancellables) progress->RegisterCancellable(&thread->Cancellable);
       if (kind == TRunKind::OutsideProgram) progress->SetHasCmdLineOutput(true);
@@ -289,9 +299,17 @@ TEST_F(ProgressEnd, EveryKindOfRunStoppedOrClosedAtAnyMomentShowsItsResultOnceAn
                            [this, &Round, button, Stops] { Answer(Round, button, Stops); });
       }
       if (shown) {
-        if (ByTitleBar)
-          CloseFromTitleBar(shown);
-        else if (shown->StopBitBtn->isEnabled())
+        if (ByTitleBar) {
+          FInClose = true;
+          const bool accepted = CloseFromTitleBar(shown);
+          FInClose = false;
+          // The close lets the window go at once only once the run is over;
+          // while it goes on, the close is a Stop and asks first.
+          if (accepted)
+            EXPECT_TRUE(workEnded.load()) << "closed without asking while the run went on";
+          else
+            EXPECT_TRUE(Round.AskedOnClose || workEnded.load()) << "the close asked nothing";
+        } else if (shown->StopBitBtn->isEnabled())
           QTest::mouseClick(shown->StopBitBtn, Qt::LeftButton);
       }
       ASSERT_TRUE(QTest::qWaitFor(
