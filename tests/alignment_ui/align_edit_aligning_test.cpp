@@ -3,24 +3,25 @@
 // nothing changed), a stop and refusals before a run; a real MUSCLE run of a
 // block when muscle is installed. ClustalW: its runs, and its set-up dialog
 // reached from the Setup ClustalW command and from every ClustalW run.
-#include <QApplication>
-#include <algorithm>
-#include <cstdlib>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-#include <functional>
-#include <iterator>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "alignment/align_grid.h"
 #include "alignment/clustal/clustalw.h"
 #include "alignment/explorer_aligning.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_explorer_hooks.h"
+#include "alignment/ui/clustal_progress_dlg.h"
 #include "alignment/ui/clustal_setup_dlg.h"
 #include "common/string_list.h"
 #include "links/muscle_link.h"
@@ -90,8 +91,9 @@ constexpr char Three[] = ">one\nACGTACGT\n>two\nACGACGT\n>three\nAC?TACGT\n";
 
 TEST_F(ExplorerMuscle, TheResultReplacesTheRowsAsOneUndoStep) {
   // Reverses MUSCLE's record order and gaps the second row.
-  StandIn("printf '>TX2\\nACNTACGT\\n>TX1\\nACG-ACGT\\n>TX0\\nACGTACGT\\n' > \"$4\"\n"
-          "printf 'Finished\\n' > \"$6\"\n");
+  StandIn(
+      "printf '>TX2\\nACNTACGT\\n>TX1\\nACG-ACGT\\n>TX0\\nACGTACGT\\n' > \"$4\"\n"
+      "printf 'Finished\\n' > \"$6\"\n");
   TAlignEditMainForm* f = Open(Three);
   ASSERT_NE(f, nullptr);
   const std::vector<std::string> before = Rows(f);
@@ -183,6 +185,48 @@ TEST_F(ExplorerMuscle, RealMuscleAlignsABlockAndCodonsComeBackAsCodons) {
   EXPECT_EQ(f->AlignGrid1->RowText(1), "ATGCCCGGGTTT");
 }
 
+// A run closed from its progress window's title bar and stopped there says
+// how it ended, and the rows agree with what it says.
+TEST_F(ExplorerMuscle, AClustalWRunStoppedFromItsWindowSaysWhetherItStoppedOrFinished) {
+  const TClustalWProgressFactory previous = SetClustalWProgressFactory(
+      []() -> std::unique_ptr<IClustalWProgress> { return std::make_unique<TClustalWProgressDlg>(nullptr); });
+  std::string fasta;
+  uint32_t seed = 7;
+  for (int i = 0; i < 24; ++i) {
+    fasta += ">s" + std::to_string(i) + "\n";
+    for (int j = 0; j < 400; ++j) {
+      seed = seed * 1103515245u + 12345u;
+      fasta += "ACGT"[(seed >> 16) & 3];
+    }
+    fasta += "\n";
+  }
+  TAlignEditMainForm* f = Open(fasta);
+  ASSERT_NE(f, nullptr);
+  const std::vector<std::string> before = Rows(f);
+  f->AskClustalSetup = [](TClustalW&, bool) { return true; };
+  f->AlignGrid1->SelectAll();
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes);
+  f->Act(A::ActionClustalAlign)->trigger();
+  auto* window = dynamic_cast<TClustalWProgressDlg*>(f->ClustalW()->ProgressWindow());
+  ASSERT_NE(window, nullptr);
+  // The run shows it from its worker, through the main thread.
+  ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, 5000));
+  window->close();
+  ASSERT_TRUE(QTest::qWaitFor([f] { return !f->FAlignmentInProgress; }, 20000));
+  const bool finished = f->ClustalW()->Succeeded();
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"Do you want to abort the process?", ClustalStopOutcomeText(finished)}));
+  EXPECT_EQ(Rows(f) == before, !finished);
+  EXPECT_FALSE(window->isVisible());
+  // A run nobody stopped says nothing.
+  FDialogs.Clear();
+  f->Act(A::ActionClustalAlign)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([f] { return !f->FAlignmentInProgress; }, 20000));
+  EXPECT_TRUE(Messages().empty());
+  SetClustalWProgressFactory(previous);
+}
+
 }  // namespace
 }  // namespace zova
 
@@ -196,8 +240,9 @@ TEST_F(ExplorerMuscle, DISABLED_MuscleScreenshot) {
   const char* dir = std::getenv("ZOVA_SCREENSHOT_DIR");
   std::string missing;
   if (!dir || FindMuscleProgram(missing).empty()) GTEST_SKIP() << "ZOVA_SCREENSHOT_DIR or muscle missing";
-  TAlignEditMainForm* f = Open(">Homo\nATGGCGTACGATCGATCGTAGCTAGCTAGTCGA\n>Pan\nATGGCGTACGTCGATCGTAGCTAGCTAGTCGA\n"
-                               ">Mus\nATGGCTACGATCGATCGTAGCTAGCTAGTCGAAA\n>Rattus\nATGGCTACGANCGATCGTAGCTAGTAGTCGAAA\n");
+  TAlignEditMainForm* f = Open(
+      ">Homo\nATGGCGTACGATCGATCGTAGCTAGCTAGTCGA\n>Pan\nATGGCGTACGTCGATCGTAGCTAGCTAGTCGA\n"
+      ">Mus\nATGGCTACGATCGATCGTAGCTAGCTAGTCGAAA\n>Rattus\nATGGCTACGANCGATCGTAGCTAGTAGTCGAAA\n");
   ASSERT_NE(f, nullptr);
   f->resize(900, 500);
   f->AlignGrid1->SelectAll();

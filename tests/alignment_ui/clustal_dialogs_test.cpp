@@ -1,6 +1,8 @@
 // The ClustalW set-up and progress windows, offscreen: the set-up dialog
 // loads, checks and writes back a component's settings; the progress window
 // counts, forwards to a delegate and cancels.
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,8 +12,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include "alignment/clustal/clustalw.h"
 #include "alignment/ui/clustal_progress_dlg.h"
@@ -153,6 +153,48 @@ TEST(ClustalProgressDlg, CancelAsksTheRunToStopAndTheRunHidesTheWindow) {
   EXPECT_TRUE(dlg.isVisible());
   dlg.EndRun();
   EXPECT_FALSE(dlg.isVisible());
+}
+
+// The title bar's close and Escape, while the run goes on, are Stop: the
+// question first, and the window stays until the run ends.
+TEST(ClustalProgressDlg, TheUsersCloseWhileTheRunGoesOnAsksToStopAndTheWindowStays) {
+  struct TCase {
+    const char* Name;
+    bool ByEscape;
+    TModalResult Reply;
+    int32_t Cancels;
+  };
+  for (const TCase& c : {TCase{"close, No", false, mrNo, 0}, TCase{"close, Yes", false, mrYes, 1},
+                         TCase{"Escape, Yes", true, mrYes, 1}}) {
+    SCOPED_TRACE(c.Name);
+    TScopedRecordingDialogs dialogs;
+    dialogs.PushReply(c.Reply);
+    TClustalWProgressDlg dlg;
+    int32_t cancels = 0;
+    dlg.SetCancelHandler([&cancels] { ++cancels; });
+    dlg.StartRun(100, 100);
+    if (c.ByEscape)
+      QTest::keyClick(&dlg, Qt::Key_Escape);
+    else
+      dlg.close();
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Msg, "Do you want to abort the process?");
+    EXPECT_EQ(cancels, c.Cancels);
+    EXPECT_EQ(dlg.StopAsked(), c.Cancels == 1);
+    EXPECT_TRUE(dlg.isVisible());
+    // Once stopped, a second close asks nothing more.
+    dlg.close();
+    EXPECT_EQ(dialogs.Shown().size(), c.Cancels == 1 ? 1u : 2u);
+    dlg.EndRun();
+    EXPECT_FALSE(dlg.isVisible());
+  }
+  // With no run going on, the close simply closes.
+  TScopedRecordingDialogs dialogs;
+  TClustalWProgressDlg dlg;
+  dlg.show();
+  dlg.close();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 }  // namespace

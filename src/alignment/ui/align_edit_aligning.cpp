@@ -15,10 +15,10 @@
 #include "alignment/explorer_aligning.h"
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/align_grid_view.h"
+#include "alignment/ui/clustal_progress_dlg.h"
 #include "alignment/ui/clustal_setup_dlg.h"
-#include "common/error_handling.h"
-#include "platform_qt/window_placement.h"
 #include "analysis/progress/runtime_progress.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_list.h"
@@ -30,6 +30,7 @@
 #include "links/ui/applink_options_manager.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
+#include "platform_qt/window_placement.h"
 
 namespace zova {
 
@@ -60,9 +61,9 @@ bool SelectionAlignable(TAlignGrid& Grid, const char* TooFew) {
 
 void TAlignEditMainForm::SetAlignmentInProgress(bool InProgress) {
   TAlignGrid* current = CurAlignGrid;
-  for (QWidget* w : {static_cast<QWidget*>(AlignGridView1), static_cast<QWidget*>(AlignGridView2),
-                     static_cast<QWidget*>(FileToolBar), static_cast<QWidget*>(EditToolbar),
-                     static_cast<QWidget*>(SearchToolbar)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(AlignGridView1), static_cast<QWidget*>(AlignGridView2),
+        static_cast<QWidget*>(FileToolBar), static_cast<QWidget*>(EditToolbar), static_cast<QWidget*>(SearchToolbar)})
     if (w) w->setEnabled(!InProgress);
   FAlignmentInProgress = InProgress;
   for (QAction* a : FActs)
@@ -144,7 +145,8 @@ void TAlignEditMainForm::ActionMuscleAlignExecute(bool Codons) {
     }
     FMuscleCodons = Codons;
     auto link = NewExplorerMuscleRun(*CurAlignGrid, Codons, options, MuscleRunsFolder());
-    SendAlignUsageRecord(ExplorerAlignUsageJson(MuscleUsageDataType(dataType), *CurAlignGrid, MuscleOptionsToJSON(options)));
+    SendAlignUsageRecord(
+        ExplorerAlignUsageJson(MuscleUsageDataType(dataType), *CurAlignGrid, MuscleOptionsToJSON(options)));
     FMuscleProgress = std::make_unique<TRuntimeProgress>();
     TRuntimeProgress* progress = FMuscleProgress.get();
     progress->SetCaption("Executing MUSCLE sequence alignment...");
@@ -325,6 +327,10 @@ void TAlignEditMainForm::ClustalWTerminate() {
   ShrinkNameColToFit(65);
   UpdateActionsNow();
   CurView()->update();
+  // A run the user asked to stop says how it ended: stopped, or finished first.
+  if (const auto* window = dynamic_cast<const TClustalWProgressDlg*>(FClustalW->ProgressWindow());
+      window && window->StopAsked())
+    Dialogs().ShowMessage(ClustalStopOutcomeText(FClustalW->Succeeded()));
 }
 
 }  // namespace zova

@@ -1,19 +1,21 @@
 #include "alignment/ui/clustal_progress_dlg.h"
 
+#include <fmt/format.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <cmath>
 
-#include <fmt/format.h>
-
+#include "platform/dialogs.h"
 #include "platform/reports_progress.h"
+#include "platform_qt/qt_dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/window_placement.h"
 
@@ -25,6 +27,12 @@ std::string ClustalRunTimeString(int64_t Seconds) {
 
 int32_t ClustalCombinedProgress(int32_t PairwisePosition, int32_t MultiplePosition) {
   return static_cast<int32_t>(std::lround(PairwisePosition / 2.0) + std::lround(MultiplePosition / 2.0));
+}
+
+std::string ClustalStopOutcomeText(bool Finished) {
+  return Finished ? "The alignment by ClustalW had finished before it could be stopped: the aligned sequences are "
+                    "in place."
+                  : "The alignment by ClustalW was stopped: the sequences are as they were.";
 }
 
 TClustalWProgressDlg::TClustalWProgressDlg(QWidget* Owner) : QDialog(Owner) {
@@ -70,6 +78,8 @@ void TClustalWProgressDlg::StartRun(int32_t PairwiseMax, int32_t MultipleMax) {
   PairwiseProgressBar->setValue(0);
   MultipleProgressBar->setValue(0);
   FClosed = false;
+  FRunning = true;
+  FStopAsked = false;
   FStartTime = QDateTime::currentDateTimeUtc();
   TimeLabel->setText(ToQString(ClustalRunTimeString(0)));
   CancelBtn->setEnabled(true);
@@ -92,6 +102,10 @@ void TClustalWProgressDlg::StepPairwiseProgress(int32_t Steps) { Step(PairwisePr
 void TClustalWProgressDlg::StepMultipleProgress(int32_t Steps) { Step(MultipleProgressBar, Steps); }
 
 void TClustalWProgressDlg::EndRun() {
+  FRunning = false;
+  // The run is over: its question has nothing left to decide.
+  for (QMessageBox* box : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
+    if (box->isVisible()) box->reject();
   Timer1->stop();
   hide();
 }
@@ -102,12 +116,36 @@ void TClustalWProgressDlg::Timer1Timer() {
 }
 
 void TClustalWProgressDlg::CancelBtnClick() {
+  FStopAsked = true;
   Timer1->stop();
   CancelBtn->setEnabled(false);
   if (FCancel) FCancel();
 }
 
+void TClustalWProgressDlg::reject() {
+  if (!FRunning) {
+    QDialog::reject();
+    return;
+  }
+  // Asked once; a second close while the question is open, or after Stop, changes nothing.
+  if (FAsking || FStopAsked) return;
+  FAsking = true;
+  TModalResult reply = mrNone;
+  {
+    // The box is this window's: in front of it, which stays above the others.
+    TDialogOwnerScope owner(this);
+    reply = Dialogs().MessageDlg("Do you want to abort the process?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0);
+  }
+  FAsking = false;
+  if (reply == mrYes && FRunning) CancelBtnClick();
+}
+
 void TClustalWProgressDlg::closeEvent(QCloseEvent* Event) {
+  if (FRunning) {
+    Event->ignore();
+    reject();
+    return;
+  }
   FClosed = true;
   Timer1->stop();
   QDialog::closeEvent(Event);

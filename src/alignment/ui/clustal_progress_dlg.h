@@ -5,11 +5,13 @@
 // InstallClustalWProgressWindows); the run steps its bars through
 // synchronised calls. With a progress delegate (workflows) the window stays
 // hidden and forwards the combined value to the delegate. Cancel only asks
-// the run to stop; the component hides the window when the run ends.
+// the run to stop; the component hides the window when the run ends. The
+// user's close (title bar, Escape) while the run goes on is Stop: it asks
+// "Do you want to abort the process?" as the other progress windows do, and
+// the window stays until the run has ended.
 
 #include <QDateTime>
 #include <QDialog>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +29,9 @@ namespace zova {
 std::string ClustalRunTimeString(int64_t Seconds);
 // The value a delegate receives: half of each bar's position, each rounded.
 int32_t ClustalCombinedProgress(int32_t PairwisePosition, int32_t MultiplePosition);
+// What the user is told when a run they asked to stop has ended: stopped
+// (nothing changed), or finished before the stop reached it.
+std::string ClustalStopOutcomeText(bool Finished);
 
 class TClustalWProgressDlg : public QDialog, public IClustalWProgress {
   Q_OBJECT
@@ -50,15 +55,24 @@ class TClustalWProgressDlg : public QDialog, public IClustalWProgress {
 
   void CancelBtnClick();
   void Timer1Timer();
+  // The user asked this run to stop (Cancel, or Yes to the close's question).
+  bool StopAsked() const { return FStopAsked; }
+  // Between StartRun and EndRun.
+  bool RunGoesOn() const { return FRunning; }
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  // Escape and the title bar's close come here.
+  void reject() override;
 
  private:
   void Step(QProgressBar* Bar, int32_t Steps);
 
   QDateTime FStartTime;
   bool FClosed = false;
+  bool FRunning = false;
+  bool FStopAsked = false;
+  bool FAsking = false;
   IReportsProgress* FDelegate = nullptr;
   std::function<void()> FCancel;
 };
