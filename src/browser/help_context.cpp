@@ -155,11 +155,11 @@ std::vector<std::pair<int32_t, std::string>> BuildHelpContextTable() {
   add(3534, "Restore_Input_Order.htm");
   add(3535, "Sort_Sequences.htm");
   add(3537, "Options_dialog_box.htm");
-  add(3538, "Distance_Matrix_Explorer.htm");
+  add(3538, "Distance_Data_Explorer.htm");
   add(3539, "Export_Distances_(Distance_Data_Explorer).htm");
   add(3540, "Display_Menu_in_Sequence_Data_Explorer.htm");
   add(3541, "Average_Menu_in_Distance_Data_Explorer.htm");
-  add(3542, "Distance_Data_Explorer.htm");
+  add(3542, "Distance_Matrix_Explorer.htm");
   add(3543, "Change_Precision_in_Distance_Data_Explorer.htm");
   add(3544, "Sort_Taxa_in_Distance_Data_Explorer.htm");
   add(3545, "File_Menu_in_Distance_Data_Explorer.htm");

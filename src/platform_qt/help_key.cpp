@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QVariant>
 #include <QWidget>
 #include <exception>
@@ -19,67 +20,89 @@ namespace zova {
 namespace {
 
 constexpr char HelpContextProperty[] = "zovaHelpContext";
-
-// Menus are windows of their own: ownership, not the widget tree within one
-// window, tells whether a menu belongs to a window.
-bool OwnedBy(const QObject* Object, const QObject* Owner) {
-  for (const QObject* o = Object; o; o = o->parent())
-    if (o == Owner) return true;
-  return false;
-}
+constexpr char HelpKeywordProperty[] = "zovaHelpKeyword";
+constexpr char HelpErrorProperty[] = "zovaHelpErrorPrefix";
+constexpr char DefaultErrorPrefix[] = "Oh no! Failed to initialize the help browser: ";
 
 bool IsHelpKey(const QKeyEvent* Event) {
   return QKeySequence(Event->keyCombination()).matches(QKeySequence::HelpContents) == QKeySequence::ExactMatch ||
          Event->key() == Qt::Key_F1;
 }
 
-// Opens help for the window; lives as the window's child.
-class THelpKey final : public QObject {
- public:
-  THelpKey(QWidget* Window, std::string Keyword, std::string ErrorPrefix)
-      : QObject(Window), FWindow(Window), FKeyword(std::move(Keyword)), FErrorPrefix(std::move(ErrorPrefix)) {
-    setObjectName(QStringLiteral("HelpKey"));
-    // Key presses of the window's controls reach the application's filter
-    // first; only those inside this window are taken.
-    qApp->installEventFilter(this);
+// Menus are windows of their own: the widget they open from tells whose they
+// are (a menu bar, a tool button, or the menu a sub-menu opens from).
+QWidget* WindowOfMenu(const QMenu* Menu) {
+  QWidget* w = Menu->parentWidget();
+  while (qobject_cast<QMenu*>(w)) w = w->parentWidget();
+  return w ? w->window() : nullptr;
+}
+
+void ShowTopic(const QWidget* Window, const std::string& Topic) {
+  try {
+    Dialogs().ShowContextSensitiveHelp(Topic);
+  } catch (const std::exception& e) {
+    const QVariant prefix = Window ? Window->property(HelpErrorProperty) : QVariant();
+    Dialogs().ShowMessage((prefix.isValid() ? prefix.toString().toStdString() : std::string(DefaultErrorPrefix)) +
+                          UserErrorText(e));
   }
-  ~THelpKey() override { qApp->removeEventFilter(this); }
+}
+
+// Opens help for whichever window the key is pressed in; lives as a child
+// of the application.
+class TApplicationHelpKey final : public QObject {
+ public:
+  explicit TApplicationHelpKey(QObject* App) : QObject(App) {
+    setObjectName(QStringLiteral("ApplicationHelpKey"));
+    App->installEventFilter(this);
+  }
 
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     if (Event->type() != QEvent::KeyPress || !IsHelpKey(static_cast<QKeyEvent*>(Event))) return false;
     auto* widget = qobject_cast<QWidget*>(Watched);
     if (!widget) return false;
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    const bool ours = menu ? OwnedBy(menu, FWindow) : widget->window() == FWindow;
-    if (!ours) return false;
+    QWidget* window = menu ? WindowOfMenu(menu) : widget->window();
+    if (!window) return false;
     // A key press goes to the focused control: the receiver is where the user is.
-    const int32_t context = HelpContextForRequest(menu, menu ? nullptr : widget, FWindow);
+    const int32_t context = HelpContextForRequest(menu, menu ? nullptr : widget, window);
+    const std::string keyword = HelpKeywordOf(window);
+    if (context == 0 && keyword.empty()) return false;
     // The menus close before the help window opens.
     for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parentWidget())) m->close();
-    Show(context);
+    ShowTopic(window, HelpTopicForContext(context, keyword));
     return true;
   }
-
- private:
-  void Show(int32_t Context) {
-    try {
-      Dialogs().ShowContextSensitiveHelp(HelpTopicForContext(Context, FKeyword));
-    } catch (const std::exception& e) {
-      Dialogs().ShowMessage(FErrorPrefix + UserErrorText(e));
-    }
-  }
-  QWidget* FWindow;
-  std::string FKeyword;
-  std::string FErrorPrefix;
 };
 
 }  // namespace
 
 void SetHelpContext(QObject* Target, int32_t Context) {
-  if (Target) Target->setProperty(HelpContextProperty, Context);
+  if (!Target) return;
+  Target->setProperty(HelpContextProperty, Context);
+  InstallApplicationHelpKey();
+}
+
+void SetHelpPage(QWidget* Window, int32_t Context, const std::string& Keyword) {
+  if (!Window) return;
+  SetHelpContext(Window, Context);
+  Window->setProperty(HelpKeywordProperty, QString::fromStdString(Keyword));
+}
+
+void SetMenuHelpContexts(QWidget* Window, int32_t Context, const std::string& Keyword,
+                         std::initializer_list<TMenuHelpContext> Menus) {
+  SetHelpPage(Window, Context, Keyword);
+  auto* bar = Window ? Window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!bar) return;
+  for (QAction* a : bar->actions())
+    for (const TMenuHelpContext& m : Menus)
+      if (a->menu() && a->text() == QString::fromUtf8(m.Title)) SetHelpContext(a->menu(), m.Context);
 }
 
 int32_t HelpContextOf(const QObject* Target) { return Target ? Target->property(HelpContextProperty).toInt() : 0; }
+
+std::string HelpKeywordOf(const QWidget* Window) {
+  return Window ? Window->property(HelpKeywordProperty).toString().toStdString() : std::string();
+}
 
 int32_t HelpContextForRequest(const QMenu* OpenMenu, const QWidget* Focus, const QWidget* Window) {
   for (const QMenu* m = OpenMenu; m; m = qobject_cast<const QMenu*>(m->parentWidget())) {
@@ -94,12 +117,35 @@ int32_t HelpContextForRequest(const QMenu* OpenMenu, const QWidget* Focus, const
 
 std::string HelpTopicForContext(int32_t Context, const std::string& WindowKeyword) {
   const std::string topic = Context != 0 ? Trim(MapHelpContextToKeyword(Context)) : std::string();
-  return topic.empty() ? WindowKeyword : topic;
+  if (WindowKeyword.empty()) return topic;
+  // A context the table does not know opens the page every such context
+  // falls back on (that of context 0); the window's own page says more.
+  if (topic.empty() || topic == Trim(MapHelpContextToKeyword(0))) return WindowKeyword;
+  return topic;
+}
+
+std::string WindowHelpTopic(const QWidget* Window) {
+  const int32_t context = HelpContextOf(Window);
+  const std::string keyword = HelpKeywordOf(Window);
+  if (context == 0 && keyword.empty()) return {};
+  return HelpTopicForContext(context, keyword);
+}
+
+void ShowWindowHelp(const QWidget* Window) {
+  const std::string topic = WindowHelpTopic(Window);
+  ShowTopic(Window, topic.empty() ? Trim(MapHelpContextToKeyword(0)) : topic);
+}
+
+void InstallApplicationHelpKey() {
+  if (qApp && !qApp->findChild<QObject*>(QStringLiteral("ApplicationHelpKey"), Qt::FindDirectChildrenOnly))
+    new TApplicationHelpKey(qApp);
 }
 
 void InstallHelpKey(QWidget* Window, const std::string& WindowKeyword, const std::string& ErrorPrefix) {
-  if (Window && !Window->findChild<QObject*>(QStringLiteral("HelpKey"), Qt::FindDirectChildrenOnly))
-    new THelpKey(Window, WindowKeyword, ErrorPrefix);
+  if (!Window) return;
+  Window->setProperty(HelpKeywordProperty, QString::fromStdString(WindowKeyword));
+  Window->setProperty(HelpErrorProperty, QString::fromStdString(ErrorPrefix));
+  InstallApplicationHelpKey();
 }
 
 }  // namespace zova

@@ -1,13 +1,20 @@
 #pragma once
-// The help key (F1) of a window. The window, its menus, its actions and any
-// of its controls may carry a help context; the key opens the help page of
-// the most specific one the user is at: the highlighted item of an open
-// menu, else that menu (or the menu it opens from), else the focused control
-// or the nearest parent with a context, else the window. The context becomes
-// a topic through MapHelpContextToKeyword; a blank topic gives the window's
-// own keyword. User-interface thread only.
+// The help key (F1) of every window. A window, its menus, its actions and any
+// of its controls may carry a help context, and a window a help keyword (a
+// page of its own); F1 opens the help page of the most specific one the user
+// is at: the highlighted item of an open menu, else that menu (or the menu it
+// opens from), else the focused control or the nearest parent with a
+// context, else the window. The context becomes a topic through
+// MapHelpContextToKeyword; a blank topic, or the page every unknown context
+// falls back on, gives the window's keyword when it has one.
+//
+// One application-wide filter serves every window: a window takes part by
+// carrying a context or a keyword (SetHelpContext, SetHelpPage). A window
+// whose own F1 command runs first (an action with that shortcut) is left to
+// it. User-interface thread only.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 class QMenu;
@@ -17,17 +24,40 @@ class QWidget;
 namespace zova {
 
 void SetHelpContext(QObject* Target, int32_t Context);
+// The window's help context and its own page (Keyword may be empty), and
+// makes F1 reach them.
+void SetHelpPage(QWidget* Window, int32_t Context, const std::string& Keyword = {});
+// The window's context and its own page, and the contexts of the menus of
+// its menu bar with these titles ("&File"); an item or sub-menu without a
+// context of its own takes its menu's.
+struct TMenuHelpContext {
+  const char* Title;
+  int32_t Context;
+};
+void SetMenuHelpContexts(QWidget* Window, int32_t Context, const std::string& Keyword,
+                         std::initializer_list<TMenuHelpContext> Menus);
 // 0 when Target (or null) has none.
 int32_t HelpContextOf(const QObject* Target);
+// The window's own page; empty when it has none.
+std::string HelpKeywordOf(const QWidget* Window);
 // The context for a help request with OpenMenu shown (null: none) and Focus
 // focused (null: none) in Window.
 int32_t HelpContextForRequest(const QMenu* OpenMenu, const QWidget* Focus, const QWidget* Window);
-// The topic to open: the context's topic, or WindowKeyword when it is blank.
+// The topic to open: the context's topic, or WindowKeyword when the topic is
+// blank or the fallback page and WindowKeyword is not empty.
 std::string HelpTopicForContext(int32_t Context, const std::string& WindowKeyword);
+// The topic the window's own Help command and F1 on the window open; empty
+// when the window has neither a context nor a keyword.
+std::string WindowHelpTopic(const QWidget* Window);
+// Opens the window's own page (its Help command). A failure is shown as the
+// window's error prefix + the error's text.
+void ShowWindowHelp(const QWidget* Window);
 
-// Makes F1 open help on Window and on the menus it owns (also those made
-// later, as long as they are its children). A failure is shown as
-// ErrorPrefix + the error's text.
+// Installs the application-wide help key once; setting a context or
+// installing a window's key does it.
+void InstallApplicationHelpKey();
+// Gives Window its keyword and the prefix of a failure's message, and makes
+// F1 open help on it and on the menus it owns.
 void InstallHelpKey(QWidget* Window, const std::string& WindowKeyword, const std::string& ErrorPrefix);
 
 }  // namespace zova

@@ -23,6 +23,7 @@
 #include "common/version.h"
 #include "divtime/ui/calibration_params_dlg.h"
 #include "divtime/ui/parse_tip_dates_form.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
@@ -60,6 +61,7 @@ TCalibrationDlg::TCalibrationDlg(QWidget* Parent) : QMainWindow(Parent) {
   CreateActions();
   CreateMenus();
   CreateChronoraTools();
+  SetHelpPage(this, 3095);
   auto* central = new QWidget(this);
   auto* outer = new QVBoxLayout(central);
   outer->setContentsMargins(0, 0, 0, 0);

@@ -240,4 +240,10 @@ int32_t SeqExplorerHelpContextOf(const std::string& Name) {
   return it == HelpContexts().end() ? 0 : it->second;
 }
 
+std::vector<std::string> SeqExplorerHelpContextNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, context] : HelpContexts()) names.push_back(name);
+  return names;
+}
+
 }  // namespace zova

@@ -71,5 +71,7 @@ inline constexpr int32_t SeqExplorerHelpContext = 3500;
 inline constexpr char SeqExplorerHelpKeyword[] = "Sequence_Data_Explorer.htm";
 // The help context of an action or menu ("menu:Data" for a menu); 0 when none.
 int32_t SeqExplorerHelpContextOf(const std::string& Name);
+// Every name that has a help context, in name order.
+std::vector<std::string> SeqExplorerHelpContextNames();
 
 }  // namespace zova

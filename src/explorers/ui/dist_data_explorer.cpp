@@ -30,6 +30,7 @@
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -84,6 +85,8 @@ TV_DistDataExplorer::TV_DistDataExplorer(QWidget* Owner, TVS_DistDataExplorer& V
   statusBar()->addWidget(StatusLabel, 1);
   CreateActions();
   CreateMenus();
+  SetMenuHelpContexts(this, HelpContext, {}, {{"&File", 3539}, {"&Display", 3540}, {"&Average", 3541}});
+  SetHelpContext(EditTaxaGroupsAction, 3012);
   for (QAction* a : {FindPrevAction, FindNextAction, FindFirstAction, HideSearchAction}) {
     auto* b = new QToolButton(SearchPanel);
     b->setDefaultAction(a);

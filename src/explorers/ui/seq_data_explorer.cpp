@@ -42,6 +42,7 @@
 #include "explorers/ui/grid_check_image.h"
 #include "explorers/ui/seq_bird_view.h"
 #include "explorers/ui/seq_explorer_features.h"
+#include "explorers/ui/seq_explorer_help.h"
 #include "explorers/ui/seq_grid.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "formats/open_data_file.h"
@@ -141,6 +142,7 @@ TV_SeqDataExplorer::TV_SeqDataExplorer(QWidget* Owner, TVS_SeqDataExplorer& View
   CreateActions();
   CreateMenus();
   CreateToolBar();
+  AssignSeqExplorerHelp(*this);
   ConnectGrid();
   FFeatures = std::make_unique<TSeqExplorerFeatures>(*this, layout);
   if (auto* bar = findChild<QToolBar*>(QStringLiteral("MainToolbar")))

@@ -10,6 +10,7 @@
 #include "analysis/analysis_info.h"
 #include "common/version.h"
 #include "genedups/ui/taxon_species_dlg.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
@@ -32,6 +33,7 @@ TGDWizardForm::TGDWizardForm(QWidget* Owner) : QWidget(Owner, Qt::Window) {
   setObjectName("GDWizardForm");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Gene Duplications"));
+  SetHelpPage(this, GeneDupsHelpContext);
   setAutoFillBackground(true);
   QPalette P = palette();
   P.setColor(QPalette::Window, Qt::white);

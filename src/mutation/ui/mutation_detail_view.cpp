@@ -16,6 +16,7 @@
 #include "common/private_files.h"
 #include "mutation/mutation_service.h"
 #include "mutation/predictions_table.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
@@ -42,6 +43,7 @@ TMutationDetailViewForm::TMutationDetailViewForm(QWidget* Owner) : QWidget(Owner
   KeepInFrontOfOwner(*this, Owner);
   setObjectName("MutationDetailViewForm");
   setWindowTitle("Detail View");
+  SetHelpPage(this, 0, "Mutation_Detail_View.htm");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QToolBar;

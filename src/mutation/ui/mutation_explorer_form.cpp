@@ -36,6 +36,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/main_thread.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/window_placement.h"
 #include "table_writer/excel_write.h"
@@ -105,6 +106,7 @@ void TMutationDiagnosisClient::ImportDataQueryFileDirect(const std::string& File
 TMutationExplorerForm::TMutationExplorerForm(QWidget* Owner) : QMainWindow(Owner) {
   setObjectName("MutationExplorerForm");
   setWindowTitle("Mutation Explorer");
+  SetHelpPage(this, 3096, "Mutation_Explorer.htm");
   resize(1019, 664);
   CreateActions();
   FPages = new QTabWidget;

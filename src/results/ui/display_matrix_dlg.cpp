@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "common/version.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/window_placement.h"
 #include "results/ui/display_matrix_model.h"
@@ -210,6 +211,7 @@ void TDisplayMatrixDlg::CreateMenus() {
   connect(CaptionMenuItem, &QAction::triggered, this, &TDisplayMatrixDlg::ShowCaption);
   WindowsMenu = bar->addMenu(QStringLiteral("&Windows"));
   QMenu* help = bar->addMenu(QStringLiteral("&Help "));
+  SetMenuHelpContexts(this, HelpContext, {}, {{"&File", 3545}, {"&Display", 3544}, {"&Average", 3543}});
   ContentsItem = help->addAction(QStringLiteral("&Contents"), this, &TDisplayMatrixDlg::ShowHelpContents);
   ContentsItem->setShortcut(QKeySequence(Qt::Key_F1));
   // There is no assistant service to ask.

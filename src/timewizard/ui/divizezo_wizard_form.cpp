@@ -20,6 +20,7 @@
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/window_placement.h"
 #include "timewizard/ui/outgroup_branch_dlg.h"
 #include "treedraw/ui/tree_box.h"
@@ -289,6 +290,7 @@ void TDiviZezoWizardForm::InitForm() {
   const TDiviZezoWizardLayout l =
       WizardLayoutOf(FWizard.WizardMode(), FWizard.AnalysisType(), FWizard.CalibrationTarget());
   setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": " + l.Caption));
+  SetHelpPage(this, l.HelpContext);
   HeaderLabel->setText(Q(l.Header));
   SpecifyCalibrationsLabel->setText(Q(l.CalibrationsLabel));
   ChooseSettingsLabel->setText(Q(l.SettingsLabel));

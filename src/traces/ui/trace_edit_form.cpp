@@ -29,6 +29,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/window_placement.h"
 #include "traces/ui/trace_edit_widget.h"
 
@@ -89,6 +90,7 @@ TTraceEditForm::TTraceEditForm(QWidget* Parent) : QMainWindow(Parent) {
   setObjectName("TraceEditForm");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Trace Data Viewer/Editor"));
+  SetHelpPage(this, HelpContext);
   setMinimumSize(665, 246);
   resize(760, 330);
   FTraceEdit = new TTraceEdit(this);

@@ -76,6 +76,7 @@
 #include "explorers/taxon_dialogs_rules.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_info_form.h"
+#include "treeexplorer/ui/tree_view_help.h"
 #include "treeexplorer/ui/tree_view_options.h"
 #include "trees/tree_list.h"
 
@@ -161,6 +162,7 @@ TTreeViewForm::TTreeViewForm(QWidget* Owner, bool AIgnorePreferences)
   CreateActions();
   CreateMenus();
   Options = new TTreeViewOptions(*this);
+  AssignTreeExplorerHelp(*this);
   connect(TreeTabControl, &QTabBar::currentChanged, this, [this](int) { TreeTabControlChange(true); });
   FUpdateTimer = new QTimer(this);
   FUpdateTimer->setInterval(500);

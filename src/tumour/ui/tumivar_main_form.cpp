@@ -26,6 +26,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/result_display.h"
+#include "platform_qt/help_key.h"
 #include "trees/tree_list.h"
 #include "tumour/clone_data_parsers.h"
 #include "tumour/tumivar_alignment.h"
@@ -122,6 +123,7 @@ void TTumivarMainForm::ShowClonalComposition() {
 TTumivarMainForm::TTumivarMainForm(QWidget* Parent) : QMainWindow(Parent) {
   setObjectName("TumivarMainForm");
   setWindowTitle("Tumivar");
+  SetHelpPage(this, 0, "Tumivar.htm");
   setAttribute(Qt::WA_DeleteOnClose, false);
   resize(702, 561);
   BuildLayout();

@@ -31,6 +31,7 @@
 #include "common/string_utils.h"
 #include "links/ui/options_grid_frame.h"
 #include "platform/dialogs.h"
+#include "platform_qt/help_key.h"
 #include "treeexplorer/tree_view_window.h"
 #include "workflow/workflow_catalogue.h"
 #include "workflow/workflow_display.h"
@@ -226,6 +227,7 @@ void TWorkflowNodePanel::resizeEvent(QResizeEvent*) { FNodes.Resize(width(), hei
 TWorkflowForm::TWorkflowForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   setObjectName(QStringLiteral("WorkflowForm"));
   setWindowTitle(QStringLiteral("ZOVA Skeinry"));
+  SetHelpPage(this, 0, "Workflows.htm");
   resize(1287, 753);
   setStyleSheet(QStringLiteral("QWidget#WorkflowForm{background:#F2F2F3;color:#4A4A4A}"));
   FEditor = std::make_unique<TWorkflowEditor>(*this);
@@ -310,7 +312,7 @@ void TWorkflowForm::BuildLayout() {
                       [this] { StopWorkflowActionExecute(); });
   StopButton->setEnabled(false);
   Button("ValidateWorkflowAction", "Validate", "Check the workflow for errors", {});
-  Button("HelpAction", "Help", "", [this] { ShowMessage("not implemented"); });
+  Button("HelpAction", "Help", "", [this] { ShowWindowHelp(this); });
   auto* Status = new QStatusBar(SettingsPanel);
   Status->setObjectName(QStringLiteral("StatusBar2"));
   Left->addWidget(Status);
@@ -571,6 +573,7 @@ void TWorkflowForm::ControlAction(TGuiControlNode& Node) {
 TCratellForm::TCratellForm(TWorkflowForm& AEditor, QWidget* Parent) : QWidget(Parent, Qt::Window), FEditor(AEditor) {
   setObjectName(QStringLiteral("CratellForm"));
   setWindowTitle(QStringLiteral("ZOVA Cratell"));
+  SetHelpPage(this, 0, "Workflows.htm");
   resize(800, 800);
   auto* Layout = new QVBoxLayout(this);
   Chromium1 = new QWebEngineView(this);
@@ -586,7 +589,7 @@ TCratellForm::TCratellForm(TWorkflowForm& AEditor, QWidget* Parent) : QWidget(Pa
     connect(B, &QToolButton::clicked, this, std::move(Run));
     Bottom->addWidget(B);
   };
-  Button("HelpAction", "Help", [] { Dialogs().ShowMessage("Cratell help is not yet implemented"); });
+  Button("HelpAction", "Help", [this] { ShowWindowHelp(this); });
   Button("CancelAction", "&Cancel", [this] { close(); });
   Button("OkAction", "&Ok", [this] { OkButtonClick(); });
   Bottom->addStretch(1);
