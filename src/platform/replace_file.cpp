@@ -225,8 +225,7 @@ bool TakeOverOwnership(int Fd, const TTarget& Target) {
 // The new version beside the target, or, when that folder takes no new file
 // but the file itself may be written, in the system's temporary folder
 // (InPlace is then set: the file can only be written over where it is).
-bool MakeTemp(const std::string& FileName, const TTarget& Target, TTempFile& Temp, bool& InPlace,
-              std::string& Error) {
+bool MakeTemp(const std::string& FileName, const TTarget& Target, TTempFile& Temp, bool& InPlace, std::string& Error) {
   const std::string dir = FolderOf(Target.Path);
   const int code = MakeFileIn(dir, ".", BaseOf(Target.Path), Temp);
   if (code == 0) {
@@ -241,10 +240,23 @@ bool MakeTemp(const std::string& FileName, const TTarget& Target, TTempFile& Tem
   std::string reason = SystemErrorText(code);
   if (code == ENOENT) reason = "the folder \"" + dir + "\" does not exist (" + reason + ")";
   if (refused)
-    reason = "the folder \"" + dir + "\" does not let this user make files in it (" + reason +
-             "). Save to another folder";
+    reason =
+        "the folder \"" + dir + "\" does not let this user make files in it (" + reason + "). Save to another folder";
   Error = FailureText(FileName, reason, Target.Exists);
   return false;
+}
+
+// Why the new version could not be written. When it waits outside the file's
+// folder (the system's temporary folder), the full disk is that folder's,
+// not the file's, and the user must hear which.
+std::string NewVersionFailureText(int Code, const std::string& TempPath, const TTarget& Target) {
+  const std::string folder = FolderOf(TempPath);
+  if (TempPath.empty() || folder == FolderOf(Target.Path)) return WriteFailureText(Code);
+  if (Code == ENOSPC || Code == EDQUOT)
+    return "the disk of the temporary folder \"" + folder +
+           "\", where the new version is written first, is full. Free some space on that disk, or set TMPDIR to a "
+           "folder on another disk, and try again.";
+  return "the new version could not be written in the temporary folder \"" + folder + "\": " + WriteFailureText(Code);
 }
 
 int SyncDir(const std::string& Folder) {
@@ -324,7 +336,7 @@ bool SyncAndPlace(const std::string& FileName, const TTarget& Target, TTempFile&
     if (Temp.Fd >= 0) return WriteInPlace(FileName, Target, Temp, Error);
   }
   if (code != 0) {
-    Error = FailureText(FileName, WriteFailureText(code), Target.Exists);
+    Error = FailureText(FileName, NewVersionFailureText(code, Temp.Path, Target), Target.Exists);
     return false;
   }
   Temp.Placed = true;
@@ -381,12 +393,14 @@ std::string WriteFailureText(int Code) {
     case EDQUOT:
       return "the disk is full. Free some space on it, or save to another disk, and try again.";
     case EFBIG:
-      return SystemErrorText(Code) + ": the file would be larger than this system allows. Save to another disk, "
+      return SystemErrorText(Code) +
+             ": the file would be larger than this system allows. Save to another disk, "
              "and try again.";
     case 0:
       return "the disk refused the data. Check the disk, or save to another one, and try again.";
     default:
-      return "the disk refused the data (" + SystemErrorText(Code) + "). Check the disk, or save to another one, "
+      return "the disk refused the data (" + SystemErrorText(Code) +
+             "). Check the disk, or save to another one, "
              "and try again.";
   }
 }
@@ -401,7 +415,7 @@ bool ReplaceFileSafely(const std::string& FileName, const std::function<void(std
   if (!MakeTemp(FileName, target, temp, inPlace, Error)) return false;
   int code = 0;
   if (!ProduceInto(temp.Fd, Produce, code)) {
-    Error = FailureText(FileName, WriteFailureText(code), target.Exists);
+    Error = FailureText(FileName, NewVersionFailureText(code, temp.Path, target), target.Exists);
     return false;
   }
   return SyncAndPlace(FileName, target, temp, inPlace, Error);

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "file_size_limit.h"
 #include "scratch_dir.h"
@@ -239,24 +243,106 @@ struct stat StatOf(const std::string& Path) {
   return st;
 }
 
+// The groups this user is in besides its effective one.
+std::vector<gid_t> OtherGroups() {
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> all(static_cast<size_t>(count > 0 ? count : 0));
+  if (count > 0) all.resize(static_cast<size_t>(std::max(0, ::getgroups(count, all.data()))));
+  std::vector<gid_t> others;
+  for (const gid_t g : all)
+    if (g != ::getegid()) others.push_back(g);
+  return others;
+}
+
+// The new version is made by this user, in its own group: a user in two
+// groups saving a file of the other group keeps that group (and root keeps
+// another user's file that user's).
 TEST(ReplaceFile, TheOwnerAndTheGroupOfTheOldFileAreKept) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  struct TCase {
+    const char* Name;
+    uid_t Owner;
+    gid_t Group;
+  };
+  std::vector<TCase> cases;
+  if (const std::vector<gid_t> others = OtherGroups(); !others.empty())
+    cases.push_back({"a file of the user's other group", ::geteuid(), others.front()});
+  if (::geteuid() == 0) cases.push_back({"another user's file", 65534, 65534});
+  if (cases.empty()) GTEST_SKIP() << "this user is in one group only";
   test::TTempDir dir;
-  const std::string file = dir / "shared.meg";
-  Put(file, "old");
-  ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
-  ::chmod(file.c_str(), 0640);
-  std::string error;
-  ASSERT_TRUE(ReplaceFileText(file, "new", error)) << error;
-  EXPECT_EQ(Slurp(file), "new");
-  EXPECT_EQ(StatOf(file).st_uid, 65534u);
-  EXPECT_EQ(StatOf(file).st_gid, 65534u);
-  EXPECT_EQ(ModeOf(file), 0640u);
+  // A folder of the user's own group, without set-group-id, so that a new
+  // file in it would not have the old file's group by chance.
+  ASSERT_EQ(::chown(dir.Path().c_str(), static_cast<uid_t>(-1), ::getegid()), 0);
+  ::chmod(dir.Path().c_str(), 0700);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = dir / "shared.zov";
+    Put(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), c.Owner, c.Group), 0) << std::strerror(errno);
+    ::chmod(file.c_str(), 0640);
+    std::string error;
+    ASSERT_TRUE(ReplaceFileText(file, "new", error)) << error;
+    EXPECT_EQ(Slurp(file), "new");
+    EXPECT_EQ(StatOf(file).st_uid, c.Owner);
+    EXPECT_EQ(StatOf(file).st_gid, c.Group);
+    EXPECT_EQ(ModeOf(file), 0640u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"shared.zov"});
+  }
+}
+
+// Where the file's folder takes no new file, the new version waits in the
+// temporary folder. When that disk is full, the message names the temporary
+// folder, not the file's disk, which has room; the file stays as it was.
+TEST(ReplaceFile, AFullTemporaryFolderIsNamedAndTheFileStays) {
+  test::TTempDir dir;
+  ::chmod(dir.Path().c_str(), 0755);
+  const std::string waiting = dir / "waiting";
+  fs::create_directory(waiting);
+  ::chmod(waiting.c_str(), 0777);
+  const std::string folder = dir / "closed";
+  fs::create_directory(folder);
+  const std::string file = folder + "/alignment.zov";
+  Put(file, ">a\nACGT\n");
+  ::chmod(file.c_str(), 0666);
+  ::chmod(folder.c_str(), 0555);
+  const auto save = [&] {
+    std::string error;
+    bool saved = false;
+    {
+      test::TFileSizeLimit disk(4096);
+      saved = ReplaceFileText(file, std::string(1 << 20, 'n'), error);
+    }
+    return saved ? std::string("saved") : error;
+  };
+  std::optional<std::string> answer;
+  if (::geteuid() == 0) {
+    // Root makes files anywhere: the folder is closed to the user nobody.
+    answer = AsNobody([&] {
+      ::setenv("TMPDIR", waiting.c_str(), 1);
+      return save();
+    });
+  } else {
+    const char* before = std::getenv("TMPDIR");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("TMPDIR", waiting.c_str(), 1);
+    answer = save();
+    if (kept)
+      ::setenv("TMPDIR", kept->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  ::chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(answer) << "needs root to act as the user nobody";
+  EXPECT_NE(answer->find("the temporary folder \"" + waiting + "\""), std::string::npos) << *answer;
+  EXPECT_NE(answer->find("Cannot save \"" + file + "\""), std::string::npos) << *answer;
+  EXPECT_NE(answer->find("The file on disk was left as it was."), std::string::npos) << *answer;
+  EXPECT_EQ(Slurp(file), ">a\nACGT\n");
+  EXPECT_EQ(fs::directory_iterator(waiting), fs::directory_iterator()) << "a copy was left behind";
 }
 
 // Files the user may write in folders where a new file cannot take the old
 // one's place: each is still saved, over itself, keeping its owner.
 TEST(ReplaceFile, AWritableFileIsSavedWhereItsFolderTakesNoNewFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to the user nobody and act as it";
   test::TTempDir dir;
   ::chmod(dir.Path().c_str(), 0755);
   const std::string waiting = dir / "waiting";
