@@ -153,6 +153,9 @@ void TCalibrationEditor::SetTreeData(const TTreeData& Tree, const TStringList& N
 
 void TCalibrationEditor::SetCalibrations(const TCalibrations& Source) {
   FCalibrations->Assign(Source);
+  // A run's list carries the bounds its sampling found: the user edits the
+  // densities as entered.
+  FCalibrations->ForgetDensitySampling();
   if (Source.CalibrationsType != FCalibrationType) SetCalibrationType(Source.CalibrationsType);
   Renumber();
   RebuildRows();

@@ -39,6 +39,15 @@ std::vector<TSimpleTreeNode*> PostOrder(TSimpleTreeNode* Root) {
 
 }  // namespace
 
+void CalibrationsAsInternalNodes(TCalibrations& Calibrations, int32_t NoOfOtus) {
+  for (int32_t i = 0; i < Calibrations.Count(); ++i) {
+    TCalibrationTime& c = *Calibrations.GetCalibration(i);
+    if (c.IsSamplingTime() || dynamic_cast<TIngroupRootCalibration*>(&c)) continue;
+    c.NumTaxa = NoOfOtus;
+    if (c.NodeID >= NoOfOtus) c.SetNodeId(c.NodeID - NoOfOtus);
+  }
+}
+
 TCalibrationDensitySampler::TCalibrationDensitySampler(TCalibrations& Calibrations, const TTreeData& Tree,
                                                        const TStringList& Names, bool IsBLensOnly)
     : FCalibrations(Calibrations), FNames(Names), FIsBLensOnly(IsBLensOnly) {
@@ -60,7 +69,8 @@ void TCalibrationDensitySampler::Report(int32_t Done) {
 
 void TCalibrationDensitySampler::SampleReplicate(int32_t r) {
   std::mt19937_64 Rng = ReplicateRandom(Seed, r);
-  for (int32_t i = 0; i < FCalibrations.Count(); ++i) FCalibrations.GetCalibration(i)->DoCalibrationDensitySample(r, Rng);
+  for (int32_t i = 0; i < FCalibrations.Count(); ++i)
+    FCalibrations.GetCalibration(i)->DoCalibrationDensitySample(r, Rng);
   if (!CorrectUp(r, Rng)) CorrectDown(r, Rng);
 }
 
@@ -96,9 +106,10 @@ void TCalibrationDensitySampler::CorrectDown(int32_t r, std::mt19937_64& Rng) {
         for (int32_t k = 0; k < MaxRedraws && ca->GetSamplingMaxTime(r) < c->GetSamplingMinTime(r); ++k)
           c->DoCalibrationDensitySample(r, Rng);
         if (ca->GetSamplingMaxTime(r) < c->GetSamplingMinTime(r))
-          throw EZovaError(fmt::format("calibration sampling failed because after 1000 attempts, the max time for "
-                                       "ancestral node {} is less than the min time for descendant node {}",
-                                       a->NodeIndex, d->NodeIndex));
+          throw EZovaError(
+              fmt::format("calibration sampling failed because after 1000 attempts, the max time for "
+                          "ancestral node {} is less than the min time for descendant node {}",
+                          a->NodeIndex, d->NodeIndex));
       }
       if (!d->IsOtu) {
         Stack.push_back(d->Des2);
@@ -131,7 +142,8 @@ bool TCalibrationDensitySampler::DoVelocron(const TTreeData& Tree, long double M
   // Each thread has its own engine; the reporting one (this thread) also
   // calls the progress callback between its replicates.
   std::vector<int32_t> Nodes;
-  for (int32_t i = 0; i < FCalibrations.Count(); ++i) Nodes.push_back(FCalibrations.GetCalibration(i)->GetVelocronTreeIndex());
+  for (int32_t i = 0; i < FCalibrations.Count(); ++i)
+    Nodes.push_back(FCalibrations.GetCalibration(i)->GetVelocronTreeIndex());
   auto Work = [&](bool Reports) {
     // The relative heights are the same in every replicate: computed once
     // per thread, and again only after a replicate had to re-estimate them.
@@ -181,7 +193,8 @@ bool TCalibrationDensitySampler::DoVelocron(const TTreeData& Tree, long double M
   for (std::thread& t : Pool) t.join();
   if (Failure) std::rethrow_exception(Failure);
   if (Cancelled()) return false;
-  for (int32_t i = 0; i < FCalibrations.Count(); ++i) FCalibrations.GetCalibration(i)->FinalizeCalibrationDensity(NumSamples);
+  for (int32_t i = 0; i < FCalibrations.Count(); ++i)
+    FCalibrations.GetCalibration(i)->FinalizeCalibrationDensity(NumSamples);
   return true;
 }
 

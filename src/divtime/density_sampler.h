@@ -29,6 +29,11 @@ class TCalibrations;
 class TCalibrationTime;
 class TTreeData;
 
+// Node calibrations of a tree of NoOfOtus taxa whose NodeID is an engine
+// node index (n..2n-2) get the internal-node NodeID (0..n-2) that the
+// density sampler reads; ingroup roots and tip dates are left as they are.
+void CalibrationsAsInternalNodes(TCalibrations& Calibrations, int32_t NoOfOtus);
+
 class TCalibrationDensitySampler {
  public:
   // (percent, "Status", status text) -> stop.

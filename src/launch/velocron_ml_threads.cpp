@@ -196,15 +196,6 @@ void TVelocronMLThread::Search() {
   StoreResults(std::move(timeTree), FittedTree(false), &table, static_cast<int32_t>(SampleTimes.size()) == n);
 }
 
-void CalibrationsAsInternalNodes(TCalibrations& Calibrations, int32_t NoOfOtus) {
-  for (int32_t i = 0; i < Calibrations.Count(); ++i) {
-    TCalibrationTime& c = *Calibrations.GetCalibration(i);
-    if (c.IsSamplingTime() || dynamic_cast<TIngroupRootCalibration*>(&c)) continue;
-    c.NumTaxa = NoOfOtus;
-    if (c.NodeID >= NoOfOtus) c.SetNodeId(c.NodeID - NoOfOtus);
-  }
-}
-
 void TAnchoredVelocronMLThread::Search() {
   SearchStartTime = Now();
   const long double ratio = RunMaxRateRatio(*AnalysisInfo, true);

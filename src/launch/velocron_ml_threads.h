@@ -42,11 +42,6 @@ class TMLTreeAnalyzer;
 void AnchorTimeTree(TMLTreeAnalyzer& Analyzer, TTreeData& Tree, TDivTimesArray& MinTimes, TDivTimesArray& MaxTimes,
                     long double MaxRateRatio);
 
-// Node calibrations of a tree of NoOfOtus taxa whose NodeID is an engine
-// node index (n..2n-2) get the internal-node NodeID (0..n-2) that the
-// density sampler reads; ingroup roots and tip dates are left as they are.
-void CalibrationsAsInternalNodes(TCalibrations& Calibrations, int32_t NoOfOtus);
-
 class TVelocronMLThread : public TMLTreeAnalyzeThread {
  public:
   // Analyzer: one to work on (not owned); null for the usual run, whose

@@ -233,8 +233,13 @@ class TTreeViewModel {
   // for a calibration naming a taxon not in the tree, a fixed rate that is
   // not a positive number, calibrations the likelihood checks refuse, and
   // with the engine's reason when it cannot time the tree.
-  void ComputeDivizezo(const TCalibrations* Given, long double MaxRateRatio = 20);
-  void RecalibrateDivizezo(const TCalibrations& Calibrations) { ComputeDivizezo(&Calibrations); }
+  // Calibration densities are sampled as a run samples them. With Timed,
+  // that tree is timed in place of the shown original tree.
+  void ComputeDivizezo(const TCalibrations* Given, long double MaxRateRatio = 20, const TTreeData* Timed = nullptr);
+  // Times again the tree that the shown time tree's engine timed (a
+  // likelihood run's fitted lengths with their errors), so that unchanged
+  // calibrations give the same time tree a fresh run on them gives.
+  void RecalibrateDivizezo(const TCalibrations& Calibrations);
   // The taxa Outgroup become the original tree's outgroup, and the tree is
   // rooted on it (outgroup at the bottom); an empty list keeps the present
   // outgroup.

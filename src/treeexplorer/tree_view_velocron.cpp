@@ -10,20 +10,21 @@
 #include "analysis/analysis_info.h"
 #include "analysis/velocron_results.h"
 #include "common/errors.h"
-#include "common/private_files.h"
-#include "common/file_utils.h"
-#include "platform/dialogs.h"
-#include "common/string_utils.h"
 #include "common/export_kinds.h"
+#include "common/file_utils.h"
+#include "common/private_files.h"
+#include "common/string_utils.h"
 #include "divtime/correlation_test.h"
+#include "divtime/density_sampler.h"
 #include "divtime/velocron_computer.h"
 #include "divtime/velocron_export_builder.h"
+#include "likelihood/likelihood_tree.h"
 #include "mlanalysis/changes_list.h"
 #include "mlanalysis/lbs_time_tree.h"
+#include "mlanalysis/ml_tree_analyzer.h"
+#include "platform/dialogs.h"
 #include "results/tables/output_prompt.h"
 #include "table_writer/excel_write.h"
-#include "likelihood/likelihood_tree.h"
-#include "mlanalysis/ml_tree_analyzer.h"
 #include "treedraw/custom_divizezo_box.h"
 #include "treedraw/tree_box.h"
 #include "treeexplorer/tree_view_model.h"
@@ -71,7 +72,8 @@ void TTreeViewModel::SetVelocronResult(std::unique_ptr<TTreeList> TimeTrees, std
   // Relative times are fractions of a substitution per site: the labels
   // take one decimal more than the time axis's step needs.
   double oldest = 0;
-  for (int32_t i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i) oldest = std::max(oldest, box.GetDivergenceTime(i));
+  for (int32_t i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i)
+    oldest = std::max(oldest, box.GetDivergenceTime(i));
   const double step = TTreeDrawing::NiceStep(oldest / 5);
   if (step > 0) box.DivTimeDecimals = TTreeDrawing::StepDecimals(step) + 1;
   // The axis ticks every fifth of the oldest time. Derived from the box's
@@ -182,6 +184,19 @@ void VelocronValidateForML(TCalibrations& List, const TStringList& Names, const 
   Dialogs().ShowMessage("TimeConstraints validation warning: " + Trim(msg));
 }
 
+// Densities give the bounds the times are anchored on by sampling, as the
+// runs sample them (the same draws, so the same bounds on the same tree).
+void VelocronSampleDensities(const TTreeData& Tree, TCalibrations& List, const TStringList& Names,
+                             long double MaxRateRatio, int32_t Threads) {
+  TVelocronComputer nodes;
+  if (!nodes.ComputeVelocronBLens(Tree, MaxRateRatio)) throw EZovaError(Trim(nodes.GetMessages().Text()));
+  if (!nodes.CheckCalibrationIds(List)) throw EZovaError("No calibrations were given");
+  CalibrationsAsInternalNodes(List, Tree.NoOfOTUs());
+  TCalibrationDensitySampler sampler(List, Tree, Names, false);
+  if (!sampler.DoSampling() || !sampler.DoVelocron(Tree, MaxRateRatio, Threads))
+    throw EZovaError("The calibration densities could not be sampled");
+}
+
 // The information lines of the original tree with the post-processing line
 // as their third line (at their end when there are fewer than two).
 TStringList VelocronInformationLines(const TStringList& Original) {
@@ -195,21 +210,40 @@ TStringList VelocronInformationLines(const TStringList& Original) {
 
 }  // namespace
 
-void TTreeViewModel::ComputeDivizezo(const TCalibrations* Given, long double MaxRateRatio) {
+void TTreeViewModel::RecalibrateDivizezo(const TCalibrations& Calibrations) {
+  const TTreeData* timed = VelocronComputer && !VelocronComputer->Empty() ? VelocronComputer->GetTreeData() : nullptr;
+  if (timed && (timed->NoOfOTUs() != OriTree->NoOfOTUs() || !timed->isBLen())) timed = nullptr;
+  // The engine is replaced by the new one.
+  const std::unique_ptr<TTreeData> tree = timed ? timed->Clone() : nullptr;
+  const long double ratio = timed ? VelocronComputer->GetMaxRateRatio() : 20.0L;
+  ComputeDivizezo(&Calibrations, ratio >= 1 ? ratio : 20.0L, tree.get());
+}
+
+void TTreeViewModel::ComputeDivizezo(const TCalibrations* Given, long double MaxRateRatio, const TTreeData* Timed) {
   if (OriTree->NamesAreChanged) throw EZovaError(MsgNoRecalibrationAfterRenaming);
   if (!HoldsTrees(OriTree)) throw EZovaError("There is no tree to time");
   const int32_t n = OriTree->NoOfOTUs();
-  auto tree = std::make_unique<TTreeData>(n, true, VelocronUsesML && OriTree->GetIsSE(), false);
-  OriTree->GetTreeData(*tree, false);
+  std::unique_ptr<TTreeData> tree;
+  if (Timed) {
+    tree = Timed->Clone();
+  } else {
+    tree = std::make_unique<TTreeData>(n, true, VelocronUsesML && OriTree->GetIsSE(), false);
+    OriTree->GetTreeData(*tree, false);
+    if (!VelocronUsesML) tree->SetIsSE(false);
+  }
   tree->SetIsStats(false);
-  if (!VelocronUsesML) tree->SetIsSE(false);
   const TStringList names = OriTree->GetTreeList()->OTUNameList();
   auto calibrations = std::make_unique<TCalibrations>();
   if (Given) calibrations->Assign(*Given);
+  // The bounds an earlier sampling found are not the calibrations.
+  calibrations->ForgetDensitySampling();
   VelocronResolveOnNames(*calibrations, names);
   const bool anchored = calibrations->Count() > 0;
   const bool tipDates = anchored && calibrations->IsSampleTimes();
   if (anchored && VelocronUsesML) VelocronValidateForML(*calibrations, names, *tree);
+  if (anchored && !tipDates && calibrations->GetUsesCalibrationDensities())
+    VelocronSampleDensities(*tree, *calibrations, names, MaxRateRatio,
+                            FAnalysisInfo ? FAnalysisInfo->NumberOfThreads : 0);
 
   auto engine = std::make_unique<TVelocronComputer>();
   TStringList table;
@@ -446,8 +480,10 @@ std::unique_ptr<TTreeList> LbsTimeTreeList(const TLittleBootstrapsDivizezo* Time
 
 }  // namespace
 
-void TTreeViewModel::InitCustomDivizezo(TCustomDivizezoDrawing& Box, std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
-  std::unique_ptr<TTreeList> list = LbsTimeTreeList(TimeTree.get(), FAnalysisInfo ? &FAnalysisInfo->MyOtuNames : nullptr);
+void TTreeViewModel::InitCustomDivizezo(TCustomDivizezoDrawing& Box,
+                                        std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
+  std::unique_ptr<TTreeList> list =
+      LbsTimeTreeList(TimeTree.get(), FAnalysisInfo ? &FAnalysisInfo->MyOtuNames : nullptr);
   const double factor = TimeTree->TimeFactor();
   Box.SetLbsTree(std::move(TimeTree));
   if (!Box.SetTreeList(std::move(list), false)) {
@@ -484,7 +520,8 @@ void LevelOutgroupTips(TTreeData& Tree) {
 }  // namespace
 
 void TTreeViewModel::ShowLbsTimeTree(std::unique_ptr<TLittleBootstrapsDivizezo> TimeTree) {
-  std::unique_ptr<TTreeList> list = LbsTimeTreeList(TimeTree.get(), FAnalysisInfo ? &FAnalysisInfo->MyOtuNames : nullptr);
+  std::unique_ptr<TTreeList> list =
+      LbsTimeTreeList(TimeTree.get(), FAnalysisInfo ? &FAnalysisInfo->MyOtuNames : nullptr);
   LevelOutgroupTips(*list->Items(0));
   // Subtree colours of an earlier time tree belong to its node numbers.
   VelocronTree->ResetMem();
@@ -589,9 +626,8 @@ TStringList TTreeViewModel::DivizezoTableLines() {
     GetStrictClockMinMaxTimes(lo, hi);
     TStringList lines;
     VelocronComputer->GenerateCalibratedClockTreeExport(lines, VelocronTree->GetTreeList()->OTUNameList(),
-                                                         BoxLabels(*VelocronTree),
-                                                         TDivTimesArray(lo.begin(), lo.end()),
-                                                         TDivTimesArray(hi.begin(), hi.end()));
+                                                        BoxLabels(*VelocronTree), TDivTimesArray(lo.begin(), lo.end()),
+                                                        TDivTimesArray(hi.begin(), hi.end()));
     return lines;
   }
   if (FAnalysisInfo && FAnalysisInfo->VelocronExportLines && FAnalysisInfo->VelocronExportLines->Count() > 0)
@@ -613,8 +649,8 @@ std::unique_ptr<TExcelWrite> TTreeViewModel::DivizezoWorkbook(const TStringList&
       return VelocronComputer->GenerateStrictClockSpreadsheetExport(names, &labels, &Caption);
     std::vector<double> lo, hi;
     GetStrictClockMinMaxTimes(lo, hi);
-    return VelocronComputer->GenerateStrictClockSpreadsheetExport(
-        names, &labels, TDivTimesArray(lo.begin(), lo.end()), TDivTimesArray(hi.begin(), hi.end()), &Caption);
+    return VelocronComputer->GenerateStrictClockSpreadsheetExport(names, &labels, TDivTimesArray(lo.begin(), lo.end()),
+                                                                  TDivTimesArray(hi.begin(), hi.end()), &Caption);
   }
   // The builder is set up anew for the engine's layout (it may have been
   // handed out by an earlier export), used and given back.
@@ -632,7 +668,8 @@ bool TTreeViewModel::ShowsLbsTimeTree() const {
 
 TStringList TTreeViewModel::DivizezoNexusLines() const {
   if (ShowsLbsTimeTree())
-    if (const auto* Lbs = dynamic_cast<const TLbsTimeTree*>(LbsTimeTree.get())) return TStringList(Lbs->GetNexusStrings());
+    if (const auto* Lbs = dynamic_cast<const TLbsTimeTree*>(LbsTimeTree.get()))
+      return TStringList(Lbs->GetNexusStrings());
   if (FAnalysisInfo)
     if (const TVelocronRunResults* results = FindVelocronResults(*FAnalysisInfo);
         results && results->NexusExport.Count() > 0)
@@ -641,7 +678,7 @@ TStringList TTreeViewModel::DivizezoNexusLines() const {
     throw EZovaError("There is no time tree to export");
   const bool calibrated = std::fabs(static_cast<double>(VelocronComputer->GetTimeFactor())) >= 1e-12;
   return TStringList(VelocronComputer->GenerateNexusVelocronExport(VelocronTree->GetTreeList()->OTUNameList(),
-                                                                    calibrated, true, !VelocronComputer->FIsBlensOnly));
+                                                                   calibrated, true, !VelocronComputer->FIsBlensOnly));
 }
 
 std::string TTreeViewModel::DivizezoExportName() const {

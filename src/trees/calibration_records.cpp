@@ -78,9 +78,7 @@ std::unique_ptr<TCalibrationTime> TGroupCalibrationTime::Clone() const {
   return Copy;
 }
 
-TIngroupRootCalibration::TIngroupRootCalibration() {
-  FNodeName = "ingroup-root";
-}
+TIngroupRootCalibration::TIngroupRootCalibration() { FNodeName = "ingroup-root"; }
 
 std::unique_ptr<TCalibrationTime> TIngroupRootCalibration::Clone() const {
   auto Copy = std::make_unique<TIngroupRootCalibration>();
@@ -95,9 +93,7 @@ std::string IngroupRootName(const std::string& Value) {
 }  // namespace
 
 void TIngroupRootCalibration::SetMrcaName(const std::string& Value) { MrcaName = IngroupRootName(Value); }
-void TIngroupRootCalibration::SetCalibrationName(const std::string& Value) {
-  CalibrationName = IngroupRootName(Value);
-}
+void TIngroupRootCalibration::SetCalibrationName(const std::string& Value) { CalibrationName = IngroupRootName(Value); }
 
 int32_t TCalibrations::Add(std::unique_ptr<TCalibrationTime> Calibration) {
   FItems.push_back(std::move(Calibration));
@@ -131,6 +127,10 @@ bool TCalibrations::GetUsesCalibrationDensities() const {
   for (const auto& Item : FItems)
     if (Item->CalibrationDensity) return true;
   return false;
+}
+
+void TCalibrations::ForgetDensitySampling() {
+  for (const auto& Item : FItems) Item->ForgetDensitySampling();
 }
 
 namespace {

@@ -165,6 +165,9 @@ class TCalibrationTime {
   // The density's finalized bounds: the 2.5% and 97.5% sampled times (of
   // the first Count replicates; all with -1).
   void FinalizeCalibrationDensity(int32_t Count = -1);
+  // Back to the density as it was given: the finalized bounds and the
+  // samples of a run are dropped.
+  void ForgetDensitySampling();
   std::vector<std::string> SamplingDataToList() const;
   // The sampled minimum and maximum times as a CSV histogram of unit bins;
   // true when the file exists afterwards.
@@ -267,6 +270,8 @@ class TCalibrations {
   bool CheckCalibrationsType(std::string& Msg);
   void GetCalibrationTypes(bool& HasDivTimes, bool& HasTipDates) const;
   bool GetUsesCalibrationDensities() const;
+  // Every record back to what was entered (TCalibrationTime::ForgetDensitySampling).
+  void ForgetDensitySampling();
   int32_t NumValidCalibrations() const;
   int32_t NumSelectedCalibrations() const;
   int32_t NumInvalidCalibrations() const;

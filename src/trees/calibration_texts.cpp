@@ -143,7 +143,9 @@ std::string TCalibrationTime::AsShortString() const {
   return TCalibrationTime::TaxaListString() + TimeString() + NameString();
 }
 
-std::string TCalibrationTime::AsString() const { return FIsSamplingTime ? AsSampleTimeString() : AsCalibrationString(); }
+std::string TCalibrationTime::AsString() const {
+  return FIsSamplingTime ? AsSampleTimeString() : AsCalibrationString();
+}
 
 std::string TCalibrationTime::AsSampleTimeString() const {
   return "!Taxon=" + QuotedCalibrationName(NodeA.empty() ? GetNodeName() : NodeA) + " Time=" + N8(GetMinTime());
@@ -173,11 +175,16 @@ std::string TCalibrationTime::DisplayString(int32_t NameWidth) const {
   if (CalibrationDensity)
     return s + fmt::format(" [{:.1f} - {:.1f} MYA]", CalibrationDensity->MinTime(), CalibrationDensity->MaxTime());
   switch (CalibrationCategory) {
-    case ccMinTimeOnly: return s + fmt::format(" [\u2265 {:.1f}]", MinTime);
-    case ccMaxTimeOnly: return s + fmt::format(" [\u2264 {:.1f}]", MaxTime);
-    case ccMinMaxTime: return s + fmt::format(" [{:.1f} - {:.1f}]", MinTime, MaxTime);
-    case ccFixedTime: return s + fmt::format(" [{:.1f}]", MaxTime);
-    default: return s;
+    case ccMinTimeOnly:
+      return s + fmt::format(" [\u2265 {:.1f}]", MinTime);
+    case ccMaxTimeOnly:
+      return s + fmt::format(" [\u2264 {:.1f}]", MaxTime);
+    case ccMinMaxTime:
+      return s + fmt::format(" [{:.1f} - {:.1f}]", MinTime, MaxTime);
+    case ccFixedTime:
+      return s + fmt::format(" [{:.1f}]", MaxTime);
+    default:
+      return s;
   }
 }
 
@@ -186,11 +193,16 @@ std::string TCalibrationTime::IntervalString() const {
   if (CalibrationDensity)
     return fmt::format("[{:.1f} - {:.1f}]", CalibrationDensity->MinTime(), CalibrationDensity->MaxTime());
   switch (CalibrationCategory) {
-    case ccMinTimeOnly: return fmt::format("[\u2265 {:.1f}]", MinTime);
-    case ccMaxTimeOnly: return fmt::format("[\u2264 {:.1f}]", MaxTime);
-    case ccMinMaxTime: return fmt::format("[{:.1f} - {:.1f}]", MinTime, MaxTime);
-    case ccFixedTime: return fmt::format("[= {:.1f}]", MaxTime);
-    default: return {};
+    case ccMinTimeOnly:
+      return fmt::format("[\u2265 {:.1f}]", MinTime);
+    case ccMaxTimeOnly:
+      return fmt::format("[\u2264 {:.1f}]", MaxTime);
+    case ccMinMaxTime:
+      return fmt::format("[{:.1f} - {:.1f}]", MinTime, MaxTime);
+    case ccFixedTime:
+      return fmt::format("[= {:.1f}]", MaxTime);
+    default:
+      return {};
   }
 }
 
@@ -249,6 +261,16 @@ void TCalibrationTime::FinalizeCalibrationDensity(int32_t Count) {
   const int64_t hi = std::min<int64_t>(m - 1, Round(m * 0.975) - 1);
   CalibrationDensity->SetFinalizedMinTime(static_cast<double>(Sorted[static_cast<size_t>(lo)]));
   CalibrationDensity->SetFinalizedMaxTime(static_cast<double>(Sorted[static_cast<size_t>(std::max<int64_t>(hi, 0))]));
+}
+
+void TCalibrationTime::ForgetDensitySampling() {
+  if (!CalibrationDensity) return;
+  CalibrationDensity->SetFinalizedMinTime(-1);
+  CalibrationDensity->SetFinalizedMaxTime(-1);
+  OrigMinTime = OrigMaxTime = -1;
+  SampledMinTimes.clear();
+  SampledMaxTimes.clear();
+  SampledDivTimes.clear();
 }
 
 std::vector<std::string> TCalibrationTime::SamplingDataToList() const {

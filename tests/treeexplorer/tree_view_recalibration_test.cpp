@@ -1,0 +1,157 @@
+// Recalibrating a likelihood time tree: the first eight woodmouse sequences
+// (JC, No0908S the outgroup) timed on calibration densities by the anchored
+// likelihood run. The reference for every recalibration is a fresh run on
+// the same calibrations, not the window's own numbers.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_info.h"
+#include "analysis/dist_pack.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/tree_pack.h"
+#include "launch/velocron_launchers.h"
+#include "launch/velocron_ml_threads.h"
+#include "results/summary/analysis_summary.h"
+#include "treedraw/tree_box.h"
+#include "treeexplorer/tree_view_model.h"
+#include "treeexplorer/woodmouse8_ml_fixture.h"
+#include "treeexplorer_test_support.h"
+#include "trees/calibration_records.h"
+#include "trees/tree_data.h"
+#include "trees/tree_list.h"
+
+namespace zova {
+namespace {
+
+// A node's time and its interval, keyed by clade.
+struct TNodeTimes {
+  double Time = 0, Min = 0, Max = 0;
+};
+using TCladeTimes = std::map<std::string, TNodeTimes>;
+
+TCladeTimes TimesOf(const TTreeBoxDrawing& Box) {
+  TCladeTimes times;
+  for (int32_t i = Box.NoOfOTUs() + 1; i <= Box.GetNoOfNodes(); ++i) {
+    // The root above the outgroup carries no time.
+    if (!Box.GetNode(i)->Anc) continue;
+    times[test::Clade(Box, i)] = {Box.GetDivergenceTime(i), Box.MinTimeFunc(i), Box.MaxTimeFunc(i)};
+  }
+  return times;
+}
+
+void ExpectSameTimes(const TCladeTimes& Is, const TCladeTimes& Expected) {
+  ASSERT_EQ(Is.size(), Expected.size());
+  for (const auto& [clade, e] : Expected) {
+    SCOPED_TRACE(clade);
+    ASSERT_TRUE(Is.count(clade));
+    const TNodeTimes& t = Is.at(clade);
+    EXPECT_NEAR(t.Time, e.Time, 1e-6 * e.Time);
+    EXPECT_NEAR(t.Min, e.Min, 1e-6 * e.Time);
+    EXPECT_NEAR(t.Max, e.Max, 1e-6 * e.Time);
+  }
+}
+
+std::unique_ptr<TCalibrations> CalibrationsOf(const std::vector<std::string>& Lines) {
+  TStringList text;
+  for (const std::string& l : Lines) text.Add(l);
+  auto list = std::make_unique<TCalibrations>();
+  for (auto& c : TCalibrationReader().ReadCalibrationStrings(text)) list->Add(std::move(c));
+  return list;
+}
+
+// The anchored likelihood run as the launcher starts it, on its own
+// copy of the calibrations.
+std::unique_ptr<TAnalysisInfo> AnchoredRun(TStringList& Seqs, const TCalibrations& Calibrations) {
+  TStringList names;
+  test::Woodmouse8Sequences(Seqs, names);
+  auto info = std::make_unique<TAnalysisInfo>();
+  info->InitialUsrOperation = dtdoVelocronML;
+  info->MySeqStrings = &Seqs;
+  info->MyOtuNames = names;
+  info->NoOfSeqs = Seqs.Count();
+  info->NoOfSites = static_cast<int32_t>(Seqs[0].size());
+  info->MyDistPack = std::make_unique<TDistPack>();
+  info->MyDistPack->AddType(gdOneNuc);
+  info->MyDistPack->AddType(gdJukesCantor);
+  info->MyTreePack = std::make_unique<TTreePack>();
+  info->MyTreePack->AddType(ttUserTree);
+  info->MyTreePack->AddType(ttML);
+  info->NumberOfThreads = 1;
+  info->MyOriTreeList = std::make_unique<TTreeList>();
+  EXPECT_TRUE(info->MyOriTreeList->ImportFromNewick(test::Woodmouse8Newick, &names));
+  TTreeList& trees = *info->MyOriTreeList;
+  for (int32_t i = 0; i < trees.NoOfOTUs(); ++i)
+    trees.Items(0)->SetIsOutgroupMember(i, trees.GetOTUName(i) == "No0908S");
+  RootOnOutgroup(*info);
+  trees.Items(0)->SetIsSE(true);
+  auto copy = std::make_unique<TCalibrations>();
+  copy->Assign(Calibrations);
+  AttachRunCalibrations(*info, std::move(copy));
+  ValidateRunCalibrations(*info);
+  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
+  auto* progress = new TRuntimeProgress();
+  progress->SetAnalysisInfo(info.get());
+  info->SetARP(progress);
+  TAnchoredVelocronMLThread thread;
+  thread.FreeOnTerminate = false;
+  thread.SetProgressDlg(progress);
+  thread.SetAnalysisInfo(info.get(), info->AnalysisSummary.get());
+  thread.Start();
+  thread.WaitFor();
+  EXPECT_TRUE(thread.IsSuccess) << thread.GetLogText();
+  return info;
+}
+
+const std::vector<std::string> DensityCalibrations = {
+    "!MRCA='wood' TaxonA='No0909S' TaxonB='No0912S' Distribution=uniform mintime=6 maxtime=8;",
+    "!MRCA='ingroup' TaxonA='No0909S' TaxonB='No0906S' Distribution=normal mean=40 stddev=2;",
+};
+
+// Unchanged calibrations give back the time tree the run gave; new ones
+// the tree a fresh run on them gives.
+TEST(TimeTreeRecalibration, GivesTheTreeAFreshRunOnTheSameCalibrationsGives) {
+  const std::unique_ptr<TCalibrations> entered = CalibrationsOf(DensityCalibrations);
+  TStringList seqs, freshSeqs;
+  test::TTestExplorer x;
+  x.Model.SetData(AnchoredRun(seqs, *entered));
+  const TCladeTimes run = TimesOf(x.Velocron);
+  ASSERT_EQ(run.size(), 6u);
+
+  // What the editor is given is what was entered.
+  TCalibrations offered;
+  offered.Assign(*x.Model.AnalysisInfo()->Calibrations);
+  offered.ForgetDensitySampling();
+  ASSERT_EQ(offered.Count(), 2);
+  for (int32_t i = 0; i < offered.Count(); ++i) {
+    SCOPED_TRACE(i);
+    const TCalibrationDensity* d = offered.GetCalibration(i)->GetCalibrationDensity();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->AsCalibrationString(), entered->GetCalibration(i)->GetCalibrationDensity()->AsCalibrationString());
+  }
+  EXPECT_EQ(offered.GetCalibration(0)->IntervalString(), "[6.0 - 8.0]");
+  EXPECT_EQ(offered.GetCalibration(1)->IntervalString(), "[36.1 - 43.9]");
+
+  x.Model.RecalibrateDivizezo(offered);
+  ExpectSameTimes(TimesOf(x.Velocron), run);
+  // The run's calibrations themselves, with the estimates they carry.
+  x.Model.RecalibrateDivizezo(*x.Model.AnalysisInfo()->Calibrations);
+  ExpectSameTimes(TimesOf(x.Velocron), run);
+
+  // Other calibrations: a fresh run on them is the reference.
+  const std::unique_ptr<TCalibrations> other = CalibrationsOf({
+      "!MRCA='wood' TaxonA='No0909S' TaxonB='No0912S' MinTime=5 MaxTime=9;",
+      "!MRCA='ingroup' TaxonA='No0909S' TaxonB='No0906S' Distribution=normal mean=30 stddev=3;",
+  });
+  x.Model.RecalibrateDivizezo(*other);
+  test::TTestExplorer fresh;
+  fresh.Model.SetData(AnchoredRun(freshSeqs, *other));
+  ExpectSameTimes(TimesOf(x.Velocron), TimesOf(fresh.Velocron));
+}
+
+}  // namespace
+}  // namespace zova
