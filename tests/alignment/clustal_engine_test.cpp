@@ -103,10 +103,11 @@ TEST(ClustalEngine, ProteinProfileStageEqualsClustalwWithoutResidueSpecificPenal
   ExpectProteinAlignmentOfClustalw("simprotein.fas", "simprotein.nopgap.clustalw.fas", false);
 }
 
-// Guide trees with several edges that can balance the mean leaf depths:
-// clustalw roots on the one whose leaves reach least far to the path up to
-// the top of its tree file, which decides the groups and the weights; the
-// alignments then equal clustalw's row for row.
+// Guide trees with several edges that can balance the mean leaf depths: on
+// these sets clustalw roots on the one whose leaves reach least far to the
+// path up to the top of its tree file (the rule we follow, found by
+// experiment), which decides the groups and the weights; the alignments
+// then equal clustalw's row for row.
 TEST(ClustalEngine, RootCandidatesThatTieAsClustalw) {
   ExpectProteinAlignmentOfClustalw("rootties_a.fas", "rootties_a.clustalw.fas", true);
   ExpectProteinAlignmentOfClustalw("rootties_b.fas", "rootties_b.clustalw.fas", true);
@@ -188,17 +189,21 @@ TEST_P(ClustalSimulatedSet, AlignsAsClustalwRowForRow) {
 }
 
 // The pairwise stage aligns pairs side by side in vector lanes where the
-// processor has them: one pair at a time, eight or sixteen abreast, the
-// identities and distances are the same (DNA and protein, sequences of
-// different lengths in one batch).
+// processor has them: one pair at a time, eight or sixteen abreast (sixteen
+// as two halves of eight without AVX-512) and the processor's own width give
+// the same identities and distances and clustalw's rows (DNA and protein,
+// sequences of different lengths in one batch, last batches partly full).
 TEST(ClustalEngine, VectorLanesGiveTheOnePairResults) {
   for (const TSimSet set : {TSimSet{"dna_60", true, "default"}, TSimSet{"protein_40", false, "default"}}) {
     const auto data = ReadFastaSet(SimFixture(std::string(set.Name) + ".fas"));
-    std::vector<std::vector<double>> runs;
-    for (int32_t lanes : {1, 8, 0}) {
+    const auto clustalw = ReadFastaSet(SimFixture(std::string(set.Name) + ".default.fas"));
+    std::vector<double> onePair;
+    for (int32_t lanes : {1, 8, 16, 0}) {
       TClustalEngineSettings settings = SimSettings(set);
       settings.VectorLanes = lanes;
-      TClustalWEngine e(settings);
+      TClustalEngineHooks hooks;
+      hooks.ContinueAfterWarning = [](const std::string&) { return true; };
+      TClustalWEngine e(settings, hooks);
       e.SetSeqArray(data.Rows);
       ASSERT_EQ(e.PairAlign(), 1);
       std::vector<double> cells;
@@ -206,10 +211,14 @@ TEST(ClustalEngine, VectorLanesGiveTheOnePairResults) {
       for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j < n; ++j)
           cells.push_back(i == j ? 0.0 : e.PairIdentity(i, j) + 1000 * e.DistanceTable()[i][j]);
-      runs.push_back(std::move(cells));
+      if (lanes == 1)
+        onePair = cells;
+      else
+        EXPECT_EQ(cells, onePair) << set.Name << ", lanes " << lanes;
+      e.MakeGuideTree();
+      ASSERT_EQ(e.MAlign(), n);
+      EXPECT_EQ(e.AlignedSequences(), clustalw.Rows) << set.Name << ", lanes " << lanes;
     }
-    EXPECT_EQ(runs[0], runs[1]) << set.Name;
-    EXPECT_EQ(runs[0], runs[2]) << set.Name;
   }
 }
 
@@ -334,7 +343,10 @@ INSTANTIATE_TEST_SUITE_P(Differences, ClustalDiffSet,
                                            TDiffSet{"gap_run_extension", true}, TDiffSet{"all_delayed", true},
                                            TDiffSet{"short_lengths", false}, TDiffSet{"written_lengths", true},
                                            TDiffSet{"divergent_weights", false}, TDiffSet{"identity_35", false},
-                                           TDiffSet{"identity_30", false, "-MATRIX=BLOSUM"}),
+                                           TDiffSet{"identity_30", false, "-MATRIX=BLOSUM"},
+                                           TDiffSet{"extension_665", true},
+                                           TDiffSet{"extension_665_open12", true, "-GAPOPEN=12"},
+                                           TDiffSet{"negative_gonnet", false, "-NEGATIVE"}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

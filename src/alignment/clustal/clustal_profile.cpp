@@ -42,6 +42,11 @@ int32_t PascarellaWeight(uint8_t Code) {
   return p == std::string_view::npos ? 0 : 180 - PascarellaValues[p];
 }
 
+// clustalw 2.1 keeps the gap values of this stage in single precision and
+// scales them in double: an extension of 6.66 is 6.6599998..., which scales
+// to 665, not 666.
+double AsSingle(double V) { return static_cast<float>(V); }
+
 bool IsHydrophilic(uint8_t Code) {
   return Code <= LastResidueCode && HydrophilicResidues.find(ClustalResidueCodes[Code]) != std::string_view::npos;
 }
@@ -414,6 +419,9 @@ int32_t TProfileDP::Split(int32_t A, int32_t B, int32_t M, int32_t N, int32_t Tb
   return best;
 }
 
+// With negative scores kept, clustalw 2.1 takes one fixed matrix of each
+// series whatever the identity: BLOSUM 40, PAM 120 and, for Gonnet, the
+// Gonnet 250 matrix of its pairwise stage.
 const TClustalMatrixTable& ProfileProteinTable(TProteinMatrix Series, bool KeepNegative, double Pcid, int32_t MinLen,
                                                double& Scale, int32_t& IntScale) {
   IntScale = 100;
@@ -439,6 +447,7 @@ const TClustalMatrixTable& ProfileProteinTable(TProteinMatrix Series, bool KeepN
       return ClustalMatrixTable("PAM350MT");
     case TProteinMatrix::gonnet:
       IntScale = 10;
+      if (KeepNegative) return ClustalMatrixTable("GON250MT");
       if (Pcid > 35) {
         Scale = 0.1875;
         return ClustalMatrixTable("GON80MT");
@@ -515,8 +524,8 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
     const int32_t A = ClustalCodeOf('A'), C = ClustalCodeOf('C'), G = ClustalCodeOf('G'), T = ClustalCodeOf('T'),
                   U = ClustalCodeOf('U');
     for (auto [x, y] : {std::pair{A, G}, {C, T}, {C, U}}) mat[x][y] = mat[y][x] = ts;
-    openCoef = SafeTrunc(100.0 * FSettings.MultipleDNAGapOpening * scale);
-    extCoef = SafeTrunc(100.0 * FSettings.MultipleDNAGapExtension * scale);
+    openCoef = SafeTrunc(100.0 * AsSingle(FSettings.MultipleDNAGapOpening) * scale);
+    extCoef = SafeTrunc(100.0 * AsSingle(FSettings.MultipleDNAGapExtension) * scale);
   } else {
     double logmin = 1.0, logdiff = 1.0;
     int32_t minLen = 0;
@@ -535,7 +544,7 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
         ProfileProteinTable(FSettings.ProteinSeries, FSettings.KeepNegativeScores, pcid, minLen, scale, intScale);
     if (GetClustalMatrix(table, ProteinOrderToCode(), mat, FSettings.KeepNegativeScores, intScale, avgMismatch) == 0)
       return -1;
-    const double gapOpen = FSettings.MultipleProteinGapOpening;
+    const double gapOpen = AsSingle(FSettings.MultipleProteinGapOpening);
     if (FSettings.KeepNegativeScores)
       openCoef = SafeTrunc(100.0 * gapOpen);
     else if (avgMismatch <= 0)
@@ -544,7 +553,7 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
       // clustalw 2.1 divides by the length factor: a short profile against a
       // long one opens gaps more dearly, not more cheaply.
       openCoef = SafeTrunc(gapOpen / (logdiff * logmin) * (avgMismatch * scale));
-    extCoef = SafeTrunc(100.0 * FSettings.MultipleProteinGapExtension);
+    extCoef = SafeTrunc(100.0 * AsSingle(FSettings.MultipleProteinGapExtension));
   }
 
   TGapSwitches sw;

@@ -174,11 +174,15 @@ double AsWrittenInNewick(double L) {
 // root when the mean leaf depths of its two sides can be balanced on its
 // edge: diff, the mean on the far side less the mean below it, is 0 or lies
 // between 0 and twice the edge; the root then sits diff / 2 above the node.
-// Of those, clustalw 2.1 takes the one whose leaves hang nearest to the path
-// from it up to the top: every leaf is measured up to where it meets that
-// path (the node itself for the leaves below it), and the node with the
-// smallest largest such reach wins, the first in the tree's pre-order on a
-// tie. bench/clustal_root_rule.py tests this and other rules on random trees.
+// Of those we take the one whose leaves hang nearest to the path from it up
+// to the top: every leaf is measured up to where it meets that path (the
+// node itself for the leaves below it), and the node with the smallest
+// largest such reach wins, the first in the tree's pre-order on a tie. This
+// is not known to be clustalw 2.1's own rule: it is the rule that agreed
+// best with clustalw's choice in an experiment (bench/clustal_root_rule.py
+// roots clustalw's trees on every candidate; about 97 % of the sets whose
+// candidates differ, on a seed not used to choose it), so a tree with
+// several candidates can still be rooted elsewhere than clustalw roots it.
 int32_t ChooseRootNode(const std::vector<TNode>& Nodes, int32_t Root, const TSubtreeDepths& D, double& ChosenDiff) {
   std::vector<int32_t> preorder;
   preorder.reserve(Nodes.size());
