@@ -1,13 +1,13 @@
 #include "alignment/align_grid.h"
 
-#include "alignment/align_grid_wait.h"
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 
+#include "alignment/align_grid_wait.h"
 #include "common/errors.h"
 #include "common/genetic_codes.h"
+#include "data/sequence_name_filter.h"
 #include "platform/main_thread.h"
 
 namespace zova {
@@ -198,11 +198,17 @@ void TAlignGrid::SetSeqData(const TSequenceList& List) {
     std::lock_guard<std::mutex> lock(FRowsLock);
     FSeqList.Clear();
   }
+  // The whole list is cleaned at once, as a FASTA file read for the grid is,
+  // so that a repeated name is numbered the same way on every road in.
+  TSequenceList incoming;
   for (const auto& item : List.Items()) {
     auto seq = std::make_unique<TSequence>();
     seq->Assign(*item);
     seq->IsTranslated = false;
-    FilterSeqName(*seq);
+    incoming.Add(std::move(seq));
+  }
+  TSequenceNameFilter(incoming, 1024).FilterAll();  // the grid's name limit
+  for (auto& seq : incoming.RelinquishSequences()) {
     std::lock_guard<std::mutex> lock(FRowsLock);
     FSeqList.Add(std::move(seq));
   }
@@ -384,9 +390,13 @@ void TAlignGrid::SetSelection(const TGridRect& Rect) {
   FSelection = r;
 }
 
-void TAlignGrid::SetLeftCol(int32_t Value) { FLeftCol = std::clamp(Value, FFixedCols, std::max(FColCount - 1, FFixedCols)); }
+void TAlignGrid::SetLeftCol(int32_t Value) {
+  FLeftCol = std::clamp(Value, FFixedCols, std::max(FColCount - 1, FFixedCols));
+}
 
-void TAlignGrid::SetTopRow(int32_t Value) { FTopRow = std::clamp(Value, FFixedRows, std::max(FRowCount - 1, FFixedRows)); }
+void TAlignGrid::SetTopRow(int32_t Value) {
+  FTopRow = std::clamp(Value, FFixedRows, std::max(FRowCount - 1, FFixedRows));
+}
 
 // ---- Selection ----
 
@@ -633,7 +643,8 @@ void TAlignGrid::Undo() {
       ++count;
       wait.Step([count] { return "Undoing last operation " + GroupedCount(count); });
       TUndoInfo& r = *FUndoList.Last();
-      if (r.Proc == upDelete || r.Proc == upInsert || r.Proc == upReplace) firstSite = std::min<int64_t>(firstSite, r.X0);
+      if (r.Proc == upDelete || r.Proc == upInsert || r.Proc == upReplace)
+        firstSite = std::min<int64_t>(firstSite, r.X0);
       if (r.Proc == upAddSeq || r.Proc == upDelSeq || r.Proc == upTransform || r.Proc == upSeqMove) firstSite = 1;
       UndoOne(r);
       const bool ends = !r.Continues;
@@ -777,8 +788,8 @@ void TAlignGrid::HeaderDone(uint64_t RunId) {
   h.FResult.clear();
   h.FResult.shrink_to_fit();
   const bool again = h.FRestartPending || h.FDoneUpTo.load() < h.FLast;
-  const int64_t from = std::max<int64_t>(1, std::min<int64_t>(h.FRestartPending ? h.FRestartSite : INT64_MAX,
-                                                              h.FDoneUpTo.load() + 1));
+  const int64_t from =
+      std::max<int64_t>(1, std::min<int64_t>(h.FRestartPending ? h.FRestartSite : INT64_MAX, h.FDoneUpTo.load() + 1));
   h.FRestartPending = false;
   if (OnHeaderChanged) OnHeaderChanged();
   if (again) UpdateHeaderString(from);

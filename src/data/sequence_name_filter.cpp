@@ -9,6 +9,54 @@
 #include "data/sequence_list.h"
 
 namespace zova {
+namespace {
+
+// Name itself when Taken denies it, else the first of "Name(2)", "Name(3)" ...
+// (cut to keep within MaxNameLength) that Taken denies.
+std::string NumberedSeqName(const std::string& Name, int32_t MaxNameLength,
+                            const std::function<bool(const std::string&)>& Taken) {
+  if (!Taken(Name)) return Name;
+  for (int32_t k = 2;; ++k) {
+    const std::string suffix = fmt::format("({})", k);
+    const size_t keep = static_cast<size_t>(std::max<int32_t>(MaxNameLength - static_cast<int32_t>(suffix.size()), 0));
+    std::string candidate = Name.substr(0, keep) + suffix;
+    if (!Taken(candidate)) return candidate;
+  }
+}
+
+}  // namespace
+
+std::vector<TSeqNameChange> MakeSeqNamesDistinct(std::vector<std::string>& Names, int32_t MaxNameLength) {
+  std::vector<TSeqNameChange> changes;
+  std::unordered_map<std::string, int32_t> carried;
+  carried.reserve(Names.size() * 2);
+  for (const std::string& name : Names) ++carried[name];
+  if (carried.size() == Names.size()) return changes;
+  for (size_t r = 0; r < Names.size(); ++r) {
+    std::string& name = Names[r];
+    --carried[name];
+    std::string distinct = NumberedSeqName(name, std::max(MaxNameLength, 4), [&](const std::string& Candidate) {
+      const auto it = carried.find(Candidate);
+      return it != carried.end() && it->second > 0;
+    });
+    if (distinct != name) {
+      changes.push_back({static_cast<int32_t>(r), name, distinct});
+      name = std::move(distinct);
+    }
+    ++carried[name];
+  }
+  return changes;
+}
+
+std::string SeqNameChangesMessage(const std::vector<TSeqNameChange>& Changes) {
+  if (Changes.empty()) return {};
+  std::string text = "Some sequences have the same name. ZOVA renamed them so that they can be told apart:";
+  constexpr size_t Listed = 10;
+  for (size_t i = 0; i < Changes.size() && i < Listed; ++i)
+    text += fmt::format("\n  \"{}\" (sequence {}) is now \"{}\"", Changes[i].Old, Changes[i].Row + 1, Changes[i].New);
+  if (Changes.size() > Listed) text += fmt::format("\n  ... and {} more", Changes.size() - Listed);
+  return text;
+}
 
 TSequenceNameFilter::TSequenceNameFilter(TSequenceList& List, int32_t AMaxNameLength)
     : MaxNameLength(std::max(AMaxNameLength, 4)), SeqCount(List.Count()), SeqList(&List) {}
@@ -50,13 +98,7 @@ std::string TSequenceNameFilter::FilteredName(std::string Name,
       if (!Taken(candidate)) return candidate;
     }
   }
-  if (!Taken(Name)) return Name;
-  for (int32_t k = 2;; ++k) {
-    const std::string suffix = fmt::format("({})", k);
-    const size_t keep = static_cast<size_t>(std::max<int32_t>(MaxNameLength - static_cast<int32_t>(suffix.size()), 0));
-    std::string candidate = Name.substr(0, keep) + suffix;
-    if (!Taken(candidate)) return candidate;
-  }
+  return NumberedSeqName(Name, MaxNameLength, Taken);
 }
 
 void TSequenceNameFilter::FilterName(TSequence& Seq, int32_t Row) const {

@@ -13,11 +13,26 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zova {
 
 class TSequence;
 class TSequenceList;
+
+// A name the rule below changed: 0-based row, old and new name.
+struct TSeqNameChange {
+  int32_t Row = 0;
+  std::string Old;
+  std::string New;
+};
+
+// Keeps Names apart by the filter's rule alone (a name that another row also
+// has gets "(2)", "(3)" ...; nothing else is cleaned), so every reader of
+// sequences numbers a repeated name the same way. Returns the changes in row order.
+std::vector<TSeqNameChange> MakeSeqNamesDistinct(std::vector<std::string>& Names, int32_t MaxNameLength = 1024);
+// The notice telling the user which names were changed (the first ten); "" for none.
+std::string SeqNameChangesMessage(const std::vector<TSeqNameChange>& Changes);
 
 class TSequenceNameFilter {
  public:

@@ -18,6 +18,7 @@
 #include "common/number_format.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
+#include "data/sequence_name_filter.h"
 #include "formats/format_convert_to_zova.h"
 #include "formats/nexus_alignment_converter.h"
 #include "platform/dialogs.h"
@@ -456,13 +457,18 @@ void TFormatConvertToZova::Convert_From_PHYLIP() {
     if (chosenNaming == nmRelaxed)
       Dialogs().MessageDlg("Please check your results carefully", TMsgDlgType::mtWarning, {mbOK}, 0);
 
+    // A repeated name would start an interleaved block in the own format:
+    // it is numbered here, as every reader numbers it.
+    std::vector<std::string> names = chosen->Names;
+    const std::string renamed = SeqNameChangesMessage(MakeSeqNamesDistinct(names));
+    if (!renamed.empty()) Dialogs().ShowMessage(renamed);
     TStringList lines80;
-    for (size_t t = 0; t < chosen->Names.size(); ++t) {
-      FOutStrings.Add("#" + chosen->Names[t]);
+    for (size_t t = 0; t < names.size(); ++t) {
+      FOutStrings.Add("#" + names[t]);
       FormatSequence(chosen->Seqs[t], lines80);
       FOutStrings.AddStrings(lines80);
       FOutStrings.Add("");
-      AddToMap(chosen->Names[t], chosen->Seqs[t]);
+      AddToMap(names[t], chosen->Seqs[t]);
     }
   } catch (const std::exception& E) {
     Dialogs().ShowMessage(std::string("There was a problem converting your file to the ZOVA format.\n\rError: ") +
@@ -625,7 +631,10 @@ void TFormatConvertToZova::ConvertFromNexus() {
   } removeLater{pattern};
   std::string error;
   if (!ReplaceFileSafely(
-          pattern, [&](std::ostream& Out) { for (int32_t i = 0; i < FInStrings.Count(); ++i) Out << FInStrings[i] << '\n'; },
+          pattern,
+          [&](std::ostream& Out) {
+            for (int32_t i = 0; i < FInStrings.Count(); ++i) Out << FInStrings[i] << '\n';
+          },
           error))
     throw EFileError("Cannot convert the NEXUS data, its temporary copy could not be written. " + error);
   TNexusAlignmentConverter converter;

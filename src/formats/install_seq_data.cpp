@@ -17,6 +17,7 @@
 #include "data/domain_info.h"
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
+#include "data/sequence_name_filter.h"
 #include "formats/data_file_info.h"
 #include "formats/fasta_reader.h"
 #include "formats/nexus_characters_block.h"
@@ -108,6 +109,18 @@ void AddDefaultDataDomain(TAllDomainInfo& Domains, TAllSiteDomainMark& Marks, in
   if (NoOfSites > 0) Marks.SetDomainMarks(0, NoOfSites - 1, raw);
 }
 
+// Two taxa of one name could not be told apart in a tree, a matrix or a
+// table: the later ones are numbered as the Alignment Explorer numbers them.
+// Returns the notice for the user ("" when all names differ).
+std::string KeepSeqNamesApart(TAllOtuInfo& Infos) {
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(Infos.GetNoOfOtus()));
+  for (int32_t i = 0; i < Infos.GetNoOfOtus(); ++i) names.push_back(Infos.GetOtuInfo(i)->GetName());
+  const std::vector<TSeqNameChange> changes = MakeSeqNamesDistinct(names);
+  for (const TSeqNameChange& c : changes) Infos.GetOtuInfo(c.Row)->SetName(c.New);
+  return SeqNameChangesMessage(changes);
+}
+
 }  // namespace
 
 bool InstallSequenceData(TSeqDataToInstall& Data, IRuntimeProgress* Progress, bool CreateExplorers) {
@@ -150,6 +163,7 @@ bool InstallSequenceData(TSeqDataToInstall& Data, IRuntimeProgress* Progress, bo
         ProcessPendingEvents();
       }
     }
+    const std::string renamedNotice = KeepSeqNamesApart(*infos);
     if (CreateExplorers) host.CreateTaxaGpsDlg();
 
     // Genes, domains and site marks.
@@ -256,6 +270,10 @@ bool InstallSequenceData(TSeqDataToInstall& Data, IRuntimeProgress* Progress, bo
     data->SetExplorersDisabled(large);
     SetGauge(Progress, 80);
 
+    if (!renamedNotice.empty()) {
+      if (Progress) Progress->Hide();
+      Dialogs().ShowMessage(renamedNotice);
+    }
     // Only a complete data set replaces the active one.
     SetActiveSeqData(std::move(data));
     active = true;

@@ -72,15 +72,23 @@ TEST(AlignGrid, EveryBlockEditIsUndoneInOneStep) {
   const std::vector<Case> cases = {
       {"delete block", [](TAlignGrid& g) { Block(g, 2, 0, 3, 1), g.Delete(); }, {"A-GT", "A-TT", "ACG"}},
       {"delete over short row", [](TAlignGrid& g) { Block(g, 3, 0, 5, 2), g.Delete(); }, {"ACT", "AGT", "AC"}},
-      {"insert gaps", [](TAlignGrid& g) { Block(g, 2, 0, 3, 1), g.InsertGaps(); },
-       {"A--C--GT", "A--G--TT", "ACG"}},
+      {"insert gaps", [](TAlignGrid& g) { Block(g, 2, 0, 3, 1), g.InsertGaps(); }, {"A--C--GT", "A--G--TT", "ACG"}},
       {"delete gaps", [](TAlignGrid& g) { Block(g, 1, 0, 6, 2), g.DeleteGaps(); }, {"ACGT", "AGTT", "ACG"}},
       {"move right", [](TAlignGrid& g) { Block(g, 1, 0, 2, 1), g.MoveRight(); }, {"-AC-GT", "-AG-TT", "ACG"}},
       {"move left", [](TAlignGrid& g) { Block(g, 5, 0, 6, 1), g.MoveLeft(); }, {"AC-GT", "AG-TT", "ACG"}},
       {"pack", [](TAlignGrid& g) { g.Pack(); }, {"AC-GT", "AG-TT", "ACG"}},
-      {"paste", [](TAlignGrid& g) { Cursor(g, 2, 1), g.Insert({"TT", "GG"}); }, {"AC--GT", "ATTG--TT", "AGGCG"}},
-      {"replace", [](TAlignGrid& g) { Block(g, 1, 0, 2, 1), g.Replace({"GG", "CC"}); }, {"GG--GT", "CC--TT", "ACG"}},
-      {"reverse complement", [](TAlignGrid& g) { g.SelectSequenceAt(0), g.ReverseCompliment(); },
+      {"paste",
+       [](TAlignGrid& g) {
+         Cursor(g, 2, 1), g.Insert({"TT", "GG"});
+       },
+       {"AC--GT", "ATTG--TT", "AGGCG"}},
+      {"replace",
+       [](TAlignGrid& g) {
+         Block(g, 1, 0, 2, 1), g.Replace({"GG", "CC"});
+       },
+       {"GG--GT", "CC--TT", "ACG"}},
+      {"reverse complement",
+       [](TAlignGrid& g) { g.SelectSequenceAt(0), g.ReverseCompliment(); },
        {"AC--GT", "AG--TT", "ACG"}},
       {"to upper", [](TAlignGrid& g) { Block(g, 1, 0, 6, 2), g.ToUpper(); }, {"AC--GT", "AG--TT", "ACG"}},
   };
@@ -312,7 +320,11 @@ TEST(AlignGrid, RowsInsertDeleteAndUndo) {
 TEST(AlignGrid, NamesAreCleanedAndMadeUnique) {
   auto grid = MakeGrid({"A"});
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"#abc", "abc"}, {"a[b", "ab"}, {"", "Sequence 1"}, {"s1", "s1(2)"}, {std::string(1030, 'a'), std::string(1021, 'a') + "..."}};
+      {"#abc", "abc"},
+      {"a[b", "ab"},
+      {"", "Sequence 1"},
+      {"s1", "s1(2)"},
+      {std::string(1030, 'a'), std::string(1021, 'a') + "..."}};
   for (const auto& [in, out] : cases) {
     TSequence seq;
     seq.SeqName = in;
@@ -329,6 +341,26 @@ TEST(AlignGrid, NamesAreCleanedAndMadeUnique) {
   EXPECT_EQ(grid->GetSequence(0)->SeqName, "new");
   grid->Undo();
   EXPECT_EQ(grid->GetSequence(0)->SeqName, "s1");
+}
+
+// A list given whole (a session, a split of the grid) numbers a repeated
+// name as a FASTA file read for the grid and every data reader do.
+TEST(AlignGrid, AListGivenWholeNumbersRepeatedNamesAsTheReadersDo) {
+  TSequenceList list;
+  for (const char* name : {"dup", "x", "dup"}) {
+    auto seq = std::make_unique<TSequence>();
+    seq->SeqName = name;
+    seq->RawData = "ACGT";
+    list.Add(std::move(seq));
+  }
+  TAlignGrid grid;
+  grid.ColList().Add("Species/Abbrv");
+  grid.SetSeqData(list);
+  grid.WaitForHeader();
+  ASSERT_EQ(grid.GetNoOfSeqs(), 3);
+  EXPECT_EQ(grid.GetSequence(0)->SeqName, "dup(2)");
+  EXPECT_EQ(grid.GetSequence(1)->SeqName, "x");
+  EXPECT_EQ(grid.GetSequence(2)->SeqName, "dup");
 }
 
 TEST(AlignGrid, SortByNameAndUndoInOneStep) {

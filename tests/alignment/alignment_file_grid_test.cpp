@@ -98,7 +98,9 @@ TEST(AlignFileGrid, SessionNamesObeyTheGridsRules) {
     names.insert(name);
   }
   EXPECT_EQ(names.size(), 4u);
-  EXPECT_EQ(grid.GetSequence(0)->SeqName, "a");
+  // The repeated name is numbered as every reader numbers it.
+  EXPECT_EQ(grid.GetSequence(0)->SeqName, "a(2)");
+  EXPECT_EQ(grid.GetSequence(1)->SeqName, "a");
 }
 
 // An export is a copy: the session's unsaved work stays unsaved, so the

@@ -375,5 +375,45 @@ TEST_F(TOpenDataFileTest, BinaryFilesAreRefusedOnceBeforeAnyQuestion) {
   }
 }
 
+// Two sequences of one name are numbered as the Alignment Explorer numbers
+// them, whatever the format, and the user is told which names changed. (In
+// the own format a repeated name starts the next interleaved block.)
+TEST_F(TOpenDataFileTest, RepeatedSequenceNamesAreNumberedAndReported) {
+  struct TCase {
+    const char* Name;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {"dups.fas", ">dup\nACGTACGT\n>x\nACGTACGA\n>dup\nACGTACCA\n"},
+      {"dups.phy", "3 8\ndup       ACGTACGT\nx         ACGTACGA\ndup       ACGTACCA\n"},
+      {"dups.nex",
+       "#NEXUS\nbegin data;\ndimensions ntax=3 nchar=8;\nformat datatype=dna;\nmatrix\ndup ACGTACGT\nx "
+       "ACGTACGA\ndup ACGTACCA\n;\nend;\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FreeActiveSeqData();
+    Dialogs.Clear();
+    Dialogs.PushReply(mrNo);
+    ASSERT_TRUE(DoOpenDataFile(test::WriteScratch(c.Name, c.Text), false)) << ShownError();
+    ASSERT_EQ(D_InputSeqData->GetNoOfTaxa(), 3);
+    EXPECT_EQ(D_InputSeqData->GetTaxaName(0), "dup(2)");
+    EXPECT_EQ(D_InputSeqData->GetTaxaName(1), "x");
+    EXPECT_EQ(D_InputSeqData->GetTaxaName(2), "dup");
+    std::string notice;
+    for (const auto& d : Dialogs.Shown())
+      if (d.Msg.find("same name") != std::string::npos) notice = d.Msg;
+    EXPECT_NE(notice.find("\"dup\" (sequence 1) is now \"dup(2)\""), std::string::npos) << notice;
+  }
+  // Names that differ already are left alone, without a word.
+  FreeActiveSeqData();
+  Dialogs.Clear();
+  Dialogs.PushReply(mrNo);
+  ASSERT_TRUE(DoOpenDataFile(test::WriteScratch("apart.fas", ">a\nACGT\n>A\nACGA\n"), false)) << ShownError();
+  EXPECT_EQ(D_InputSeqData->GetTaxaName(0), "a");
+  EXPECT_EQ(D_InputSeqData->GetTaxaName(1), "A");
+  for (const auto& d : Dialogs.Shown()) EXPECT_EQ(d.Msg.find("same name"), std::string::npos) << d.Msg;
+}
+
 }  // namespace
 }  // namespace zova
