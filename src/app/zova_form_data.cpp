@@ -20,6 +20,7 @@
 #include "data/data_session.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
+#include "data/seq_data_workers.h"
 #include "editor/ui/editor_form.h"
 #include "explorers/ui/dist_data_explorer.h"
 #include "explorers/ui/seq_data_explorer.h"
@@ -213,6 +214,8 @@ bool TZovaForm::PromptReplaceActive() {
 }
 
 bool TZovaForm::OpenAsActiveData(const std::string& FileName, bool CreateExplorers, TDataOpenedNotify OnDataReady) {
+  // Readers of the current data (and of its explorer's choices) end first.
+  WaitForSeqDataWorkers();
   // The current data step aside while the file is read.
   std::unique_ptr<TD_InputSeqData> oldSeq(D_InputSeqData);
   D_InputSeqData = nullptr;
@@ -281,6 +284,8 @@ bool TZovaForm::OpenAsActiveData(const std::string& FileName, bool CreateExplore
   // The old kind's explorer goes; the Taxa/Groups dialog is the new data's.
   if (oldDist && !D_InputDistData) FreeDistDataExplorers(false);
   if (oldSeq && !D_InputSeqData) FreeSeqDataExplorers(false);
+  // A reader may have started on the old set while the file was read.
+  if (oldSeq) WaitForSeqDataWorkers();
   oldSeq.reset();
   oldDist.reset();
   SetExplorersDisabledForLargeData(disabled);
@@ -523,6 +528,8 @@ void TZovaForm::ClearData() {
     ~THide() { W.Hide(); }
   } hide{*wait};
   FDataType = snNoToken;
+  // The explorers go first: their readers end before.
+  WaitForSeqDataWorkers();
   FreeSeqDataExplorers();
   FreeDistDataExplorers();
   FreeActiveSeqData();

@@ -50,24 +50,9 @@ int32_t DecimalDigits(int64_t Value) { return static_cast<int32_t>(fmt::format("
 
 bool IsWhole(double Value) { return std::floor(Value) == Value; }
 
-// The explorer choices the reports follow.
-struct TStatsView {
-  bool HighlightFilter = false;
-  TSiteAttrType Attr = zovNone;
-  std::string HighlightText;
-  bool IsXLS = false;
-};
+using TStatsView = TCompositionStatsView;
 
-TStatsView GetStatsView() {
-  TStatsView view;
-  const auto* extra = dynamic_cast<const ICompositionStatsExplorerState*>(VS_SeqDataExplorer);
-  if (!extra) return view;
-  view.IsXLS = extra->IsXLS();
-  view.Attr = VS_SeqDataExplorer->CurAttrDisp;
-  view.HighlightFilter = view.Attr != zovNone && extra->GetUseOnlyHighlightedSites();
-  view.HighlightText = extra->GetHighlightCountText();
-  return view;
-}
+TStatsView ViewOrCurrent(const TStatsView* View) { return View ? *View : CurrentCompositionStatsView(); }
 
 // Progress of one phase: Total units, a report each time the count passes a
 // multiple of Total / 100. A stop asked for ends the report with an abort.
@@ -229,7 +214,7 @@ void AddNucHeaderCells(TExcelWrite& XL, bool Coding) {
     }
 }
 
-void DoStatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL) {
+void DoStatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const TStatsView& view) {
   Data.UpdateSiteAttrArray(false);
   CalculateMaxTaxaNameLen(Data);
   const int32_t nameWidth = std::max(7, Data.FMaxTaxaNameLen);
@@ -237,7 +222,6 @@ void DoStatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWri
   const int32_t N = std::max(5, DecimalDigits(nSites) + 1);
   const std::vector<const TOtuInfo*> used = UsedTaxa(Data);
   const size_t u = used.size();
-  const TStatsView view = GetStatsView();
 
   WriteReportHeader(Results, XL, "Nucleotide Frequencies", view, true);
   XL.WriteLine(TCellValue("All frequencies are given in percent."), InfoSheet);
@@ -354,7 +338,7 @@ void AddAminoHeader(TStringList& Results, TExcelWrite& XL, int32_t NameWidth, in
   XL.WriteLine();
 }
 
-void DoStatAminoAcidComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL) {
+void DoStatAminoAcidComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const TStatsView& view) {
   Data.UpdateSiteAttrArray(false);
   CalculateMaxTaxaNameLen(Data);
   const int32_t nameWidth = std::max(7, Data.FMaxTaxaNameLen);
@@ -362,7 +346,6 @@ void DoStatAminoAcidComposition(TD_InputSeqData& Data, TStringList& Results, TEx
   const int32_t N = std::max(5, DecimalDigits(nSites) + 1);
   const std::vector<const TOtuInfo*> used = UsedTaxa(Data);
   const size_t u = used.size();
-  const TStatsView view = GetStatsView();
   const bool translated = Data.GetIsNuc() && Data.IsShowingTranslation();
 
   WriteReportHeader(Results, XL, "Amino acid Frequencies", view, true);
@@ -489,12 +472,11 @@ void WriteCodonTable(TStringList& Results, TExcelWrite& XL, const std::vector<do
   XL.NewLine();
 }
 
-void DoStatCodonUsage(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL) {
+void DoStatCodonUsage(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const TStatsView& view) {
   Data.UpdateSiteAttrArray(false);
   Data.UpdateAACodonStarts();
   const std::vector<const TOtuInfo*> used = UsedTaxa(Data);
   const size_t u = used.size();
-  const TStatsView view = GetStatsView();
   const TLongintList* p1 = Data.GetCodonPos1();
   const TLongintList* p2 = Data.GetCodonPos2();
   const TLongintList* p3 = Data.GetCodonPos3();
@@ -627,14 +609,14 @@ std::string PairGroupName(const TDomainInfo* Record) {
   return name;
 }
 
-void DoStatPairFreq(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, bool IsDirectional) {
+void DoStatPairFreq(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, bool IsDirectional,
+                    const TStatsView& view) {
   Data.UpdateSiteAttrArray(false);
   const int32_t nSites = std::max(0, Data.GetNoOfSites());
   const int32_t N = std::max(5, DecimalDigits(nSites) + 1);
   const std::vector<const TOtuInfo*> used = UsedTaxa(Data);
   const size_t u = used.size();
   if (u < 2) RaiseErrorMessage(HC_Unexpected_Error, "You need to select at least two sequences.", TMsgDlgType::mtError);
-  const TStatsView view = GetStatsView();
 
   WriteReportHeader(Results, XL, "Nucleotide Pair Frequencies", view, false);
 
@@ -745,6 +727,17 @@ void DoStatPairFreq(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL
 
 }  // namespace
 
+TCompositionStatsView CurrentCompositionStatsView() {
+  TCompositionStatsView view;
+  const auto* extra = dynamic_cast<const ICompositionStatsExplorerState*>(VS_SeqDataExplorer);
+  if (!extra) return view;
+  view.IsXLS = extra->IsXLS();
+  view.Attr = VS_SeqDataExplorer->CurAttrDisp;
+  view.HighlightFilter = view.Attr != zovNone && extra->GetUseOnlyHighlightedSites();
+  view.HighlightText = extra->GetHighlightCountText();
+  return view;
+}
+
 void CalculateMaxTaxaNameLen(TD_InputSeqData& Data) {
   const TAllOtuInfo* taxa = Data.GetOtuInfos();
   if (!taxa) return;
@@ -753,9 +746,10 @@ void CalculateMaxTaxaNameLen(TD_InputSeqData& Data) {
       Data.FMaxTaxaNameLen = std::max<int32_t>(Data.FMaxTaxaNameLen, static_cast<int32_t>(info->GetName().size()));
 }
 
-void StatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const std::string& /*Unused*/) {
+void StatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const std::string& /*Unused*/,
+                        const TCompositionStatsView* View) {
   try {
-    DoStatNucComposition(Data, Results, XL);
+    DoStatNucComposition(Data, Results, XL, ViewOrCurrent(View));
   } catch (const EAbort&) {
     // A cancelled report keeps the text written so far and no workbook.
     XL.HadError();
@@ -766,9 +760,9 @@ void StatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite
 }
 
 void StatAminoAcidComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL,
-                              const std::string& /*Unused*/) {
+                              const std::string& /*Unused*/, const TCompositionStatsView* View) {
   try {
-    DoStatAminoAcidComposition(Data, Results, XL);
+    DoStatAminoAcidComposition(Data, Results, XL, ViewOrCurrent(View));
   } catch (const std::exception& E) {
     XL.HadError();
     throw EZovaError(UserErrorText(E));
@@ -776,9 +770,9 @@ void StatAminoAcidComposition(TD_InputSeqData& Data, TStringList& Results, TExce
 }
 
 void StatPairFreq(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const std::string& /*Unused*/,
-                  bool IsDirectional) {
+                  bool IsDirectional, const TCompositionStatsView* View) {
   try {
-    DoStatPairFreq(Data, Results, XL, IsDirectional);
+    DoStatPairFreq(Data, Results, XL, IsDirectional, ViewOrCurrent(View));
   } catch (const std::exception& E) {
     XL.HadError();
     throw EZovaError(UserErrorText(E));
@@ -786,12 +780,12 @@ void StatPairFreq(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, 
 }
 
 void StatCodonUsage(TD_InputSeqData& Data, TStringList& Results, std::unique_ptr<TExcelWrite>& XL,
-                    const std::string& /*Unused*/) {
+                    const std::string& /*Unused*/, const TCompositionStatsView* View) {
   XL = std::make_unique<TExcelWrite>("Codon Usage");
-  const TStatsView view = GetStatsView();
+  const TStatsView view = ViewOrCurrent(View);
   XL->SetIsExcelOutput(view.IsXLS);
   XL->AddWorksheet("Info");
-  DoStatCodonUsage(Data, Results, *XL);
+  DoStatCodonUsage(Data, Results, *XL, view);
 }
 
 }  // namespace zova

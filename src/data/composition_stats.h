@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "common/zova_consts.h"
+
 namespace zova {
 
 class TD_InputSeqData;
@@ -34,25 +36,38 @@ class ICompositionStatsExplorerState {
   virtual bool IsXLS() const = 0;
 };
 
+// The explorer choices the reports follow, taken on the user-interface
+// thread (the explorer may close while a worker runs the report).
+struct TCompositionStatsView {
+  bool HighlightFilter = false;
+  TSiteAttrType Attr = zovNone;
+  std::string HighlightText;
+  bool IsXLS = false;
+};
+TCompositionStatsView CurrentCompositionStatsView();
+
 // Raises the data set's longest taxon-name length (FMaxTaxaNameLen) to the
 // length of any longer name, used or not; it is never lowered.
 void CalculateMaxTaxaNameLen(TD_InputSeqData& Data);
 
 // XL is prepared by the caller: output switched on or off and a second
 // worksheet "Info" added; worksheet 0 takes the tables, worksheet 1 the
-// header rows. The string argument is not used.
+// header rows. The string argument is not used. View: the explorer choices
+// (the installed explorer's, read now, when null).
 //
 // A cancelled nucleotide report returns normally with the text written so
 // far; other failures (and a cancelled amino-acid or pair report) switch the
 // writer's output off and raise a plain error with the failure's message.
-void StatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const std::string& Unused);
-void StatAminoAcidComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const std::string& Unused);
+void StatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const std::string& Unused,
+                        const TCompositionStatsView* View = nullptr);
+void StatAminoAcidComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const std::string& Unused,
+                              const TCompositionStatsView* View = nullptr);
 // Fewer than two used taxa raise "You need to select at least two sequences.".
 void StatPairFreq(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const std::string& Unused,
-                  bool IsDirectional);
+                  bool IsDirectional, const TCompositionStatsView* View = nullptr);
 // Empties Results; creates its own writer ("Codon Usage", with an "Info"
 // worksheet) and hands it back through XL. Failures pass on unchanged.
 void StatCodonUsage(TD_InputSeqData& Data, TStringList& Results, std::unique_ptr<TExcelWrite>& XL,
-                    const std::string& Unused);
+                    const std::string& Unused, const TCompositionStatsView* View = nullptr);
 
 }  // namespace zova

@@ -6,6 +6,7 @@
 #include "common/export_kinds.h"
 #include "data/composition_stats.h"
 #include "data/input_seq_data.h"
+#include "data/seq_data_workers.h"
 #include "launch/launch_results.h"
 #include "launch/launch_support.h"
 #include "platform/dialogs.h"
@@ -20,13 +21,24 @@ TStatsCompositionThread::TStatsCompositionThread(TCompositionStat Stat, std::uni
       FProgress(std::move(Progress)),
       FFileName(std::move(FileName)),
       FExportType(ExportType),
-      FDirectional(Directional) {
+      FDirectional(Directional),
+      FData(D_InputSeqData),
+      FView(CurrentCompositionStatsView()) {
   FreeOnTerminate = true;
   IsSuccess = false;
   SkipSummaryUpdate = true;
+  // Registered from the launch: the data cannot go between now and the start.
+  if (FData) {
+    RegisterSeqDataWorker();
+    FRegistered = true;
+  }
 }
 
-TStatsCompositionThread::~TStatsCompositionThread() = default;
+TStatsCompositionThread::~TStatsCompositionThread() { EndReading(); }
+
+void TStatsCompositionThread::EndReading() {
+  if (FRegistered.exchange(false)) UnregisterSeqDataWorker();
+}
 
 std::string TStatsCompositionThread::GetResultsTitle() const {
   switch (FStat) {
@@ -56,7 +68,7 @@ bool TStatsCompositionThread::CheckCancel(int32_t Percent, const std::string& St
 }
 
 void TStatsCompositionThread::Execute() {
-  TD_InputSeqData* Data = D_InputSeqData;
+  TD_InputSeqData* Data = FData;
   RunWorkerBody(*this, FCancelled, [&] {
     if (!Data || Data->GetNoOfTaxa() <= 0) {
       Data = nullptr;
@@ -71,12 +83,14 @@ void TStatsCompositionThread::Execute() {
     Data->SetCheckCancel({});
     Data->SetInWorkerThread(false);
   }
+  // From here on the data set may be closed or replaced.
+  EndReading();
   // A report may swallow the stop and return what it had; a stop is still a stop.
   if (FCancelled) IsSuccess = false;
 }
 
 void TStatsCompositionThread::DoExecute() {
-  TD_InputSeqData& Data = *D_InputSeqData;
+  TD_InputSeqData& Data = *FData;
   const bool Workbook = ExportIsWorkbookDisplay(FExportType) || ExportIsWorkbookSave(FExportType);
   switch (FStat) {
     case TCompositionStat::NucComposition:
@@ -86,15 +100,15 @@ void TStatsCompositionThread::DoExecute() {
       FWriter->SetIsExcelOutput(FStat == TCompositionStat::PairFrequencies || Workbook);
       FWriter->AddWorksheet("Info");
       if (FStat == TCompositionStat::NucComposition)
-        StatNucComposition(Data, FResults, *FWriter, FFileName);
+        StatNucComposition(Data, FResults, *FWriter, FFileName, &FView);
       else if (FStat == TCompositionStat::AminoComposition)
-        StatAminoAcidComposition(Data, FResults, *FWriter, FFileName);
+        StatAminoAcidComposition(Data, FResults, *FWriter, FFileName, &FView);
       else
-        StatPairFreq(Data, FResults, *FWriter, FFileName, FDirectional);
+        StatPairFreq(Data, FResults, *FWriter, FFileName, FDirectional, &FView);
       break;
     }
     case TCompositionStat::CodonUsage:
-      StatCodonUsage(Data, FResults, FWriter, FFileName);
+      StatCodonUsage(Data, FResults, FWriter, FFileName, &FView);
       break;
   }
 }

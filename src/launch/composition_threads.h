@@ -6,13 +6,17 @@
 // A thread calls one report of the data set (data/composition_stats.h),
 // which writes text lines into the thread's result list and cells into its
 // table writer; the main window's CompositionStatsThreadDone then shows or
-// saves them in the output the user chose. For the time of the report the
-// thread marks the data set as read by a worker and installs its cancel
-// check there; a Stop of the progress window (the check's answer) ends the
-// thread as cancelled, never as a failure, whatever the report did with it.
+// saves them in the output the user chose. The thread reads the data set
+// that was active when it was made, registered as its reader from then until
+// the report ends (data/seq_data_workers.h): closing or replacing the data
+// waits for it. The explorer's choices are taken when it is made, too. For
+// the time of the report it installs its cancel check on the data set; a
+// Stop of the progress window (the check's answer) ends the thread as
+// cancelled, never as a failure, whatever the report did with it.
 // The thread owns its progress object, result list, writer and log; the
 // completion handler takes what it needs after the thread has ended.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,11 +24,13 @@
 #include "common/string_list.h"
 #include "common/zova_consts.h"
 #include "common/zova_thread.h"
+#include "data/composition_stats.h"
 
 namespace zova {
 
 class IRuntimeProgress;
 class TExcelWrite;
+class TD_InputSeqData;
 
 enum class TCompositionStat : uint8_t { NucComposition, AminoComposition, CodonUsage, PairFrequencies };
 
@@ -59,6 +65,9 @@ class TStatsCompositionThread : public TZOVAThread {
   void DoExecute();
 
  private:
+  // Ends the registration as a reader of the data set (once).
+  void EndReading();
+
   TCompositionStat FStat;
   std::unique_ptr<IRuntimeProgress> FProgress;
   std::string FFileName;
@@ -69,6 +78,9 @@ class TStatsCompositionThread : public TZOVAThread {
   bool FCancelled = false;
   int32_t FPercent = 0;
   std::string FStatus;
+  TD_InputSeqData* FData;
+  TCompositionStatsView FView;
+  std::atomic<bool> FRegistered{false};
 };
 
 // Starts the thread of Stat with a progress window of its own (status row
