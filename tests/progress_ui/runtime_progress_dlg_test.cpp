@@ -165,6 +165,51 @@ TEST_F(RuntimeProgressDlgTest, StayInFrontRaisesItOverTheProgramsWindowsButNever
   EXPECT_FALSE(raisedOnActivating(other));
 }
 
+// Counts the paints a window gets.
+class TPaintCounter final : public QObject {
+ public:
+  explicit TPaintCounter(QWidget& Window) { Window.installEventFilter(this); }
+  int Paints = 0;
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+// Long work on the main thread often follows Show at once (the data
+// prepared for a likelihood run): the window is on the screen, drawn, when
+// Show returns, and it is a window the window manager frames, with a close
+// button (the user's close is Stop).
+TEST_F(RuntimeProgressDlgTest, ShowReturnsWithTheWindowOnTheScreenDrawnAndFramed) {
+  TRuntimeProgress progress;
+  TPaintCounter paints(*Dlg);
+  progress.Show();
+  ASSERT_NE(Dlg->windowHandle(), nullptr);
+  EXPECT_TRUE(Dlg->windowHandle()->isExposed());
+  EXPECT_GT(paints.Paints, 0);
+  EXPECT_EQ(Dlg->windowType(), Qt::Window);
+  const Qt::WindowFlags flags = Dlg->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::FramelessWindowHint));
+  EXPECT_FALSE(flags.testFlag(Qt::BypassWindowManagerHint));
+}
+
+// Closed while its run is still prepared (no thread yet): Stop without a
+// question, and the thread the run then registers ends as it begins.
+TEST_F(RuntimeProgressDlgTest, ClosedBeforeItsThreadIsRegisteredTheThreadEndsAsItBegins) {
+  TRuntimeProgress progress;
+  progress.Show();
+  Dlg->close();
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  EXPECT_FALSE(Dlg->isVisible());
+  EXPECT_TRUE(progress.GetUserCancelled());
+  TWorker worker([](TWorker&) {});
+  progress.SetThread(&worker);
+  EXPECT_TRUE(worker.Terminated());
+  progress.SetThread(nullptr);
+}
+
 TEST_F(RuntimeProgressDlgTest, OpensCentredWhollyOnTheScreenAndStaysOnItAsItGrows) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   TRuntimeProgress progress;

@@ -100,6 +100,9 @@ void TRuntimeProgress::Stop() {
       return;
     }
     if (!asked) {
+      // Stopped while the run is prepared: the thread it then starts, if
+      // any, ends as it begins.
+      FStoppedUnasked.store(true);
       SetStopButtonDown(true);
       Hide();
       ProcessMessages();

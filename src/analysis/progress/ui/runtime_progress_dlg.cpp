@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "analysis/progress/progress_panel.h"
@@ -50,6 +52,8 @@ constexpr int StatusBarHeight = 23;
 constexpr int SubTaskBarHeight = 14;
 constexpr int SubTaskGap = 12;
 const QColor HeadingColor(31, 157, 156);
+// How long a shown window waits for the window system to put it on the screen.
+constexpr qint64 MaxShowWaitMs = 1000;
 
 void SetupGrid(QTableView* Grid, int RowHeight) {
   Grid->horizontalHeader()->hide();
@@ -148,7 +152,10 @@ class TSubTaskBar final : public ISubTaskView {
 };
 
 TRuntimeProgressDlg::TRuntimeProgressDlg(TRuntimeProgress& Owner, QWidget* Parent)
-    : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+    // A close button too: the user's close is Stop (without it some window
+    // managers refuse the close altogether).
+    : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       FOwner(&Owner) {
   setObjectName(QStringLiteral("RuntimeProgressDlg"));
   FRowHeight = std::max(22, fontMetrics().height() + 6);
@@ -343,6 +350,17 @@ void TRuntimeProgressDlg::ShowWindow() {
   show();
   raise();
   activateWindow();
+  // Long work on this thread often follows at once (the data prepared for
+  // the run): the window reaches the screen, drawn, before it, instead of
+  // after it or never.
+  if (QWindow* handle = windowHandle()) {
+    QElapsedTimer waited;
+    waited.start();
+    while (isVisible() && !handle->isExposed() && waited.elapsed() < MaxShowWaitMs)
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    if (isVisible()) repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
 }
 
 void TRuntimeProgressDlg::HideWindow() { hide(); }
