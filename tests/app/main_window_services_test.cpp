@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "app/service_windows.h"
 #include "app/settings_windows.h"
@@ -177,7 +179,7 @@ TEST_F(MainWindowServices, DisplaySettingsSwitchIconSizesAndToggleHidesAFamilyBu
   auto* chronora = FForm->findChild<QToolButton*>(QStringLiteral("ChronoraBtn"));
   ASSERT_NE(chronora, nullptr);
   EXPECT_EQ(chronora->iconSize(), QSize(88, 88));  // the outside-tools column follows
-  QTest::qWait(100);  // the tool bars lay themselves out again
+  QTest::qWait(100);                               // the tool bars lay themselves out again
   Screenshot(FForm.get(), "main_window_large_icons");
   w->DefaultImagesBtn->click();
   EXPECT_FALSE(FForm->UseLargeIconSize());
@@ -233,6 +235,34 @@ TEST_F(MainWindowServices, OutsideServicesWithoutAnAddressSayWhatIsMissing) {
 // The first start's form: no answer preselected; Save needs a choice, and
 // "Yes" a ticked box, while "No" needs nothing more; closing it is a "No",
 // and closing it again later keeps what was chosen.
+// Does Work on the data-collection form once it is the open modal window,
+// then closes it if Work left it open. Looked for every 10 ms for at most
+// 5 s; any other modal window open meanwhile is a failure and is closed, so
+// that a failure ends the test at once instead of leaving a modal loop
+// waiting for CTest's timeout. The search stops with Scope.
+void OnDataCollectionForm(QObject& Scope, std::function<void(TDataCollectionSettingsForm&)> Work) {
+  auto* timer = new QTimer(&Scope);
+  auto ticks = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, Work = std::move(Work)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* form = qobject_cast<TDataCollectionSettingsForm*>(modal)) {
+      timer->stop();
+      Work(*form);
+      if (form->isVisible()) form->close();
+      return;
+    }
+    if (modal) {
+      ADD_FAILURE() << "another modal window is open: " << modal->windowTitle().toStdString();
+      modal->close();
+    }
+    if (++*ticks >= 500) {
+      ADD_FAILURE() << "the data-collection form did not show";
+      timer->stop();
+    }
+  });
+  timer->start(10);
+}
+
 TEST_F(MainWindowServices, DataCollectionFormAsksNothingMoreOfANo) {
   const std::string global = GetZovaGlobalFile("", false);
   fs::remove(global + DataCollectPrefsFileName);
@@ -244,20 +274,21 @@ TEST_F(MainWindowServices, DataCollectionFormAsksNothingMoreOfANo) {
   };
   // The form is modal: answer it once it shows.
   bool preselected = true, refusedEmpty = false, refusedYes = false;
-  QTimer::singleShot(50, [&] {
-    auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget());
-    ASSERT_NE(form, nullptr);
-    Screenshot(form, "data_collection_form");
-    preselected = form->YesBtn->isChecked() || form->NoBtn->isChecked();
-    form->SaveActionExecute();  // no choice: refused, the form stays
-    refusedEmpty = form->isVisible();
-    form->YesBtn->setChecked(true);
-    form->SaveActionExecute();  // "Yes" without a box: refused
-    refusedYes = form->isVisible();
-    form->NoBtn->setChecked(true);
-    form->SaveActionExecute();
-  });
-  FForm->ShowDataCollectionSettings();
+  {
+    QObject scope;
+    OnDataCollectionForm(scope, [&](TDataCollectionSettingsForm& form) {
+      Screenshot(&form, "data_collection_form");
+      preselected = form.YesBtn->isChecked() || form.NoBtn->isChecked();
+      form.SaveActionExecute();  // no choice: refused, the form stays
+      refusedEmpty = form.isVisible();
+      form.YesBtn->setChecked(true);
+      form.SaveActionExecute();  // "Yes" without a box: refused
+      refusedYes = form.isVisible();
+      form.NoBtn->setChecked(true);
+      form.SaveActionExecute();
+    });
+    FForm->ShowDataCollectionSettings();
+  }
   EXPECT_FALSE(preselected);
   EXPECT_TRUE(refusedEmpty);
   EXPECT_TRUE(refusedYes);
@@ -271,24 +302,26 @@ TEST_F(MainWindowServices, DataCollectionFormAsksNothingMoreOfANo) {
   SaveDataCollectPrefs(true);
   UpdatePreferencesMainMenu(PrefCollectUsageData, true, PrefBoolToStr(true));
   bool shownYes = false;
-  QTimer::singleShot(50, [&] {
-    auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget());
-    ASSERT_NE(form, nullptr);
-    shownYes = form->YesBtn->isChecked();
-    form->NoBtn->setChecked(true);
-    form->close();
-  });
-  FForm->ShowDataCollectionSettings();
+  {
+    QObject scope;
+    OnDataCollectionForm(scope, [&](TDataCollectionSettingsForm& form) {
+      shownYes = form.YesBtn->isChecked();
+      form.NoBtn->setChecked(true);
+      form.close();
+    });
+    FForm->ShowDataCollectionSettings();
+  }
   EXPECT_TRUE(shownYes);
   EXPECT_EQ(storedChoice(), "allowed");
   EXPECT_TRUE(CollectUsageDataIsAllowed());
 
   // The first start's form closed unanswered: "No".
   fs::remove(global + DataCollectPrefsFileName);
-  QTimer::singleShot(50, [] {
-    if (auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget())) form->close();
-  });
-  FForm->ShowDataCollectionSettings();
+  {
+    QObject scope;
+    OnDataCollectionForm(scope, [](TDataCollectionSettingsForm& form) { form.close(); });
+    FForm->ShowDataCollectionSettings();
+  }
   EXPECT_EQ(storedChoice(), "disallowed");
   EXPECT_FALSE(CollectUsageDataIsAllowed());
 }
@@ -304,24 +337,18 @@ TEST_F(MainWindowServices, DataCollectionFormStandsOverTheWindowInFront) {
   inFront.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&inFront));
   QWidget* owner = nullptr;
-  QTimer::singleShot(50, [&] {
-    auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget());
-    ASSERT_NE(form, nullptr);
-    owner = form->parentWidget();
-    form->close();
-  });
+  QObject scope;
+  OnDataCollectionForm(scope, [&](TDataCollectionSettingsForm& form) { owner = form.parentWidget(); });
   FForm->ShowDataCollectionSettings();
   EXPECT_EQ(owner, &inFront);
 }
 
 // Answers the data-collection form with Allowed and one ticked box.
-void AnswerDataCollectionForm(bool Allowed) {
-  QTimer::singleShot(50, [Allowed] {
-    auto* form = qobject_cast<TDataCollectionSettingsForm*>(QApplication::activeModalWidget());
-    ASSERT_NE(form, nullptr);
-    (Allowed ? form->YesBtn : form->NoBtn)->setChecked(true);
-    form->Boxes[0]->setChecked(true);
-    form->SaveActionExecute();
+void AnswerDataCollectionForm(QObject& Scope, bool Allowed) {
+  OnDataCollectionForm(Scope, [Allowed](TDataCollectionSettingsForm& form) {
+    (Allowed ? form.YesBtn : form.NoBtn)->setChecked(true);
+    form.Boxes[0]->setChecked(true);
+    form.SaveActionExecute();
   });
 }
 
@@ -336,13 +363,19 @@ TEST_F(MainWindowServices, TheQuestionnaireGoesOutOnlyWithConsent) {
       if (r.find(Needle) != std::string::npos) ++n;
     return n;
   };
-  AnswerDataCollectionForm(false);
-  FForm->ShowDataCollectionSettings();
+  {
+    QObject scope;
+    AnswerDataCollectionForm(scope, false);
+    FForm->ShowDataCollectionSettings();
+  }
   ReportQueue().Drain();
   EXPECT_EQ(count("pref=optout"), 1u);
   EXPECT_EQ(count("POST "), 0u);  // "No": the answers stay on this computer
-  AnswerDataCollectionForm(true);
-  FForm->ShowDataCollectionSettings();
+  {
+    QObject scope;
+    AnswerDataCollectionForm(scope, true);
+    FForm->ShowDataCollectionSettings();
+  }
   ReportQueue().Drain();
   EXPECT_EQ(count("pref=optin"), 1u);
   EXPECT_EQ(count("POST /current_release/upload_usage_statistics.php"), 1u);

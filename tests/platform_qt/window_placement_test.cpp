@@ -12,12 +12,74 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zova {
 namespace {
+
+// The stacking a window manager that stacks by the last click alone (twm)
+// shows: a window comes to the top when it shows, when it becomes active
+// (the user's click), and when the program raises it. The offscreen platform
+// keeps no stacking of its own, so this is where "on top" is read.
+class TClickStacking final : public QObject {
+ public:
+  TClickStacking() { qApp->installEventFilter(this); }
+  ~TClickStacking() override { qApp->removeEventFilter(this); }
+  TClickStacking(const TClickStacking&) = delete;
+  TClickStacking& operator=(const TClickStacking&) = delete;
+
+  // The shown windows from the top down, by title (or class name).
+  std::vector<std::string> FromTheTop() const {
+    std::vector<std::string> names;
+    for (auto it = FStack.rbegin(); it != FStack.rend(); ++it)
+      if (*it && (*it)->isVisible())
+        names.push_back(((*it)->windowTitle().isEmpty() ? QString::fromLatin1((*it)->metaObject()->className())
+                                                        : (*it)->windowTitle())
+                            .toStdString());
+    return names;
+  }
+  std::string Top() const {
+    const std::vector<std::string> names = FromTheTop();
+    return names.empty() ? std::string() : names.front();
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    const QEvent::Type type = Event->type();
+    if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::ZOrderChange) return false;
+    auto* window = qobject_cast<QWidget*>(Watched);
+    if (!window || !window->isWindow()) return false;
+    std::erase_if(FStack, [&](const QPointer<QWidget>& w) { return !w || w == window; });
+    FStack.emplace_back(window);
+    return false;
+  }
+
+ private:
+  std::vector<QPointer<QWidget>> FStack;  // lowest first
+};
+
+// Lets every reaction already on its way happen: work posted by the code
+// under test (a zero timer) and the activation it asked of the window system.
+// A negative check made after it cannot pass only because it came too early.
+void Settle() {
+  for (int round = 0; round < 3; ++round) {
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached; }, 2000));
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+}
+
+// Makes Window the active one (as a click would) within a bounded wait.
+::testing::AssertionResult Activate(QWidget& Window) {
+  Window.activateWindow();
+  if (QTest::qWaitForWindowActive(&Window, 2000)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Window.windowTitle().toStdString() << " did not become active";
+}
 
 struct TPlacementCase {
   const char* What;
@@ -216,10 +278,13 @@ namespace {
 // the tool keeps the buttons of a window of its own. A window already shown
 // stays shown.
 TEST(KeepInFrontOfOwner, AToolBecomesATransientWindowOfItsOwner) {
+  TClickStacking stacking;
   QMainWindow owner;
+  owner.setWindowTitle(QStringLiteral("owner"));
   owner.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
   auto* tool = new QMainWindow;
+  tool->setWindowTitle(QStringLiteral("tool"));
   tool->show();
   KeepInFrontOfOwner(*tool, &owner);
   EXPECT_EQ(tool->parentWidget(), &owner);
@@ -232,32 +297,30 @@ TEST(KeepInFrontOfOwner, AToolBecomesATransientWindowOfItsOwner) {
   EXPECT_EQ(tool->windowHandle()->transientParent(), owner.windowHandle());
 
   // Window managers that stack by the last click alone: each time the owner
-  // becomes active, the tool and the box it shows are raised over it again.
+  // becomes active, the tool and the box it shows come over it again.
   auto* box = new QDialog(tool);
+  box->setWindowTitle(QStringLiteral("box"));
   box->show();
-  struct TRaises : QObject {
-    int Count = 0;
-    bool eventFilter(QObject*, QEvent* Event) override {
-      Count += Event->type() == QEvent::ZOrderChange;
-      return false;
-    }
-  } toolRaises, boxRaises;
-  tool->installEventFilter(&toolRaises);
-  box->installEventFilter(&boxRaises);
-  QEvent activate(QEvent::WindowActivate);
-  QCoreApplication::sendEvent(&owner, &activate);
-  EXPECT_EQ(toolRaises.Count, 1);
-  EXPECT_EQ(boxRaises.Count, 1);
-  // Made a tool twice, it is still raised once; hidden, it stays hidden.
+  using TOrder = std::vector<std::string>;
+  ASSERT_TRUE(Activate(*tool));
+  ASSERT_TRUE(Activate(owner));
+  Settle();
+  EXPECT_EQ(QApplication::activeWindow(), &owner);
+  EXPECT_EQ(stacking.FromTheTop(), (TOrder{"box", "tool", "owner"}));
+  // Made a tool twice, it still comes over its owner; the owner stays the active one.
   KeepInFrontOfOwner(*tool, &owner);
-  QCoreApplication::sendEvent(&owner, &activate);
-  EXPECT_EQ(toolRaises.Count, 2);
+  ASSERT_TRUE(Activate(*box));
+  ASSERT_TRUE(Activate(owner));
+  Settle();
+  EXPECT_EQ(QApplication::activeWindow(), &owner);
+  EXPECT_EQ(stacking.FromTheTop(), (TOrder{"box", "tool", "owner"}));
+  // Hidden, it stays hidden, and nothing of it comes over the owner.
   tool->hide();
-  QCoreApplication::sendEvent(&owner, &activate);
-  EXPECT_EQ(toolRaises.Count, 2);
+  ASSERT_TRUE(Activate(*box));
+  ASSERT_TRUE(Activate(owner));
+  Settle();
   EXPECT_FALSE(tool->isVisible());
-  tool->removeEventFilter(&toolRaises);
-  box->removeEventFilter(&boxRaises);
+  EXPECT_EQ(stacking.Top(), "owner");
   delete tool;
 }
 
@@ -334,38 +397,42 @@ TEST(WindowOwner, AWindowKeptInFrontOfTheMainWindowIsItsTransientAndNotItsChild)
 // shows: the question comes back to the front (the window cannot be used
 // before the answer); a box of its own does not make it move.
 TEST(StayOverWindowsShownMeanwhile, TheBoxIsActiveAgainAfterAnotherWindowShows) {
+  TClickStacking stacking;
   QDialog box;
   box.setWindowTitle(QStringLiteral("Question"));
   StayOverWindowsShownMeanwhile(box);
   box.show();
-  box.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+  ASSERT_TRUE(Activate(box));
   QWidget late;
   late.setWindowTitle(QStringLiteral("A file's window"));
   late.resize(300, 200);
   late.show();
   late.activateWindow();
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 2000));
+  Settle();
+  EXPECT_EQ(QApplication::activeWindow(), &box);
+  EXPECT_EQ(stacking.Top(), "Question");
   // A modal question opened meanwhile (the file's own question) takes the
-  // answer first: it stays in front.
+  // answer first: it stays active and in front.
   {
     QDialog question;
     question.setWindowTitle(QStringLiteral("How would you like to open this file?"));
     question.setModal(true);
     question.show();
-    question.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&question));
-    QTest::qWait(50);
+    ASSERT_TRUE(Activate(question));
+    Settle();
     EXPECT_EQ(QApplication::activeWindow(), &question);
+    EXPECT_EQ(stacking.Top(), "How would you like to open this file?");
   }
   box.hide();
   // Hidden, it leaves other windows alone.
   QWidget later;
+  later.setWindowTitle(QStringLiteral("later"));
   later.show();
-  later.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&later));
-  QTest::qWait(50);
+  ASSERT_TRUE(Activate(later));
+  Settle();
   EXPECT_EQ(QApplication::activeWindow(), &later);
+  EXPECT_EQ(stacking.Top(), "later");
 }
 
 }  // namespace
