@@ -1,5 +1,7 @@
 #include "launch/ep_launcher.h"
 
+#include <atomic>
+
 #include "analysis/analysis_info.h"
 #include "analysis/progress/progress_panel.h"
 #include "analysis/progress/runtime_progress.h"
@@ -17,6 +19,20 @@
 #include "trees/tree_list.h"
 
 namespace zova {
+
+namespace {
+
+std::atomic<int32_t>& EPRuns() {
+  static std::atomic<int32_t> runs{0};
+  return runs;
+}
+
+}  // namespace
+
+TEPRunMark::TEPRunMark() { ++EPRuns(); }
+TEPRunMark::~TEPRunMark() { --EPRuns(); }
+
+int32_t EPRunsGoingOn() { return EPRuns().load(); }
 
 bool ComputeEPML(std::unique_ptr<TAnalysisInfo> Info) {
   try {
@@ -41,6 +57,12 @@ bool ComputeEPML(std::unique_ptr<TAnalysisInfo> Info) {
       info.MyOriTreeList->SetIsRooted(true);
     }
     IRuntimeProgress* progress = info.GetARP();
+    // Stopped while the data was prepared: nothing starts.
+    if (progress && progress->GetUserCancelled()) {
+      ReleaseRun(std::move(Info));
+      return false;
+    }
+    TEPRunMark preparing;
     if (progress) {
       progress->UpdateRunStatusInfo("Status", "Initializing EP Calculation");
       if (progress->GetIsVisible()) progress->Refresh();
@@ -60,7 +82,9 @@ bool ComputeEPML(std::unique_ptr<TAnalysisInfo> Info) {
       thread->SetCheckCancelFunc([progress](int32_t Percent) { return progress->ProgressCheckCancel(Percent); });
     }
     auto terminator = std::make_shared<TEpThreadTerminator>();
-    thread->OnTerminate = [terminator](TZOVAThread* Sender) {
+    auto running = std::make_shared<TEPRunMark>();
+    thread->OnTerminate = [terminator, running](TZOVAThread* Sender) mutable {
+      running.reset();
       terminator->OnThreadDone(Sender);
       // The run was counted on the main window by the likelihood launcher.
       ReleaseMLRunCount();
@@ -79,9 +103,12 @@ bool ComputeEPML(std::unique_ptr<TAnalysisInfo> Info) {
 }
 
 bool StartEPRun(TLaunchGuard& Run) {
+  TEPRunMark preparing;
   TAnalysisInfo& info = Run.Info();
   TRuntimeProgress* progress = Run.Progress();
   if (!PrepareLikelihoodSubset(info, *progress, dtdoEpML, true)) return false;
+  // The user's Stop (or close of the progress window) while the data was prepared.
+  if (progress->GetUserCancelled()) return false;
   progress->AddAnalysisOptions("No. of Seqs", FormatCount(info.NoOfSeqs), false);
   progress->AddAnalysisOptions("No. of Sites", FormatCount(info.NoOfSites), false);
   TMLRunCount count(info.NumberOfThreads > 1);

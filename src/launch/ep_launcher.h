@@ -7,6 +7,7 @@
 // completion handler and undoes the run's count on the main window.
 // User-interface thread only.
 
+#include <cstdint>
 #include <memory>
 
 namespace zova {
@@ -14,10 +15,28 @@ namespace zova {
 class TAnalysisInfo;
 class TLaunchGuard;
 
+inline constexpr char MsgEPRunGoesOn[] =
+    "An evolutionary probabilities (EP) calculation is running. Wait until it has ended, or stop it, before "
+    "starting another one.";
+
 // Takes the run over. True when the thread was started; false when the user
-// declined to define an outgroup (said so; the run is freed). Other
-// failures raise, the run freed.
+// declined to define an outgroup (said so; the run is freed) or stopped the
+// run while its data was prepared (the run is freed). Other failures raise,
+// the run freed.
 bool ComputeEPML(std::unique_ptr<TAnalysisInfo> Info);
+
+// EP runs begun (from the start of their data preparation) that have not
+// ended: while one goes on, no second one is started.
+int32_t EPRunsGoingOn();
+
+// One EP run going on, for as long as the mark lives.
+class TEPRunMark {
+ public:
+  TEPRunMark();
+  ~TEPRunMark();
+  TEPRunMark(const TEPRunMark&) = delete;
+  TEPRunMark& operator=(const TEPRunMark&) = delete;
+};
 
 // The time-tree wizard's EP run, its options chosen: prepares the data of
 // the user tree (UserTreeFile), counts the run on the main window and

@@ -9,12 +9,13 @@
 
 #include "analysis/on_screen_tree.h"
 #include "analysis/tree_pack.h"
+#include "common/stat_functions.h"
+#include "launch/ep_launcher.h"
 #include "launch/ml_launch_support.h"
 #include "launch/ml_launcher.h"
 #include "launch_test_support.h"
 #include "likelihood/model_info.h"
 #include "likelihood/phangorn_nodes.h"
-#include "common/stat_functions.h"
 #include "mlanalysis/ml_clock_test_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/model_info_list.h"
@@ -158,9 +159,8 @@ TEST_F(MLLaunch, AClockTestRunsOnTheTreeOnScreen) {
     T.Title = "Tree Explorer";
     return true;
   });
-  const test::TOptionChoices choices = {{"Tree to Use", UseOnScreenTreeItem},
-                                        {"Model/Method", "Jukes-Cantor model"},
-                                        {"Number of Threads", "1"}};
+  const test::TOptionChoices choices = {
+      {"Tree to Use", UseOnScreenTreeItem}, {"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}};
   std::vector<std::string> offered;
   Dialog->SetScript([&](TAnalysisPrefs& P) {
     for (int32_t r = 1; r < P.GridRowCount(); ++r)
@@ -175,9 +175,9 @@ TEST_F(MLLaunch, AClockTestRunsOnTheTreeOnScreen) {
   const std::string onScreenLnL = Recorder.Trees[0].Info->LogLikelihoodWithoutClock;
   const std::string onScreenClockLnL = Recorder.Trees[0].Info->LogLikelihoodWithClock;
   // The same tree from a file.
-  AnswerWithTreeFile(WriteTree(Newick), {{"Tree to Use", "Use tree from file"},
-                                         {"Model/Method", "Jukes-Cantor model"},
-                                         {"Number of Threads", "1"}});
+  AnswerWithTreeFile(
+      WriteTree(Newick),
+      {{"Tree to Use", "Use tree from file"}, {"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}});
   Perform({ppMLClock});
   WaitUntil([&] { return Recorder.Count() > 1 || !Dialogs.Shown().empty(); }, 60000);
   ASSERT_EQ(Recorder.Trees.size(), 2u) << ::testing::PrintToString(Messages());
@@ -220,6 +220,44 @@ TEST_F(MLLaunch, AnEPRunWithoutAnOutgroupIsDeclinedAndUncounted) {
   EXPECT_TRUE(Recorder.Trees.empty());
   EXPECT_TRUE(Uncounted());
   EXPECT_TRUE(AllProgressWindowsGone());
+}
+
+// The user's Stop (the progress window's Stop or close) while an EP run's
+// data is prepared, before its thread exists: nothing starts, nothing is
+// asked or shown, the run is undone. A run that starts counts as going on
+// until it ends (no second one meanwhile).
+TEST_F(MLLaunch, AnEPRunStoppedWhileItsDataIsPreparedStartsNothing) {
+  LoadWoodmouseSubset(5, 200);
+  const std::string tree = WriteTree("(((No305,No304),No306),(No0906S,No0908S));");
+  TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+  for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = (*all)[i]->GetName() == "No0908S";
+  int asked = 0;
+  const TOutputPromptFunc previous =
+      SetOutputPrompt([&](std::string&, bool, TExportType, const TExportTypeSet&) { return ++asked, EXtext; });
+  const test::TOptionChoices choices = {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}};
+  AnswerWithTreeFile(tree, choices);
+  Dialog->SetScript([this, tree, choices](TAnalysisPrefs& P) {
+    const TModalResult result = test::WithTreeFile(P, tree, choices);
+    Views.back()->Owner->Stop();
+    return result;
+  });
+  Perform({ppAncSeq, ppML, ppEpML});
+  EXPECT_EQ(EPRunsGoingOn(), 0);
+  WaitUntil([] { return false; }, 300);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(Recorder.TextPages.empty());
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  EXPECT_TRUE(Uncounted());
+  EXPECT_TRUE(AllProgressWindowsGone());
+  // Not stopped: the run goes on from the start of its thread to its end.
+  AnswerWithTreeFile(tree, choices);
+  Perform({ppAncSeq, ppML, ppEpML});
+  EXPECT_EQ(EPRunsGoingOn(), 1);
+  WaitUntil([&] { return !Recorder.TextPages.empty() || !Dialogs.Shown().empty(); }, 60000);
+  SetOutputPrompt(previous);
+  EXPECT_EQ(Recorder.TextPages.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(EPRunsGoingOn(), 0);
+  EXPECT_TRUE(Uncounted());
 }
 
 TEST_F(MLLaunch, ModelSelectionShowsItsTableWithEveryModelInBicOrder) {

@@ -5,6 +5,7 @@
 #include "app/shell/analysis_commands.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "launch/ep_launcher.h"
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -209,6 +210,10 @@ void TTimeTreeCommands::Run(TTimeTreeCommand Command, const std::string& Sender)
       kind = dtdoRatelinkML;
       break;
     case TTimeTreeCommand::EvolutionaryProbs:
+      if (EPRunsGoingOn() > 0) {
+        Dialogs().MessageDlg(MsgEPRunGoesOn, TMsgDlgType::mtInformation, {mbOK}, 0);
+        return;
+      }
       if (!guardB() || !FHost.AskUserToActivateDataFile()) return;
       if (!FHost.HasSequenceData()) {
         Dialogs().ShowMessage("The EP calculation uses Maximum Likelihood analysis which requires sequence data.");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/analysis_commands.h"
+#include "launch/ep_launcher.h"
 #include "platform/recording_dialogs.h"
 
 namespace zova {
@@ -96,20 +97,48 @@ TEST(TimeTreeCommands, EachMenuItemOpensItsWizard) {
     std::vector<TProcessType> Pack;
     bool ShowCloseData;
   } cases[] = {
-      {TTimeTreeCommand::VelocronML, "VcdtMlMenu2", true,
-       {K(dtdoVcdtML), "target 1", "pack", "info", "view 0", "show"}, {ppVcdtMl}, true},
-      {TTimeTreeCommand::VelocronML, "VcdtMLMenuItem", false,
-       {K(dtdoVcdtML), "target 1", "pack", "show"}, {ppVcdtMl}, true},
-      {TTimeTreeCommand::VelocronLS, "VelocronOlsMenuItem", true,
-       {K(dtdoVelocronLS), "pack", "info", "view 0", "show"}, {ppVelocronLS}, true},
-      {TTimeTreeCommand::VelocronBlens, "VelocronBLensMenu2", false,
-       {K(dtdoVelocronBLens), K(dtdoVelocronBLens), "pack", "mode 1", "show"}, {ppVelocronBLens}, false},
-      {TTimeTreeCommand::RatelinkBlens, "", true,
-       {K(dtdoRatelinkBlens), "pack", "mode 1", "type 1", K(dtdoRatelinkBlens), "show"}, {ppRatelinkBlens}, false},
-      {TTimeTreeCommand::EvolutionaryProbs, "", true,
-       {K(dtdoEpML), "pack", K(dtdoEpML), "type 2", "info", "view 0", "show"}, {ppEpML}, true},
-      {TTimeTreeCommand::GenerateCalibrations, "", true,
-       {K(dtdoVelocronCalibrations), K(dtdoVelocronCalibrations), "mode 2", "show"}, {}, false},
+      {TTimeTreeCommand::VelocronML,
+       "VcdtMlMenu2",
+       true,
+       {K(dtdoVcdtML), "target 1", "pack", "info", "view 0", "show"},
+       {ppVcdtMl},
+       true},
+      {TTimeTreeCommand::VelocronML,
+       "VcdtMLMenuItem",
+       false,
+       {K(dtdoVcdtML), "target 1", "pack", "show"},
+       {ppVcdtMl},
+       true},
+      {TTimeTreeCommand::VelocronLS,
+       "VelocronOlsMenuItem",
+       true,
+       {K(dtdoVelocronLS), "pack", "info", "view 0", "show"},
+       {ppVelocronLS},
+       true},
+      {TTimeTreeCommand::VelocronBlens,
+       "VelocronBLensMenu2",
+       false,
+       {K(dtdoVelocronBLens), K(dtdoVelocronBLens), "pack", "mode 1", "show"},
+       {ppVelocronBLens},
+       false},
+      {TTimeTreeCommand::RatelinkBlens,
+       "",
+       true,
+       {K(dtdoRatelinkBlens), "pack", "mode 1", "type 1", K(dtdoRatelinkBlens), "show"},
+       {ppRatelinkBlens},
+       false},
+      {TTimeTreeCommand::EvolutionaryProbs,
+       "",
+       true,
+       {K(dtdoEpML), "pack", K(dtdoEpML), "type 2", "info", "view 0", "show"},
+       {ppEpML},
+       true},
+      {TTimeTreeCommand::GenerateCalibrations,
+       "",
+       true,
+       {K(dtdoVelocronCalibrations), K(dtdoVelocronCalibrations), "mode 2", "show"},
+       {},
+       false},
   };
   for (const auto& c : cases) {
     TFixture x;
@@ -132,7 +161,8 @@ TEST(TimeTreeCommands, ARefusedSenderOrANoSaysSoAndMakesNoWizard) {
        "An error has occurred so that the analysis could not be completed: invalid caller for Velocron ML action"},
       {TTimeTreeCommand::VelocronLS,
        "An application error occurred when setting up the Velocron analysis: Invalid caller for Velocron OLS action"},
-      {TTimeTreeCommand::VelocronBlens, "An application error has occurred: invalid caller for Velocron branch lengths action"},
+      {TTimeTreeCommand::VelocronBlens,
+       "An application error has occurred: invalid caller for Velocron branch lengths action"},
   };
   for (const auto& c : cases) {
     TFixture x;
@@ -149,6 +179,13 @@ TEST(TimeTreeCommands, ARefusedSenderOrANoSaysSoAndMakesNoWizard) {
   x.Commands.Execute(TTimeTreeCommand::EvolutionaryProbs, "");
   EXPECT_EQ(x.Message(), MsgOneMultithreadedCalc);
   x.Host.Running = false;
+  {
+    // An EP run goes on (one thread, so uncounted as multi-threaded): no second one.
+    const TEPRunMark running;
+    x.Commands.Execute(TTimeTreeCommand::EvolutionaryProbs, "");
+    EXPECT_EQ(x.Message(), MsgEPRunGoesOn);
+    EXPECT_TRUE(x.Factory.Logs.empty());
+  }
   x.Host.SeqData = false;
   x.Commands.Execute(TTimeTreeCommand::EvolutionaryProbs, "");
   EXPECT_EQ(x.Message(), "The EP calculation uses Maximum Likelihood analysis which requires sequence data.");
