@@ -17,6 +17,63 @@ TOnScreenTreeSource SetOnScreenTreeSource(TOnScreenTreeSource Source) {
   return std::exchange(InstalledOnScreenTreeSource(), std::move(Source));
 }
 
+std::string TreeAnalysisLabel(bool HasAnalysis, TDistTreeDlgOption Operation, bool IsTimeTree) {
+  if (IsTimeTree) return "time tree";
+  if (!HasAnalysis) return "tree";
+  switch (Operation) {
+    case dtdoNJTree:
+      return "NJ tree";
+    case dtdoMETree:
+      return "ME tree";
+    case dtdoMPTree:
+      return "MP tree";
+    case dtdoUPGMATree:
+      return "UPGMA tree";
+    case dtdoMPInferAncSeq:
+    case dtdoMPPredictLivingSeq:
+    case dtdoMPComputeUserTreeBLens:
+      return "MP tree";
+    case dtdoOLSComputeUserTreeBLens:
+    case dtdoOLSComputeUserTreeBLensMetagenomics:
+    case dtdoOLSInteriorBranchTest:
+      return "OLS tree";
+    case dtdoMLTree:
+    case dtdoMLIQTree:
+    case dtdoMLPruvex:
+    case dtdoLbsInference:
+    case dtdoMLComputeUserTreeBLens:
+    case dtdoMLInferAncSeq:
+    case dtdoMLPredictLivingSeq:
+    case dtdoMLGammRates:
+    case dtdoMLInferSiteBySiteRates:
+    case dtdoMLCodonOmega:
+    case dtdoMLClockTest:
+    case dtdoMLClockTestLocal:
+      return "ML tree";
+    case dtdoVelocronML:
+    case dtdoVelocronBLens:
+    case dtdoVelocronLS:
+    case dtdoVelocronCalibrations:
+    case dtdoVcdtML:
+    case dtdoVcdtLS:
+    case dtdoVcdtBlens:
+    case dtdoLbsTiming:
+      return "time tree";
+    case dtdoGeneDupInference:
+      return "gene tree";
+    case dtdoBuildTumorTree:
+      return "clone tree";
+    default:
+      return "tree";
+  }
+}
+
+std::string OnScreenTreeWindowName(const TOnScreenTree& Tree) {
+  std::string name = "\"" + Tree.Title + "\"";
+  if (!Tree.Analysis.empty()) name += " (" + Tree.Analysis + ")";
+  return name;
+}
+
 bool GetOnScreenTree(TOnScreenTree& Tree) {
   const TOnScreenTreeSource& Source = InstalledOnScreenTreeSource();
   if (!Source) return false;

@@ -11,15 +11,25 @@
 #include <functional>
 #include <string>
 
+#include "common/analysis_kinds.h"
+
 namespace zova {
 
 // The choice of "Tree to Use" that takes the tree on screen.
 inline constexpr char UseOnScreenTreeItem[] = "Use tree of the active Tree Explorer";
 
 struct TOnScreenTree {
-  std::string Newick;  // the taxa by their names, with branch lengths where the tree has them
-  std::string Title;   // the window's title, for messages
+  std::string Newick;    // the taxa by their names, with branch lengths where the tree has them
+  std::string Title;     // the window's title, for messages
+  std::string Analysis;  // what made the tree ("NJ tree", "time tree"; see TreeAnalysisLabel)
 };
+
+// What made a Tree Explorer's tree, in words that tell windows of the same
+// title apart: "time tree" for a timed tree, else the method's abbreviation
+// and "tree" ("NJ tree", "ML tree"); "tree" without an analysis (a tree file).
+std::string TreeAnalysisLabel(bool HasAnalysis, TDistTreeDlgOption Operation, bool IsTimeTree);
+// The window's title followed by its analysis in parentheses, for questions.
+std::string OnScreenTreeWindowName(const TOnScreenTree& Tree);
 
 // Fills Tree and answers true when a Tree Explorer shows a tree.
 using TOnScreenTreeSource = std::function<bool(TOnScreenTree& Tree)>;

@@ -226,9 +226,9 @@ std::string TDiviZezoWizard::ChooseTree(const std::string& Title, const std::str
   if (GetOnScreenTree(shown) && !Trim(shown.Newick).empty()) {
     // Several Tree Explorers may be open: the question names the one whose tree is taken.
     const TModalResult answer = Dialogs().QuestionDlg(
-        "Tree to Time", "Time the tree of the Tree Explorer \"" + shown.Title + "\", or choose a tree file?",
-        TMsgDlgType::mtConfirmation, {{"Use That Tree", mrYes}, {"Choose a File...", mrNo}, {"Cancel", mrCancel}},
-        0);
+        "Tree to Time",
+        "Time the tree of the Tree Explorer " + OnScreenTreeWindowName(shown) + ", or choose a tree file?",
+        TMsgDlgType::mtConfirmation, {{"Use That Tree", mrYes}, {"Choose a File...", mrNo}, {"Cancel", mrCancel}}, 0);
     if (answer == mrCancel) return {};
     if (answer == mrYes) {
       FShownTreeFolder = TPrivateFolder(std::string(), "zova-wizard-tree-");
@@ -247,7 +247,7 @@ bool TDiviZezoWizard::LoadTreeWithData() {
   TAnalysisInfo& info = *FAnalysisInfo;
   std::error_code ec;
   const std::string file = ChooseTree("Please select the newick tree file to load", "NWK", NewickFilesFilter,
-                                          std::filesystem::current_path(ec).string());
+                                      std::filesystem::current_path(ec).string());
   if (file.empty()) {
     UpdateView(ttpsLoadTree);
     return false;
@@ -269,8 +269,9 @@ bool TDiviZezoWizard::LoadTreeWithData() {
 bool TDiviZezoWizard::LoadTreeWithoutData() {
   TAnalysisInfo& info = *FAnalysisInfo;
   info.SetMyOriTreeList(std::make_unique<TTreeList>());
-  TGuiTreeLoader loader([this](const std::string& Title, const std::string& DefaultExt, const std::string& Filter,
-                               const std::string& InitialDir) { return ChooseTree(Title, DefaultExt, Filter, InitialDir); });
+  TGuiTreeLoader loader(
+      [this](const std::string& Title, const std::string& DefaultExt, const std::string& Filter,
+             const std::string& InitialDir) { return ChooseTree(Title, DefaultExt, Filter, InitialDir); });
   TLoaderView view(info);
   if (loader.LoadTree(view, "")) return true;
   const std::string msg = Trim(loader.GetMsg());

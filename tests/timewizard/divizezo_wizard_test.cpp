@@ -476,6 +476,7 @@ TEST_F(Wizard, TheTreeStepOffersTheTreeOfTheTreeExplorerItNames) {
   TOnScreenTreeSource previous = SetOnScreenTreeSource([&newick](TOnScreenTree& T) {
     T.Newick = newick;
     T.Title = "ZOVA: Tree Explorer (woodmice.nwk)";
+    T.Analysis = "ML tree";
     return true;
   });
   struct TCase {
@@ -491,7 +492,10 @@ TEST_F(Wizard, TheTreeStepOffersTheTreeOfTheTreeExplorerItNames) {
     ASSERT_TRUE(w->LoadTree()) << ::testing::PrintToString(Messages());
     ASSERT_GT(Dialogs.Shown().size(), asked);
     const auto question = Dialogs.Shown()[asked];
-    EXPECT_NE(question.Msg.find("\"ZOVA: Tree Explorer (woodmice.nwk)\""), std::string::npos) << question.Msg;
+    // The title alone may be that of several windows: the analysis comes with it.
+    EXPECT_NE(question.Msg.find("Tree Explorer \"ZOVA: Tree Explorer (woodmice.nwk)\" (ML tree), or"),
+              std::string::npos)
+        << question.Msg;
     EXPECT_EQ(Steps.back(), ttpsDoOutgroup);
     const TTreeList& trees = *w->AnalysisInfo()->MyOriTreeList;
     ASSERT_EQ(trees.NoOfTrees(), 1);

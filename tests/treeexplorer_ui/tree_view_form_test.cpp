@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "analysis/on_screen_tree.h"
 #include "common/main_menu_preferences.h"
@@ -986,10 +987,12 @@ TEST(TreeViewOnScreenTree, TheWindowOfARunGivesItsTreeToTheAnalyses) {
   TOnScreenTree none;
   EXPECT_FALSE(GetOnScreenTree(none)) << "no Tree Explorer yet";
   TStringList seqs;
-  const std::pair<const char*, std::function<void()>> runs[] = {
-      {"neighbor-joining", [] { ShowDistTree(test::NJResult()); }},
-      {"maximum likelihood", [&seqs] { ShowMLTree(test::MLResult(seqs)); }}};
-  for (const auto& [name, show] : runs) {
+  // The windows share a title; what made each tree tells them apart.
+  const std::tuple<const char*, std::function<void()>, const char*> runs[] = {
+      {"neighbor-joining", [] { ShowDistTree(test::NJResult()); }, "NJ tree"},
+      {"maximum likelihood", [&seqs] { ShowMLTree(test::MLResult(seqs)); }, "ML tree"},
+      {"time tree", [] { ShowVelocronBLenResults(test::BLensRun()); }, "time tree"}};
+  for (const auto& [name, show, analysis] : runs) {
     SCOPED_TRACE(name);
     const size_t before = windows.size();
     show();
@@ -998,6 +1001,7 @@ TEST(TreeViewOnScreenTree, TheWindowOfARunGivesItsTreeToTheAnalyses) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     TOnScreenTree shown;
     ASSERT_TRUE(GetOnScreenTree(shown)) << "the last window shown";
+    EXPECT_EQ(shown.Analysis, analysis);
     TTreeList read;
     ASSERT_TRUE(read.ImportFromNewick(shown.Newick)) << shown.Newick;
     EXPECT_EQ(read.NoOfOTUs(), w.Model().OriTree->NoOfOTUs());

@@ -1,29 +1,14 @@
 // TTreeViewForm: building the window, the tabs and boxes, showing and
 // closing, and the loading operations of ITreeViewWindow.
 
-#include "common/error_handling.h"
 #include "treeexplorer/ui/tree_view_form.h"
 
-#include "divtime/ui/calibration_dlg.h"
-
-#include "analysis/divizezo_wizard.h"
-#include "treedraw/custom_divizezo_box.h"
-#include "treeexplorer/calibration_tree.h"
-
-#include <QCursor>
-
-#include "explorers/taxon_dialogs_rules.h"
-#include "links/iqtree_wizard_rules.h"
-#include "links/ui/iqtree_results_host.h"
-#include "links/ui/iqtree_results_menu.h"
-
 #include <fmt/format.h>
-
-#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,23 +28,28 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 #include <filesystem>
 
 #include "analysis/analysis_info.h"
+#include "analysis/divizezo_wizard.h"
 #include "analysis/on_screen_tree.h"
-#include "explorers/taxon_dialogs_rules.h"
 #include "analysis/progress/runtime_progress.h"
 #include "browser/ui/zova_browser_frm.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/main_menu_preferences.h"
 #include "common/string_utils.h"
 #include "common/taxon_names.h"
-#include "explorers/taxon_dialogs_rules.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
+#include "divtime/ui/calibration_dlg.h"
 #include "explorers/taxon_dialogs_rules.h"
+#include "links/iqtree_wizard_rules.h"
+#include "links/ui/iqtree_results_host.h"
+#include "links/ui/iqtree_results_menu.h"
 #include "parsimony/avg_mp_blens_thread.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
@@ -69,11 +59,12 @@
 #include "platform_qt/window_placement.h"
 #include "results/ui/form_storage.h"
 #include "results/ui/write_output_dlg.h"
+#include "treedraw/custom_divizezo_box.h"
 #include "treedraw/ui/tree_box.h"
+#include "treeexplorer/calibration_tree.h"
 #include "treeexplorer/rate_results_display.h"
 #include "treeexplorer/tree_fit_rules.h"
 #include "treeexplorer/tree_view_caption.h"
-#include "explorers/taxon_dialogs_rules.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_help.h"
@@ -519,8 +510,7 @@ bool TTreeViewForm::ShowIQTreeTreeTab(uint64_t LinkId, bool Consensus) {
   for (QWidget* top : QApplication::topLevelWidgets()) {
     auto* form = qobject_cast<TTreeViewForm*>(top);
     if (!form || form->FIQTreeLinkId != LinkId) continue;
-    const int consensus =
-        form->BootConsensusTabIndex >= 0 ? form->BootConsensusTabIndex : form->ConsensusTreeTabIndex;
+    const int consensus = form->BootConsensusTabIndex >= 0 ? form->BootConsensusTabIndex : form->ConsensusTreeTabIndex;
     form->ShowOnTab(Consensus ? consensus : form->OriTreeTabIndex);
     form->raise();
     form->activateWindow();
@@ -655,7 +645,7 @@ void TTreeViewForm::showEvent(QShowEvent* Event) {
   // closed), else the active data, and fits its tree.
   if (Event->spontaneous()) return;
   const TAnalysisInfo* info = FModel->AnalysisInfo();
-  const std::string source = !info                          ? DataHost().GetDataFileName()
+  const std::string source = !info                         ? DataHost().GetDataFileName()
                              : !info->DataFilename.empty() ? info->DataFilename
                                                            : FModel->SourceDataFileName();
   setWindowTitle(QString::fromStdString(TreeExplorerWindowTitle(source)));
@@ -686,7 +676,8 @@ void TTreeViewForm::DisableExportAllTrees() {
 }
 
 std::string TTreeViewForm::AskForTreeFile() {
-  const std::string filter = "Newick Trees and Tree Sessions (*.nwk *.tre *.newick *.treefile *.ztsx *.zts);;All Files (*)";
+  const std::string filter =
+      "Newick Trees and Tree Sessions (*.nwk *.tre *.newick *.treefile *.ztsx *.zts);;All Files (*)";
   if (AskOpenFile) return AskOpenFile("Open a Tree File", filter);
   return QFileDialog::getOpenFileName(this, "Open a Tree File", {}, QString::fromStdString(filter)).toStdString();
 }
@@ -811,8 +802,8 @@ void TTreeViewForm::KeepNamesInView(TTreeBox& Box) {
     int32_t right = 0;
     for (int32_t i = 1; i <= Box.NoOfOTUs(); ++i)
       if (const TpNode n = Box.GetNode(i); n && !n->Hidden)
-        right = std::max(right, Box.GetLeftMargin() + n->Position.X + 2 * Box.GetLineWidth(n) + n->NameSize.X +
-                                    NameGapAndFrame);
+        right = std::max(
+            right, Box.GetLeftMargin() + n->Position.X + 2 * Box.GetLineWidth(n) + n->NameSize.X + NameGapAndFrame);
     return right;
   };
   for (int step = 0; step < 3; ++step) {
@@ -1181,6 +1172,9 @@ void InstallTreeViewForms() {
     if (!form) return false;
     Found.Newick = form->Model().OnScreenTreeNewick();
     Found.Title = form->windowTitle().toStdString();
+    const TAnalysisInfo* info = form->Model().AnalysisInfo();
+    Found.Analysis = TreeAnalysisLabel(info != nullptr, info ? info->InitialUsrOperation : dtdoUnknown,
+                                       form->Model().IsVelocronTree() || form->Model().ShowsLbsTimeTree());
     return !Found.Newick.empty();
   });
   // The old workbook format holds too few rows for the longest rate tables.
