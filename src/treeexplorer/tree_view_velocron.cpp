@@ -131,6 +131,9 @@ void TTreeViewModel::ConnectVelocronTimes() {
 void TTreeViewModel::RestoreVelocronResult() {
   DivizezoFlags.Include(tttVelocronMain);
   SessionHasDivizezo = true;
+  // The session keeps the outgroup's taxa; its inner nodes, which carry no
+  // time of their own, are marked again so that they show none.
+  if (VelocronTree->GetIsOutgroup()) VelocronTree->MarkOutgroupNodes();
   const TTreeData* engineTree = VelocronComputer ? VelocronComputer->GetTreeData() : nullptr;
   if (!engineTree || VelocronComputer->Empty()) return;
   if (engineTree->NoOfOTUs() != VelocronTree->NoOfOTUs())

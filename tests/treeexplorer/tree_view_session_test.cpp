@@ -16,9 +16,11 @@
 #include "parsimony/parsim_data.h"
 #include "parsimony/parsim_info_services.h"
 #include "scratch_dir.h"
+#include "treeexplorer/time_tree_run.h"
+#include "treeexplorer/treeexplorer_test_support.h"
+#include "trees/calibration_records.h"
 #include "trees/splits.h"
 #include "trees/tree_list.h"
-#include "treeexplorer/treeexplorer_test_support.h"
 
 namespace zova {
 namespace {
@@ -115,6 +117,55 @@ TEST(TreeSession, ATimeTreeSavesAndReopens) {
   EXPECT_EQ(FirstDifference(SaveOf(b.Model, dir / "again.ztsx"), first), std::string::npos);
 }
 
+// A time tree reopens as it was shown: the axis keeps its title, and the
+// outgroup's inner node (no time of its own) keeps showing none.
+TEST(TreeSession, ATimeTreeReopensWithItsAxisTitleAndOutgroup) {
+  test::TTempDir dir;
+  TTestExplorer a;
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("((((A:1,B:1):1,C:2):1,D:3):1,(O1:0.5,O2:0.5):3.5);"));
+  std::string err;
+  ASSERT_TRUE(a.Model.ImportTreeList(std::move(list), "t.nwk", err)) << err;
+  a.Ori.SetOutgroup(a.Ori.FindNodeId("O1"), true);
+  a.Ori.SetOutgroup(a.Ori.FindNodeId("O2"), true);
+  TCalibrations calibrations;
+  auto c = std::make_unique<TCalibrationTime>();
+  c->NodeA = "A";
+  c->NodeB = "D";
+  c->SetCalibrationCategory(ccFixedTime);
+  c->SetMinTime(30);
+  c->SetMaxTime(30);
+  ASSERT_TRUE(a.Ori.FinalizeCalibration(*c));
+  calibrations.Add(std::move(c));
+  a.Model.ComputeDivizezo(&calibrations);
+  ASSERT_TRUE(a.Model.IsVelocronTree());
+  SaveOf(a.Model, dir / "time.ztsx");
+  TTestExplorer b;
+  b.Model.RetrieveSession(dir / "time.ztsx");
+  ASSERT_TRUE(b.Model.IsVelocronTree());
+  EXPECT_EQ(a.Velocron.TimeUnit, "Divergence Time");
+  EXPECT_EQ(b.Velocron.TimeUnit, a.Velocron.TimeUnit);
+  EXPECT_EQ(b.Velocron.ShowTimeScale, a.Velocron.ShowTimeScale);
+  EXPECT_EQ(b.Velocron.ShowDivergenceTimes, a.Velocron.ShowDivergenceTimes);
+  ASSERT_EQ(b.Velocron.GetNoOfNodes(), a.Velocron.GetNoOfNodes());
+  bool outgroupNode = false;
+  for (int32_t i = a.Velocron.NoOfOTUs() + 1; i <= a.Velocron.GetNoOfNodes(); ++i) {
+    const std::string clade = test::Clade(a.Velocron, i);
+    int32_t j = b.Velocron.NoOfOTUs() + 1;
+    while (j <= b.Velocron.GetNoOfNodes() && test::Clade(b.Velocron, j) != clade) ++j;
+    ASSERT_LE(j, b.Velocron.GetNoOfNodes()) << clade;
+    SCOPED_TRACE(clade);
+    EXPECT_EQ(b.Velocron.GetNode(j)->Outgroup, a.Velocron.GetNode(i)->Outgroup);
+    EXPECT_NEAR(b.Velocron.GetDivergenceTime(j), a.Velocron.GetDivergenceTime(i), 1e-9);
+    if (clade == "O1,O2") {
+      outgroupNode = true;
+      EXPECT_TRUE(a.Velocron.GetNode(i)->Outgroup);
+      EXPECT_NEAR(a.Velocron.GetDivergenceTime(i), 0, 1e-9);
+    }
+  }
+  EXPECT_TRUE(outgroupNode);
+}
+
 TEST(TreeSession, ALikelihoodResultKeepsItsAnalyzer) {
   test::TTempDir dir;
   TStringList seqs;
@@ -168,8 +219,8 @@ TEST(TreeSession, FittingTheConsensusLeavesTheShownLikelihoodTree) {
   ASSERT_TRUE(static_cast<bool>(x.Boot.BLenFunc));
   // Another topology of the ten taxa (t2 and t6 change places).
   TTreeList Other;
-  ASSERT_TRUE(Other.ImportFromNewick("((((t1,t6),t3),(t4,t5)),((t2,t7),(t8,(t9,t10))));",
-                                     &x.Model.AnalysisInfo()->MyOtuNames));
+  ASSERT_TRUE(
+      Other.ImportFromNewick("((((t1,t6),t3),(t4,t5)),((t2,t7),(t8,(t9,t10))));", &x.Model.AnalysisInfo()->MyOtuNames));
   TTreeData T(Other[0]->NoOfOTUs(), true, false, false);
   T.Assign(*Other[0]);
   EXPECT_GT(x.Boot.BLenFunc(T), 0.0);
