@@ -2,10 +2,13 @@
 """Lists the places in src/ where the text of a C++ exception can reach a user,
 as file:line and the line; exits 1 if there is any.
 
-The rule: an exception that is caught (catch (T& e)), or handed to a function
-as a std::exception, is shown to a user through UserErrorText (or
-ShowErrorMessage, which uses it), never by its what(). A what() of that
-exception is allowed only
+The rule: an exception that is caught (catch (T& e), catch (T const& e)),
+another name bound to it (const std::exception& err = e), or one handed to a
+function (a parameter of any kind but the program's own errors whose what()
+the function calls: std::exception, std::runtime_error, a template's type),
+is shown to a user through UserErrorText (or ShowErrorMessage, which uses
+it), never by its what(). So is what() in a macro's definition, which stands
+for the handler it is used in. A what() of that exception is allowed only
 
   - when T is one of the program's own error classes, whose messages are
     written for the user: EZovaError, EPlatformError and every class that
@@ -42,8 +45,18 @@ OWN_ROOTS = {"EZovaError", "EPlatformError"}
 HELPER_FILE = os.path.join("src", "common", "error_handling.cpp")
 DEVELOPER_STREAMS = re.compile(r"std::cerr|std::clog|\bstderr\b|\bqDebug\s*\(|\bqWarning\s*\(|\bqCritical\s*\(")
 CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+(\w+)(?:\s+final)?\s*:\s*([^{;]*)\{")
-CATCH = re.compile(r"\bcatch\s*\(\s*(?:const\s+)?([\w:]+)\s*&\s*(\w+)\s*\)\s*\{")
-EXCEPTION_PARAM = re.compile(r"(?<!catch)\(\s*[^()]*?\bconst\s+std::exception\s*&\s*(\w+)\s*[,)]")
+CATCH = re.compile(r"\bcatch\s*\(\s*(?:const\s+)?([\w:]+)(?:\s+const)?\s*&\s*(\w+)\s*\)\s*\{")
+# A parenthesised list followed by a body: a function's or a lambda's head.
+FUNCTION_HEAD = re.compile(
+    r"(\b\w+\s*)?\(([^()]*)\)\s*(?:const\b\s*|noexcept\b\s*|override\b\s*|final\b\s*|mutable\b\s*)*"
+    r"(?:->\s*[\w:<>,\s*&]+?\s*)?\{")
+NOT_FUNCTIONS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignof"}
+# One parameter taken by reference: its type's last name and the name.
+REFERENCE_PARAM = re.compile(
+    r"^\s*(?:const\s+)?(?:typename\s+)?((?:[\w]+::)*\w+)(?:<[^<>]*>)?(?:\s+const)?\s*&{1,2}\s*(\w+)\s*(?:=.*)?$", re.S)
+# Another name bound to the handler's exception: const std::exception& err = e;
+ALIAS = r"(?:const\s+)?[\w:]+(?:\s+const)?\s*&&?\s*(\w+)\s*=\s*VAR\s*;"
+MACRO = re.compile(r"^[ \t]*#[ \t]*define[ \t]+\w+(?:\([^)]*\))?((?:[^\n]*\\\n)*[^\n]*)", re.M)
 
 
 def sources(root):
@@ -97,7 +110,8 @@ def statement_around(text, pos, start, end):
 def shown_whats(text, var, start, end):
     """Offsets of var.what() in text[start:end] that may reach a user."""
     found = []
-    for m in re.finditer(r"\b" + re.escape(var) + r"\s*(?:\.|->)\s*what\s*\(\s*\)", text[start:end]):
+    pattern = r"(?:\b" + re.escape(var) + r"|\(\s*" + re.escape(var) + r"\s*\))" if var else r"(?:\b\w+|\))"
+    for m in re.finditer(pattern + r"\s*(?:\.|->)\s*what\s*\(\s*\)", text[start:end]):
         pos = start + m.start()
         if text[:pos].rstrip().endswith("*") and not text[:pos].rstrip().endswith("**"):
             continue  # *e.what(): only whether there is any text
@@ -108,21 +122,54 @@ def shown_whats(text, var, start, end):
     return found
 
 
+def split_params(params):
+    """The parameters of a list, split at the commas outside <...>."""
+    parts, depth, current = [], 0, ""
+    for c in params:
+        depth += c == "<"
+        depth -= c == ">" and depth > 0
+        if c == "," and depth == 0:
+            parts.append(current)
+            current = ""
+        else:
+            current += c
+    return parts + [current]
+
+
+def with_aliases(text, var, start, end):
+    """var and every other name bound to it in text[start:end], each with
+    where it counts from."""
+    names = [(var, start)]
+    for m in re.finditer(ALIAS.replace("VAR", re.escape(var)), text[start:end]):
+        names.append((m.group(1), start + m.end()))
+    return names
+
+
 def handlers(text, own):
     """(variable, body start, body end) of every catch handler and exception
-    parameter whose what() must not be shown."""
+    parameter whose what() must not be shown; the variable "" stands for any
+    what() (a macro's definition)."""
     for m in CATCH.finditer(text):
         if m.group(1).split("::")[-1] in own:
             continue
         open_brace = m.end() - 1
-        yield m.group(2), open_brace, block_end(text, open_brace)
-    for m in EXCEPTION_PARAM.finditer(text):
-        rest = text[m.end():]
-        head = re.match(r"[^;{]*\{", rest)
-        if not head:
-            continue  # a declaration
-        open_brace = m.end() + head.end() - 1
-        yield m.group(1), open_brace, block_end(text, open_brace)
+        end = block_end(text, open_brace)
+        for name, start in with_aliases(text, m.group(2), open_brace, end):
+            yield name, start, end
+    for m in FUNCTION_HEAD.finditer(text):
+        if m.group(1) and m.group(1).strip() in NOT_FUNCTIONS:
+            continue
+        open_brace = m.end() - 1
+        end = None
+        for param in split_params(m.group(2)):
+            p = REFERENCE_PARAM.match(param)
+            if not p or p.group(1) in own:
+                continue
+            end = block_end(text, open_brace) if end is None else end
+            for name, start in with_aliases(text, p.group(2), open_brace, end):
+                yield name, start, end
+    for m in MACRO.finditer(text):
+        yield "", m.start(1), m.end(1)
 
 
 def shown_lines(text, own):
@@ -155,6 +202,17 @@ CASES = [
     ("a helper that takes the exception", 'std::string Text(const std::exception& E) { return E.what(); }', True),
     ("its declaration", "std::string Text(const std::exception& E);", False),
     ("another exception's what() in the handler", "catch (const std::exception& e) { Show(Kept.what()); }", False),
+    ("another name for the caught one",
+     "catch (const std::exception& e) { const std::exception& err = e; Show(err.what()); }", True),
+    ("the const after the type", "catch (std::exception const& e) { Show(e.what()); }", True),
+    ("a helper that takes a runtime_error", "std::string Text(const std::runtime_error& E) { return E.what(); }", True),
+    ("a template helper", "template <class E>\nvoid Report(const E& e) { ShowMessage(e.what()); }", True),
+    ("a generic lambda", "auto Report = [](const auto& e) { ShowMessage(e.what()); };", True),
+    ("a macro", "#define SHOW_FAILURE(x) ShowMessage((x).what())", True),
+    ("a macro over lines", "#define SHOW_FAILURE(x) \\\n  Dialogs().ShowMessage(x.what())", True),
+    ("a macro for a developer's stream", "#define TRACE_FAILURE(x) std::cerr << (x).what()", False),
+    ("a helper that takes an own error", "void Tell(const EZovaError& E) { ShowMessage(E.what()); }", False),
+    ("a helper that takes something else", "void Tell(const std::string& Text) { ShowMessage(Text); }", False),
 ]
 
 
