@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QTest>
-#include <QFontMetrics>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -24,15 +25,15 @@
 #include "divtime/ui/calibration_dlg.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
+#include "tree_view_windows_cleanup.h"
 #include "treedraw/ui/qt_tree_canvas.h"
 #include "treedraw/ui/tree_box.h"
-#include "trees/calibration_density.h"
 #include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "trees/calibration_density.h"
 #include "trees/calibration_records.h"
 #include "trees/tree_list.h"
-#include "tree_view_windows_cleanup.h"
 
 namespace zova {
 namespace {
@@ -173,7 +174,7 @@ TEST_F(TreeViewDivizezo, ComputeDivizezoTimesTheWindowsOwnTreeOnWhatTheWizardHan
 
   struct TCase {
     const char* Name;
-    double FixedRate;  // 0: none
+    double FixedRate;     // 0: none
     double CalibratedAt;  // 0: no calibration; else t3,t5 fixed at this multiple of ape's time
     double Scale;
     const char* Axis;
@@ -237,8 +238,7 @@ TEST_F(TreeViewDivizezo, AFailedLaunchSaysWhyAndKeepsTheTimeTreeShownBefore) {
   const TCase cases[] = {
       {"unknown taxon", 0, "zz",
        "Oh no! The divizezo analysis failed: A calibration names a taxon that is not in the tree: zz"},
-      {"rate 0", 0, nullptr,
-       "Oh no! The divizezo analysis failed: The evolutionary rate is not a positive number"},
+      {"rate 0", 0, nullptr, "Oh no! The divizezo analysis failed: The evolutionary rate is not a positive number"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -246,7 +246,8 @@ TEST_F(TreeViewDivizezo, AFailedLaunchSaysWhyAndKeepsTheTimeTreeShownBefore) {
     w.Model().AnalysisInfo()->UseFixedEvolutionaryRate = !c.NodeB;
     w.Model().AnalysisInfo()->FixedEvolutionaryRate = c.FixedRate;
     TDivizezoWizardLog& log = Compute(w);
-    const std::unique_ptr<TCalibrations> calibrations = c.NodeB ? FixedT3T5(10, c.NodeB) : std::make_unique<TCalibrations>();
+    const std::unique_ptr<TCalibrations> calibrations =
+        c.NodeB ? FixedT3T5(10, c.NodeB) : std::make_unique<TCalibrations>();
     log.Start.Launch(*calibrations, outgroup, 20);
     ASSERT_EQ(Messages().size(), 1u) << ::testing::PrintToString(Messages());
     EXPECT_EQ(Messages()[0], c.Said);
@@ -376,9 +377,17 @@ TEST_F(TreeViewDivizezo, TheEditorsViewCommandsActOnTheLentTree) {
     std::function<void()> Check;
   };
   const TCase cases[] = {
-      {"ViewSwapAction", nullptr, [&] { t.FocusOnNode(node); des1 = t.GetNode(node)->Des1->Index; },
+      {"ViewSwapAction", nullptr,
+       [&] {
+         t.FocusOnNode(node);
+         des1 = t.GetNode(node)->Des1->Index;
+       },
        [&] { EXPECT_NE(t.GetNode(node)->Des1->Index, des1); }},
-      {"ViewFlipAction", nullptr, [&] { t.FocusOnNode(node); des1 = t.GetNode(node)->Des1->Index; },
+      {"ViewFlipAction", nullptr,
+       [&] {
+         t.FocusOnNode(node);
+         des1 = t.GetNode(node)->Des1->Index;
+       },
        [&] { EXPECT_NE(t.GetNode(node)->Des1->Index, des1); }},
       {"ViewTopologyAction", nullptr, [&] { flag = t.GetTopologyOnly(); },
        [&] { EXPECT_NE(t.GetTopologyOnly(), flag); }},
@@ -387,8 +396,7 @@ TEST_F(TreeViewDivizezo, TheEditorsViewCommandsActOnTheLentTree) {
          EXPECT_NE(t.GetShowNodeIds(), flag);
          EXPECT_EQ(w.Action("ActionNodeIdsDisplay")->isChecked(), t.GetShowNodeIds());
        }},
-      {"ViewFindAction", "Nobody", [] {},
-       [&] { EXPECT_EQ(LastMessage(), "No taxon name contains \"Nobody\""); }},
+      {"ViewFindAction", "Nobody", [] {}, [&] { EXPECT_EQ(LastMessage(), "No taxon name contains \"Nobody\""); }},
       {"ViewInfoAction", nullptr, [] {},
        [&] { EXPECT_EQ(LastMessage().rfind("No. of Taxa: 9", 0), 0u) << LastMessage(); }},
       {"ViewResizeAction", "5", [] {},
@@ -451,8 +459,8 @@ TEST_F(TreeViewDivizezo, MappedNamesEndInsideTheEditorsTreePanel) {
     int32_t right = 0;
     for (int32_t i = 1; i <= t.NoOfOTUs(); ++i) {
       const TpNode n = t.GetNode(i);
-      const int32_t name = QFontMetrics(n->PrivateName.empty() ? font : bold)
-                               .horizontalAdvance(QString::fromStdString(n->Name + " "));
+      const int32_t name =
+          QFontMetrics(n->PrivateName.empty() ? font : bold).horizontalAdvance(QString::fromStdString(n->Name + " "));
       const int32_t mapped = QFontMetrics(font).horizontalAdvance(QString::fromStdString(n->PrivateName));
       right = std::max(right, t.GetLeftMargin() + n->Position.X + 2 * t.GetLineWidth(n) + 4 + name + mapped);
     }
@@ -502,10 +510,8 @@ TEST_F(TreeViewDivizezo, ExportedCalibrationsReadBackAsTheyWere) {
     const char* Name;
   };
   const TCase cases[] = {
-      {"t3", "t5", ccFixedTime, 14.4005, 14.4005, ""},
-      {"t2", "t8", ccMinTimeOnly, 3.25, 0, "Smith's split"},
-      {"t1", "t4", ccMaxTimeOnly, 0, 40.5, ""},
-      {"t6", "t7", ccMinMaxTime, 2, 9.75, "crown"},
+      {"t3", "t5", ccFixedTime, 14.4005, 14.4005, ""}, {"t2", "t8", ccMinTimeOnly, 3.25, 0, "Smith's split"},
+      {"t1", "t4", ccMaxTimeOnly, 0, 40.5, ""},        {"t6", "t7", ccMinMaxTime, 2, 9.75, "crown"},
       {"t1", "t3", ccDensityNormal, 0, 0, ""},
   };
   for (const TCase& c : cases) {
@@ -663,6 +669,37 @@ TEST_F(TreeViewDivizezo, ShowingIntervalsOlderThanTheRootKeepsTheNamesInView) {
     }
     EXPECT_LE(right - t.ScrollX(), t.viewport()->width());
   }
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// A time-tree session reopened in a window keeps its axis title.
+TEST_F(TreeViewDivizezo, AReopenedTimeTreeSessionKeepsItsAxisTitle) {
+  TTreeViewForm& w = ShowRun(test::BLensRun(14.400517869034396));
+  ASSERT_TRUE(w.IsShowingVelocronTree());
+  ASSERT_EQ(w.VelocronTree->TimeUnit, "Divergence Time");
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("zova-time-title-" + std::to_string(QCoreApplication::applicationPid()) + ".ztsx"))
+                               .string();
+  std::string msg;
+  ASSERT_TRUE(w.Model().SaveSession(file, msg)) << msg;
+  ASSERT_NE(ShowTreeFromFile(file), nullptr);
+  TTreeViewForm& r = *Windows.back();
+  ASSERT_NE(&r, &w);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&r));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(r.IsShowingVelocronTree());
+  EXPECT_EQ(r.VelocronTree->TimeUnit, "Divergence Time");
+  // What draws the axis with its title.
+  EXPECT_EQ(r.VelocronTree->ShowTimeScale, w.VelocronTree->ShowTimeScale);
+  EXPECT_EQ(r.VelocronTree->IsLinearized, w.VelocronTree->IsLinearized);
+  EXPECT_DOUBLE_EQ(r.VelocronTree->TimeValue, w.VelocronTree->TimeValue);
+  EXPECT_DOUBLE_EQ(r.VelocronTree->TimeFactor, w.VelocronTree->TimeFactor);
+  std::filesystem::remove(file);
 }
 
 }  // namespace
