@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <memory>
@@ -55,7 +56,20 @@ struct THeaderDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-THttpError ErrorFor(CURLcode Code, const TTransfer& T, const std::string& Url, const char* Detail) {
+// Url without its user part ("user:password@"): what a message may show,
+// and what a redirect's next step may use.
+std::string WithoutUserPart(std::string Url) {
+  const size_t scheme = Url.find("://");
+  if (scheme == std::string::npos) return Url;
+  const size_t start = scheme + 3;
+  const size_t end = std::min(Url.find_first_of("/?#", start), Url.size());
+  const size_t at = Url.rfind('@', end == 0 ? 0 : end - 1);
+  if (at != std::string::npos && at >= start && at < end) Url.erase(start, at + 1 - start);
+  return Url;
+}
+
+THttpError ErrorFor(CURLcode Code, const TTransfer& T, const std::string& Address, const char* Detail) {
+  const std::string Url = WithoutUserPart(Address);
   const std::string reason = Detail && *Detail ? Detail : curl_easy_strerror(Code);
   if (T.Cancelled || Code == CURLE_ABORTED_BY_CALLBACK)
     return THttpError(THttpError::hkCancelled, "The request to " + Url + " was cancelled");
@@ -205,12 +219,15 @@ THttpReply HttpGet(const std::string& Url, const THttpOptions& Options) {
     std::string next;
     THttpReply reply = Perform(curl.get(), url, step, nullptr, nullptr, {}, &next);
     if (Options.MaxRedirects <= 0 || reply.Status < 300 || reply.Status > 399 || next.empty()) return reply;
+    // libcurl resolves a relative address with the Basic user and password
+    // in it; they go as the request's credentials, never in an address.
+    next = WithoutUserPart(next);
     if (redirects == Options.MaxRedirects)
-      throw THttpError(THttpError::hkOther, "The request to " + Url + " was redirected more than " +
+      throw THttpError(THttpError::hkOther, "The request to " + WithoutUserPart(Url) + " was redirected more than " +
                                                 std::to_string(Options.MaxRedirects) + " times");
     if (Lowered(next).rfind("https://", 0) != 0)
-      throw THttpError(THttpError::hkOther,
-                       "The request to " + Url + " was redirected to an address that is not https: " + next);
+      throw THttpError(THttpError::hkOther, "The request to " + WithoutUserPart(Url) +
+                                                " was redirected to an address that is not https: " + next);
     if (HttpOriginOf(next) != firstOrigin) step.Headers.clear();
     url = next;
   }

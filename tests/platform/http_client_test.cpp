@@ -254,5 +254,53 @@ TEST(HttpClient, ARedirectToAnotherPortOfTheSameHostCarriesNoKeyOrPassword) {
   EXPECT_EQ(elsewhere[0].find("Authorization"), std::string::npos) << elsewhere[0];
 }
 
+// A relative redirect stays on the service: libcurl builds the next address
+// with the Basic user and password in it, which must neither travel in the
+// address nor show in a message. The next step still goes to the service's
+// own origin, with its credentials.
+TEST(HttpClient, ARelativeRedirectNeverShowsTheUserOrThePassword) {
+  test::TLoopbackHttpsServer service;
+  test::TTempDir dir;
+  THttpOptions o = Quick();
+  o.TotalTimeoutSeconds = 1;
+  o.CaFile = dir / "ca.pem";
+  service.SaveCertificate(o.CaFile);
+  o.BasicUser = "alice";
+  o.BasicPassword = "s3cret";
+  o.AuthAddress = service.BaseUrl() + "/";
+  o.MaxRedirects = 3;
+  service.ScriptRedirect("/start", 302, "/next");
+  service.Script("/next", {200, "done"});
+  service.ScriptRedirect("/lost", 302, "/silent");
+  service.Script("/silent", {200, "", true});
+  EXPECT_EQ(HttpGet(service.BaseUrl() + "/start", o).Body, "done");
+  const std::vector<std::string> steps = service.Requests();
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[1].rfind("GET /next ", 0), 0u) << steps[1];
+  EXPECT_NE(steps[1].find("Authorization: Basic"), std::string::npos) << steps[1];
+
+  // The step after the redirect gets no reply: its message names the address without the user part.
+  const struct {
+    const char* Name;
+    std::string Url;
+  } cases[] = {
+      {"relative redirect", service.BaseUrl() + "/lost"},
+      {"user part in the address asked for",
+       "https://alice:s3cret@127.0.0.1:" + service.BaseUrl().substr(service.BaseUrl().rfind(':') + 1) + "/silent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      HttpGet(c.Url, o);
+      ADD_FAILURE() << "a silent service gave a reply";
+    } catch (const THttpError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.find("s3cret"), std::string::npos) << message;
+      EXPECT_EQ(message.find("alice"), std::string::npos) << message;
+      EXPECT_NE(message.find(service.BaseUrl() + "/silent"), std::string::npos) << message;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zova
