@@ -48,7 +48,8 @@ letters", not counted in the verdict).
 
 --keep DIR keeps each differing run's folder (run.txt: kind, settings and
 description; cmd.sh: the two command lines; raw.fas: the rows before the
-component's replacement). --only runs only the runs whose description or
+component's replacement; cw.log, ours.log, given.log: what each run
+logged). --only runs only the runs whose description or
 settings hold TEXT. --rerun diagnoses the kept runs again (with the current
 engine). The last lines give the table: runs, identical, the differences by
 stage and by drawn setting. Needs clustalw (apt-get install clustalw);
@@ -411,9 +412,12 @@ def make_raw_set(rng):
                 b = min(len(rows[i]), a + rng.randint(5, 60))
                 rows[i] = [(k, c.lower() if a <= p < b else c) for p, (k, c) in enumerate(rows[i])]
         extras.append("lower")
-    prealigned = rng.random() < 0.2
+    # Pre-aligned rows: with Keep Predefined Gaps every gap becomes a
+    # residue, so a wide true alignment is kept only where its cells stay
+    # within a few minutes' run.
+    cols = sorted({k for r in rows for k, _ in r})
+    prealigned = rng.random() < 0.2 and n * (n - 1) / 2 * len(cols) ** 2 <= 8e9
     if prealigned:
-        cols = sorted({k for r in rows for k, _ in r})
         place = {k: p for p, k in enumerate(cols)}
         out = []
         for r in rows:
@@ -640,6 +644,8 @@ def run_clustalw(work, fas, dna, option, out, extra=()):
     args = ["clustalw", "-INFILE=" + fas, "-TYPE=" + ("DNA" if dna else "PROTEIN"), "-OUTPUT=FASTA",
             "-OUTORDER=INPUT", "-OUTFILE=" + out] + as_list(option) + list(extra)
     p = run_program("clustalw", args, work)
+    with open(os.path.join(work, os.path.splitext(out)[0] + ".log"), "w") as f:
+        f.write(p.stdout)
     if not os.path.exists(os.path.join(work, out)):
         last = [l for l in (p.stdout + p.stderr).splitlines() if l.strip()]
         raise RunFailed("clustalw failed: " + (last[-1].strip() if last else "no output"))
