@@ -89,7 +89,8 @@ struct TClustalEngineSettings {
   bool IsNucleotide = false;
   int32_t NoOfThreads = 0;
   // Pairs aligned side by side in vector lanes: 0 as many as the processor
-  // takes (16 with AVX-512, 8 with AVX2); 1 or 8 fewer. The results are the same.
+  // takes (16 with AVX-512, 8 with AVX2); 1, 8 or 16 that many (16 runs on
+  // AVX2 too, as two halves). The results are the same.
   int32_t VectorLanes = 0;
 };
 

@@ -26,8 +26,10 @@ struct TClustalLaneScratch {
   std::vector<uint8_t> SRows, SCols;
 };
 
-// Lanes of the batched passes on this processor (16 with AVX-512, 8 with
-// AVX2, 1: one pair at a time); Requested 1 or 8 asks for fewer.
+// Lanes of the batched passes: Requested 0 as many as the processor takes
+// (16 with AVX-512, 8 with AVX2, 1: one pair at a time); 1, 8 or 16 that many
+// where the processor has AVX2 (16 without AVX-512 runs as two halves of 8,
+// so tests run the AVX-512 code on any AVX2 processor).
 int32_t ClustalPairLanes(int32_t Requested);
 
 // The forward passes of Count (2..Lanes) pairs: a (length N) against Bs[l]
@@ -50,5 +52,24 @@ void ClustalReverseLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustal
 void ClustalStripedHalfPass(int32_t Lanes, int32_t Step, const TClustalScoreMatrix& Mat, int32_t G, int32_t GH,
                             TClustalLaneScratch& S, int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count,
                             const uint8_t* Cols, int32_t N, int32_t EndGap);
+
+// The passes of one width compiled for one instruction set
+// (clustal_lanes_avx2.cpp, clustal_lanes_avx512.cpp), whose functions take
+// the arguments of the calls above without the width.
+struct TClustalLaneKernels {
+  void (*Forward)(const TClustalScoreMatrix& Mat, TClustalLaneScratch& S, const uint8_t* A, int32_t N,
+                  const uint8_t* const* Bs, const int32_t* Ms, const int32_t* Gs, int32_t GH, int32_t Count,
+                  TClustalLocalEnd* Out);
+  void (*Reverse)(const TClustalScoreMatrix& Mat, TClustalLaneScratch& S, const uint8_t* A, const uint8_t* const* Bs,
+                  const int32_t* Gs, int32_t GH, int32_t Count, TClustalLocalEnd* Ends);
+  // The forward half pass only (Step 1).
+  void (*Striped)(const TClustalScoreMatrix& Mat, int32_t G, int32_t GH, TClustalLaneScratch& S, int32_t* H, int32_t* D,
+                  const uint8_t* Rows, int32_t Count, const uint8_t* Cols, int32_t N, int32_t EndGap);
+};
+
+// Lanes 8 or 16.
+TClustalLaneKernels ClustalLaneKernelsAvx2(int32_t Lanes);
+// 16 lanes.
+TClustalLaneKernels ClustalLaneKernelsAvx512();
 
 }  // namespace zova
