@@ -27,10 +27,10 @@ identical row for row and, when not, the first stage that differs:
 The sets: DNA (general time-reversible changes with unequal base
 frequencies) and protein (LG's empirical rates and frequencies), gamma rates
 and invariant sites, 4-300 sequences of 80-2,000 sites (most small or
-medium, the cells of the pairwise stage capped so that a run stays within
-about a minute; a few sets of 100-300 rows, a few of 1,000-2,000 sites),
-root-to-tip depths from near-identical to saturated, insertions and
-deletions along every branch, duplicates, fragments, one very long row,
+medium, the cells of the pairwise stage capped per class so that most runs
+take seconds and the largest a few minutes; some sets of 100-300 rows, some
+of 1,000-2,000 sites), root-to-tip depths from near-identical to saturated,
+insertions and deletions along every branch, duplicates, fragments, one very long row,
 IUPAC codes (R Y K M S W B D H V N) and RNA (U) in DNA, X, B, Z and U in
 protein, lower case, names with "/", "|", blanks and long names, and
 pre-aligned input (the true alignment with its gaps). Both programs get
@@ -49,10 +49,10 @@ letters", not counted in the verdict).
 --keep DIR keeps each differing run's folder (run.txt: kind, settings and
 description; cmd.sh: the two command lines; raw.fas: the rows before the
 component's replacement; cw.log, ours.log, given.log: what each run
-logged). --only runs only the runs whose description or
-settings hold TEXT. --rerun diagnoses the kept runs again (with the current
-engine). The last lines give the table: runs, identical, the differences by
-stage and by drawn setting. Needs clustalw (apt-get install clustalw);
+logged). --only runs only the runs whose description or settings hold
+TEXT. --rerun diagnoses the kept runs again (with the current engine). The
+last lines give the table: runs, identical, the differences by stage, by
+drawn setting and by kind of set. Needs clustalw (apt-get install clustalw);
 tests never run it. At most 5 programs run at a time.
 """
 
