@@ -12,7 +12,10 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +26,7 @@
 #include "data/input_seq_data.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "explorers/ui/taxon_dialogs.h"
+#include "links/ui/qvl_options_dlg.h"
 #include "platform/recording_dialogs.h"
 #include "results/matrix/display_matrix.h"
 #include "results/ui/display_matrix_dlg.h"
@@ -196,8 +200,8 @@ class ResultWindowsDataLifetime : public ::testing::Test {
   // shows the window's own taxa only.
   void ReadTheViewCommands(TTreeViewForm& W, const TWindowKind& Kind) {
     Pages.clear();
-    for (const char* command :
-         {"ActionExportTaxaNames", "ActionExportTreeTabular", "ActionExportCurrentTreeClock", "ActionExportDivizezoNexus"})
+    for (const char* command : {"ActionExportTaxaNames", "ActionExportTreeTabular", "ActionExportCurrentTreeClock",
+                                "ActionExportDivizezoNexus"})
       // A linearized tree has no Nexus time tree: that export says so.
       if (QAction* a = W.Action(command);
           a->isEnabled() && (std::string(command) != "ActionExportDivizezoNexus" || Kind.TimeTree)) {
@@ -376,10 +380,104 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
     }
   }
   // Each command was offered by some kind, so each was read after a data change.
-  EXPECT_EQ(Ran, (std::set<std::string>{"ActionExportTaxaNames", "ActionExportTreeTabular",
-                                        "ActionExportCurrentTreeClock", "ActionExportDivizezoNexus",
-                                        "CaptionDockInTEAction", "ActionDisplaySpeciesNames",
-                                        "ActionActStateExportCurrentSite", "ActionAncStateExportAllSites"}));
+  EXPECT_EQ(Ran,
+            (std::set<std::string>{"ActionExportTaxaNames", "ActionExportTreeTabular", "ActionExportCurrentTreeClock",
+                                   "ActionExportDivizezoNexus", "CaptionDockInTEAction", "ActionDisplaySpeciesNames",
+                                   "ActionActStateExportCurrentSite", "ActionAncStateExportAllSites"}));
+}
+
+// Another file of another kind: 300 protein sites.
+void OpenOtherProteinData(int32_t Count) {
+  auto d = TD_InputSeqData::CreateWithoutGUI();
+  d->SetIsAmino(true);
+  for (int32_t i = 0; i < Count; ++i) d->AddTaxon("other" + std::to_string(i), std::string(300, 'W'), "other_gp");
+  SetActiveSeqData(std::move(d));
+}
+
+// An internal node that Ophrix takes: not the root, 3 tips or more, not in the outgroup.
+int32_t OphrixTarget(TTreeBox& T) {
+  for (int32_t node = T.NoOfOTUs() + 1; node < 2 * T.NoOfOTUs(); ++node) {
+    T.FocusOnNode(node);
+    if (T.FocusedIndex() == node && !T.IsFocusedOnRoot() && T.GetNode(node) && T.GetNode(node)->Size >= 3 &&
+        !T.FocusedOnOutgroup())
+      return node;
+  }
+  return -1;
+}
+
+// The (name, characters) records of the FASTA files of a folder, by file name.
+std::map<std::string, std::vector<std::pair<std::string, std::string>>> FastaFilesIn(const std::string& Folder) {
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> files;
+  for (const auto& e : std::filesystem::directory_iterator(Folder)) {
+    std::ifstream in(e.path());
+    auto& records = files[e.path().filename().string()];
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line[0] == '>')
+        records.emplace_back(line.substr(1), "");
+      else if (!records.empty())
+        records.back().second += line;
+  }
+  return files;
+}
+
+// Launch Ophrix on a clade of each window kind, after a protein file of 300
+// sites was opened and after the data were closed: the settings offer the
+// window's own alignment (DNA, its sites), and its segment files hold the
+// window's own taxa and characters.
+TEST_F(ResultWindowsDataLifetime, OphrixOffersTheWindowsOwnAlignment) {
+  for (const TWindowKind& kind : WindowKinds()) {
+    for (const bool closed : {false, true}) {
+      SCOPED_TRACE(std::string(kind.Name) + (closed ? ", data closed" : ", a protein file opened"));
+      TTreeViewForm* w = ShowOver(kind);
+      ASSERT_NE(w, nullptr);
+      const TStringList own = w->Model().AnalysisInfo()->SequencesToStringList();
+      if (closed)
+        FreeActiveSeqData();
+      else
+        OpenOtherProteinData(Names.Count());
+      struct TCloseOphrixDlg {
+        ~TCloseOphrixDlg() { delete QvlOptionsDlg(); }
+      } closeDlg;
+      TTreeBox& t = *w->Tree();
+      t.IsRooted = true;
+      const int32_t node = OphrixTarget(t);
+      ASSERT_GT(node, 0);
+      w->OphrixActionExecute();
+      ExpectNoMessage("Launch Ophrix");
+      TQvlOptionsDlg* dlg = QvlOptionsDlg();
+      ASSERT_NE(dlg, nullptr);
+      const TQvlActiveData& data = dlg->ActiveData();
+      ASSERT_TRUE(data.Present);
+      EXPECT_FALSE(data.Protein);
+      EXPECT_TRUE(dlg->OphDnaCheckBox->isChecked());
+      ASSERT_GT(own.Count(), 0);
+      const int32_t sites = static_cast<int32_t>(own[0].size());
+      EXPECT_EQ(sites, kind.SequencesFromRun ? Seqs[0].size() : 10u);
+      EXPECT_EQ(data.Sites, sites);
+      ASSERT_TRUE(data.Segments);
+
+      test::TTempDir folder;
+      ASSERT_TRUE(data.Segments(4)(folder.Path().string(), {}));
+      const auto files = FastaFilesIn(folder.Path().string());
+      EXPECT_EQ(files.size(), static_cast<size_t>((sites + 3) / 4));
+      std::string rebuilt0;
+      for (int32_t first = 1; first <= sites; first += 4) {
+        const std::string file =
+            "sites_" + std::to_string(first) + "_to_" + std::to_string(std::min(first + 3, sites)) + ".fas";
+        ASSERT_EQ(files.count(file), 1u) << file;
+        const auto& records = files.at(file);
+        ASSERT_EQ(static_cast<int32_t>(records.size()), Names.Count()) << file;
+        // The writer pads names to a common width.
+        for (size_t i = 0; i < records.size(); ++i)
+          EXPECT_EQ(records[i].first.substr(0, records[i].first.find_last_not_of(' ') + 1),
+                    Names[static_cast<int32_t>(i)]);
+        rebuilt0 += records[0].second;
+      }
+      EXPECT_EQ(rebuilt0, own[0]);
+      test::ReleaseOpenTreeViewWindows();
+      FreeActiveSeqData();
+    }
+  }
 }
 
 }  // namespace

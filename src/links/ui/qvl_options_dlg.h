@@ -75,6 +75,7 @@ class TQvlOptionsDlg : public QDialog {
   void SetActiveAlignmentEnabled(bool Value);
   // The active data's facts through the setters above (none: only a folder).
   void SetActiveData(TQvlActiveData Data);
+  const TQvlActiveData& ActiveData() const { return FData; }
   int32_t CladeSize = 0;
   int32_t NumTaxaInTree = 0;
   std::string TargetNodeName;

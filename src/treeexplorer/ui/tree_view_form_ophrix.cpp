@@ -1,10 +1,17 @@
 // The Tree Explorer's Ophrix command: the focused clade, checked, named and
-// handed with the rooted tree and the active data's facts to the Ophrix
-// settings window, which runs the analysis.
+// handed with the rooted tree and the facts of the window's own data (its
+// descriptor's taxa, not the data open now) to the Ophrix settings window,
+// which runs the analysis.
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "analysis/analysis_info.h"
 #include "common/error_handling.h"
+#include "common/string_list.h"
 #include "data/input_seq_data.h"
 #include "explorers/seq_data_export_thread.h"
 #include "links/ui/qvl_options_dlg.h"
@@ -34,29 +41,58 @@ std::string OphrixFocusRefusal(const TTreeBox& T) {
   return {};
 }
 
-// The active alignment's facts and its FASTA writers. A writer holds the
-// data from the launch until it has run, and refuses data closed meanwhile.
-TQvlActiveData OphrixActiveData() {
+// The alignment of the window's own analysis: its taxa, in analysis order,
+// with all their sites, kept by the settings window's writers.
+struct TOphrixAlignment {
+  std::vector<std::pair<std::string, std::string>> Taxa;
+  bool Protein = false;
+};
+
+bool OphrixDataIsProtein(const TAnalysisInfo& Info) {
+  try {
+    return Info.isAminoAcid();
+  } catch (const std::exception&) {
+    // A descriptor without its option packs still has its characters to tell.
+    for (const TOtuInfo* otu : Info.MyUsedOtuInfos)
+      if (const char* seq = otu ? otu->GetSequence() : nullptr)
+        for (const char* c = seq; *c && c - seq < 1000; ++c)
+          if (std::strchr("EFIJLOPQXZefijlopqxz", *c)) return true;
+    return false;
+  }
+}
+
+// Writes the FASTA files of Alignment as the data explorers write them, from
+// a data set of its own (never the one open now).
+bool ExportOphrixSegments(const TOphrixAlignment& Alignment, int32_t Length, const std::string& Folder,
+                          const TNewLineProc& Line) {
+  std::unique_ptr<TD_InputSeqData> data = TD_InputSeqData::CreateWithoutGUI();
+  data->SetIsNuc(!Alignment.Protein);
+  data->SetIsAmino(Alignment.Protein);
+  for (const auto& [name, seq] : Alignment.Taxa) data->AddTaxon(name, seq);
+  data->Initialize();
+  return ExportDataInSegmentsToFastaFiles(data.get(), Folder, Length, Line);
+}
+
+// The facts of the window's own data and the writers of its FASTA files;
+// absent when the window has no sequences of its own (a tree from a file or
+// a session). Its descriptor keeps no genes or domains: none are offered.
+TQvlActiveData OphrixWindowData(const TAnalysisInfo* Info) {
   TQvlActiveData d;
-  TD_InputSeqData* data = D_InputSeqData;
-  if (!data) return d;
-  // The pointer alone could be a set opened later at the freed one's address.
-  const uint64_t serial = ActiveSeqDataSerial();
+  if (!Info || Info->MyUsedOtuInfos.empty()) return d;
+  const TStringList seqs = Info->SequencesToStringList();
+  if (seqs.Count() != static_cast<int32_t>(Info->MyUsedOtuInfos.size()) || seqs[0].empty()) return d;
+  auto alignment = std::make_shared<TOphrixAlignment>();
+  for (int32_t i = 0; i < seqs.Count(); ++i)
+    alignment->Taxa.emplace_back(Info->MyUsedOtuInfos[static_cast<size_t>(i)]->GetName(), seqs[i]);
+  alignment->Protein = OphrixDataIsProtein(*Info);
   d.Present = true;
-  d.Sites = data->GetNoOfSites();
-  d.Protein = data->GetIsAmino();
-  d.Domains = data->GetNoOfDomains();
-  d.Segments = [data, serial](int32_t Length) {
-    return HoldSeqDataForQvlExport(data, serial, [Length](TD_InputSeqData* Data, const std::string& Folder,
-                                                  const TNewLineProc& Line) {
-      return ExportDataInSegmentsToFastaFiles(Data, Folder, Length, Line);
-    });
-  };
-  d.DomainsExport = [data, serial] {
-    return HoldSeqDataForQvlExport(data, serial, [](TD_InputSeqData* Data, const std::string& Folder,
-                                            const TNewLineProc& Line) {
-      return ExportActiveDomainsToFastaFiles(Data, Folder, Line);
-    });
+  d.Sites = static_cast<int32_t>(seqs[0].size());
+  d.Protein = alignment->Protein;
+  d.Domains = 0;
+  d.Segments = [alignment](int32_t Length) -> TQvlFastaExporter {
+    return [alignment, Length](const std::string& Folder, const TNewLineProc& Line) {
+      return ExportOphrixSegments(*alignment, Length, Folder, Line);
+    };
   };
   return d;
 }
@@ -103,7 +139,7 @@ void TTreeViewForm::OphrixActionExecute() {
     dlg->SetNewickString(newick, tips);
     dlg->TargetNodeName = name;
     dlg->SetNumTaxaInTargetClade(tips);
-    dlg->SetActiveData(OphrixActiveData());
+    dlg->SetActiveData(OphrixWindowData(FModel->AnalysisInfo()));
     dlg->show();
   } catch (const std::exception& E) {
     Dialogs().ShowMessage(std::string("Application error when running the Ophrix utility: ") + UserErrorText(E));
