@@ -43,14 +43,15 @@ letters", not counted in the verdict).
 
   bench/clustal_differential.py --seed 7101 --runs 200 [--jobs 5]
       [--cli build/bench/clustal_cli] [--keep DIR] [--only TEXT]
-      [--timeout 600] [--first K]
+      [--timeout 600] [--first K] [--settings="OPTIONS"]
   bench/clustal_differential.py --rerun DIR
 
 --keep DIR keeps each differing run's folder (run.txt: kind, settings and
 description; cmd.sh: the two command lines; raw.fas: the rows before the
 component's replacement; cw.log, ours.log, given.log: what each run
 logged). --only runs only the runs whose description or settings hold
-TEXT. --rerun diagnoses the kept runs again (with the current engine). The
+TEXT. --settings runs each set once under the given options (an
+experiment on one setting; "keepgaps" keeps predefined gaps). --rerun diagnoses the kept runs again (with the current engine). The
 last lines give the table: runs, identical, the differences by stage, by
 drawn setting and by kind of set. Needs clustalw (apt-get install clustalw);
 tests never run it. At most 5 programs run at a time.
@@ -740,14 +741,18 @@ def set_names(path):
 
 
 def one_run(job):
-    index, seed, cli, keep, only, timeout = job
+    index, seed, cli, keep, only, timeout, forced = job
     TIMEOUT[0] = timeout
     TIMES["clustalw"] = TIMES["ours"] = 0.0
-    rng = random.Random("%d/%d" % (seed, index // 2))
+    # With forced settings every run is a set of its own under them.
+    rng = random.Random("%d/%d" % (seed, index if forced is not None else index // 2))
     s = make_raw_set(rng)
     dna, desc = s["dna"], s["desc"]
     picked, options, keep_gaps = [], [], False
-    if index % 2 == 1:
+    if forced is not None:
+        options = [o for o in forced if o != "keepgaps"]
+        keep_gaps = "keepgaps" in forced
+    elif index % 2 == 1:
         picked, options, keep_gaps = draw_settings(random.Random("%d/%d/settings" % (seed, index // 2)), dna,
                                                    s["prealigned"])
     label = " ".join(options + (["keepgaps"] if keep_gaps else [])) or "(defaults)"
@@ -822,6 +827,9 @@ def main():
     ap.add_argument("--only", default="", help="only runs whose description or settings hold this text")
     ap.add_argument("--timeout", type=float, default=600.0, help="seconds one program may take")
     ap.add_argument("--rerun", default="", help="diagnose again the runs kept in this folder")
+    ap.add_argument("--settings", default=None,
+                    help="run every set once under these options instead of defaults and drawn ones "
+                         "(\"keepgaps\" keeps predefined gaps), e.g. --settings=\"-MAXDIV=100 -NOPGAP\"")
     a = ap.parse_args()
     a.cli = os.path.abspath(a.cli)
     if shutil.which("clustalw") is None:
@@ -834,7 +842,8 @@ def main():
     if a.keep:
         a.keep = os.path.abspath(a.keep)
         os.makedirs(a.keep, exist_ok=True)
-    jobs = [(i, a.seed, a.cli, a.keep, a.only, a.timeout) for i in range(a.first, a.first + a.runs)]
+    forced = a.settings.split() if a.settings is not None else None
+    jobs = [(i, a.seed, a.cli, a.keep, a.only, a.timeout, forced) for i in range(a.first, a.first + a.runs)]
     results = []
     start = time.monotonic()
     with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, min(a.jobs, 5))) as pool:
