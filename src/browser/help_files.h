@@ -4,9 +4,13 @@
 // the help window and the options dialog read them. At start-up the main
 // window runs one check of each on a worker thread of its own:
 //
-// - THelpFilesManager unpacks exactly the archive entries that are missing
-//   on disk (files already there are never replaced) and succeeds when the
-//   start page exists;
+// - THelpFilesManager unpacks the archive entries that are missing on disk
+//   and succeeds when the start page exists. A stamp beside the pages names
+//   the manual they came from: when the shipped archive differs (a newer
+//   build), every page of the archive is unpacked again; files the archive
+//   does not hold stay, and a page the user changed after it was unpacked
+//   is first copied into the folder "<manual folder>_kept" (an earlier kept
+//   copy is never overwritten);
 // - TWebDialogFilesManager unpacks the whole template archive when the
 //   marker template is missing, and does nothing while it is there.
 //
@@ -20,6 +24,9 @@
 #include "common/zova_thread.h"
 
 namespace zova {
+
+// The stamp's name inside the manual's folder.
+inline constexpr char HelpStampFileName[] = ".zova_manual_stamp";
 
 class THelpFilesManager {
  public:

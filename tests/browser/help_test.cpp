@@ -132,6 +132,60 @@ TEST_F(HelpFilesCheck, UnpacksOnlyWhatIsMissingAndNeverReplacesFiles) {
   EXPECT_TRUE(m.CheckHelpFiles(Archive(), Index()));
 }
 
+// A newer build's manual replaces the pages an older one unpacked; what the
+// user put there or changed is not lost.
+TEST_F(HelpFilesCheck, ANewerManualReplacesTheUnpackedPages) {
+  const fs::path src = Dir.Path() / "old";
+  fs::create_directories(src);
+  std::ofstream(src / "index.htm") << "old start";
+  std::ofstream(src / "Introduction.htm") << "old introduction";
+  std::ofstream(src / "First_Time_User.htm") << "old first";
+  const std::string oldArchive = Dir / "old.zip";
+  WriteZipArchive(oldArchive, {{"index.htm", (src / "index.htm").string()},
+                               {"Introduction.htm", (src / "Introduction.htm").string()},
+                               {"First_Time_User.htm", (src / "First_Time_User.htm").string()}});
+  const fs::path help = Dir.Path() / "help";
+  const fs::path kept = Dir.Path() / "help_kept";
+  THelpFilesManager m;
+  ASSERT_TRUE(m.CheckHelpFiles(oldArchive, Index()));
+  ASSERT_EQ(ReadFile(help / "Introduction.htm"), "old introduction");
+  // The user edits one page and adds a file of their own.
+  std::ofstream(help / "Introduction.htm") << "my notes";
+  std::ofstream(help / "mine.htm") << "mine";
+  ASSERT_TRUE(m.CheckHelpFiles(Archive(), Index()));
+  fs::path shipped = Dir.Path() / "shipped";
+  ExtractZipArchive(Archive(), shipped.string());
+  for (const char* page : {"index.htm", "Introduction.htm", "First_Time_User.htm", "Tumivar.htm"})
+    EXPECT_EQ(ReadFile(help / page), ReadFile(shipped / page)) << page;
+  EXPECT_EQ(ReadFile(help / "mine.htm"), "mine");
+  EXPECT_EQ(ReadFile(kept / "Introduction.htm"), "my notes");
+  // Only the changed page was kept aside, not the unchanged old ones.
+  EXPECT_FALSE(fs::exists(kept / "First_Time_User.htm"));
+  EXPECT_FALSE(fs::exists(Dir.Path() / "help.unpacking"));
+  // The same manual again: a page the user changes now stays as it is.
+  std::ofstream(help / "First_Time_User.htm") << "kept";
+  ASSERT_TRUE(m.CheckHelpFiles(Archive(), Index()));
+  EXPECT_EQ(ReadFile(help / "First_Time_User.htm"), "kept");
+}
+
+// Pages unpacked by a build from before the stamp are replaced too; each one
+// that differs from the new manual is kept aside, an earlier kept copy
+// included.
+TEST_F(HelpFilesCheck, PagesWithoutAStampAreReplacedAndKeptAside) {
+  const fs::path help = Dir.Path() / "help";
+  const fs::path kept = Dir.Path() / "help_kept";
+  fs::create_directories(help);
+  fs::create_directories(kept);
+  std::ofstream(help / "index.htm") << "unstamped start";
+  std::ofstream(kept / "index.htm") << "kept before";
+  THelpFilesManager m;
+  ASSERT_TRUE(m.CheckHelpFiles(Archive(), Index()));
+  EXPECT_NE(ReadFile(help / "index.htm"), "unstamped start");
+  EXPECT_EQ(ReadFile(kept / "index.htm"), "kept before");
+  EXPECT_EQ(ReadFile(kept / "index.htm.1"), "unstamped start");
+  EXPECT_TRUE(fs::exists(help / HelpStampFileName));
+}
+
 TEST_F(HelpFilesCheck, FailuresAreReportedWithThePath) {
   THelpFilesManager m;
   EXPECT_FALSE(m.CheckHelpFiles(Dir / "none.zip", Index()));
