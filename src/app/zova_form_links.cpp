@@ -13,6 +13,9 @@
 #include <map>
 #include <memory>
 
+#include "app/shell/analysis_commands.h"
+#include "app/shell/example_files.h"
+#include "app/shell/tray_table.h"
 #include "app/zova_form.h"
 #include "common/date_time.h"
 #include "common/error_handling.h"
@@ -20,36 +23,33 @@
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "data/input_seq_data.h"
+#include "explorers/allelefreq/ui/allele_freq_disp_form.h"
+#include "explorers/ui/seq_data_explorer.h"
+#include "explorers/ui/seq_explorer_features.h"
+#include "genedups/ui/gd_wizard_form.h"
 #include "launch/iqtree_wizard_run.h"
 #include "launch/ui/analysis_wizard_form.h"
 #include "links/iqtree_wizard_rules.h"
+#include "links/ophrix_example_files.h"
 #include "links/ui/applink_options_manager.h"
 #include "links/ui/iqtree_results_host.h"
 #include "links/ui/iqtree_results_menu.h"
-#include "links/ophrix_example_files.h"
 #include "links/ui/qvl_ophrix_run.h"
 #include "links/ui/qvl_options_dlg.h"
 #include "links/ui/qvl_results_host.h"
 #include "links/ui/qvl_results_menu.h"
 #include "links/ui/third_party_form.h"
-#include "app/shell/analysis_commands.h"
-#include "app/shell/example_files.h"
-#include "app/shell/tray_table.h"
+#include "mutation/ui/mutation_dialogs.h"
+#include "mutation/ui/mutation_explorer_form.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/window_placement.h"
-#include "explorers/allelefreq/ui/allele_freq_disp_form.h"
-#include "genedups/ui/gd_wizard_form.h"
 #include "traces/ui/trace_edit_form.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/tree_view_window.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
 #include "tumour/ui/tumivar_main_form.h"
-#include "explorers/ui/seq_data_explorer.h"
-#include "explorers/ui/seq_explorer_features.h"
-#include "mutation/ui/mutation_dialogs.h"
-#include "mutation/ui/mutation_explorer_form.h"
 
 namespace zova {
 
@@ -98,10 +98,10 @@ void TZovaForm::CreateLinkActions() {
     bool Muscle;
     bool Codons;
   };
-  for (const TAlign& a : {TAlign{"AlignDnaMuscleAction", true, false}, TAlign{"AlignCodonsMuscleAction", true, true},
-                          TAlign{"AlignProteinMuscleAction", true, false}, TAlign{"AlignDnaClustalAction", false, false},
-                          TAlign{"AlignCodonsClustalAction", false, true},
-                          TAlign{"AlignProteinClustalAction", false, false}})
+  for (const TAlign& a :
+       {TAlign{"AlignDnaMuscleAction", true, false}, TAlign{"AlignCodonsMuscleAction", true, true},
+        TAlign{"AlignProteinMuscleAction", true, false}, TAlign{"AlignDnaClustalAction", false, false},
+        TAlign{"AlignCodonsClustalAction", false, true}, TAlign{"AlignProteinClustalAction", false, false}})
     Rebind(Action(a.Action), this, [this, a] {
       try {
         if (!FAppLinkOptionsManager) FAppLinkOptionsManager = std::make_unique<TApplinkOptionsManager>();
@@ -170,6 +170,7 @@ void TZovaForm::CreateLinkActions() {
       Window->close();
     };
     hooks.ActiveExplorer = [] { return static_cast<QWidget*>(V_SeqDataExplorer.data()); };
+    hooks.MayReplaceActiveData = [this] { return PromptReplaceActive(); };
     TTumivarMainForm::SetResultWindowHooks(std::move(hooks));
     Window = new TTumivarMainForm(this);
     // A tool of the main window: a click on the main window must not bury it.

@@ -56,13 +56,13 @@
 #include "platform_qt/zova_window_info.h"
 #include "results/ui/write_output_dlg.h"
 #include "scratch_dir.h"
+#include "tree_view_windows_cleanup.h"
 #include "treedraw/ui/tree_box.h"
 #include "treedraw/ui/tree_edit_box.h"
 #include "treeexplorer/ui/tree_input_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "tumour/tumivar_inference.h"
 #include "tumour/ui/tumivar_main_form.h"
-#include "tree_view_windows_cleanup.h"
 
 namespace fs = std::filesystem;
 
@@ -752,7 +752,8 @@ TEST_F(MainWindow, TheTumourWindowKeepsTheCloneTreeWindowItOpened) {
   std::string msg;
   ASSERT_TRUE(tumour->ParseTumorProfileFile(Fixtures + "/tumour/clone_mixture_read_counts.txt", msg)) << msg;
   std::filesystem::create_directories(test::ScratchDir() / "tumivar");
-  TTumivarInference run(*tumour->TumorSampleProfiles(), TTumivarOptions(), {}, (test::ScratchDir() / "tumivar").string());
+  TTumivarInference run(*tumour->TumorSampleProfiles(), TTumivarOptions(), {},
+                        (test::ScratchDir() / "tumivar").string());
   tumour->TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
   tumour->ShowCloneTree();
   auto* viewer = qobject_cast<TTreeViewForm*>(tumour->CloneTreeViewer());
@@ -843,6 +844,52 @@ TEST_F(MainWindow, DiscardedTumourResultsTakeTheirWindowsWithOneQuestion) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.isNull(); }, 5000));
   ASSERT_EQ(questions().size(), 1u);
   EXPECT_EQ(questions()[0].rfind("Exiting Tree Explorer will discard the results.", 0), 0u);
+  tumour->close();
+  delete tumour;
+  FForm->ClearData();
+  SetSeqDataInstallHost(&FInstallHost);
+}
+
+// Infer Clones replaces other active data only after the main window's
+// question: No keeps that data, the tumour window's results and its clone
+// tree window; Yes lets the run go on with the table's own alignment.
+TEST_F(MainWindow, InferClonesAsksBeforeItReplacesOtherActiveData) {
+  TSeqExplorerInstallHost host([this] { return static_cast<QWidget*>(FForm.get()); });
+  SetSeqDataInstallHost(&host);
+  const std::string counts = Fixtures + "/tumour/clone_mixture_read_counts.txt";
+  FForm->Action("TumivarAction")->trigger();
+  TTumivarMainForm* tumour = FForm->findChild<TTumivarMainForm*>();
+  ASSERT_NE(tumour, nullptr);
+  std::string msg;
+  ASSERT_TRUE(tumour->ParseTumorProfileFile(counts, msg)) << msg;
+  const fs::path runs = test::ScratchDir() / "tumivar-replace";
+  fs::create_directories(runs);
+  TTumivarInference run(*tumour->TumorSampleProfiles(), TTumivarOptions(), {}, runs.string());
+  tumour->TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+  ASSERT_NE(tumour->Results(), nullptr);
+  FForm->ClearData();
+  OpenWoodmouse();
+  const TD_InputSeqData* other = D_InputSeqData;
+  ASSERT_EQ(other->GetNoOfTaxa(), 15);
+
+  TTumivarOptionsPrompt prompt = SetTumivarOptionsPrompt([] { return mrCancel; });
+  FDialogs.Clear();
+  FDialogs.PushReply(mrNo);  // keep the other data
+  tumour->InferClones();
+  ASSERT_FALSE(FDialogs.Shown().empty());
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, "A file is already activated for analysis. Would you like to use another?");
+  EXPECT_EQ(FDialogs.Shown().size(), 1u) << FDialogs.Shown().back().Msg;
+  EXPECT_EQ(D_InputSeqData, other);
+  EXPECT_NE(tumour->Results(), nullptr) << "the results went";
+
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes);  // use the tumour data
+  FDialogs.PushReply(mrNo);   // the results are not saved
+  tumour->InferClones();
+  SetTumivarOptionsPrompt(std::move(prompt));
+  ASSERT_NE(D_InputSeqData, nullptr);
+  EXPECT_EQ(D_InputSeqData->GetTaxaName(0), "Normal");
+  EXPECT_EQ(fs::path(D_InputSeqData->GetDataFileName()).filename(), "clone_mixture_read_counts.zov");
   tumour->close();
   delete tumour;
   FForm->ClearData();
@@ -957,8 +1004,8 @@ TEST_F(MainWindow, AlignmentRoadsReachTheAlignmentExplorer) {
   FForm->Action("BuildAlignmentAction")->trigger();
   FForm->Action("OpenAlignmentAction")->trigger();
   EXPECT_TRUE(DataFileOpenerHost().OpenAlignmentSession(session));
-  EXPECT_EQ(opener.Shown, (std::vector<std::string>{session, session, Woodmouse, Woodmouse, "<new>",
-                                                    "<session dialog>", "<analyze> " + session}));
+  EXPECT_EQ(opener.Shown, (std::vector<std::string>{session, session, Woodmouse, Woodmouse, "<new>", "<session dialog>",
+                                                    "<analyze> " + session}));
   EXPECT_EQ(D_InputSeqData, nullptr);  // nothing became active data behind the explorer's back
   // Without an explorer window (the default opener, which the program
   // replaces at start-up) a developer error is shown and nothing opens.
@@ -992,7 +1039,8 @@ TEST_F(MainWindow, IQTreeCommandsRefuseTwoSequencesWithoutAWindowOrTrayButton) {
     FDialogs.Clear();
     FForm->Action(action)->trigger();
     ASSERT_FALSE(FDialogs.Shown().empty()) << action;
-    EXPECT_EQ(FDialogs.Shown().back().Msg, "Sequence data must have at least three sequences to run IQ-TREE2 analysis.");
+    EXPECT_EQ(FDialogs.Shown().back().Msg,
+              "Sequence data must have at least three sequences to run IQ-TREE2 analysis.");
     EXPECT_EQ(FForm->TrayToolbar2()->actions().size() + FForm->PinupsToolbar()->actions().size(), buttons) << action;
     EXPECT_EQ(FForm->findChild<QDialog*>(QStringLiteral("AnalysisWizardForm")), nullptr) << action;
   }

@@ -1,5 +1,7 @@
 #include "tumour/ui/tumivar_main_form.h"
 
+#include <fmt/format.h>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -15,13 +17,13 @@
 #include <filesystem>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "analysis/analysis_info.h"
 #include "analysis/process_pack.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_list.h"
+#include "data/input_dist_data.h"
+#include "data/input_seq_data.h"
 #include "formats/open_data_file.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
@@ -46,13 +48,22 @@ struct TPageNode {
   const char* Parent;
 };
 // The page tree as the window defines it.
-constexpr TPageNode PageNodes[] = {
-    {"Input Data", nullptr},          {"Read Counts File", "Input Data"}, {"empty", "Read Counts File"},
-    {"read coverage", "Read Counts File"}, {"N/A", "read coverage"},  {"CNV File", "Input Data"},
-    {"empty ", "CNV File"},           {"Tumor Profiles", nullptr},        {"Read Counts", "Tumor Profiles"},
-    {"SNV Frequencies", "Tumor Profiles"}, {"Tumor Tree", "Tumor Profiles"}, {"Clones", nullptr},
-    {"Infer Clones", "Clones"},       {"Clone Alignment", "Clones"},      {"Clonal Composition", "Clones"},
-    {"Clone Tree", "Clones"}};
+constexpr TPageNode PageNodes[] = {{"Input Data", nullptr},
+                                   {"Read Counts File", "Input Data"},
+                                   {"empty", "Read Counts File"},
+                                   {"read coverage", "Read Counts File"},
+                                   {"N/A", "read coverage"},
+                                   {"CNV File", "Input Data"},
+                                   {"empty ", "CNV File"},
+                                   {"Tumor Profiles", nullptr},
+                                   {"Read Counts", "Tumor Profiles"},
+                                   {"SNV Frequencies", "Tumor Profiles"},
+                                   {"Tumor Tree", "Tumor Profiles"},
+                                   {"Clones", nullptr},
+                                   {"Infer Clones", "Clones"},
+                                   {"Clone Alignment", "Clones"},
+                                   {"Clonal Composition", "Clones"},
+                                   {"Clone Tree", "Clones"}};
 
 TTumivarMainForm::TCloneCompositionViewer& CompositionViewer() {
   static TTumivarMainForm::TCloneCompositionViewer Viewer;
@@ -116,7 +127,8 @@ void TTumivarMainForm::ShowClonalComposition() {
   try {
     CompositionViewer()(FResult->Frequencies->GetAlleleFreqData(), FDataFileName);
   } catch (const std::exception& e) {
-    Dialogs().ShowMessage(std::string("Oh no! An error occurred when loading clone frequency data: ") + UserErrorText(e));
+    Dialogs().ShowMessage(std::string("Oh no! An error occurred when loading clone frequency data: ") +
+                          UserErrorText(e));
   }
 }
 
@@ -163,7 +175,8 @@ void TTumivarMainForm::BuildLayout() {
       fileMenu->addAction("Load Clone Frequencies...", this, loader(&TTumivarMainForm::ShowCloneFrequencies));
   CloneSequencesFileItem =
       fileMenu->addAction("Load Clone Sequences...", this, loader(&TTumivarMainForm::ShowCloneSequences));
-  PValuesFileItem = fileMenu->addAction("Load Clone Frequency P-Values...", this, loader(&TTumivarMainForm::ShowPValues));
+  PValuesFileItem =
+      fileMenu->addAction("Load Clone Frequency P-Values...", this, loader(&TTumivarMainForm::ShowPValues));
   ToggleMagnitudeBarsAction = new QAction("Display &Bars", this);
   ToggleMagnitudeBarsAction->setCheckable(true);
   ToggleMagnitudeBarsAction->setToolTip("Toggle the display of magnitude bars");
@@ -321,8 +334,8 @@ void TTumivarMainForm::OpenReadCountsFile() {
   try {
     // Each parser installs its table only once the whole file has been read:
     // a file that fails leaves the table and results loaded before.
-    const bool ok = TCloneDataParserFactory::CanDetectFormat(name) ? ParseTumorProfileFile(name, msg)
-                                                                   : ParseCcfFile(name, msg);
+    const bool ok =
+        TCloneDataParserFactory::CanDetectFormat(name) ? ParseTumorProfileFile(name, msg) : ParseCcfFile(name, msg);
     if (!ok) Dialogs().ShowMessage("Failed to parse data file: " + msg);
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Failed to parse data file: ") + UserErrorText(e));
@@ -387,7 +400,8 @@ void TTumivarMainForm::InstallReadCounts(const std::string& FileName, TStagedRea
 
 bool TTumivarMainForm::PromptUserForReadCoverage(double& Coverage) {
   std::string answer;
-  if (!FileDialogs().InputQuery("CCF Read Coverage", "Please provide the read coverage value for this CCF file", answer))
+  if (!FileDialogs().InputQuery("CCF Read Coverage", "Please provide the read coverage value for this CCF file",
+                                answer))
     return false;
   std::optional<double> value = ParseReadCoverage(answer);
   if (!value) {
@@ -456,19 +470,21 @@ void TTumivarMainForm::SetShowCounts(bool Value) {
 
 void TTumivarMainForm::RefreshReadCountsGrid() {
   const TGridSize size = ReadCountsGridSize(FProfiles.get(), FReadCountsModel->ShowCounts());
-  if (FReadCountsModel->rowCount() != size.Rows) FReadCountsModel->SetReadCounts(FProfiles.get(), FReadCountsModel->ShowCounts());
+  if (FReadCountsModel->rowCount() != size.Rows)
+    FReadCountsModel->SetReadCounts(FProfiles.get(), FReadCountsModel->ShowCounts());
   if (size.Rows > 0)
     ReadCountsGrid->setColumnWidth(0, fontMetrics().horizontalAdvance(QString::number(size.Rows - 1)) + 8);
   ReadCountsGrid->viewport()->update();
-  statusBar()->showMessage(QString::fromStdString(fmt::format("Columns: {}, Rows: {}, ShowCounts: {}", size.Cols,
-                                                              size.Rows,
-                                                              FReadCountsModel->ShowCounts() ? "True" : "False")));
+  statusBar()->showMessage(
+      QString::fromStdString(fmt::format("Columns: {}, Rows: {}, ShowCounts: {}", size.Cols, size.Rows,
+                                         FReadCountsModel->ShowCounts() ? "True" : "False")));
 }
 
 void TTumivarMainForm::RefreshCnvGrid() {
   FCnvModel->SetCnv(FCnv.get());
   const TGridSize size = CnvGridSize(FCnv.get());
-  if (size.Rows > 0) CnvDrawGrid->setColumnWidth(0, fontMetrics().horizontalAdvance(QString::number(size.Rows - 1)) + 8);
+  if (size.Rows > 0)
+    CnvDrawGrid->setColumnWidth(0, fontMetrics().horizontalAdvance(QString::number(size.Rows - 1)) + 8);
 }
 
 void TTumivarMainForm::ToggleMagnitudeBars() {
@@ -490,13 +506,33 @@ bool TTumivarMainForm::LoadAlignmentAsActiveData(const std::string& Name) {
     Dialogs().ShowMessage("Failed to parse ZOVA sequence alignment");
     return false;
   }
+  NoteOwnActiveData(Name);
   return true;
+}
+
+std::string TTumivarMainForm::AlignmentDataName() const {
+  if (FDataFileName.empty()) return "tumivar.zov";
+  return std::filesystem::path(FDataFileName).replace_extension(".zov").string();
+}
+
+void TTumivarMainForm::NoteOwnActiveData(const std::string& Name) {
+  FOwnActiveData = D_InputSeqData;
+  FOwnActiveDataName = Name;
+}
+
+bool TTumivarMainForm::MayReplaceActiveData() const {
+  if (!D_InputSeqData && !D_InputDistData) return true;
+  if (D_InputSeqData && D_InputSeqData == FOwnActiveData && D_InputSeqData->GetDataFileName() == FOwnActiveDataName)
+    return true;
+  if (ResultWindowHooks().MayReplaceActiveData) return ResultWindowHooks().MayReplaceActiveData();
+  return Dialogs().MessageDlg("A file is already activated for analysis. Would you like to use another?",
+                              TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
 }
 
 void TTumivarMainForm::BuildTumorTree() {
   try {
-    const std::string name = std::filesystem::path(FDataFileName).replace_extension(".zov").string();
-    if (!LoadAlignmentAsActiveData(name)) return;
+    if (!MayReplaceActiveData()) return;
+    if (!LoadAlignmentAsActiveData(AlignmentDataName())) return;
     TProcessPack pack;
     for (TProcessType t : {ppInfer, ppNJ, ppBuildTumorTree}) pack.AddProcessType(t);
     pack.CommonName = "Tumivar";
@@ -509,11 +545,13 @@ void TTumivarMainForm::BuildTumorTree() {
 
 void TTumivarMainForm::InferClones() {
   try {
+    // Asked before anything goes: a No keeps the other data and these results.
+    if (!MayReplaceActiveData()) return;
     if (!CheckCloseActiveData()) return;
     // The old results go before the alignment replaces the active data: the
     // clone sequences' explorer must not outlive the data it shows.
     ClearPreviousResults();
-    if (!LoadAlignmentAsActiveData("tumivar.zov")) return;
+    if (!LoadAlignmentAsActiveData(AlignmentDataName())) return;
     TProcessPack pack;
     for (TProcessType t : {ppInfer, ppMP, ppAncSeq, ppFindClones}) pack.AddProcessType(t);
     pack.CommonName = "Tumivar";
@@ -546,6 +584,7 @@ void TTumivarMainForm::LoadCloneSequencesAsActiveData() {
     Dialogs().ShowMessage("Failed to parse ZOVA sequence alignment");
     return;
   }
+  NoteOwnActiveData(name);
   // Any later data with an explorer of its own replaces this window (the
   // guarded pointer then reads null); data loaded without one leave it.
   if (ResultWindowHooks().ActiveExplorer) FCloneSequencesExplorer = ResultWindowHooks().ActiveExplorer();
@@ -620,6 +659,7 @@ void TTumivarMainForm::ShowCloneFrequencies(const std::string& FileName) {
 }
 
 void TTumivarMainForm::ShowCloneSequences(const std::string& FileName) {
+  if (!MayReplaceActiveData()) return;
   Loading("Oh no! An error occurred when loading clone sequences: ", [&] {
     EnsureResult().CloneSequences = ReadCloneSequences(FileName);
     ShowResultPages();

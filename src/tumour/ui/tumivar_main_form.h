@@ -97,9 +97,13 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   // Explorer of the active data, null when there is none, which goes with
   // the clone sequences it was made for. Without hooks a tree window is
   // closed as the user would close it and no explorer is known.
+  // MayReplaceActiveData is the main window's question before other data
+  // replace the active set (true when they may); without it the window asks
+  // the same through the dialogs.
   struct TResultWindowHooks {
     std::function<void(QWidget* Window)> DiscardTreeWindow;
     std::function<QWidget*()> ActiveExplorer;
+    std::function<bool()> MayReplaceActiveData;
   };
   static void SetResultWindowHooks(TResultWindowHooks Hooks);
   // The Sequence Data Explorer made for the clone sequences, while it lives.
@@ -150,6 +154,12 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   void RefreshReadCountsGrid();
   void RefreshCnvGrid();
   bool LoadAlignmentAsActiveData(const std::string& Name);
+  // True when this window's data may become the active set: none is
+  // active, the active set is the one this window made, or the user agreed.
+  bool MayReplaceActiveData() const;
+  void NoteOwnActiveData(const std::string& Name);
+  // The name the table's alignment takes as active data (the table's, as .zov).
+  std::string AlignmentDataName() const;
   void ShowResultPages();
   TTumivarResult& EnsureResult();
   std::string AskResultFileName();
@@ -188,6 +198,9 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   QPointer<QWidget> FCloneTreeViewer;
   QPointer<QWidget> FTumorTreeViewer;
   QPointer<QWidget> FCloneSequencesExplorer;
+  // The active data set this window made last (compared, never read) and its name.
+  const void* FOwnActiveData = nullptr;
+  std::string FOwnActiveDataName;
 };
 
 }  // namespace zova
