@@ -195,19 +195,38 @@ TEST_F(RuntimeProgressDlgTest, ShowReturnsWithTheWindowOnTheScreenDrawnAndFramed
   EXPECT_FALSE(flags.testFlag(Qt::BypassWindowManagerHint));
 }
 
-// Closed while its run is still prepared (no thread yet): Stop without a
-// question, and the thread the run then registers ends as it begins.
-TEST_F(RuntimeProgressDlgTest, ClosedBeforeItsThreadIsRegisteredTheThreadEndsAsItBegins) {
+// A run whose thread registers the threads of its steps in its place (the
+// EP run's fits): a step's end is not the run's. The user's close after a
+// step has ended still asks to stop, as long as the run's own thread runs;
+// once that one has ended, the close just closes.
+TEST_F(RuntimeProgressDlgTest, AStepThreadsEndIsNotTheRunsEndForTheClose) {
   TRuntimeProgress progress;
   progress.Show();
+  std::atomic<bool> release{false};
+  TWorker run([&](TWorker&) {
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  progress.SetThread(&run);
+  run.Start();
+  TWorker step([](TWorker&) {});
+  progress.SetThread(&step);
+  step.Start();
+  step.WaitFor();
+  QTest::qWait(50);  // the step's end reaches the main thread
+  Dialogs.PushReply(mrNo);
   Dlg->close();
-  EXPECT_TRUE(Dialogs.Shown().empty());
-  EXPECT_FALSE(Dlg->isVisible());
-  EXPECT_TRUE(progress.GetUserCancelled());
-  TWorker worker([](TWorker&) {});
-  progress.SetThread(&worker);
-  EXPECT_TRUE(worker.Terminated());
-  progress.SetThread(nullptr);
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Msg, "Do you want to abort the process?");
+  ASSERT_TRUE(Dlg);
+  EXPECT_TRUE(Dlg->isVisible());
+  progress.SetThread(&run);
+  release = true;
+  run.WaitFor();
+  ASSERT_TRUE(WaitUntil([&] { return run.Finished(); }));
+  QTest::qWait(50);
+  Dlg->close();
+  EXPECT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_TRUE(!Dlg || !Dlg->isVisible());
 }
 
 TEST_F(RuntimeProgressDlgTest, OpensCentredWhollyOnTheScreenAndStaysOnItAsItGrows) {

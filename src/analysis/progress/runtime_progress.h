@@ -148,6 +148,9 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // ---- Stop and what it cancels (runtime_progress_stop.cpp) ----
   // A thread registered after StopUnasked is terminated at once. The
   // object watches the thread's end: a Stop question still open then goes.
+  // A thread registered while the registered one still runs is a step of
+  // that run (the EP run registers its fits): the run ends when the first
+  // one ends, and Stop ends both.
   void SetThread(TZOVAThread* AThread) override;
   TZOVAThread* GetThread() const override;
   void RegisterCancellable(TCancellable* AObject) override;
@@ -248,6 +251,10 @@ class TRuntimeProgress final : public IRuntimeProgress {
 
   mutable std::mutex FThreadLock;
   TZOVAThread* FThread = nullptr;
+  // The run's own thread while a thread of one of its steps is registered
+  // in its place (the EP run's fits): the run ends when this one ends, not
+  // when a step does.
+  TZOVAThread* FOuterThread = nullptr;
   mutable std::recursive_mutex FCancelLock;  // a cancellable may unregister while cancelled
   std::vector<TCancellable*> FCancellables;
 

@@ -21,7 +21,12 @@ constexpr int32_t MinRepsToKeep = 50;
 
 void TRuntimeProgress::SetThread(TZOVAThread* AThread) {
   std::lock_guard<std::mutex> guard(FThreadLock);
-  if (AThread && AThread != FThread) FRunEnded.store(false);
+  if (AThread && AThread != FThread) {
+    // Registered while the run's thread still runs: a step of that run.
+    if (FThread && !FRunEnded.load() && !FOuterThread) FOuterThread = FThread;
+    FRunEnded.store(false);
+  }
+  if (!AThread || AThread == FOuterThread) FOuterThread = nullptr;
   FThread = AThread;
   // The watcher may outlive this object (a thread is seldom unregistered
   // before it ends) and so checks that it lives; a thread replaced
@@ -86,7 +91,13 @@ void TRuntimeProgress::RefreshSubTasks() {
 }
 
 void TRuntimeProgress::RunEnded(TZOVAThread* Thread) {
-  if (GetThread() != Thread) return;
+  {
+    std::lock_guard<std::mutex> guard(FThreadLock);
+    const bool outer = Thread == FOuterThread;
+    if (outer) FOuterThread = nullptr;
+    // A step's end is not the run's: its own thread goes on.
+    if (!outer && (FThread != Thread || FOuterThread)) return;
+  }
   FRunEnded.store(true);
   if (FAsking && FView) FView->CloseQuestion();
 }
@@ -100,9 +111,6 @@ void TRuntimeProgress::Stop() {
       return;
     }
     if (!asked) {
-      // Stopped while the run is prepared: the thread it then starts, if
-      // any, ends as it begins.
-      FStoppedUnasked.store(true);
       SetStopButtonDown(true);
       Hide();
       ProcessMessages();
@@ -167,6 +175,11 @@ void TRuntimeProgress::EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t 
       FThread->Terminate();
       if (stoppable) stoppable->SetCanceled(true);
     }
+    // The run's own thread, waiting for the step registered in its place.
+    if (FOuterThread) {
+      FOuterThread->Terminate();
+      if (auto* outer = dynamic_cast<IStoppableThread*>(FOuterThread)) outer->SetCanceled(true);
+    }
   }
   for (auto& panel : FPanels) panel->SetCancelled(true);
   NotifyCalculationCancelled();
@@ -175,7 +188,12 @@ void TRuntimeProgress::EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t 
 
 bool TRuntimeProgress::CloseRequestedByUser() {
   TZOVAThread* thread = GetThread();
-  if (FRunEnded.load() || (thread && thread->Finished())) return true;
+  bool stepOfARun = false;
+  {
+    std::lock_guard<std::mutex> guard(FThreadLock);
+    stepOfARun = FOuterThread != nullptr;
+  }
+  if (FRunEnded.load() || (thread && thread->Finished() && !stepOfARun)) return true;
   // The worker may still report to this object and its window: offer Stop
   // instead of letting the window go.
   Stop();
