@@ -25,6 +25,7 @@
 #include "launch/ml_launch_support.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform/replace_file.h"
 #include "platform/result_display.h"
 #include "trees/tree_list.h"
 
@@ -40,7 +41,9 @@ TStringList RunNames(int32_t Count) {
   return ids;
 }
 
-std::string RunParentFolder() { return fs::path(GetPrivateOutputFile("Private/IQTree/runs/run")).parent_path().string(); }
+std::string RunParentFolder() {
+  return fs::path(GetPrivateOutputFile("Private/IQTree/runs/run")).parent_path().string();
+}
 
 // The message for a run that did not succeed, by the link's result code.
 std::string FailureMessage(const TIQTreeLink& Link, const std::string& ThreadLog) {
@@ -82,8 +85,7 @@ void WriteFailureLog(const TIQTreeLink& Link) {
 void ShowTreeSearchResult(TIQTreeLink& Link, std::unique_ptr<TAnalysisInfo>& Info) {
   std::string newick;
   std::ifstream in(Link.TreeFile());
-  if (!std::getline(in, newick) || Trim(newick).empty())
-    throw EZovaError("IQ-TREE2 Error - results file not created");
+  if (!std::getline(in, newick) || Trim(newick).empty()) throw EZovaError("IQ-TREE2 Error - results file not created");
   // The tree keeps IQ-TREE's name as a Newick file of the run.
   const std::string nwk = fs::path(Link.TreeFile()).replace_extension(".nwk").string();
   fs::rename(Link.TreeFile(), nwk);
@@ -149,9 +151,9 @@ void PrepareIQTreeCodons(TAnalysisInfo& Info) {
   if (!D_InputSeqData->GetIsCoding()) throw EZovaError(MsgIQTreeCodonsNeedCoding);
   for (dsoDataSubsetOption o : {dsoUse1stPos, dsoUse2ndPos, dsoUse3rdPos}) Info.SubsetOptions.Include(o);
   TSeqRowList rows;
-  Info.SiteNumbers = PrepareDataForCodonOmegaAnalysis(*D_InputSeqData, Info.SubsetOptions, rows, Info.MyUsedOtuInfos,
-                                                      Info.NoOfSeqs, Info.NoOfSites, Info.MyLabelsUsed,
-                                                      Info.SiteCoverage());
+  Info.SiteNumbers =
+      PrepareDataForCodonOmegaAnalysis(*D_InputSeqData, Info.SubsetOptions, rows, Info.MyUsedOtuInfos, Info.NoOfSeqs,
+                                       Info.NoOfSites, Info.MyLabelsUsed, Info.SiteCoverage());
   if (Info.NoOfSites < 3) throw EZovaError(MsgIQTreeNeedsSites);
   TStringList& seqs = Info.GetSeqStrings();
   seqs.Reserve(rows.Count());
@@ -167,7 +169,7 @@ std::string IQTreeDataWordOf(const TAnalysisInfo& Info) {
   // which knows it also in prototyper mode, where the packs stay empty.
   const TAnalysisPrefs* prefs = Info.Prefs();
   const std::string type = Info.HasSetting("Substitutions Type") ? Info.GetStringSetting("Substitutions Type")
-                                                                  : Info.GetPickListSettingValue("Substitutions Type");
+                                                                 : Info.GetPickListSettingValue("Substitutions Type");
   return IQTreeDataWord(type, prefs ? prefs->GetIsAmino() : Info.isAminoAcid());
 }
 
@@ -270,8 +272,10 @@ std::unique_ptr<TIQTreeLink> CreateIQTreeWizardLink(const TAnalysisInfo& Info, c
                        " taxa and the analysis " + std::to_string(Info.MyOtuNames.Count()));
     tree.SetOTUNames(ids);
     link->FUserTreeFile = link->Folder() + "usertree.nwk";
-    std::ofstream f(link->FUserTreeFile);
-    f << tree.OutputNewickTree(0, tree.isBLen(), false, 0.0) << '\n';
+    // A cut tree would be IQ-TREE's start: a write the disk does not take stops the run.
+    std::string error;
+    if (!ReplaceFileText(link->FUserTreeFile, tree.OutputNewickTree(0, tree.isBLen(), false, 0.0) + '\n', error))
+      throw EZovaError("Cannot give the user tree to IQ-TREE 2. " + error);
   }
   return link;
 }
@@ -301,8 +305,9 @@ void LaunchIQTreeWizardRun(std::unique_ptr<TIQTreeLink> Link, std::unique_ptr<TA
     // The genetic code reaches IQ-TREE through the partition file.
     const std::string code = Trim(args.Values("-code-table"));
     if (code.empty()) throw EZovaError("Codon models need a genetic code table");
-    if (!WriteIQTreePartitionsFile(Link->PartitionsFile(), code, Info->NoOfSites))
-      throw EZovaError("Unable to write the partition file of the IQ-TREE2 run: " + Link->PartitionsFile());
+    std::string error;
+    if (!WriteIQTreePartitionsFile(Link->PartitionsFile(), code, Info->NoOfSites, error))
+      throw EZovaError("Unable to write the partition file of the IQ-TREE2 run. " + error);
   }
   Link->SetOptions(args);
   Link->SetExecutablePath(IQTreeProgram());
@@ -311,7 +316,9 @@ void LaunchIQTreeWizardRun(std::unique_ptr<TIQTreeLink> Link, std::unique_ptr<TA
   if (progress) {
     progress->SetHasCmdLineOutput(true);
     progress->DisplayCommandLineTab();
-    thread->RunStatusProc = [progress](const std::string& N, const std::string& V) { progress->UpdateRunStatusInfo(N, V); };
+    thread->RunStatusProc = [progress](const std::string& N, const std::string& V) {
+      progress->UpdateRunStatusInfo(N, V);
+    };
     thread->UpdateProgressProc = [progress](int32_t P) { progress->UpdatePercentProgress(P); };
     thread->NewLineProc = [progress](const std::string& L) { progress->AddCommandLine(L); };
     // The line itself reaches the window through NewLineProc.

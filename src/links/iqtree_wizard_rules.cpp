@@ -2,19 +2,20 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include <fstream>
 #include <typeinfo>
 
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
+#include "platform/replace_file.h"
 
 namespace zova {
 
@@ -26,7 +27,6 @@ T& Expect(TAnalysisSetting& S, const char* ClassName) {
   if (!t) throw EZovaError(std::string("Expected ") + ClassName + " but got " + typeid(S).name());
   return *t;
 }
-
 
 void AdjustOutgroup(TPickListAnalysisSetting& Row, const TIQTreeRowsContext& C) {
   // Shown by their names; given to IQ-TREE by the run's names.
@@ -94,7 +94,8 @@ void AdjustIQTreeRows(TSettingsList& Settings, const TIQTreeRowsContext& C) {
     if (name == "Outgroup Sequence") {
       AdjustOutgroup(Expect<TPickListAnalysisSetting>(s, "TPickListAnalysisSetting"), C);
     } else if (name == "Starting Tree") {
-      AdjustStartingTree(Expect<TPickListAnalysisSetting>(s, "TPickListAnalysisSetting"), RegularFileExists(C.UserTreeFile));
+      AdjustStartingTree(Expect<TPickListAnalysisSetting>(s, "TPickListAnalysisSetting"),
+                         RegularFileExists(C.UserTreeFile));
     } else if (name == "Tree File") {
       AdjustFileRow(Expect<TStringAnalysisSetting>(s, "TStringAnalysisSetting"), C.UserTreeFile);
     } else if (name == "Alignment File") {
@@ -124,12 +125,12 @@ std::string IQTreeDataWord(const std::string& SubstitutionsType, bool ActiveData
   throw EZovaError("Application Error - unknown data type: " + SubstitutionsType);
 }
 
-bool WriteIQTreePartitionsFile(const std::string& FileName, const std::string& CodeTable, int32_t NumSites) {
-  std::ofstream out(FileName, std::ios::trunc);
-  out << "#NEXUS\nBEGIN SETS;\n" << fmt::format("      charset part1 = {}, {}-{};", CodeTable, 1, NumSites)
-      << "\n\nEND;\n";
-  out.close();
-  return RegularFileExists(FileName);
+bool WriteIQTreePartitionsFile(const std::string& FileName, const std::string& CodeTable, int32_t NumSites,
+                               std::string& Error) {
+  return ReplaceFileText(
+      FileName,
+      "#NEXUS\nBEGIN SETS;\n" + fmt::format("      charset part1 = {}, {}-{};", CodeTable, 1, NumSites) + "\n\nEND;\n",
+      Error);
 }
 
 std::vector<TResultsMenuItem> IQTreeResultsMenuItems(const TIQTreeLink& Link, bool PopupMenu) {

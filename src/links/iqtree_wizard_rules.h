@@ -43,8 +43,10 @@ void AdjustIQTreeRows(TSettingsList& Settings, const TIQTreeRowsContext& Context
 std::string IQTreeDataWord(const std::string& SubstitutionsType, bool ActiveDataAreAmino);
 
 // The partition file of a codon run: one charset over sites 1..NumSites
-// tagged with the genetic code. True when the file exists afterwards.
-bool WriteIQTreePartitionsFile(const std::string& FileName, const std::string& CodeTable, int32_t NumSites);
+// tagged with the genetic code, written whole or not at all. False, with
+// Error naming the file and the reason (a full disk), when it was not.
+bool WriteIQTreePartitionsFile(const std::string& FileName, const std::string& CodeTable, int32_t NumSites,
+                               std::string& Error);
 
 // One item of a run's results menu.
 struct TResultsMenuItem {

@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "analysis/dist_pack.h"
 #include "common/private_files.h"
 #include "file_size_limit.h"
 #include "launch/iqtree_launcher.h"
+#include "launch/iqtree_wizard_run.h"
 #include "launch_test_support.h"
 #include "platform/child_process.h"
 
@@ -134,7 +136,8 @@ TEST_F(IQTreeLaunch, TheRunFolderIsPrivateAndHoldsNoNameThatCouldUpsetIQTree) {
 
 // The user tree is IQ-TREE's start: a tree file the disk does not take (here
 // a file size limit between the data file's size and the tree's) stops the
-// run with the system's reason, rather than handing IQ-TREE a cut tree.
+// run with the system's reason, rather than handing IQ-TREE a cut tree; from
+// the launcher and from the IQ-TREE wizard alike.
 TEST_F(IQTreeLaunch, AUserTreeTheDiskDoesNotTakeStopsTheRunAndSaysWhy) {
   // Many taxa of one site on a ladder with lengths on every branch: the tree
   // file is larger than the data file.
@@ -146,17 +149,35 @@ TEST_F(IQTreeLaunch, AUserTreeTheDiskDoesNotTakeStopsTheRunAndSaysWhy) {
   }
   seqs.insert(seqs.begin(), {"taxon0", "C"});
   auto info = Prepared(seqs, newick, Pack({gdOneNuc, gdJukesCantor}));
-  const TIQTreeRun free = PrepareIQTreeRun(*info, (Scratch / "runs"));
-  const auto data = std::filesystem::file_size(free.DataFile);
-  const auto tree = std::filesystem::file_size(free.TreeFile);
-  ASSERT_GT(tree, data + 200);
-  try {
-    test::TFileSizeLimit limit((data + tree) / 2);
-    PrepareIQTreeRun(*info, (Scratch / "runs"));
-    ADD_FAILURE() << "the run was prepared with a cut user tree";
-  } catch (const EZovaError& E) {
-    EXPECT_NE(std::string(E.what()).find("Cannot give the user tree to IQ-TREE 2. "), std::string::npos) << E.what();
-    EXPECT_NE(std::string(E.what()).find("larger than this system allows"), std::string::npos) << E.what();
+  // Each way prepares its run and gives the sizes of its data and tree files.
+  const struct {
+    const char* Name;
+    std::function<std::pair<uintmax_t, uintmax_t>()> Prepare;
+  } ways[] = {
+      {"launcher",
+       [&] {
+         const TIQTreeRun run = PrepareIQTreeRun(*info, (Scratch / "runs"));
+         return std::pair{std::filesystem::file_size(run.DataFile), std::filesystem::file_size(run.TreeFile)};
+       }},
+      {"wizard",
+       [&] {
+         const auto link = CreateIQTreeWizardLink(*info, newick, true);
+         return std::pair{std::filesystem::file_size(link->InputNexusFile()),
+                          std::filesystem::file_size(link->FUserTreeFile)};
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    const auto [data, tree] = way.Prepare();
+    ASSERT_GT(tree, data + 200);
+    try {
+      test::TFileSizeLimit limit((data + tree) / 2);
+      way.Prepare();
+      ADD_FAILURE() << "the run was prepared with a cut user tree";
+    } catch (const EZovaError& E) {
+      EXPECT_NE(std::string(E.what()).find("Cannot give the user tree to IQ-TREE 2. "), std::string::npos) << E.what();
+      EXPECT_NE(std::string(E.what()).find("larger than this system allows"), std::string::npos) << E.what();
+    }
   }
 }
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "common/date_time.h"
+#include "file_size_limit.h"
 #include "links/iqtree_option_defs.h"
 #include "scratch_dir.h"
 #include "zova_test_paths.h"
@@ -90,10 +92,10 @@ TEST(IQTreeWizardRules, TheGeneticCodeRowFollowsTheData) {
     const char* Code;
     const char* Item;  // a word of the item expected, or "" for none
   } cases[] = {{"Standard", "Standard"},
-               {"Vertebrate_Mitochondrial", "Vertebrate"},   // not the invertebrate one
+               {"Vertebrate_Mitochondrial", "Vertebrate"},  // not the invertebrate one
                {"Invertebrate_Mitochondrial", "Invertebrate"},
-               {"Mold_Mitochondrial", "Mold/Protozoan"},    // [4]
-               {"Flatworm_Mitochondrial", "Echinoderm"},    // [9]
+               {"Mold_Mitochondrial", "Mold/Protozoan"},  // [4]
+               {"Flatworm_Mitochondrial", "Echinoderm"},  // [9]
                {"Alternative_Flatworm_Mitochondrial", "Alternative Flatworm"},
                {"Yeast_Mitochondrial", "The Yeast"},
                {"Ciliate_Nuclear", "Ciliate"},
@@ -118,11 +120,22 @@ TEST(IQTreeWizardRules, DataWordsAndPartitions) {
   EXPECT_EQ(IQTreeDataWord("Nucleotide", true), "DNA");
   EXPECT_THROW(IQTreeDataWord("Morphology", false), std::exception);
   test::TTempDir dir;
-  ASSERT_TRUE(WriteIQTreePartitionsFile(dir / "p.nex", "CODON2", 705));
+  std::string error;
+  ASSERT_TRUE(WriteIQTreePartitionsFile(dir / "p.nex", "CODON2", 705, error)) << error;
   std::ifstream in(dir / "p.nex");
   std::stringstream s;
   s << in.rdbuf();
   EXPECT_EQ(s.str(), "#NEXUS\nBEGIN SETS;\n      charset part1 = CODON2, 1-705;\n\nEND;\n");
+  // A disk that takes only part of it: no cut file is counted as written.
+  bool written = true;
+  {
+    test::TFileSizeLimit disk(20);
+    written = WriteIQTreePartitionsFile(dir / "cut.nex", "CODON2", 705, error);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_NE(error.find("cut.nex"), std::string::npos) << error;
+  EXPECT_NE(error.find("larger than this system allows"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir / "cut.nex"));
 }
 
 std::vector<std::string> Captions(const std::vector<TResultsMenuItem>& Items) {
@@ -144,9 +157,9 @@ TEST(IQTreeWizardRules, ResultsMenuItemsFollowTheFilesAndTheKindOfRun) {
   std::ofstream(link.RunLogFile()) << "l";
   std::ofstream(link.TreeFile()) << "t";
   items = IQTreeResultsMenuItems(link, false);
-  EXPECT_EQ(Captions(items), (std::vector<std::string>{"IQTree-2-result(Tree Search) 04:05:06", "Inferred ML Tree",
-                                                       "IQ-TREE2 Run Log", "Analysis Summary",
-                                                       "Save Results to File System..."}));
+  EXPECT_EQ(Captions(items),
+            (std::vector<std::string>{"IQTree-2-result(Tree Search) 04:05:06", "Inferred ML Tree", "IQ-TREE2 Run Log",
+                                      "Analysis Summary", "Save Results to File System..."}));
   EXPECT_EQ(items[1].Hint, link.TreeFile());
   link.FIsTreeSearch = false;
   items = IQTreeResultsMenuItems(link, false);
