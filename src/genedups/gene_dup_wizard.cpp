@@ -333,12 +333,9 @@ bool TGeneDuplicationsWizard::LaunchGeneDuplicationThread() {
 
     auto Thread = std::make_unique<TGeneDuplicationThread>(FGeneTreeFromFile);
     std::shared_ptr<IGeneDupsExplorer> Explorer = std::move(FExplorer);
-    if (Explorer && !FGeneTreeRooted) {
-      // Every rooting is a new tree: the result opens in a window of its own.
-      Explorer->CloseForNewWindow();
-      Explorer.reset();
-    }
-    if (Explorer) {
+    // Every rooting is a new tree: the result of an unrooted one opens in a
+    // window of its own, and the window it came from stays as it was.
+    if (Explorer && FGeneTreeRooted) {
       std::weak_ptr<IGeneDupsExplorer> Weak = Explorer;
       Thread->OnDrawGeneDupsEvent = [Weak](const TTreeList& Result) {
         if (auto E = Weak.lock()) E->SetGeneDuplications(Result);
@@ -388,8 +385,10 @@ void OnGeneDupThreadDone(TGeneDuplicationThread& Thread, std::unique_ptr<TAnalys
     }
     Info->SetMyOriTreeList(Thread.TakeGeneTreeList());
     ResultDisplay().ShowGeneDupsTree(Info);
+    if (Explorer) Explorer->WizardEnded();
     ReleaseRun(std::move(Info));
   } catch (const std::exception& E) {
+    if (Explorer) Explorer->WizardEnded();
     ReleaseRun(std::move(Info));
     Dialogs().ShowMessage(MsgGeneDupSearchFailed + std::string(UserErrorText(E)));
   }

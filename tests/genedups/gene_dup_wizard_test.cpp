@@ -13,10 +13,10 @@
 #include "analysis/analysis_info.h"
 #include "analysis/progress/runtime_progress.h"
 #include "genedups/gene_dup_thread.h"
+#include "genedups_test_support.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
-#include "genedups_test_support.h"
 #include "scratch_dir.h"
 #include "trees/tree_list.h"
 #include "zova_test_paths.h"
@@ -25,7 +25,6 @@ namespace zova {
 namespace {
 
 using TLeafSets = std::vector<std::vector<std::string>>;
-
 
 using test::SpeciesOf;
 
@@ -79,11 +78,9 @@ class TExplorerLink : public IGeneDupsExplorer {
     Drawn->Assign(Result);
   }
   void WizardEnded() override { ++Ended; }
-  void CloseForNewWindow() override { Closed = true; }
   std::vector<std::string> Species;
   std::unique_ptr<TTreeList> Drawn;
   int HideCalls = 0, Ended = 0;
-  bool Closed = false;
 };
 
 class TResultRecorder : public IResultDisplay {
@@ -322,7 +319,7 @@ TEST(GeneDupThread, AStopIsAStopAndLeavesTheGeneTreeAsGiven) {
   delete T;
 }
 
-TEST(GeneDupWizard, FromATreeExplorerARootedResultIsDrawnThereAnUnrootedOneOpensAnew) {
+TEST(GeneDupWizard, FromATreeExplorerARootedResultIsDrawnThereAnUnrootedOneOpensAnewBesideIt) {
   for (const bool Rooted : {true, false}) {
     SCOPED_TRACE(Rooted);
     TWalk W;
@@ -335,7 +332,6 @@ TEST(GeneDupWizard, FromATreeExplorerARootedResultIsDrawnThereAnUnrootedOneOpens
     ASSERT_TRUE(W.Wizard.MapSpeciesNames());
     EXPECT_EQ(Explorer->Species, (std::vector<std::string>{"a1=a", "a2=a", "b1=b"}));
     ASSERT_TRUE(W.Wizard.LaunchGeneDuplicationThread());
-    EXPECT_EQ(Explorer->Closed, !Rooted);
     RunLaunched(W.Wizard);
     if (Rooted) {
       ASSERT_TRUE(Explorer->Drawn);
@@ -343,8 +339,10 @@ TEST(GeneDupWizard, FromATreeExplorerARootedResultIsDrawnThereAnUnrootedOneOpens
       EXPECT_EQ(Explorer->Ended, 1);
       EXPECT_FALSE(W.Results.Shown);
     } else {
+      // The window it came from stays, and offers its editing again.
       EXPECT_FALSE(Explorer->Drawn);
       ASSERT_TRUE(W.Results.Shown);
+      EXPECT_EQ(Explorer->Ended, 1);
     }
   }
 }

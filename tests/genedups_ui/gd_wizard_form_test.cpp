@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <fstream>
+#include <functional>
 
 #include "analysis/analysis_info.h"
 #include "common/errors.h"
@@ -29,6 +30,7 @@
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
+#include "treeexplorer/treeexplorer_test_support.h"
 #include "treeexplorer/ui/jump_to_gene_dup_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
@@ -343,6 +345,64 @@ TEST(GDWizardFromTreeExplorer, MarkersAndSpeciesNamesToggleInEveryBox) {
   for (TTreeBox* Box : {W->OriTree, W->BootTree, W->VelocronTree}) EXPECT_TRUE(Box->GetShowOTUName());
   W->CloseConfirmed = true;
   W->close();
+}
+
+// Find Gene Duplications on the unrooted tree of a neighbor-joining and of a
+// likelihood result: the rooting is skipped, so the result opens in a window
+// of its own; the window it came from stays open and offers its editing
+// again, and the new window shows the source tree's own values: no support
+// values where the source had none, and the source's log likelihood.
+TEST(GDWizardFromTreeExplorer, AnUnrootedTreesResultOpensBesideTheWindowWithItsValues) {
+  TScopedRecordingDialogs Messages;
+  TTreeResults Results;
+  InstallGeneDupsWizard();
+  TStringList Seqs;
+  const std::pair<const char*, std::function<void()>> Runs[] = {
+      {"neighbor-joining", [] { ShowDistTree(test::NJResult()); }},
+      {"likelihood", [&Seqs] { ShowMLTree(test::MLResult(Seqs)); }},
+  };
+  for (const auto& [Name, Show] : Runs) {
+    SCOPED_TRACE(Name);
+    Show();
+    QPointer<TTreeViewForm> W = TopLevel<TTreeViewForm>();
+    ASSERT_NE(W, nullptr);
+    TTreeList& Source = *W->Tree()->GetTreeList();
+    // As an unrooted run leaves it (the kept likelihood fixture is rooted).
+    Source.SetIsRooted(false);
+    for (int32_t I = 0; I < Source.NoOfOTUs(); ++I) Source.SetSpeciesName(I, I % 3 ? "mouse" : "human");
+    const bool SourceStats = W->Tree()->GetIsStats();
+    const std::string SourceStatus = W->Model().StatusBarText(false);
+
+    W->Action("ActionLaunchGeneDupsSearch")->trigger();
+    ASSERT_TRUE(W->JustRootingATree());
+    auto* Wizard = TopLevel<TGDWizardForm>();
+    ASSERT_NE(Wizard, nullptr);
+    Wizard->SkipSpTreeBtnClick();
+    ASSERT_EQ(Wizard->ProcessStep(), gdpsRootGeneTree);
+    Wizard->SkipRootGeneTreeBtnClick();
+    ASSERT_EQ(Wizard->ProcessStep(), gdpsLaunchAnalysis);
+    const int Before = Results.Shown;
+    Wizard->InferGeneDupsActionExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Results.Shown > Before && W && !W->JustRootingATree(); }, 10000));
+    for (const auto& M : Messages.Shown()) ADD_FAILURE() << M.Msg;
+    Messages.Clear();
+    ASSERT_NE(W, nullptr) << "the window the search came from was closed";
+    EXPECT_TRUE(W->isVisible());
+    TTreeViewForm* New = nullptr;
+    for (QWidget* Top : QApplication::topLevelWidgets())
+      if (auto* T = qobject_cast<TTreeViewForm*>(Top); T && T != W && T->isVisible()) New = T;
+    ASSERT_NE(New, nullptr);
+    EXPECT_EQ(New->Tree()->GetIsStats(), SourceStats);
+    const std::string Status = New->Model().StatusBarText(false);
+    // The source's log likelihood (or nothing where it had none), never 0.
+    EXPECT_EQ(Status, SourceStatus.find("LogL") == std::string::npos ? std::string() : SourceStatus);
+    delete Wizard;
+    for (TTreeViewForm* T : {New, W.data()}) {
+      T->CloseConfirmed = true;
+      T->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace

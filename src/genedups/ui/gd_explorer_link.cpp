@@ -53,13 +53,6 @@ void TTreeExplorerGeneDupsLink::WizardEnded() {
   if (FWindow) FWindow->SetJustRootingATree(false);
 }
 
-void TTreeExplorerGeneDupsLink::CloseForNewWindow() {
-  if (!FWindow) return;
-  // The result replaces what this window showed.
-  FWindow->CloseConfirmed = true;
-  FWindow->close();
-}
-
 void InstallGeneDupsWizard() {
   SetGeneDupsWizardOpener([](TTreeViewForm& Window, std::unique_ptr<TAnalysisInfo> Info, bool AllTaxaHaveSpecies) {
     QWidget* owner = nullptr;

@@ -21,7 +21,6 @@ class TTreeExplorerGeneDupsLink : public IGeneDupsExplorer {
   void SetHidden(bool Hidden) override;
   void SetGeneDuplications(const TTreeList& Result) override;
   void WizardEnded() override;
-  void CloseForNewWindow() override;
 
  private:
   QPointer<TTreeViewForm> FWindow;

@@ -132,9 +132,15 @@ std::unique_ptr<TTreeList> TTreeViewForm::RootedTreeList() const {
   if (!shown || shown->NoOfTrees() == 0) return nullptr;
   auto list = std::make_unique<TTreeList>();
   list->Assign(*shown);
-  const TTreeData& current = *shown->Items(0);
+  // The tree shown (TreeIndex 0 is the consensus, which has no values of its own).
+  const int32_t index = t->GetTreeIndex() >= 1 && t->GetTreeIndex() <= shown->NoOfTrees() ? t->GetTreeIndex() - 1 : 0;
+  const TTreeData& current = *shown->Items(index);
   auto rooted = std::make_unique<TTreeData>(current.NoOfOTUs(), current.isBLen(), current.isSE(), current.isStats());
   Tree()->GetTreeData(*rooted, false);
+  // Rooting keeps the tree's own values (the log likelihood of a likelihood tree).
+  rooted->Freq = current.Freq;
+  rooted->Value = current.Value;
+  rooted->Value2 = current.Value2;
   list->DeleteAll();
   list->Add(std::move(rooted));
   list->SetIsRooted(true);
