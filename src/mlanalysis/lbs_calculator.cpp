@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "common/errors.h"
@@ -45,13 +46,18 @@ int32_t LbsCustomRound(double x) {
 // ---- one subsample ----
 
 TLittleBootstrapSubSampleData::TLittleBootstrapSubSampleData(std::unique_ptr<TPartitionList> PartitionList,
-                                                             int32_t SampleIndex, std::mt19937& Random)
+                                                             int32_t SampleIndex, std::mt19937& Random,
+                                                             std::optional<std::seed_seq::result_type> Seed)
     : FRandom(Random), FPartitionList(std::move(PartitionList)), FSampleIndex(SampleIndex) {
+  if (Seed) {
+    std::seed_seq Seq{*Seed, static_cast<std::seed_seq::result_type>(SampleIndex)};
+    FOwnRandom = std::make_unique<std::mt19937>(Seq);
+  }
   FEngine = NewEngine();
 }
 
 std::unique_ptr<TBootstrapSubsampleUpsample> TLittleBootstrapSubSampleData::NewEngine() {
-  auto E = std::make_unique<TBootstrapSubsampleUpsample>(FSampleIndex, FRandom);
+  auto E = std::make_unique<TBootstrapSubsampleUpsample>(FSampleIndex, DrawRandom());
   if (OnLog) E->OnLog = OnLog;
   return E;
 }
@@ -63,7 +69,7 @@ void TLittleBootstrapSubSampleData::InitSubsampleData(const TStringList& Seqs, i
 }
 
 std::unique_ptr<TStringList> TLittleBootstrapSubSampleData::GenerateFullDataSample(const TStringList& Seqs,
-                                                                                  PArrayOfInt& BootTable) {
+                                                                                   PArrayOfInt& BootTable) {
   FEngine = NewEngine();
   return FEngine->CompressDataAndUpdateBootTable(Seqs, BootTable);
 }
@@ -89,6 +95,15 @@ void TLittleBootstrapSubSampleData::AddReplicate(const TTreeData& Tree) {
   FPartitionList->Add(*Copy, 0.0);
   FReplicateNodeData.emplace_back(Tree.NodeArray(), Tree.NodeArray() + (Tree.NoOfOTUs() - 1));
   FReplicateTrees.push_back(std::move(Copy));
+}
+
+void TLittleBootstrapSubSampleData::KeepFirstReplicates(int32_t Count) {
+  if (Count >= GetNumTrees()) return;
+  FReplicateTrees.resize(static_cast<size_t>(std::max(0, Count)));
+  FReplicateNodeData.resize(FReplicateTrees.size());
+  FPartitionList->Reset();
+  for (const auto& T : FReplicateTrees) FPartitionList->Add(*T, 0.0);
+  FTree.reset();
 }
 
 void TLittleBootstrapSubSampleData::Finalize(const TTreeData& Tree) {
@@ -123,7 +138,8 @@ void TLittleBootstrapSubSampleData::GetRandomSampleOfTrees(TPartitionList& Targe
   const int32_t Valid = std::min(static_cast<int32_t>(GetNumValidReps()), GetNumTrees());
   if (Valid <= 0) return;
   std::uniform_int_distribution<int32_t> Pick(0, Valid - 1);
-  for (int32_t k = 0; k < Count; ++k) Target.AddWithFreq(FReplicateNodeData[static_cast<size_t>(Pick(FRandom))].data(), 0.0, 1.0);
+  for (int32_t k = 0; k < Count; ++k)
+    Target.AddWithFreq(FReplicateNodeData[static_cast<size_t>(Pick(FRandom))].data(), 0.0, 1.0);
 }
 
 std::unique_ptr<TTreeData> TLittleBootstrapSubSampleData::GetConsensusTree() const {
@@ -135,8 +151,9 @@ std::unique_ptr<TTreeData> TLittleBootstrapSubSampleData::GetConsensusTree() con
 // ---- the calculator ----
 
 TLittleBootstrapCalculator::TLittleBootstrapCalculator(int32_t NoOfOtus, int32_t NumSamples, int32_t RepsPerSample,
-                                                       std::mt19937& Random)
+                                                       std::mt19937& Random, std::optional<uint32_t> Seed)
     : FRandom(Random),
+      FSeed(Seed),
       FMedianCutoff(LbsCustomRound(RepsPerSample / 10.0)),
       FNoOfOtus(NoOfOtus),
       FMedianBootstrapValues(static_cast<size_t>(std::max(0, 2 * NoOfOtus - 2)), 0.0L),
@@ -152,14 +169,14 @@ TLittleBootstrapCalculator::TLittleBootstrapCalculator(int32_t NoOfOtus, int32_t
 
 std::unique_ptr<TLittleBootstrapSubSampleData> TLittleBootstrapCalculator::NewRecord(int32_t MaxTrees, int32_t Number) {
   return std::make_unique<TLittleBootstrapSubSampleData>(
-      std::make_unique<TPartitionList>(FNoOfOtus, MaxTrees, false, true), Number, FRandom);
+      std::make_unique<TPartitionList>(FNoOfOtus, MaxTrees, false, true), Number, FRandom, FSeed);
 }
 
 void TLittleBootstrapCalculator::AddReplicate(const TTreeData& Tree, int32_t SampleIndex) {
   if (SampleIndex < 0 || SampleIndex >= Count())
-    throw EZovaError(fmt::format(
-        "Application error - index out of bounds. Accessing index {} when there are only {} elements", SampleIndex,
-        Count()));
+    throw EZovaError(
+        fmt::format("Application error - index out of bounds. Accessing index {} when there are only {} elements",
+                    SampleIndex, Count()));
   FSamples[static_cast<size_t>(SampleIndex)]->AddReplicate(Tree);
   FValuesComputed = false;
 }
@@ -292,9 +309,28 @@ bool TLittleBootstrapCalculator::CanComputePartialResult() const {
 
 void TLittleBootstrapCalculator::PrepareToComputePartialResult() {
   for (int32_t i = Count() - 1; i >= 0; --i)
-    if (FSamples[static_cast<size_t>(i)]->GetNumValidReps() < 10.0 - LbsCalcEps)
-      FSamples.erase(FSamples.begin() + i);
+    if (FSamples[static_cast<size_t>(i)]->GetNumValidReps() < 10.0 - LbsCalcEps) FSamples.erase(FSamples.begin() + i);
   FNumSamples = Count();
+  FValuesComputed = false;
+}
+
+std::pair<int32_t, int32_t> TLittleBootstrapCalculator::LargestCompletePlan(int32_t MinSamples, int32_t MinReps) const {
+  std::pair<int32_t, int32_t> Best{0, 0};
+  // The first S subsamples can hold R each for R up to the least of them.
+  int32_t Least = INT32_MAX;
+  for (int32_t S = 1; S <= Count(); ++S) {
+    Least = std::min(Least, static_cast<int32_t>(FSamples[static_cast<size_t>(S - 1)]->GetNumValidReps()));
+    if (S < MinSamples || Least < MinReps) continue;
+    if (int64_t{S} * Least >= int64_t{Best.first} * Best.second) Best = {S, Least};
+  }
+  return Best;
+}
+
+void TLittleBootstrapCalculator::KeepPlan(int32_t Samples, int32_t Reps) {
+  if (Count() > Samples) FSamples.resize(static_cast<size_t>(std::max(0, Samples)));
+  for (auto& S : FSamples) S->KeepFirstReplicates(Reps);
+  FNumSamples = Count();
+  SetRepsPerSample(Reps);
   FValuesComputed = false;
 }
 

@@ -10,8 +10,13 @@
 // (halves up) and the plain mean. Counts of tree node v sit at index v
 // (internal nodes n..2n-3 carry support, tips and root 0).
 //
-// Random draws (subsamples, upsampling, resampling of trees) come from the
-// run's own generator passed in at creation, never a process-wide one.
+// Random draws come from the run's own generator passed in at creation,
+// never a process-wide one. Given a seed, every subsample draws its sites,
+// its replicates' weights and their search seeds from a generator of its
+// own, seeded from that seed and its number: replicate r of subsample s is
+// then the same whatever else the run drew before it (resampling for the
+// precision, other subsamples), so a run stopped with S subsamples of R
+// replicates holds the very replicates of a run planned with S x R.
 //
 // One thread uses a calculator; nothing is locked.
 
@@ -19,8 +24,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/string_list.h"
@@ -38,8 +45,10 @@ int32_t LbsCustomRound(double x);
 
 class TLittleBootstrapSubSampleData {
  public:
+  // Draws come from Random, or with a Seed from the record's own generator
+  // (resampling of its trees always from Random).
   TLittleBootstrapSubSampleData(std::unique_ptr<TPartitionList> PartitionList, int32_t SampleIndex,
-                                std::mt19937& Random);
+                                std::mt19937& Random, std::optional<std::seed_seq::result_type> Seed = {});
 
   // A new engine draws the subsample: PercentSites / 100 of the sites and
   // of NumSitePatterns patterns.
@@ -76,6 +85,10 @@ class TLittleBootstrapSubSampleData {
   const TTreeData* FinalizedTree() const { return FTree.get(); }
   int32_t SampleIndex() const { return FSampleIndex; }
   const std::vector<int32_t>& SubsampleSites() const;
+  // The generator of the subsample's own draws (the run's without a seed).
+  std::mt19937& DrawRandom() { return FOwnRandom ? *FOwnRandom : FRandom; }
+  // Keeps the first Count replicates (a stopped run's common count).
+  void KeepFirstReplicates(int32_t Count);
 
   std::function<void(const std::string&)> OnLog;
 
@@ -83,6 +96,7 @@ class TLittleBootstrapSubSampleData {
   std::unique_ptr<TBootstrapSubsampleUpsample> NewEngine();
 
   std::mt19937& FRandom;
+  std::unique_ptr<std::mt19937> FOwnRandom;
   std::unique_ptr<TBootstrapSubsampleUpsample> FEngine;
   std::vector<std::unique_ptr<TTreeData>> FReplicateTrees;
   std::vector<std::vector<TNodeData>> FReplicateNodeData;
@@ -94,7 +108,10 @@ class TLittleBootstrapSubSampleData {
 
 class TLittleBootstrapCalculator {
  public:
-  TLittleBootstrapCalculator(int32_t NoOfOtus, int32_t NumSamples, int32_t RepsPerSample, std::mt19937& Random);
+  // With a Seed, subsample i (from 1) draws from its own generator seeded
+  // with {Seed, i}; without one every draw comes from Random.
+  TLittleBootstrapCalculator(int32_t NoOfOtus, int32_t NumSamples, int32_t RepsPerSample, std::mt19937& Random,
+                             std::optional<uint32_t> Seed = {});
   virtual ~TLittleBootstrapCalculator() = default;
 
   // Raises "Application error - index out of bounds. ..." for a SampleIndex
@@ -125,6 +142,14 @@ class TLittleBootstrapCalculator {
   bool CanComputePartialResult() const;
   // Drops the subsamples with fewer than 10 replicates.
   void PrepareToComputePartialResult();
+  // The largest run planned as S subsamples of R replicates (R >= MinReps,
+  // S >= MinSamples) that the replicates held make: the first S subsamples
+  // holding at least R each, S x R as large as can be (more subsamples
+  // first on a tie). {0, 0} when none.
+  std::pair<int32_t, int32_t> LargestCompletePlan(int32_t MinSamples, int32_t MinReps) const;
+  // Reduces the records to that plan: the subsamples past S go and every
+  // other keeps its first R replicates.
+  void KeepPlan(int32_t Samples, int32_t Reps);
   int32_t GetNumCompletedReplicates() const;
   int32_t GetMeanSitePatternsPerSample() const;
   std::unique_ptr<TTreeData> GetConsensusTreeForSubsample(int32_t Index) const;
@@ -141,6 +166,7 @@ class TLittleBootstrapCalculator {
   std::unique_ptr<TLittleBootstrapSubSampleData> NewRecord(int32_t MaxTrees, int32_t Number);
 
   std::mt19937& FRandom;
+  std::optional<uint32_t> FSeed;
   int32_t FMedianCutoff;
   std::vector<std::unique_ptr<TLittleBootstrapSubSampleData>> FSamples;
   bool FValuesComputed = false;

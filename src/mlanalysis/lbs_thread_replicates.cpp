@@ -128,11 +128,11 @@ void TLittleBootstrapMLThread::RunReplicate(int32_t SampleIndex) {
   A.Seqs = Rec.GetSeqDataSample();
   A.Model->SetBootTable(&FBootTable);
   A.Model->SetParamsFromSeqs(*A.Seqs);
-  A.RandomSeed = static_cast<int32_t>(FRandom() >> 1);
+  A.RandomSeed = static_cast<int32_t>(Rec.DrawRandom()() >> 1);
   ++FCurrentReplicate;
   const int32_t Planned = std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample);
-  UpdateRunStatusInfo("Progress",
-                      fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate, Planned, SampleIndex + 1));
+  UpdateRunStatusInfo(
+      "Progress", fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate, Planned, SampleIndex + 1));
   // The given tree keeps its topology: the replicate fits its lengths.
   TModelInfo Fit;
   Fit.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
@@ -181,8 +181,9 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
     CheckCancel();
     TLbsBatchReplicate& R = Batch[k];
     R.Sample = Samples[k];
-    R.Table = FCalculator->GetItem(R.Sample)->DoBruteForceUpsample(static_cast<int32_t>(FNumSites));
-    R.Seed = static_cast<int32_t>(FRandom() >> 1);
+    TLittleBootstrapSubSampleData& Rec = *FCalculator->GetItem(R.Sample);
+    R.Table = Rec.DoBruteForceUpsample(static_cast<int32_t>(FNumSites));
+    R.Seed = static_cast<int32_t>(Rec.DrawRandom()() >> 1);
     R.Tree = std::make_unique<TTreeData>(NumTaxa(), true, true, false);
   }
   const int32_t Threads = std::max(1, A.GetNoOfThreadsToUse());

@@ -19,6 +19,7 @@
 #include "mlanalysis/lbs_rules.h"
 #include "mlanalysis/lbs_thread_support.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "trees/splits.h"
 #include "trees/tree_data.h"
 
 // The set-up of a run and its frame: the settings from the descriptor, the
@@ -148,10 +149,11 @@ bool TLittleBootstrapMLThread::ReportReplicatesDone(int32_t Done, int32_t Planne
   // Percent and row in one hand-off, the percent first: a row shown on its
   // own would take the window's turn (one change per 50 ms, rows and percent
   // alike) and hold the gauge back while replicates end in quick succession.
-  FProgressRow = fmt::format("Replicate No. {} of {} (subsample {})", std::min(Done + 1, Planned), Planned,
-                             SampleIndex + 1);
-  const bool Stop = MyCheckCancel(Percent, fmt::format("Little Bootstrap(s={}, r={}, l={})...", FNumSubsamples,
-                                                       FNumRepsPerSample, FormatFloatN(static_cast<long double>(Sites), 0)));
+  FProgressRow =
+      fmt::format("Replicate No. {} of {} (subsample {})", std::min(Done + 1, Planned), Planned, SampleIndex + 1);
+  const bool Stop =
+      MyCheckCancel(Percent, fmt::format("Little Bootstrap(s={}, r={}, l={})...", FNumSubsamples, FNumRepsPerSample,
+                                         FormatFloatN(static_cast<long double>(Sites), 0)));
   // An unchanged percent and status make no hand-off: the row goes alone.
   if (!FProgressRow.empty()) UpdateRunStatusInfo("Progress", std::exchange(FProgressRow, std::string()));
   return Stop;
@@ -250,11 +252,24 @@ void TLittleBootstrapMLThread::Search() {
 
 void TLittleBootstrapMLThread::HandleStop() {
   UpdateLog("User aborted analysis");
-  if (FCalculator && FCalculator->CanComputePartialResult()) {
-    FCalculator->PrepareToComputePartialResult();
-    FNumSubsamples = FCalculator->NumSamples();
+  // The result is that of the largest run planned as S subsamples of R
+  // replicates that the finished replicates make: a subsample short of R is
+  // left out, and one step's extra replicates in some subsamples are not
+  // counted, so that every subsample's support is over the same R and the
+  // caption's counts are those the supports stand on.
+  const int32_t MinSamples = std::min(5, MaxSubsamples);
+  const int32_t MinReps = std::min(10, MaxRepsPerSample);
+  const auto [Samples, Reps] =
+      FCalculator ? FCalculator->LargestCompletePlan(MinSamples, MinReps) : std::pair<int32_t, int32_t>{0, 0};
+  if (Samples > 0) {
+    const int32_t Done = FCalculator->GetNumCompletedReplicates();
+    FCalculator->KeepPlan(Samples, Reps);
+    FNumSubsamples = Samples;
+    FNumRepsPerSample = Reps;
     FTempCalculator.reset();
-    UpdateLog(fmt::format("computing result using completed replicates for {} samples", FNumSubsamples));
+    KeepPlannedReplicatesOnly();
+    UpdateLog(fmt::format("computing result using {} subsamples with {} replicates each ({} of {} replicates)", Samples,
+                          Reps, Samples * Reps, Done));
     SetCanceled(false);
     FSummary.IsPartialResult = true;
     FDoDoubleCheck = false;
@@ -269,12 +284,22 @@ void TLittleBootstrapMLThread::HandleStop() {
   FMessages.Add(fmt::format(
       "The analysis was cancelled with only {} replicates completed but the analysis requires a minimum of {} "
       "samples with {} replicates so no results will be produced",
-      FCalculator ? FCalculator->GetNumCompletedReplicates() : 0, 5, 10));
+      FCalculator ? FCalculator->GetNumCompletedReplicates() : 0, MinSamples, MinReps));
   Log().Clear();
   Log().AddStrings(FMessages);
   SetCanceled(true);
   IsSuccess = false;
   RestoreFullData();
+}
+
+void TLittleBootstrapMLThread::KeepPlannedReplicatesOnly() {
+  TPartitionList* All = FInfo->MyBootPartitionList.get();
+  if (!All) return;
+  All->Reset();
+  for (int32_t i = 0; i < FCalculator->Count(); ++i) {
+    const TLittleBootstrapSubSampleData& Rec = *FCalculator->GetItem(i);
+    for (int32_t r = 0; r < Rec.GetNumTrees(); ++r) All->Add(Rec.GetReplicateTree(r)->NodeArray(), 0.0);
+  }
 }
 
 void TLittleBootstrapMLThread::ChooseSubsampleSize() {
@@ -307,7 +332,11 @@ void TLittleBootstrapMLThread::PreInitialize() {
   FPercentBcl95History.clear();
   FOrigSeqs = std::make_unique<TStringList>(*FInfo->MySeqStrings);
   FNumSites = static_cast<int64_t>((*FOrigSeqs)[0].size());
-  FCalculator = std::make_unique<TLittleBootstrapCalculator>(NumTaxa(), FNumSubsamples, FNumRepsPerSample, FRandom);
+  // Each subsample draws from its own generator (the pass's seed and its
+  // number): a stopped run keeps the replicates of a planned one.
+  const uint32_t PassSeed = FSeed + static_cast<uint32_t>(FSampleSizeMultiplier - 1) * 0x9E3779B9u;
+  FCalculator =
+      std::make_unique<TLittleBootstrapCalculator>(NumTaxa(), FNumSubsamples, FNumRepsPerSample, FRandom, PassSeed);
   FTempCalculator = std::make_unique<TLittleBootstrapCalculator>(NumTaxa(), FNumSubsamples, FNumRepsPerSample, FRandom);
   FCalculator->OnLog = [this](const std::string& Line) { UpdateLog(Line); };
   FReplicateTree = std::make_unique<TTreeData>(NumTaxa(), true, true, false);

@@ -22,8 +22,11 @@
 // seed is the first line of the run log, so any run can be repeated.
 //
 // A stop keeps a result when at least 5 subsamples hold 10 replicates each
-// (a partial result, not counted as cancelled); otherwise the run ends
-// cancelled with a message saying how many replicates were done.
+// (fewer when the run was planned smaller): the result of the largest run
+// planned as S subsamples of R replicates that the finished replicates make
+// (a partial result, not counted as cancelled; subsamples draw from their
+// own generators, so it equals the planned run of the same seed). Otherwise
+// the run ends cancelled with a message saying how many replicates were done.
 //
 // The time-tree kind without a search times the user's tree: every
 // replicate (3 subsamples of 5 to start with) fits the tree's branch
@@ -138,6 +141,9 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void ChooseSubsampleSize();
   void PreInitialize();
   void HandleStop();
+  // The descriptor's table of replicate splits holds only the replicates
+  // the calculator kept.
+  void KeepPlannedReplicatesOnly();
   void CheckCancel();
   void UpdateLog(const std::string& Line);
   // An inference row with the current support statistics.

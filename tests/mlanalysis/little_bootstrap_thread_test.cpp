@@ -273,9 +273,9 @@ TEST(LittleBootstrapThread, TheProgressFollowsTheReplicatesAndTheSteps) {
     // under way, so that gauge and row agree (100 % with the last one).
     if (Threads == 1) {
       const std::vector<std::pair<int32_t, std::string>> Batch = {
-          {0, "Replicate No. 1 of 6 (subsample 1)"},  {33, "Replicate No. 2 of 6 (subsample 1)"}, {50, "Replicate No. 3 of 6 (subsample 1)"},
-          {66, "Replicate No. 4 of 6 (subsample 2)"}, {83, "Replicate No. 5 of 6 (subsample 2)"},
-          {100, "Replicate No. 6 of 6 (subsample 2)"}};
+          {0, "Replicate No. 1 of 6 (subsample 1)"},  {33, "Replicate No. 2 of 6 (subsample 1)"},
+          {50, "Replicate No. 3 of 6 (subsample 1)"}, {66, "Replicate No. 4 of 6 (subsample 2)"},
+          {83, "Replicate No. 5 of 6 (subsample 2)"}, {100, "Replicate No. 6 of 6 (subsample 2)"}};
       const auto Shown = R.Progress.PercentsWithRow();
       ASSERT_GE(Shown.size(), Batch.size()) << ::testing::PrintToString(R.Progress.History);
       EXPECT_EQ(decltype(Shown)(Shown.begin(), Shown.begin() + static_cast<std::ptrdiff_t>(Batch.size())), Batch);
@@ -338,6 +338,67 @@ TEST(LittleBootstrapThread, StopWithFiveCompleteSubsamplesKeepsAPartialResult) {
   EXPECT_EQ(R.Info.NumSubSamples, 5);
 }
 
+// A stopped run's result is that of a run planned with the subsamples and
+// replicates it finished (same seed, same data): the same tree, the same
+// supports over the same counts, the counts in the descriptor and summary.
+// Stops that leave a subsample short (the sixth of a planned six, the fifth
+// of a planned five, one replicate of a step of added ones) leave out what
+// a planned run of that size would not hold.
+TEST(LittleBootstrapThread, AStoppedRunGivesTheSupportsOfTheRunPlannedWithWhatItFinished) {
+  struct TCase {
+    const char* Name;
+    int32_t Samples, Reps;  // as planned
+    bool AdaptiveReps;      // replicates added past the first 10 while the precision asks for them
+    int32_t StopAt;
+    int32_t KeptSamples, KeptReps;
+  };
+  const TCase Cases[] = {
+      {"sixth subsample begun", 6, 10, false, 53, 5, 10},
+      {"fifth subsample one short", 5, 12, false, 59, 5, 11},
+      {"a step of added replicates cut short", 5, 10, true, 53, 5, 10},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TLbsRun Stopped(C.Samples, C.Reps, 40.0, 3);
+    if (C.AdaptiveReps) {
+      Stopped.Info.UseAdaptiveRepsPerSample = true;
+      Stopped.Info.MaxNumRepsPerSubSample = 20;
+    }
+    auto S = Stopped.Make();
+    S->StopAfterReplicates = C.StopAt;
+    TLbsRun::Run(*S);
+    ASSERT_TRUE(S->PartialResultComputed()) << S->GetLogText() << S->RunLog().Text();
+    if (C.AdaptiveReps)  // the stop did fall in a step of added replicates
+      EXPECT_EQ(Stopped.Progress.Values("Replicates/subsample").back(), std::to_string(C.KeptReps + 1));
+
+    TLbsRun Planned(C.KeptSamples, C.KeptReps, 40.0, 3);
+    auto P = Planned.Make();
+    TLbsRun::Run(*P);
+    ASSERT_TRUE(P->IsSuccess) << P->GetLogText();
+
+    EXPECT_EQ(Stopped.Info.NumSubSamples, C.KeptSamples);
+    EXPECT_EQ(Stopped.Info.NumRepsPerSubSample, C.KeptReps);
+    EXPECT_EQ(Stopped.Info.GetMyBootReps(), C.KeptSamples * C.KeptReps);
+    EXPECT_EQ(Stopped.Info.ValidReps, Planned.Info.ValidReps);
+    EXPECT_EQ(Stopped.Info.MyOriTreeList->MaxStats(), Planned.Info.MyOriTreeList->MaxStats());
+    ASSERT_TRUE(Stopped.Info.LittleBootstrapsSummary);
+    EXPECT_TRUE(Stopped.Info.LittleBootstrapsSummary->IsPartialResult);
+    EXPECT_EQ(Stopped.Info.LittleBootstrapsSummary->FinalNumSamples, C.KeptSamples);
+    EXPECT_EQ(Stopped.Info.LittleBootstrapsSummary->FinalNumReps, C.KeptReps);
+
+    const TTreeData& A = *Stopped.Info.MyOriTreeList->Items(0);
+    const TTreeData& B = *Planned.Info.MyOriTreeList->Items(0);
+    std::map<std::string, std::pair<double, double>> Want;  // split -> support, mean BCL
+    for (int32_t v = B.NoOfOTUs(); v < B.NumBranches(); ++v) Want[SplitString(B, v)] = {B.GetStats(v), B.GetMeanBcl(v)};
+    for (int32_t v = A.NoOfOTUs(); v < A.NumBranches(); ++v) {
+      const std::string Split = SplitString(A, v);
+      ASSERT_EQ(Want.count(Split), 1u) << "a split the planned run's tree does not have: " << Split;
+      EXPECT_DOUBLE_EQ(A.GetStats(v), Want[Split].first) << Split;
+      EXPECT_DOUBLE_EQ(A.GetMeanBcl(v), Want[Split].second) << Split;
+    }
+  }
+}
+
 TEST(LittleBootstrapThread, StopWithTooFewReplicatesSaysSo) {
   TLbsRun R(5, 10, 40.0, 3);
   auto T = R.Make();
@@ -389,7 +450,7 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesTheFinalTreeOrSaysWhyNot) {
   } Cases[] = {{true, false, true}, {true, true, true}, {false, false, true}, {true, true, false}};
   for (const TCase& c : Cases) {
     std::vector<std::unique_ptr<TOtuInfo>> Otus;
-    TLbsRun R(2, 3, 50.0, 3);
+    TLbsRun R(2, 3, 50.0, 5);
     R.Info.InitialUsrOperation = c.Estimate ? dtdoLbsTiming : dtdoLbsInference;
     R.Info.DoLbsTimeEstimation = c.Estimate;
     for (int32_t i = 0; c.Outgroup && i < R.Info.NoOfSeqs; ++i) {

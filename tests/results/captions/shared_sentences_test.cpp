@@ -120,6 +120,15 @@ TEST(SubsamplingSentence, ByAnalysisKind) {
             "The analysis used a subsampling procedure that included 12 subsamples with 1,500 replicates per sample "
             "and 12,345 sites per sample" +
                 refs + ".");
+  // A stopped run counts the subsamples and replicates its result used.
+  s.IsPartialResult = true;
+  s.FinalNumSamples = 6;
+  s.FinalNumReps = 20;
+  EXPECT_EQ(GenerateSubsamplingCaption(d),
+            "The analysis was stopped before it ended; its result used the 6 subsamples with 20 replicates each that "
+            "it had completed, with 12,345 sites per sample" +
+                refs + ".");
+  s.IsPartialResult = false;
   d.InitialUsrOperation = dtdoLbsGamma;
   EXPECT_EQ(GenerateSubsamplingCaption(d),
             "The analysis used a subsample that comprised 12,345 sites selected "
