@@ -392,6 +392,8 @@ TEST(GDWizardFromTreeExplorer, AnUnrootedTreesResultOpensBesideTheWindowWithItsV
     for (QWidget* Top : QApplication::topLevelWidgets())
       if (auto* T = qobject_cast<TTreeViewForm*>(Top); T && T != W && T->isVisible()) New = T;
     ASSERT_NE(New, nullptr);
+    Picture(W, (std::string("gd_source_") + Name).c_str());
+    Picture(New, (std::string("gd_new_") + Name).c_str());
     EXPECT_EQ(New->Tree()->GetIsStats(), SourceStats);
     const std::string Status = New->Model().StatusBarText(false);
     // The source's log likelihood (or nothing where it had none), never 0.
