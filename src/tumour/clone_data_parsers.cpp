@@ -1,16 +1,17 @@
 #include "tumour/clone_data_parsers.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-
-#include <fmt/format.h>
 
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/numeric_utils.h"
 #include "common/string_utils.h"
+#include "common/text_input.h"
 #include "formats/generic_tokenizer.h"
 
 namespace zova {
@@ -26,8 +27,7 @@ std::string MissingPartnerMsg(const std::string& Title, const std::string& Partn
 }
 
 constexpr const char* MoreSampleDataMsg = "Expected more sample data. Please check the input file formatting.";
-constexpr const char* MoreCloneDataMsg =
-    "Expected more clone frequency data. Please check the input file formatting.";
+constexpr const char* MoreCloneDataMsg = "Expected more clone frequency data. Please check the input file formatting.";
 
 TDelimSet TumourDelimiters(bool Colon) {
   TDelimSet set;
@@ -52,9 +52,7 @@ std::vector<std::string> SplitTitle(const std::string& Title) {
 
 bool FitsInt32(double Value) { return Value >= -2147483648.0 && Value <= 2147483647.0; }
 
-bool ReadDecimal(const std::string& Text, double& Value) {
-  return TryStrToFloat(Text, Value) && std::isfinite(Value);
-}
+bool ReadDecimal(const std::string& Text, double& Value) { return TryStrToFloat(Text, Value) && std::isfinite(Value); }
 
 }  // namespace
 
@@ -72,6 +70,17 @@ TTumourTokenStream::TTumourTokenStream(const std::string& FileName, bool Colon) 
 
 // ---- Shared reading ----
 
+std::string QuotedPart(const std::string& Text) {
+  constexpr size_t Shown = 40;
+  std::string out;
+  for (size_t i = 0; i < Text.size() && out.size() < Shown; ++i) {
+    const auto c = static_cast<unsigned char>(Text[i]);
+    out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+  }
+  if (Text.size() > Shown) out += "...";
+  return out;
+}
+
 bool TTumourParserBase::Fail(const std::string& Message) {
   FMessages.push_back(Message);
   return false;
@@ -85,10 +94,13 @@ std::string TTumourParserBase::LogText() const {
 
 bool TTumourParserBase::RunParse(std::string& ErrorMsg, bool Colon) {
   try {
+    RefuseBinaryFile(InputDataFile);
     FTokens = std::make_unique<TTumourTokenStream>(InputDataFile, Colon);
     bool ok = ParseHeader();
     if (ok && !HasColumns()) ok = Fail("No sample or clone columns found on the first line of the input file");
-    while (ok && FTokens->HasNext()) ok = ParseNextRow();
+    int32_t rows = 0;
+    for (; ok && FTokens->HasNext(); ++rows) ok = ParseNextRow();
+    if (ok && rows == 0) ok = Fail("The file holds a header line but no rows of data");
     FTokens.reset();
     if (!ok) ErrorMsg = LogText();
     return ok;
@@ -114,11 +126,13 @@ bool TAbstractCloneDataParser::ParseCountPairs(const TReadCount& Template) {
     auto rc = std::make_unique<TReadCount>();
     rc->Assign(Template);
     if (!TryStrToInt(ref.Text, rc->RefCount))
-      return Fail(fmt::format("Invalid ref count string at row {}, col {} ({})", ref.Line, ref.Column, ref.Text));
+      return Fail(
+          fmt::format("Invalid ref count string at row {}, col {} ({})", ref.Line, ref.Column, QuotedPart(ref.Text)));
     if (!FTokens->HasNext()) return Fail(fmt::format("Alt count not found at line {}", ref.Line));
     const TTumourToken& alt = FTokens->Next();
     if (!TryStrToInt(alt.Text, rc->AltCount))
-      return Fail(fmt::format("Invalid alt count string at row {}, col {} ({})", alt.Line, alt.Column, alt.Text));
+      return Fail(
+          fmt::format("Invalid alt count string at row {}, col {} ({})", alt.Line, alt.Column, QuotedPart(alt.Text)));
     FProfiles.GetTumorSampleProfile(i).Add(std::move(rc));
   }
   return true;
@@ -170,8 +184,8 @@ bool TAnnotatedCloneDataParser::ParseHeader() {
   for (int32_t i = 0; i < 4 && FTokens->NextOnLine1(); ++i) {
     const std::string title = FTokens->Next().Text;
     const std::string lower = LowerCase(title);
-    const bool known = lower == "chr" || lower == "chromosome" || Contains(lower, "posi") || lower == "wild" ||
-                       Contains(lower, "mut");
+    const bool known =
+        lower == "chr" || lower == "chromosome" || Contains(lower, "posi") || lower == "wild" || Contains(lower, "mut");
     if (!known) return Fail("Invalid header token found: " + title);
   }
   return TDefaultCloneDataParser::ParseHeader();
@@ -185,8 +199,8 @@ bool TAnnotatedCloneDataParser::ParseNextRow() {
   rc.SetChr(annotation[0].Text);
   int32_t position = 0;
   if (!TryStrToInt(annotation[1].Text, position))
-    return Fail(fmt::format("invalid token ({}) for chromosome position at line {}", annotation[1].Text,
-                            annotation[1].Line));
+    return Fail(
+        fmt::format("invalid token ({}) for chromosome position at line {}", annotation[1].Text, annotation[1].Line));
   rc.SetPosition(position);
   rc.SetWild(annotation[2].Text[0]);
   rc.SetMut(annotation[3].Text[0]);
@@ -224,8 +238,9 @@ bool TCancerCellFractionsParser::Parse(std::string& ErrorMsg) {
       const double alt = std::nearbyint(rc.AltCount * ReadCoverage * 0.5 / 100.0);
       const double ref = std::nearbyint(ReadCoverage - alt);
       if (!FitsInt32(alt) || !FitsInt32(ref)) {
-        if (ok) ErrorMsg = fmt::format("read counts of sample {} at row {} do not fit the read coverage {}\n",
-                                       profile.Name, i + 1, ReadCoverage);
+        if (ok)
+          ErrorMsg = fmt::format("read counts of sample {} at row {} do not fit the read coverage {}\n", profile.Name,
+                                 i + 1, ReadCoverage);
         ok = false;
         continue;
       }
@@ -306,8 +321,7 @@ bool TCnvFileParser::ParseHeader() {
 
 bool TCnvFileParser::ParseNextRow() {
   for (int32_t i = 0; i < FProfiles.GetCount(); ++i) {
-    if (!FTokens->HasNext())
-      return Fail("Expected more sample data. Please check the input CNV file formatting.");
+    if (!FTokens->HasNext()) return Fail("Expected more sample data. Please check the input CNV file formatting.");
     TCnvProfile* profile = FProfiles.GetCnvProfile(i);
     auto data = std::make_unique<TCnvData>();
     data->SetId(profile->Name);
@@ -334,8 +348,8 @@ bool TCcfFileParser::ParseHeader() {
                               Expected[i]));
     if (!SameText(token, Expected[i]))
       return Fail(fmt::format(
-          "the header has \"{}\" where \"{}\" should be (a CCF file begins with the columns ECM1 ECM2 ECpt)", token,
-          Expected[i]));
+          "the header has \"{}\" where \"{}\" should be (a CCF file begins with the columns ECM1 ECM2 ECpt)",
+          QuotedPart(token), Expected[i]));
   }
   return true;
 }
@@ -348,7 +362,7 @@ bool TCcfFileParser::ParseNextRow() {
     const TTumourToken& token = FTokens->Next();
     if (!ReadDecimal(token.Text, value))
       return Fail(fmt::format("Invalid cancer cell fraction value at row {}, col {} ({})", token.Line, token.Column,
-                              token.Text));
+                              QuotedPart(token.Text)));
   }
   auto fraction = std::make_unique<TCancerCellFraction>();
   fraction->SetEcm1(values[0]);
@@ -369,7 +383,7 @@ std::unique_ptr<TTumorCloneFrequenciesList> TCloneFrequencyParser::GetCloneFrequ
 bool TCloneFrequencyParser::ParseHeader() {
   if (FTokens->Empty()) return Fail(NoDataMsg);
   const std::string first = FTokens->Next().Text;
-  if (!SameText(first, "Tumor")) return Fail("Invalid header. Expected 'Tumor' but found " + first);
+  if (!SameText(first, "Tumor")) return Fail("Invalid header. Expected 'Tumor' but found " + QuotedPart(first));
   while (FTokens->NextOnLine1()) FCloneNames.push_back(FTokens->Next().Text);
   return true;
 }
@@ -384,8 +398,8 @@ bool TCloneFrequencyParser::ParseNextRow() {
     TCloneFrequencyEntry entry;
     entry.CloneName = FCloneNames[i];
     if (!ReadDecimal(token.Text, entry.Frequency))
-      return Fail(fmt::format("Invalid clone frequency string at row {}, col {} ({})", token.Line, token.Column,
-                              token.Text));
+      return Fail(
+          fmt::format("Invalid clone frequency string at row {}, col {} ({})", token.Line, token.Column, token.Text));
     item->SetCloneFrequency(static_cast<int32_t>(i), entry);
   }
   FList.Add(std::move(item));
@@ -411,8 +425,8 @@ bool TCloneFrequencyPvalueParser::ParseNextRow() {
   if (!item) return Fail(fmt::format("invalid tumor name ({}) found at line {}", name.Text, name.Line));
   // A row wider than the tumour's clones would write past its entries.
   if (static_cast<int32_t>(FCloneNames.size()) > item->GetNumClones())
-    return Fail(fmt::format("too many p-value columns ({}) for tumor {} with {} clones at line {}",
-                            FCloneNames.size(), name.Text, item->GetNumClones(), name.Line));
+    return Fail(fmt::format("too many p-value columns ({}) for tumor {} with {} clones at line {}", FCloneNames.size(),
+                            name.Text, item->GetNumClones(), name.Line));
   for (size_t i = 0; i < FCloneNames.size(); ++i) {
     if (!FTokens->HasNext()) return Fail(MoreCloneDataMsg);
     const TTumourToken& token = FTokens->Next();
@@ -430,6 +444,7 @@ std::unique_ptr<TAbstractCloneDataParser> TCloneDataParserFactory::GetParserForS
     const std::string& FileName) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(FileName, ec)) throw EZovaError("missing read counts file");
+  RefuseBinaryFile(FileName);
   std::ifstream in(FileName, std::ios::binary);
   std::string first;
   if (!in || !std::getline(in, first)) throw EZovaError("empty read counts file");

@@ -56,6 +56,10 @@ class TTumourTokenStream {
   int32_t FLastLine = 0;
 };
 
+// What a message quotes of a file's text: at most 40 characters, each one
+// that is not printable ASCII shown as "?", "..." after a cut.
+std::string QuotedPart(const std::string& Text);
+
 // The parts every parser shares: the file, the message log and the stream.
 class TTumourParserBase {
  public:

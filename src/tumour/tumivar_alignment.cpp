@@ -1,6 +1,5 @@
 #include "tumour/tumivar_alignment.h"
 
-
 #include "common/errors.h"
 #include "common/string_utils.h"
 #include "platform/replace_file.h"
@@ -63,17 +62,45 @@ bool TTumivarAlignment::WriteAlignmentStringsToFile(const std::string& FileName,
 }
 
 bool TTumivarAlignment::RemoveDuplicateSeqs(std::vector<std::string>& Lines) {
+  RemoveDuplicateSeqsNoting(Lines);
+  return Lines.size() > 1;
+}
+
+std::vector<TMergedSample> TTumivarAlignment::RemoveDuplicateSeqsNoting(std::vector<std::string>& Lines) {
   if (Lines.size() % 2 != 0) throw EZovaError("invalid tumivar alignment strings - must be name/value pairs");
+  const auto name = [](const std::string& Line) { return Line.empty() || Line[0] != '#' ? Line : Line.substr(1); };
   std::vector<std::string> kept;
+  std::vector<TMergedSample> merged;
   for (size_t i = 0; i + 1 < Lines.size(); i += 2) {
-    bool seen = false;
-    for (const auto& k : kept) seen = seen || SameText(k, Lines[i + 1]);
-    if (seen) continue;
+    size_t same = kept.size();
+    for (size_t k = 1; k < kept.size() && same == kept.size(); k += 2)
+      if (SameText(kept[k], Lines[i + 1])) same = k;
+    if (same != kept.size()) {
+      merged.push_back({name(Lines[i]), name(kept[same - 1])});
+      continue;
+    }
     kept.push_back(Lines[i]);
     kept.push_back(Lines[i + 1]);
   }
   Lines = std::move(kept);
-  return Lines.size() > 1;
+  return merged;
+}
+
+bool TTumivarAlignment::RemoveDuplicates() {
+  FMerged = RemoveDuplicateSeqsNoting(FLines);
+  return FLines.size() > 1;
+}
+
+std::string MergedSamplesMessage(const std::vector<TMergedSample>& Merged, size_t Remaining) {
+  if (Merged.empty()) return {};
+  std::string text = "Samples that carry the same variants were merged into one sequence:";
+  for (const TMergedSample& m : Merged) {
+    text += "\n  \"" + m.Dropped + "\" into \"" + m.KeptAs + "\"";
+    if (m.KeptAs == "Normal") text += " (no variants)";
+  }
+  text += "\n" + std::to_string(Remaining) + (Remaining == 1 ? " sequence remains" : " sequences remain") +
+          ", the normal sample included.";
+  return text;
 }
 
 std::vector<std::string> TTumivarAlignment::Names() const {

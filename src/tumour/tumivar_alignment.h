@@ -16,6 +16,15 @@ namespace zova {
 class TCandidateClones;
 class TTumorSampleProfileList;
 
+// A sample (or clone) dropped for carrying the same variants as a kept one.
+struct TMergedSample {
+  std::string Dropped;
+  std::string KeptAs;
+};
+// The notice that samples were merged, with how many sequences remain (the
+// normal one included); "" when nothing was merged.
+std::string MergedSamplesMessage(const std::vector<TMergedSample>& Merged, size_t Remaining);
+
 class TTumivarAlignment {
  public:
   static void GetZovaFileHeader(std::vector<std::string>& Lines);
@@ -29,12 +38,16 @@ class TTumivarAlignment {
   // alignment drops its repeated sequences first.
   std::vector<std::string> GetAlignmentStrings(bool RemoveDuplicates);
   bool WriteAlignmentStringsToFile(const std::string& FileName, bool RemoveDuplicates);
-  bool RemoveDuplicates() { return RemoveDuplicateSeqs(FLines); }
+  bool RemoveDuplicates();
+  // What the last RemoveDuplicates merged.
+  const std::vector<TMergedSample>& Merged() const { return FMerged; }
   // Keeps the first of every sequence (compared ignoring case against every
   // kept line); raises "invalid tumivar alignment strings - must be
   // name/value pairs" for an odd number of lines. True when more than one
   // line remains.
   static bool RemoveDuplicateSeqs(std::vector<std::string>& Lines);
+  // The same, naming what was merged into what.
+  static std::vector<TMergedSample> RemoveDuplicateSeqsNoting(std::vector<std::string>& Lines);
   const std::vector<std::string>& Lines() const { return FLines; }
   // Names (without "#") and sequences of the current lines.
   std::vector<std::string> Names() const;
@@ -42,6 +55,7 @@ class TTumivarAlignment {
 
  private:
   std::vector<std::string> FLines;
+  std::vector<TMergedSample> FMerged;
 };
 
 }  // namespace zova

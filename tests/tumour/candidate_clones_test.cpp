@@ -1,5 +1,7 @@
 // Candidate clones, cluster clones and the SNV alignments built from them.
 
+#include "tumour/candidate_clones.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "common/errors.h"
 #include "scratch_dir.h"
-#include "tumour/candidate_clones.h"
 #include "tumour/tumivar_alignment.h"
 #include "tumour/tumor_sample_profile.h"
 
@@ -121,6 +122,18 @@ TEST(TumivarAlignment, SamplesBecomeAnOwnFormatAlignment) {
   std::vector<std::string> lines = {"#Normal", "AAAA", "#T1", "ATTA", "#T2", "atta", "#T3", "AAAA"};
   EXPECT_TRUE(TTumivarAlignment::RemoveDuplicateSeqs(lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"#Normal", "AAAA", "#T1", "ATTA"}));
+  // The same, naming what went into what, for the user.
+  lines = {"#Normal", "AAAA", "#T1", "ATTA", "#T2", "atta", "#T3", "AAAA"};
+  const std::vector<TMergedSample> merged = TTumivarAlignment::RemoveDuplicateSeqsNoting(lines);
+  ASSERT_EQ(merged.size(), 2u);
+  EXPECT_EQ(merged[0].Dropped, "T2");
+  EXPECT_EQ(merged[0].KeptAs, "T1");
+  EXPECT_EQ(merged[1].Dropped, "T3");
+  EXPECT_EQ(merged[1].KeptAs, "Normal");
+  EXPECT_EQ(MergedSamplesMessage(merged, lines.size() / 2),
+            "Samples that carry the same variants were merged into one sequence:\n  \"T2\" into \"T1\"\n  \"T3\" into "
+            "\"Normal\" (no variants)\n2 sequences remain, the normal sample included.");
+  EXPECT_EQ(MergedSamplesMessage({}, 3), "");
   std::vector<std::string> odd = {"#Normal", "AAAA", "#T1"};
   EXPECT_THROW(TTumivarAlignment::RemoveDuplicateSeqs(odd), std::exception);
   EXPECT_EQ(odd.size(), 3u);

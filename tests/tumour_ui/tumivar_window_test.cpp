@@ -159,13 +159,22 @@ TEST(TumivarWindow, ATableThatFailsToOpenKeepsWhatWasLoaded) {
   form.TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
   const TTumorSampleProfileList* loaded = form.TumorSampleProfiles();
   const uint64_t version = form.DataVersion();
+  // A binary file with a long run of bytes and no line end where a header should be.
+  std::string binary = "ECM1 ECM2 ";
+  for (int i = 0; i < 3000; ++i) binary += static_cast<char>(i % 7 == 0 ? 0 : 'A' + i % 26);
   struct TCase {
     const char* Name;
-    const char* Text;
+    std::string Text;
     bool AsksCoverage;  // not a read-count header: read as cancer-cell fractions
+    const char* Says;
   } cases[] = {
-      {"bad_row.txt", "T1:ref\tT1:alt\n92\tlots\n", false},
-      {"not_a_table.txt", "nothing to see here\n", true},
+      {"bad_row.txt", "T1:ref\tT1:alt\n92\tlots\n", false, "(lots)"},
+      {"not_a_table.txt", "nothing to see here\n", true, "\"nothing\" where \"ECM1\""},
+      {"header_only.txt", "T1:ref\tT1:alt\tT2:ref\tT2:alt\n", false, "a header line but no rows"},
+      {"header_only_ccf.txt", "ECM1\tECM2\tECpt\n\n", true, "a header line but no rows"},
+      {"binary.txt", binary, false, "holds binary data"},
+      {"long_word.txt", "ECM1 ECM2 " + std::string(2000, 'x') + "\n0.1 0.2 0.3\n", true,
+       "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" where"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -176,8 +185,13 @@ TEST(TumivarWindow, ATableThatFailsToOpenKeepsWhatWasLoaded) {
     files.PushAnswer(file);
     if (c.AsksCoverage) files.PushAnswer("", false);
     form.ReadCountsFileItem->trigger();
-    ASSERT_EQ(dialogs.Shown().size(), shownBefore + 2);
-    EXPECT_EQ(dialogs.Shown().back().Msg.rfind("Failed to parse data file: ", 0), 0u) << dialogs.Shown().back().Msg;
+    ASSERT_EQ(dialogs.Shown().size(), shownBefore + 2) << dialogs.Shown().back().Msg;
+    const std::string said = dialogs.Shown().back().Msg;
+    EXPECT_EQ(said.rfind("Failed to parse data file: ", 0), 0u) << said;
+    EXPECT_NE(said.find(c.Says), std::string::npos) << said;
+    // What the box quotes of the file stays short and printable.
+    EXPECT_LT(said.size(), 300u) << said;
+    for (const char ch : said) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << static_cast<int>(ch);
     EXPECT_EQ(form.TumorSampleProfiles(), loaded);
     EXPECT_EQ(form.DataVersion(), version);
     EXPECT_EQ(form.DataFileName(), Mixture());
@@ -186,6 +200,33 @@ TEST(TumivarWindow, ATableThatFailsToOpenKeepsWhatWasLoaded) {
     EXPECT_NE(form.Results(), nullptr);
     EXPECT_FALSE(Hidden(form.TreeView, "Clonal Composition"));
   }
+  SetActiveSeqData(nullptr);
+}
+
+// Samples that carry the same variants are one taxon to the analysis: when
+// too few are left, the user hears which were merged before the analysis
+// refuses the count.
+TEST(TumivarWindow, TooFewTaxaAfterMergingSaysWhichSamplesWereMerged) {
+  test::TTempDir dir;
+  TScopedRecordingDialogs dialogs;
+  TTumivarMainForm form;
+  const std::string file = dir / "twins.txt";
+  std::ofstream(file, std::ios::binary) << "T1:ref\tT1:alt\tT2:ref\tT2:alt\tT3:ref\tT3:alt\n"
+                                           "90\t10\t80\t20\t95\t5\n"
+                                           "70\t0\t75\t0\t60\t40\n"
+                                           "50\t50\t55\t45\t100\t0\n";
+  std::string msg;
+  ASSERT_TRUE(form.ParseTumorProfileFile(file, msg)) << msg;
+  TTumivarOptionsPrompt prompt = SetTumivarOptionsPrompt([] { return mrCancel; });
+  form.BuildTumorTree();
+  form.InferClones();
+  SetTumivarOptionsPrompt(std::move(prompt));
+  ASSERT_GE(dialogs.Shown().size(), 2u);
+  for (size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(dialogs.Shown()[i].Msg,
+              "Samples that carry the same variants were merged into one sequence:\n  \"T2\" into \"T1\"\n3 "
+              "sequences remain, the normal sample included.");
+  EXPECT_EQ(std::filesystem::path(D_InputSeqData->GetDataFileName()).filename(), "twins.zov");
   SetActiveSeqData(nullptr);
 }
 

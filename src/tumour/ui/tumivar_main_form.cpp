@@ -502,6 +502,9 @@ bool TTumivarMainForm::LoadAlignmentAsActiveData(const std::string& Name) {
   }
   TStringList lines;
   for (const auto& line : alignment.GetAlignmentStrings(true)) lines.Add(line);
+  // Said before the analysis refuses too few taxa, which would not say why they are few.
+  if (const size_t left = alignment.Lines().size() / 2; left < 4 && !alignment.Merged().empty())
+    Dialogs().ShowMessage(MergedSamplesMessage(alignment.Merged(), left));
   if (!ProcessInputZovaFile(lines, false, Name)) {
     Dialogs().ShowMessage("Failed to parse ZOVA sequence alignment");
     return false;
