@@ -27,8 +27,9 @@ void TZovaForm::ConcatenateFilesActionExecute() {
       if (Dialogs().MessageDlg("The active data file must be closed first. Continue?", TMsgDlgType::mtConfirmation,
                                {mbYes, mbNo}, 0) != mrYes)
         return;
-      CloseDataActionExecute();
-      if (HasActiveData()) return;
+      // The save question is answered now: queued, it would come after this
+      // command had already ended for want of a closed data set.
+      if (!ReleaseForNewFile() || HasActiveData()) return;
     }
     constexpr char title[] = "Select a Directory Containing Files To Concatenate";
     const std::string start = QDir::currentPath().toStdString();

@@ -12,7 +12,10 @@
 #include <fstream>
 
 #include "data/otu_info.h"
+#include "explorers/sequence/seq_explorer_state.h"
 #include "explorers/ui/genetic_code_dlg.h"
+#include "explorers/ui/seq_explorer_install_host.h"
+#include "formats/install_seq_data.h"
 #include "main_window_fixture.h"
 
 namespace zova {
@@ -63,6 +66,42 @@ TEST_F(MainWindowDataCommands, AFolderOfAlignmentsBecomesTheActiveData) {
   EXPECT_EQ(D_InputSeqData, active);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(LastMessage(), "The active data file must be closed first. Continue?");
+}
+
+// Unsaved selections: Yes to closing, then "Close Without Saving" closes the
+// data and the folder is asked for next; Cancel keeps the data and asks for none.
+TEST_F(MainWindowDataCommands, TheFolderIsAskedForOnceTheUnsavedDataAreClosed) {
+  TSeqExplorerInstallHost host([this] { return static_cast<QWidget*>(FForm.get()); });
+  SetSeqDataInstallHost(&host);
+  ASSERT_TRUE(OpenWoodmouse());
+  ASSERT_NE(VS_SeqDataExplorer, nullptr);
+  const TD_InputSeqData* active = D_InputSeqData;
+  const std::string folder = Folder("after", {{"a.fas", ">x\nACGT\n>y\nACGA\n>z\nACGG\n"}});
+  int asked = 0;
+  FForm->FolderDialogHook = [&](const std::string&, const std::string&) {
+    ++asked;
+    return folder;
+  };
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "Cancel" : "Close Without Saving");
+    VS_SeqDataExplorer->SubsetChanged = true;
+    FDialogs.Clear();
+    FDialogs.PushReply(mrYes);
+    FDialogs.PushReply(cancel ? mrCancel : mrNo);
+    FDialogs.PushReply(mrNo);  // not protein-coding
+    FForm->Action("ConcatenateFilesAction")->trigger();
+    QTest::qWait(50);
+    ASSERT_GE(FDialogs.Shown().size(), 2u);
+    EXPECT_EQ(FDialogs.Shown()[1].Msg,
+              "Your data subset selection can be preserved by creating a session file. Would you like to create one?");
+    EXPECT_EQ(asked, cancel ? 0 : 1);
+    if (cancel) EXPECT_EQ(D_InputSeqData, active);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([] { return D_InputSeqData != nullptr && D_InputSeqData->GetNoOfTaxa() == 3; }, 10000))
+      << LastMessage();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return FForm->ConcatenationProgress() == nullptr; }, 5000));
+  FForm->ClearData();
+  SetSeqDataInstallHost(&FInstallHost);
 }
 
 TEST_F(MainWindowDataCommands, AFolderWithoutAlignmentsSaysSoAndLoadsNothing) {
