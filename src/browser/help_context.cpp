@@ -51,19 +51,19 @@ std::vector<std::pair<int32_t, std::string>> BuildHelpContextTable() {
   add(2585, "Analysis_Preferences_System_Resource_Usage.htm");
   add(2588, "Estimate_Selection_for_each_Codon_HyPhy.htm");
 
-  // Main-menu commands.
+  // Main-menu commands: each opens the page of the command that carries it.
   add(3002, "Open_a_Data_File.htm");
   add(3003, "Export_Data_(Sequence_Data_Explorer).htm");
   add(3004, "Close_Data.htm");
   add(3006, "Convert_To_ZOVA_Format_Main_File_Menu.htm");
-  add(3007, "Save_Data_Session.htm");
-  add(3008, "Open_Tree_Session.htm");
-  add(3009, "Display_Newick_Trees.htm");
-  add(3010, "Concatenate_Alignment_Files.htm");
-  add(3011, "Edit_a_Text_File.htm");
+  add(3007, "Printer_Setup.htm");
+  add(3008, "Exit_ZOVA.htm");
+  add(3009, "Data_Menu_in_Main_Window.htm");
+  add(3010, "Explore_Active_Data.htm");
+  add(3011, "Setup_Select_Taxa_Groups_Dialog.htm");
   add(3012, "Setup_Select_Taxa_Groups_Dialog.htm");
-  add(3013, "Exit_ZOVA.htm");
-  add(3014, "Preferences_Menu.htm");
+  add(3013, "Setup_Select_Genes_Domains_Dialog.htm");
+  add(3014, "Select_Genetic_Code_Table_Dialog.htm");
   add(3021, "Pairwise_Distances.htm");
   add(3022, "Overall_Mean_Distance.htm");
   add(3023, "Within_Group_Mean_Distance.htm");
@@ -75,18 +75,18 @@ std::vector<std::pair<int32_t, std::string>> BuildHelpContextTable() {
   add(3031, "Neighbor_Joining_Construct_Phylogeny.htm");
   add(3032, "Minimum_Evolution_Construct_Phylogeny.htm");
   add(3033, "Maximum_Parsimony_Construct_Phylogeny.htm");
-  add(3034, "Bootstrap_Test_of_Phylogeny.htm");
+  add(3034, "Open_Tree_Session.htm");
   add(3035, "Interior_Branch_Test.htm");
   add(3038, "Tajima_Relative_Rate_Test.htm");
   add(3040, "Tajima_Test_of_Neutrality.htm");
   add(3041, "Codon_Based_Fisher_Exact_Test.htm");
   add(3042, "Codon_Based_Z_Test.htm");
-  add(3044, "Nucleotide_Composition.htm");
-  add(3045, "Amino_Acid_Composition.htm");
-  add(3046, "Codon_Usage.htm");
-  add(3047, "Nucleotide_Pair_Frequencies.htm");
-  add(3048, "Site_Coverage.htm");
-  add(3049, "Explore_Active_Data.htm");
+  add(3044, "Alignment_Explorer.htm");
+  add(3045, "Alignment_Session_Files.htm");
+  add(3046, "Part_II_Assembling_Data_For_Analysis%2FWeb_Browser_and_Data_Miner.htm");
+  add(3047, "Part_II_Assembling_Data_For_Analysis%2FWeb_Browser_and_Data_Miner.htm");
+  add(3048, "Part_II_Assembling_Data_For_Analysis%2FWeb_Browser_and_Data_Miner.htm");
+  add(3049, "Trace_Data_File_Viewer_Editor.htm");
   add(3055, "Setup_Select_Genes_Domains_Dialog.htm");
   add(3056, "Select_Genetic_Code_Table_Dialog.htm");
   add(3057, "Genetic_Code_Table_Statistics.htm");
@@ -96,8 +96,8 @@ std::vector<std::pair<int32_t, std::string>> BuildHelpContextTable() {
   add(3061, "MCL_Transition_Transversion_Bias.htm");
   add(3062, "Analyze_User_Tree_by_Least_Squares.htm");
   add(3063, "Select_Outgroup_Taxa.htm");
-  add(3065, "Prototyper_Overview.htm");
-  add(3066, "Analysis_Options_Files.htm");
+  add(3065, "Open_a_Data_File.htm");
+  add(3066, "Save_Data_Session.htm");
   add(3067, "Maximum_Likelihood_ML.htm");
   add(3068, "Ancestral_Sequences_ML.htm");
   add(3069, "Ancestral_Sequences_MP.htm");
@@ -115,54 +115,55 @@ std::vector<std::pair<int32_t, std::string>> BuildHelpContextTable() {
   add(3096, "Mutation_Explorer.htm");
   add(3097, "Evolutionary_Probabilities.htm");
   add(3098, "Rate_Correlation_Test.htm");
-  add(3099, "Time_Tree_Wizard.htm");
+  add(3099, "Sequence_Data_Explorer.htm");
   add(3558, "Select_Output_Format.htm");
 
-  // The sequence and distance data explorers.
+  // The sequence and distance data explorers. Each context opens the page of
+  // the menu or command that carries it.
   add(3501, "Export_Data_(Sequence_Data_Explorer).htm");
-  add(3502, "Sequence_Data_Explorer.htm");
-  add(3503, "Data_Menu_in_Sequence_Data_Explorer.htm");
-  add(3504, "Save_Data_Session_(Sequence_Data_Explorer).htm");
-  add(3505, "Translate_Untranslate_Sequences.htm");
-  add(3506, "Select_Genetic_Code_(Sequence_Data_Explorer).htm");
-  add(3507, "Setup_Select_Taxa_Groups_(Sequence_Data_Explorer).htm");
-  add(3508, "Setup_Select_Genes_Domains_(Sequence_Data_Explorer).htm");
-  add(3509, "Quit_Data_Viewer.htm");
-  add(3510, "Search_Menu_in_Sequence_Data_Explorer.htm");
-  add(3511, "Find_Motif.htm");
-  add(3512, "Find_Taxa.htm");
-  add(3513, "Find_Next_and_Previous.htm");
-  add(3514, "Highlight_Menu_in_Sequence_Data_Explorer.htm");
-  add(3515, "Highlight_Constant_Sites.htm");
-  add(3516, "Highlight_Variable_Sites.htm");
-  add(3517, "Highlight_Parsimony_Informative_Sites.htm");
-  add(3518, "Highlight_Singleton_Sites.htm");
+  add(3502, "Translate_Untranslate_Sequences.htm");
+  add(3503, "Setup_Select_Genes_Domains_(Sequence_Data_Explorer).htm");
+  add(3504, "Select_Genetic_Code_(Sequence_Data_Explorer).htm");
+  add(3505, "Setup_Select_Taxa_Groups_(Sequence_Data_Explorer).htm");
+  add(3506, "Quit_Data_Viewer.htm");
+  add(3507, "Show_Only_Selected_Sequences.htm");
+  add(3508, "Display_Menu_in_Sequence_Data_Explorer.htm");
+  add(3509, "Color_Cells.htm");
+  add(3510, "Sort_Sequences.htm");
+  add(3511, "Sort_Sequences.htm");
+  add(3512, "Sort_Sequences.htm");
+  add(3513, "Sort_Sequences.htm");
+  add(3514, "Restore_Input_Order.htm");
+  add(3515, "Restore_Input_Order.htm");
+  add(3516, "Display_Menu_in_Sequence_Data_Explorer.htm");
+  add(3517, "Display_Menu_in_Sequence_Data_Explorer.htm");
+  add(3518, "Display_Menu_in_Sequence_Data_Explorer.htm");
   add(3519, "Highlight_Conserved_Sites.htm");
-  add(3520, "Highlight_Zero_Fold_Degenerate_Sites.htm");
-  add(3521, "Highlight_Two_Fold_Degenerate_Sites.htm");
-  add(3522, "Highlight_Four_Fold_Degenerate_Sites.htm");
-  add(3523, "Statistics_Menu_in_Sequence_Data_Explorer.htm");
-  add(3524, "Nucleotide_Composition_(Sequence_Data_Explorer).htm");
-  add(3525, "Nucleotide_Pair_Frequencies_(Sequence_Data_Explorer).htm");
-  add(3526, "Codon_Usage_(Sequence_Data_Explorer).htm");
-  add(3527, "Amino_Acid_Composition_(Sequence_Data_Explorer).htm");
-  add(3528, "Use_All_Selected_Sites.htm");
-  add(3529, "Use_Highlighted_Sites.htm");
-  add(3530, "Use_Unhighlighted_Sites.htm");
-  add(3531, "Show_Only_Selected_Sequences.htm");
-  add(3532, "Color_Cells.htm");
+  add(3520, "Highlight_Variable_Sites.htm");
+  add(3521, "Highlight_Parsimony_Informative_Sites.htm");
+  add(3522, "Highlight_Singleton_Sites.htm");
+  add(3523, "Highlight_Zero_Fold_Degenerate_Sites.htm");
+  add(3524, "Highlight_Four_Fold_Degenerate_Sites.htm");
+  add(3525, "Highlight_Two_Fold_Degenerate_Sites.htm");
+  add(3526, "Nucleotide_Composition_(Sequence_Data_Explorer).htm");
+  add(3527, "Nucleotide_Pair_Frequencies_(Sequence_Data_Explorer).htm");
+  add(3528, "Codon_Usage_(Sequence_Data_Explorer).htm");
+  add(3529, "Amino_Acid_Composition_(Sequence_Data_Explorer).htm");
+  add(3530, "Use_All_Selected_Sites.htm");
+  add(3531, "Use_Highlighted_Sites.htm");
+  add(3532, "Data_Menu_in_Sequence_Data_Explorer.htm");
   add(3533, "Display_Menu_in_Sequence_Data_Explorer.htm");
-  add(3534, "Restore_Input_Order.htm");
-  add(3535, "Sort_Sequences.htm");
+  add(3534, "Highlight_Menu_in_Sequence_Data_Explorer.htm");
+  add(3535, "Statistics_Menu_in_Sequence_Data_Explorer.htm");
   add(3537, "Options_dialog_box.htm");
   add(3538, "Distance_Data_Explorer.htm");
   add(3539, "Export_Distances_(Distance_Data_Explorer).htm");
   add(3540, "Display_Menu_in_Sequence_Data_Explorer.htm");
   add(3541, "Average_Menu_in_Distance_Data_Explorer.htm");
   add(3542, "Distance_Matrix_Explorer.htm");
-  add(3543, "Change_Precision_in_Distance_Data_Explorer.htm");
-  add(3544, "Sort_Taxa_in_Distance_Data_Explorer.htm");
-  add(3545, "File_Menu_in_Distance_Data_Explorer.htm");
+  add(3543, "Distance_Matrix_Explorer.htm");
+  add(3544, "Distance_Matrix_Explorer.htm");
+  add(3545, "Distance_Matrix_Explorer.htm");
 
   add(4512, "Not_Enough_Groups_Selected.htm");
 
@@ -193,7 +194,7 @@ std::vector<std::pair<int32_t, std::string>> BuildHelpContextTable() {
   add(5511, "Scale_Bar_tab_in_Options_dialog_box.htm");
   add(5512, "Tree_Information_Box.htm");
   add(5513, "Subtree_Drawing_Options_in_Tree_Explorer.htm");
-  add(5515, "Export_Tree_Image.htm");
+  add(5515, "Tree_Topology_Editor.htm");
   add(5517, "Calibrate_Divizezo_with_Molecular_Clock.htm");
 
   // Getting started.

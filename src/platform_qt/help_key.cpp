@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QWidget>
 #include <exception>
+#include <mutex>
+#include <set>
 
 #include "common/error_handling.h"
 #include "common/string_utils.h"
@@ -74,7 +76,23 @@ class TApplicationHelpKey final : public QObject {
   }
 };
 
+std::mutex RegisteredMutex;
+std::set<THelpWindowRecord>& Registered() {
+  static std::set<THelpWindowRecord> records;
+  return records;
+}
+
+void RegisterHelpWindow(const QWidget* Window, const std::source_location& Where) {
+  const std::lock_guard<std::mutex> lock(RegisteredMutex);
+  Registered().insert({Window->metaObject()->className(), Where.file_name()});
+}
+
 }  // namespace
+
+std::vector<THelpWindowRecord> HelpWindowsRegistered() {
+  const std::lock_guard<std::mutex> lock(RegisteredMutex);
+  return {Registered().begin(), Registered().end()};
+}
 
 void SetHelpContext(QObject* Target, int32_t Context) {
   if (!Target) return;
@@ -82,15 +100,16 @@ void SetHelpContext(QObject* Target, int32_t Context) {
   InstallApplicationHelpKey();
 }
 
-void SetHelpPage(QWidget* Window, int32_t Context, const std::string& Keyword) {
+void SetHelpPage(QWidget* Window, int32_t Context, const std::string& Keyword, std::source_location Where) {
   if (!Window) return;
+  RegisterHelpWindow(Window, Where);
   SetHelpContext(Window, Context);
   Window->setProperty(HelpKeywordProperty, QString::fromStdString(Keyword));
 }
 
 void SetMenuHelpContexts(QWidget* Window, int32_t Context, const std::string& Keyword,
-                         std::initializer_list<TMenuHelpContext> Menus) {
-  SetHelpPage(Window, Context, Keyword);
+                         std::initializer_list<TMenuHelpContext> Menus, std::source_location Where) {
+  SetHelpPage(Window, Context, Keyword, Where);
   auto* bar = Window ? Window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
   if (!bar) return;
   for (QAction* a : bar->actions())
@@ -141,8 +160,10 @@ void InstallApplicationHelpKey() {
     new TApplicationHelpKey(qApp);
 }
 
-void InstallHelpKey(QWidget* Window, const std::string& WindowKeyword, const std::string& ErrorPrefix) {
+void InstallHelpKey(QWidget* Window, const std::string& WindowKeyword, const std::string& ErrorPrefix,
+                    std::source_location Where) {
   if (!Window) return;
+  RegisterHelpWindow(Window, Where);
   Window->setProperty(HelpKeywordProperty, QString::fromStdString(WindowKeyword));
   Window->setProperty(HelpErrorProperty, QString::fromStdString(ErrorPrefix));
   InstallApplicationHelpKey();

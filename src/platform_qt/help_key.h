@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <source_location>
 #include <string>
+#include <vector>
 
 class QMenu;
 class QObject;
@@ -26,7 +28,8 @@ namespace zova {
 void SetHelpContext(QObject* Target, int32_t Context);
 // The window's help context and its own page (Keyword may be empty), and
 // makes F1 reach them.
-void SetHelpPage(QWidget* Window, int32_t Context, const std::string& Keyword = {});
+void SetHelpPage(QWidget* Window, int32_t Context, const std::string& Keyword = {},
+                 std::source_location Where = std::source_location::current());
 // The window's context and its own page, and the contexts of the menus of
 // its menu bar with these titles ("&File"); an item or sub-menu without a
 // context of its own takes its menu's.
@@ -35,7 +38,8 @@ struct TMenuHelpContext {
   int32_t Context;
 };
 void SetMenuHelpContexts(QWidget* Window, int32_t Context, const std::string& Keyword,
-                         std::initializer_list<TMenuHelpContext> Menus);
+                         std::initializer_list<TMenuHelpContext> Menus,
+                         std::source_location Where = std::source_location::current());
 // 0 when Target (or null) has none.
 int32_t HelpContextOf(const QObject* Target);
 // The window's own page; empty when it has none.
@@ -58,6 +62,19 @@ void ShowWindowHelp(const QWidget* Window);
 void InstallApplicationHelpKey();
 // Gives Window its keyword and the prefix of a failure's message, and makes
 // F1 open help on it and on the menus it owns.
-void InstallHelpKey(QWidget* Window, const std::string& WindowKeyword, const std::string& ErrorPrefix);
+void InstallHelpKey(QWidget* Window, const std::string& WindowKeyword, const std::string& ErrorPrefix,
+                    std::source_location Where = std::source_location::current());
+
+// Every window class given a page so far (SetHelpPage, SetMenuHelpContexts,
+// InstallHelpKey) with the source file that gave it, so that a check can
+// tell that each place giving a window a page was reached.
+struct THelpWindowRecord {
+  std::string ClassName;
+  std::string SourceFile;
+  bool operator<(const THelpWindowRecord& B) const {
+    return ClassName != B.ClassName ? ClassName < B.ClassName : SourceFile < B.SourceFile;
+  }
+};
+std::vector<THelpWindowRecord> HelpWindowsRegistered();
 
 }  // namespace zova

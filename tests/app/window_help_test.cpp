@@ -1,15 +1,21 @@
 // Help in every window: F1 (and the window's Help command where it has one)
-// opens a page of the manual that exists and whose heading names the window.
+// opens a page of the manual that exists and whose heading names the window,
+// and each menu and command with a context of its own opens a page naming it.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "alignment/ui/align_edit_main_form.h"
@@ -17,12 +23,14 @@
 #include "browser/help_context.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "editor/ui/editor_form.h"
+#include "explorers/ui/dist_data_explorer.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/seq_explorer_install_host.h"
 #include "genedups/ui/gd_wizard_form.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_explorer_form.h"
 #include "platform/dialogs.h"
+#include "platform_qt/help_key.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "timewizard/ui/divizezo_wizard_form.h"
 #include "traces/ui/trace_edit_form.h"
@@ -35,18 +43,105 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The headings (h1, h2) of the manual page of Topic; empty when the page is missing.
-std::string PageHeadings(const std::string& Topic) {
+// The text of the manual page of Topic; empty when the page is missing.
+std::string PageText(const std::string& Topic) {
   std::ifstream in(fs::path(ZOVA_MANUAL_DIR) / HelpTopicToPath(Topic), std::ios::binary);
   if (!in) return {};
   std::ostringstream s;
   s << in.rdbuf();
-  const std::string text = s.str();
+  return s.str();
+}
+
+// Letters and digits only, in lower case: "&Export Data..." is "exportdata".
+std::string Normalised(const std::string& Text) {
+  std::string n;
+  for (const unsigned char c : Text)
+    if (std::isalnum(c)) n += static_cast<char>(std::tolower(c));
+  return n;
+}
+
+// The headings (h1 to h3) of the manual page of Topic, "|" after each; empty
+// when the page is missing.
+std::string PageHeadings(const std::string& Topic) {
+  const std::string text = PageText(Topic);
   std::string headings;
-  const std::regex heading(R"(<h[12][^>]*>([^<]*)</h[12]>)", std::regex::icase);
+  const std::regex heading(R"(<h[123][^>]*>([^<]*)</h[123]>)", std::regex::icase);
   for (auto m = std::sregex_iterator(text.begin(), text.end(), heading); m != std::sregex_iterator(); ++m)
     headings += (*m)[1].str() + "|";
   return headings;
+}
+
+// Whether a heading or a section id of the page names Name: holds it, or is
+// the gist of it ("Pairwise Distances" names "Compute Pairwise Distances...").
+bool PageNames(const std::string& Topic, const std::string& Name) {
+  const std::string text = PageText(Topic);
+  const std::string name = Normalised(Name);
+  const std::regex named(R"re(<h[123][^>]*>([^<]*)</h[123]>|\sid="([^"]*)")re", std::regex::icase);
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), named); m != std::sregex_iterator(); ++m) {
+    const std::string heading = Normalised(std::regex_replace((*m)[1].str() + (*m)[2].str(), std::regex("&amp;"), "&"));
+    if (heading.find(name) != std::string::npos || (heading.size() >= 8 && name.find(heading) != std::string::npos))
+      return true;
+  }
+  return false;
+}
+
+// What the user sees of an item with a help context; an untitled menu (a
+// tool button's) is named after its object ("DataPopupMenu": "Data").
+std::string ItemName(const QObject* Item) {
+  QString text;
+  if (auto* m = qobject_cast<const QMenu*>(Item)) text = m->menuAction()->text();
+  if (auto* a = qobject_cast<const QAction*>(Item)) text = a->text();
+  if (auto* b = qobject_cast<const QAbstractButton*>(Item)) text = b->text();
+  if (!text.isEmpty()) return text.toStdString();
+  return Item->objectName().remove(QRegularExpression(QStringLiteral("(Popup)?(Menu|Action|Button)$"))).toStdString();
+}
+
+// An item that takes its context from the menu it is in: that menu's page speaks for it.
+bool SharesItsMenusContext(const QObject* Item) {
+  auto* a = qobject_cast<const QAction*>(Item);
+  if (!a) return false;
+  for (const QObject* o : a->associatedObjects())
+    if (qobject_cast<const QMenu*>(o) && HelpContextOf(o) == HelpContextOf(a)) return true;
+  return false;
+}
+
+// Every item of Window with a help context opens a page that names it and,
+// when ItemPagesNameWindow, the window (Name) as well; the window opens a page
+// naming Name.
+void ExpectEveryContextOpensAPageNamingIt(const QWidget* Window, const std::string& Name, bool ItemPagesNameWindow) {
+  SCOPED_TRACE(Name);
+  const std::string keyword = HelpKeywordOf(Window);
+  const std::string windowTopic = WindowHelpTopic(Window);
+  EXPECT_TRUE(PageNames(windowTopic, Name)) << windowTopic << ": " << PageHeadings(windowTopic);
+  for (const QObject* item : Window->findChildren<QObject*>()) {
+    const int32_t context = HelpContextOf(item);
+    if (context <= 0 || SharesItsMenusContext(item)) continue;
+    const std::string topic = HelpTopicForContext(context, keyword);
+    const std::string name = ItemName(item);
+    EXPECT_TRUE(PageNames(topic, name)) << context << " of \"" << name << "\" opens " << topic << ": "
+                                        << PageHeadings(topic);
+    if (ItemPagesNameWindow)
+      EXPECT_TRUE(PageNames(topic, Name)) << context << " of \"" << name << "\" opens " << topic
+                                          << ", which does not name the window: " << PageHeadings(topic);
+  }
+}
+
+// The source files (relative to src/) that give a window a help page.
+std::set<std::string> FilesGivingWindowsAPage() {
+  std::set<std::string> files;
+  const std::regex call(R"(\b(SetHelpPage|SetMenuHelpContexts|InstallHelpKey)\s*\()");
+  const fs::path root = ZOVA_WINDOW_SOURCES_DIR;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.path().extension() != ".cpp") continue;
+    const std::string rel = fs::relative(e.path(), root).generic_string();
+    if (rel == "platform_qt/help_key.cpp") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    if (std::regex_search(text, call)) files.insert(rel);
+  }
+  return files;
 }
 
 class WindowHelp : public test::TMainWindowFixture {
@@ -81,55 +176,96 @@ class WindowHelp : public test::TMainWindowFixture {
     SCOPED_TRACE(Name);
     const auto topics = TopicsOpenedBy(Window, [Window] { QTest::keyClick(Window, Qt::Key_F1); });
     ASSERT_EQ(topics.size(), 1u);
-    const std::string headings = PageHeadings(topics[0]);
-    EXPECT_NE(headings.find(Name), std::string::npos) << topics[0] << ": " << headings;
+    EXPECT_TRUE(PageNames(topics[0], Name)) << topics[0] << ": " << PageHeadings(topics[0]);
   }
 
   THelpContextMap FPrevMap = nullptr;
 };
 
-TEST_F(WindowHelp, F1InEachWindowOpensAPageAboutThatWindow) {
+// Each window with a page: F1 opens a page about it, and every menu, command
+// and control given a context opens a page that names it. Each place in the
+// sources that gives a window a page must be reached here, so that a window
+// given a page later is checked too.
+TEST_F(WindowHelp, EveryWindowWithAPageOpensItsOwnAndItsItemsTheirs) {
   struct TCase {
     std::function<QWidget*()> Make;
     const char* Name;
+    bool ItemPagesNameWindow;
+  };
+  const auto wizard = [](TDiviZezoAnalysis Type, TCalibrationTarget Target, TDiviZezoWizardMode Mode) {
+    return [=]() -> QWidget* {
+      auto* w = new TDiviZezoWizardForm;
+      w->SetAnalysisType(Type);
+      w->SetCalibrationType(Target);
+      w->SetWizardMode(Mode);
+      w->Show();
+      return w;
+    };
   };
   const TCase cases[] = {
-      {[] { return new TTreeViewForm(nullptr, true); }, "Tree Explorer"},
-      {[] { return new TTraceEditForm; }, "Trace Data File Viewer/Editor"},
-      {[] { return new TAlignEditMainForm; }, "Alignment Explorer"},
-      {[] { return new TMutationExplorerForm; }, "Mutation Explorer"},
-      {[] { return new TMutationDetailViewForm(nullptr); }, "Detail View"},
-      {[] { return new TCalibrationDlg; }, "Calibration Editor"},
-      {[] { return new TGDWizardForm; }, "Gene Duplication Wizard"},
-      {[] { return new TTumivarMainForm; }, "Tumivar"},
-      {[] { return new TWorkflowForm; }, "Workflows"},
-      {[] { return new TDisplayMatrixDlg; }, "Distance Matrix Explorer"},
+      {[] { return new TTreeViewForm(nullptr, true); }, "Tree Explorer", true},
+      {[] { return new TTraceEditForm; }, "Trace Data File Viewer/Editor", false},
+      {[] { return new TAlignEditMainForm; }, "Alignment Explorer", false},
+      {[] { return new TMutationExplorerForm; }, "Mutation Explorer", true},
+      {[] { return new TMutationDetailViewForm(nullptr); }, "Detail View", true},
+      {[] { return new TCalibrationDlg; }, "Calibration Editor", true},
+      {[] { return new TGDWizardForm; }, "Gene Duplication Wizard", true},
+      {[] { return new TTumivarMainForm; }, "Tumivar", true},
+      {[] { return new TWorkflowForm; }, "Workflows", true},
+      {[] { return new TDisplayMatrixDlg; }, "Distance Matrix Explorer", true},
+      {wizard(ttaVelocron, ctInternalNode, ttwmSeqData), "Divizezo Wizard", true},
+      {wizard(ttaVelocron, ctLeafNode, ttwmSeqData), "Tip Dating Wizard", true},
+      {wizard(ttaVelocron, ctInternalNode, ttwmVelocronCalibrations), "Calibration Constraints Wizard", true},
+      {wizard(ttaEP, ctInternalNode, ttwmSeqData), "EP Calculation Wizard", true},
+      {wizard(ttaRatelink, ctInternalNode, ttwmSeqData), "Rate Correlation Test Wizard", true},
   };
   for (const TCase& c : cases) {
     std::unique_ptr<QWidget> w(c.Make());
     ExpectF1OpensPageNaming(w.get(), c.Name);
+    ExpectEveryContextOpensAPageNamingIt(w.get(), c.Name, c.ItemPagesNameWindow);
   }
+  // The main window's commands have pages of their own, named after them.
   ExpectF1OpensPageNaming(FForm.get(), "First Time User");
+  ExpectEveryContextOpensAPageNamingIt(FForm.get(), "First Time User", false);
+
+  TSeqExplorerInstallHost host([this] { return static_cast<QWidget*>(FForm.get()); });
+  SetSeqDataInstallHost(&host);
+  ASSERT_TRUE(OpenWoodmouse());
+  ASSERT_TRUE(V_SeqDataExplorer);
+  ExpectF1OpensPageNaming(V_SeqDataExplorer.data(), "Sequence Data Explorer");
+  ExpectEveryContextOpensAPageNamingIt(V_SeqDataExplorer.data(), "Sequence Data Explorer", true);
+  ASSERT_TRUE(FForm->ProcessFile(std::string(ZOVA_TEST_DATA_DIR) + "/formats/open_dist.zov"));
+  ASSERT_TRUE(V_DistDataExplorer);
+  ExpectF1OpensPageNaming(V_DistDataExplorer.data(), "Distance Data Explorer");
+  ExpectEveryContextOpensAPageNamingIt(V_DistDataExplorer.data(), "Distance Data Explorer", true);
+
+  std::set<std::string> reached;
+  for (const THelpWindowRecord& r : HelpWindowsRegistered()) {
+    const std::string file = fs::path(r.SourceFile).generic_string();
+    const size_t at = file.rfind("/src/");
+    reached.insert(at == std::string::npos ? file : file.substr(at + 5));
+  }
+  for (const std::string& file : FilesGivingWindowsAPage())
+    EXPECT_TRUE(reached.count(file)) << file << " gives a window a help page that no case here opens";
 }
 
-TEST_F(WindowHelp, SequenceDataExplorerOpensItsPageAndItsCommandsTheirs) {
+// A highlighted menu item opens its own page.
+TEST_F(WindowHelp, AHighlightedMenuItemOpensItsPage) {
   TSeqExplorerInstallHost host([this] { return static_cast<QWidget*>(FForm.get()); });
   SetSeqDataInstallHost(&host);
   ASSERT_TRUE(OpenWoodmouse());
   ASSERT_TRUE(V_SeqDataExplorer);
   TV_SeqDataExplorer* explorer = V_SeqDataExplorer.data();
-  ExpectF1OpensPageNaming(explorer, "Sequence Data Explorer");
-  // A highlighted menu item opens its own page.
   auto* highlight = explorer->findChild<QMenu*>(QStringLiteral("HighlightMenu"));
   ASSERT_NE(highlight, nullptr);
   const auto topics = TopicsOpenedBy(explorer, [&] {
     highlight->popup(explorer->mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(highlight));
-    highlight->setActiveAction(explorer->findChild<QAction*>(QStringLiteral("ActionHighlightConserved")));
+    highlight->setActiveAction(explorer->findChild<QAction*>(QStringLiteral("ActionHighlightVariableSites")));
     QTest::keyClick(highlight, Qt::Key_F1);
   });
   ASSERT_EQ(topics.size(), 1u);
-  EXPECT_NE(PageHeadings(topics[0]).find("Conserved"), std::string::npos) << topics[0];
+  EXPECT_TRUE(PageNames(topics[0], "Variable Sites")) << topics[0] << ": " << PageHeadings(topics[0]);
 }
 
 // The Tree Explorer's Help command and its shortcut open the window's page.

@@ -28,7 +28,7 @@ TEST(HelpContexts, TableHasItsContextsAndTellingRows) {
   EXPECT_EQ(table.size(), 182u);
   std::set<std::string> topics;
   for (const auto& [context, topic] : table) topics.insert(topic);
-  EXPECT_EQ(topics.size(), 159u);
+  EXPECT_EQ(topics.size(), 137u);
   EXPECT_FALSE(topics.count(DefaultHelpTopic));
   struct TCase {
     int32_t Context;
