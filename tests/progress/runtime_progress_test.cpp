@@ -545,6 +545,43 @@ TEST_F(RuntimeProgressTest, StopAsksTheQuestionThatFitsTheThread) {
   }
 }
 
+// The sub-task bar follows the run's status (the little bootstraps' bar kept
+// "Comparing NJ and MP for initial tree" while the run optimized its
+// replicates): a status change ends the step on the bar, which starts again
+// at 0 under the new status; a step the work reports shows as before, and
+// once completed the bar goes back under the status, never blank. Other
+// rows leave it alone.
+TEST_F(RuntimeProgressTest, TheSubTaskBarFollowsTheRunsStatusBetweenSteps) {
+  auto progress = MakeProgress();
+  TProgressPanel* bar = progress->AddSubTask("Initializing", 0);
+  ASSERT_NE(bar, nullptr);
+  struct TStep {
+    const char* Row;  // a status row changed, or nullptr: a step of the bar
+    const char* Text;
+    int32_t StepPercent;
+    int32_t Position;
+    const char* Label;
+  };
+  const TStep steps[] = {
+      {"Status", "Making initial tree", 0, 0, "Making initial tree"},
+      {nullptr, "Comparing NJ and MP for initial tree", 20, 20, "Comparing NJ and MP for initial tree"},
+      {"Progress", "Replicate No. 1 of 40 (subsample 1)", 0, 20, "Comparing NJ and MP for initial tree"},
+      {"Status", "Optimizing replicates", 0, 0, "Optimizing replicates"},
+      {nullptr, "Searching...", 55, 55, "Searching..."},
+      {"Status", "Optimizing replicates", 0, 55, "Searching..."},  // unchanged: the step goes on
+      {nullptr, "Searching...", 100, 0, "Optimizing replicates"},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Text);
+    if (step.Row)
+      progress->UpdateRunStatusInfo(step.Row, step.Text);
+    else
+      bar->CheckCancel(step.StepPercent, step.Text);
+    EXPECT_EQ(bar->Position(), step.Position);
+    EXPECT_EQ(bar->Status(), step.Label);
+  }
+}
+
 // A workflow step's Stop: no question even with replicates to keep, none
 // kept, and a thread registered after it (the Stop came while the run was
 // prepared) is told to end as it begins.

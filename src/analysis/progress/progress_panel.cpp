@@ -27,13 +27,23 @@ bool TProgressPanel::CheckCancel(int32_t AProgress, const std::string& AStatus) 
       FPendingCompletion = true;
       FCompletedStatus = FStatus;
       FPosition = 0;
-      FStatus.clear();
+      FStatus = FRunStatus;
     }
     FChanged = true;
   }
   // Work on the main thread gives the window's timer no chance to run.
   if (MainThread().IsMainThread() && ClockNow(FClock) - FLastShownMs >= PercentThrottleMs) Flush();
   return FCancelled.load();
+}
+
+void TProgressPanel::FollowStatus(const std::string& Status) {
+  std::lock_guard<std::mutex> guard(FLock);
+  if (FRunStatus == Status) return;
+  FRunStatus = Status;
+  FPosition = 0;
+  FStatus = Status;
+  FPendingCompletion = false;
+  FChanged = true;
 }
 
 int32_t TProgressPanel::Position() const {

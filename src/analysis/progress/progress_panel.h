@@ -45,9 +45,13 @@ class TProgressPanel {
 
   // Records AProgress (at most 100) and AStatus (unless blank); true when
   // the computation is to stop. -999 only polls. Completing a step (100)
-  // shows its status at the next update, then empties the label and puts
-  // the bar back to 0 for the next step.
+  // shows its status at the next update, then puts the bar back to 0 for
+  // the next step, under the run's status (an empty label said nothing).
   bool CheckCancel(int32_t AProgress, const std::string& AStatus);
+  // The run's status changed (its "Status" row): a step reported under the
+  // old one is over. The bar goes back to 0 and its label shows Status
+  // until the work reports a step of its own.
+  void FollowStatus(const std::string& Status);
   // Bound to CheckCancel; valid as long as the panel.
   TCheckCancelFunc CheckCancelFunc;
 
@@ -76,6 +80,8 @@ class TProgressPanel {
   // A completed step whose status has not reached the window yet.
   bool FPendingCompletion = false;
   std::string FCompletedStatus;
+  // The run's status, the label between steps (empty until the run has one).
+  std::string FRunStatus;
   ISubTaskView* FView = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // callbacks, status rows) and the window update they lead to.
 #include <algorithm>
 
+#include "analysis/progress/progress_panel.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/progress/view_flusher.h"
 #include "common/error_handling.h"
@@ -165,6 +166,8 @@ void TRuntimeProgress::AddRunStatusInfo(const std::string& AName, const std::str
   {
     std::lock_guard<std::mutex> guard(FLock);
     AddRowLocked(AName, AValue);
+    if (SameText(AName, "Status"))
+      for (auto& panel : FPanels) panel->FollowStatus(AValue);
   }
   FFlusher->Request();
 }
@@ -184,6 +187,9 @@ void TRuntimeProgress::UpdateRunStatusInfo(const std::string& AName, const std::
     } else {
       AddRowLocked(AName, AValue);
     }
+    // The sub-task bars follow the run's status: no step of an earlier one stays on them.
+    if (SameText(AName, "Status"))
+      for (auto& panel : FPanels) panel->FollowStatus(AValue);
   }
   FFlusher->Request();
 }

@@ -79,8 +79,12 @@ void TRuntimeProgress::NotifyCalculationCancelled() {
 TProgressPanel* TRuntimeProgress::AddSubTask(const std::string& AName, int32_t AProgress) {
   TProgressPanel* result = nullptr;
   OnMainThread([&] {
-    FPanels.push_back(std::make_unique<TProgressPanel>(FClock, AProgress, AName));
-    result = FPanels.back().get();
+    {
+      // Status reports of the worker walk the list.
+      std::lock_guard<std::mutex> guard(FLock);
+      FPanels.push_back(std::make_unique<TProgressPanel>(FClock, AProgress, AName));
+      result = FPanels.back().get();
+    }
     if (FView) FView->AddSubTaskPanel(AName, AProgress, *result);
   });
   return result;
