@@ -52,8 +52,7 @@ int32_t TreeWidthKeepingDrawingInView(int32_t TreeWidth, int32_t DrawingWidth, i
 
 TWindowSize WindowSizeForTree(const TWindowSizeInput& In) {
   const int32_t t = In.WorkHeight - 30;
-  int32_t h = In.TreeHeight + In.CaptionHeight + In.ChromeHeight + 20;
-  if (In.Top + h >= t) h = t;
+  int32_t h = std::min(In.TreeHeight + In.CaptionHeight + In.ChromeHeight + 20, t);
   int32_t w = In.TreeWidth + In.LargestNameWidth + In.SidePanelWidth + 2 * In.LeftMargin;
   TWindowSize r;
   r.Left = In.Left;
@@ -64,6 +63,9 @@ TWindowSize WindowSizeForTree(const TWindowSizeInput& In) {
   }
   r.Height = std::max(h, static_cast<int32_t>(RoundEven(t * 0.7)));
   r.Width = std::max(w, 600);
+  // A window reaching below the work area moves up: it fits (a tall window
+  // at its first place ran 5 px past a 1000-px screen).
+  r.Top = std::max(In.WorkTop, std::min(In.Top, In.WorkTop + In.WorkHeight - r.Height));
   return r;
 }
 

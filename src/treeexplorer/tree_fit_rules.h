@@ -60,6 +60,8 @@ int32_t TreeWidthKeepingDrawingInView(int32_t TreeWidth, int32_t DrawingWidth, i
 struct TWindowSizeInput {
   // Available area of the screen.
   int32_t WorkWidth = 0, WorkHeight = 0;
+  int32_t WorkTop = 0;
+  // The window's frame corner.
   int32_t Left = 0, Top = 0;
   // The tree's drawing height and width, the widest name, the margin.
   int32_t TreeHeight = 0, TreeWidth = 0, LargestNameWidth = 0, LeftMargin = 0;
@@ -70,13 +72,14 @@ struct TWindowSizeInput {
   int32_t SidePanelWidth = 0;
 };
 struct TWindowSize {
-  int32_t Left = 0;
+  int32_t Left = 0, Top = 0;
   int32_t Width = 0, Height = 0;
 };
-// Height: the tree with caption and chrome, cut at the work area, never
-// below 0.7 of it; width at least 600 and, on screens of 700 pixels or
-// more, at most the screen less 40, moved left to stay on the screen (but
-// not left of 100).
+// Height: the tree with caption and chrome, at most the work area's height
+// less 30, never below 0.7 of that; the window moves up as far as it must to
+// end inside the work area (not above its top). Width at least 600 and, on
+// screens of 700 pixels or more, at most the screen less 40, moved left to
+// stay on the screen (but not left of 100).
 TWindowSize WindowSizeForTree(const TWindowSizeInput& In);
 
 // ---- resize by dragging ----

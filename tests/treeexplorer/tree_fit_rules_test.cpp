@@ -129,13 +129,33 @@ TEST(TreeFitRules, TheWindowTakesTheSizeOfItsTree) {
   s = WindowSizeForTree(in);
   EXPECT_EQ(s.Width, 600);
   EXPECT_EQ(s.Left, 50);
-  // A tall tree: 800 + 150 + 100 + 20 = 1070 reaches 970 from a top of 40: cut to 970.
+  // A tall tree: 800 + 150 + 100 + 20 = 1070, cut to 970, which from a top
+  // of 40 would end 10 px below the area: the window moves up to 30.
   in.TreeHeight = 800;
   in.CaptionHeight = 150;
-  EXPECT_EQ(WindowSizeForTree(in).Height, 970);
+  s = WindowSizeForTree(in);
+  EXPECT_EQ(s.Height, 970);
+  EXPECT_EQ(s.Top, 30);
+  // 820 from 40 fits: the window stays.
   in.TreeHeight = 700;
   in.CaptionHeight = 0;
-  EXPECT_EQ(WindowSizeForTree(in).Height, 820);
+  s = WindowSizeForTree(in);
+  EXPECT_EQ(s.Height, 820);
+  EXPECT_EQ(s.Top, 40);
+  // The area below a top panel: 970 of a 1000-px screen whose area starts at
+  // 30 ends at 1000; a window at 76 (929 high) moves up to 71, not above 30.
+  in.WorkHeight = 970;
+  in.WorkTop = 30;
+  in.Top = 76;
+  in.TreeHeight = 809;
+  s = WindowSizeForTree(in);
+  EXPECT_EQ(s.Height, 929);
+  EXPECT_EQ(s.Top, 71);
+  EXPECT_LE(s.Top + s.Height, in.WorkTop + in.WorkHeight);
+  in.TreeHeight = 700;
+  in.WorkHeight = 1000;
+  in.WorkTop = 0;
+  in.Top = 40;
   // A screen under 700 pixels wide does not cap the width; 600 stays the least.
   in.WorkWidth = 640;
   in.TreeWidth = 900;

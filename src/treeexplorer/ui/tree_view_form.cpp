@@ -866,8 +866,9 @@ void TTreeViewForm::UpdateClientSize() {
   TWindowSizeInput in;
   in.WorkWidth = work.width();
   in.WorkHeight = work.height();
+  in.WorkTop = work.top();
   in.Left = x();
-  in.Top = y();
+  in.Top = frameGeometry().top();
   in.TreeHeight = Tree()->DrawingHeight();
   in.TreeWidth = Tree()->GetTreeWidth();
   in.LargestNameWidth = Tree()->LargestWidthOfOTUNames();
@@ -880,7 +881,7 @@ void TTreeViewForm::UpdateClientSize() {
     for (const QWidget* part : {Options->SidePanelHost, Options->CollapsePanel})
       if (part && part->isVisibleTo(this)) in.SidePanelWidth += part->minimumWidth();
   const TWindowSize size = WindowSizeForTree(in);
-  if (size.Left != x()) move(size.Left, y());
+  if (size.Left != x() || size.Top != in.Top) move(size.Left, size.Top);
   // The rule sizes the whole window; resize takes the inside.
   resize(size.Width - (frameGeometry().width() - width()), size.Height - (frameGeometry().height() - height()));
 }
