@@ -268,6 +268,19 @@ TEST_F(WindowHelp, AHighlightedMenuItemOpensItsPage) {
   EXPECT_TRUE(PageNames(topics[0], "Variable Sites")) << topics[0] << ": " << PageHeadings(topics[0]);
 }
 
+// The "?" of each step of the gene-duplication wizard opens the wizard's page.
+TEST_F(WindowHelp, GeneDuplicationWizardStepMarksOpenItsPage) {
+  TGDWizardForm w;
+  for (const char* mark : {"Step1Img", "Step2Img", "Step3Img", "Step4Img", "Step5Img"}) {
+    SCOPED_TRACE(mark);
+    auto* button = w.findChild<QAbstractButton*>(QString::fromUtf8(mark));
+    ASSERT_NE(button, nullptr);
+    const auto topics = TopicsOpenedBy(&w, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+    ASSERT_EQ(topics.size(), 1u);
+    EXPECT_TRUE(PageNames(topics[0], "Gene Duplication Wizard")) << topics[0] << ": " << PageHeadings(topics[0]);
+  }
+}
+
 // The Tree Explorer's Help command and its shortcut open the window's page.
 TEST_F(WindowHelp, TreeExplorerHelpMenuOpensItsPage) {
   TTreeViewForm w(nullptr, true);

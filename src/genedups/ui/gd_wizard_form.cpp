@@ -92,12 +92,14 @@ QLabel* TGDWizardForm::AddStep(const char* LabelName, const char* Caption, const
   label->setObjectName(LabelName);
   top->addWidget(label);
   top->addStretch(1);
-  auto* help = new QLabel("?", panel);
+  // The step's hint as its tool tip; a click opens the wizard's page.
+  auto* help = new QToolButton(panel);
+  help->setText("?");
   help->setObjectName(HelpName);
   help->setToolTip(Hint);
-  help->setAlignment(Qt::AlignCenter);
   help->setFixedSize(18, 18);
-  help->setStyleSheet("QLabel { border: 1px solid #9D9C9C; border-radius: 9px; color: #6D6D6D; }");
+  help->setStyleSheet("QToolButton { border: 1px solid #9D9C9C; border-radius: 9px; color: #6D6D6D; }");
+  connect(help, &QToolButton::clicked, this, [] { ShowHelpPage(GeneDupsHelpContext); });
   top->addWidget(help);
   box->addLayout(top);
   auto* row = new QHBoxLayout();
