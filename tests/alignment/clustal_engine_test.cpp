@@ -311,6 +311,8 @@ TClustalEngineSettings DiffSettings(bool Dna, const std::string& Options) {
       (Dna ? s.MultipleDNAGapOpening : s.MultipleProteinGapOpening) = std::stod(val);
     else if (key == "-GAPEXT")
       (Dna ? s.MultipleDNAGapExtension : s.MultipleProteinGapExtension) = std::stod(val);
+    else if (key == "-MAXDIV")
+      s.DelayIdentity = std::stoi(val);
     else
       ADD_FAILURE() << "option " << opt << " not known to the test";
   }
@@ -334,20 +336,19 @@ TEST_P(ClustalDiffSet, AlignsAsClustalw) {
   EXPECT_EQ(e.AlignedSequences(), ReadFastaSet(ClustalFixture(name + ".clustalw.fas")).Rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Differences, ClustalDiffSet,
-                         ::testing::Values(TDiffSet{"unequal_lengths", false}, TDiffSet{"last_four_tie", false},
-                                           TDiffSet{"identical_rows", true}, TDiffSet{"root_reach", false},
-                                           TDiffSet{"rerooted_order", true}, TDiffSet{"top_moves", true},
-                                           TDiffSet{"n_against_c", true}, TDiffSet{"end_gaps", true, "-ENDGAPS"},
-                                           TDiffSet{"third_top", true}, TDiffSet{"mean_identity", false},
-                                           TDiffSet{"gap_run_extension", true}, TDiffSet{"all_delayed", true},
-                                           TDiffSet{"short_lengths", false}, TDiffSet{"written_lengths", true},
-                                           TDiffSet{"divergent_weights", false}, TDiffSet{"identity_35", false},
-                                           TDiffSet{"identity_30", false, "-MATRIX=BLOSUM"},
-                                           TDiffSet{"extension_665", true},
-                                           TDiffSet{"extension_665_open12", true, "-GAPOPEN=12"},
-                                           TDiffSet{"negative_gonnet", false, "-NEGATIVE"}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Differences, ClustalDiffSet,
+    ::testing::Values(TDiffSet{"unequal_lengths", false}, TDiffSet{"last_four_tie", false},
+                      TDiffSet{"identical_rows", true}, TDiffSet{"root_reach", false}, TDiffSet{"rerooted_order", true},
+                      TDiffSet{"top_moves", true}, TDiffSet{"n_against_c", true},
+                      TDiffSet{"end_gaps", true, "-ENDGAPS"}, TDiffSet{"third_top", true},
+                      TDiffSet{"mean_identity", false}, TDiffSet{"gap_run_extension", true},
+                      TDiffSet{"all_delayed", true}, TDiffSet{"short_lengths", false},
+                      TDiffSet{"written_lengths", true}, TDiffSet{"divergent_weights", false},
+                      TDiffSet{"identity_35", false}, TDiffSet{"identity_30", false, "-MATRIX=BLOSUM"},
+                      TDiffSet{"extension_665", true}, TDiffSet{"extension_665_open12", true, "-GAPOPEN=12"},
+                      TDiffSet{"negative_gonnet", false, "-NEGATIVE"}, TDiffSet{"delayed_tie", false, "-MAXDIV=100"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Simulated, ClustalSimulatedSet,

@@ -786,17 +786,19 @@ int32_t TClustalWEngine::MAlign() {
   // Divergent sequences, most similar to the aligned ones first.
   const std::vector<int32_t> treeWeights = FWeights;
   if (std::none_of(aligned.begin(), aligned.end(), [](uint8_t a) { return a != 0; })) {
+    // Nothing aligned along the tree: the pairs are scanned in order and a
+    // pair takes the lead when its similarity exceeds the whole part of the
+    // lead's; the first sequence of the last leader starts. So of pairs tied
+    // at a whole similarity (the 99 of every pair closer than 0.01) the first
+    // starts, of pairs tied at a fraction the last, and a pair 98.5 after one
+    // of 98.9 takes the lead, as clustalw 2.1 does.
     int32_t best = -1, bi = 0;
     for (int32_t i = 0; i < n; ++i)
-      for (int32_t j = i + 1; j < n; ++j) {
-        const int32_t v = static_cast<int32_t>(FDistances[i][j]);
-        // Nothing aligned along the tree: the first sequence of the last of
-        // the most similar pairs starts, as in clustalw 2.1.
-        if (v >= best) {
-          best = v;
+      for (int32_t j = i + 1; j < n; ++j)
+        if (FDistances[i][j] > best) {
+          best = static_cast<int32_t>(FDistances[i][j]);
           bi = i;
         }
-      }
     aligned[bi] = 1;
   }
   std::vector<int32_t> group(n, 0);
