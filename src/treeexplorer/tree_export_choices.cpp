@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "common/file_utils.h"
+#include "common/private_files.h"
 #include "common/string_utils.h"
 
 namespace zova {
@@ -68,9 +69,11 @@ std::string StripExtension(const std::string& FileName) {
   return FileName.substr(0, FileName.size() - ext.size());
 }
 
+// The first name given, without its extension, kept in its folder unless
+// that folder is the program's own.
 std::string FirstNonEmptyBase(std::initializer_list<const std::string*> Names) {
   for (const std::string* n : Names)
-    if (!n->empty()) return StripExtension(ExtractFileName(*n));
+    if (!n->empty()) return StripExtension(OutsideProgramFolders(*n));
   return {};
 }
 
@@ -172,16 +175,14 @@ std::string FilterExtension(const std::string& Filter, int32_t Index) {
 std::string ProposeTreeImageFileName(const std::string& SessionFileName, const std::string& DataFilename,
                                      const std::string& MainDataFile, const std::string& UserTreeFile,
                                      const std::string& DefaultExt) {
-  const std::string base = FirstNonEmptyBase({&SessionFileName, &DataFilename, &MainDataFile, &UserTreeFile});
+  const std::string base = FirstNonEmptyBase({&SessionFileName, &DataFilename, &UserTreeFile, &MainDataFile});
   return (base.empty() ? std::string("ZOVA_tree_image") : base) + "." + DefaultExt;
 }
 
 std::string ProposeSessionFileName(const std::string& SessionFileName, const std::string& DataFilename,
                                    const std::string& MainDataFile, const std::string& UserTreeFile) {
-  // The session file keeps its folder; the others are offered in the
-  // dialog's folder.
   if (!SessionFileName.empty()) return StripExtension(SessionFileName) + ".ztsx";
-  const std::string base = FirstNonEmptyBase({&DataFilename, &MainDataFile, &UserTreeFile});
+  const std::string base = FirstNonEmptyBase({&DataFilename, &UserTreeFile, &MainDataFile});
   return (base.empty() ? std::string("ZOVA_tree_session") : base) + ".ztsx";
 }
 

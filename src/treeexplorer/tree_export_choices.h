@@ -85,16 +85,18 @@ std::string FilterExtension(const std::string& Filter, int32_t Index);
 
 // ---- Proposed file names ----
 
-// The first that is not empty of: the session file, the descriptor's data
-// file, the main window's data file and the user tree file, without folder
-// and with its extension replaced by DefaultExt; else "ZOVA_tree_image." and
-// DefaultExt.
+// The window's own names come before the main window's data file, which
+// may be another data set than the one the window shows: the first that is
+// not empty of the session file, the descriptor's data file, its user tree
+// file and the main window's data file, in its folder (a shipped example's or
+// the program's own folder gives way to the user's, see
+// OutsideProgramFolders), with its extension replaced by DefaultExt; else
+// "ZOVA_tree_image." and DefaultExt.
 std::string ProposeTreeImageFileName(const std::string& SessionFileName, const std::string& DataFilename,
                                      const std::string& MainDataFile, const std::string& UserTreeFile,
                                      const std::string& DefaultExt);
-// The session file with ".ztsx"; else the descriptor's data file, the main
-// window's data file and the user tree file, each without folder and with
-// ".ztsx"; else "ZOVA_tree_session.ztsx".
+// The session file with ".ztsx"; else the same choice of names as above
+// with ".ztsx"; else "ZOVA_tree_session.ztsx".
 std::string ProposeSessionFileName(const std::string& SessionFileName, const std::string& DataFilename,
                                    const std::string& MainDataFile, const std::string& UserTreeFile);
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/errors.h"
+#include "common/private_files.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -91,16 +92,23 @@ TEST(ImageExportChoices, ValidationChecksTheFolderAndAsksBeforeOverwriting) {
   EXPECT_EQ(CheckImageExportFileName(name, png), TImageExportCheck::AskOverwrite);
 }
 
+// The window's own names win over the main window's data file (another data
+// set, say, beside a gene tree read from a file); each keeps its folder
+// unless that is the program's own.
 TEST(ProposedFileNames, FirstNameThatExistsWins) {
   EXPECT_EQ(ProposeTreeImageFileName("", "", "", "", "png"), "ZOVA_tree_image.png");
-  EXPECT_EQ(ProposeTreeImageFileName("/a/s.ztsx", "/b/d.fas", "", "", "svg"), "s.svg");
-  EXPECT_EQ(ProposeTreeImageFileName("", "/b/d.fas", "/c/m.zov", "", "pdf"), "d.pdf");
-  EXPECT_EQ(ProposeTreeImageFileName("", "", "/c/m.zov", "/t/u.nwk", "tif"), "m.tif");
-  EXPECT_EQ(ProposeTreeImageFileName("", "", "", "/t/u.nwk", "bmp"), "u.bmp");
+  EXPECT_EQ(ProposeTreeImageFileName("/a/s.ztsx", "/b/d.fas", "", "", "svg"), "/a/s.svg");
+  EXPECT_EQ(ProposeTreeImageFileName("", "/b/d.fas", "/c/m.zov", "", "pdf"), "/b/d.pdf");
+  EXPECT_EQ(ProposeTreeImageFileName("", "", "/c/m.zov", "/t/u.nwk", "tif"), "/t/u.tif");
+  EXPECT_EQ(ProposeTreeImageFileName("", "", "/c/m.zov", "", "bmp"), "/c/m.bmp");
   EXPECT_EQ(ProposeSessionFileName("/a/s.zts", "x.fas", "", ""), "/a/s.ztsx");
-  EXPECT_EQ(ProposeSessionFileName("", "/b/d.fas", "", ""), "d.ztsx");
-  EXPECT_EQ(ProposeSessionFileName("", "", "", "/t/u.nwk"), "u.ztsx");
+  EXPECT_EQ(ProposeSessionFileName("", "/b/d.fas", "", ""), "/b/d.ztsx");
+  EXPECT_EQ(ProposeSessionFileName("", "", "/c/m.zov", "/t/genes.nwk"), "/t/genes.ztsx");
   EXPECT_EQ(ProposeSessionFileName("", "", "", ""), "ZOVA_tree_session.ztsx");
+  // A shipped example is read in place: what is made from it goes to the user's folder.
+  const std::string example = GetPrivateFilesDir() + "Examples/Crab_rRNA.zov";
+  EXPECT_EQ(ProposeTreeImageFileName("", example, "", "", "png"), GetHomeDirectory() + "Crab_rRNA.png");
+  EXPECT_EQ(ProposeSessionFileName("", example, "", ""), GetHomeDirectory() + "Crab_rRNA.ztsx");
 }
 
 TEST(ProposedFileNames, OnlyTreeSessionExtensionsOpenAsSessions) {

@@ -143,7 +143,7 @@ TEST_F(TreeViewFormTest, AWalkThroughANeighborJoiningResult) {
   NextSaveFile = Dir / "nj.ztsx";
   w.Action("ActionSaveSession")->trigger();
   ASSERT_TRUE(std::filesystem::exists(NextSaveFile)) << (Dialogs_.Shown().empty() ? "" : Dialogs_.Shown()[0].Msg);
-  EXPECT_EQ(Proposals.back(), "woodmouse.ztsx");
+  EXPECT_EQ(Proposals.back(), "/data/woodmouse.ztsx");  // beside the data it came from
   ITreeViewWindow* reopened = ShowTreeFromFile(NextSaveFile);
   ASSERT_NE(reopened, nullptr);
   TTreeViewForm& r = *Windows.back();
@@ -821,7 +821,7 @@ TEST_F(TreeViewFormTest, ImagesAreWrittenAndAFailedExportIsReported) {
   EXPECT_EQ(test::FileBytes(Dir / "tree.svg").rfind("<svg", 0), 0u);
   EXPECT_TRUE(std::filesystem::exists(Dir / "ActionSaveImageToPng.x.png"));
   EXPECT_TRUE(std::filesystem::exists(Dir / "ActionSaveImageToPdf.x.pdf"));
-  EXPECT_EQ(Proposals[0], "woodmouse.png");
+  EXPECT_EQ(Proposals[0], "/data/woodmouse.png");
   EXPECT_TRUE(Dialogs_.Shown().empty());
   // A folder that does not exist: the user hears of it.
   NextSaveFile = Dir / "missing/tree.png";
