@@ -153,6 +153,10 @@ TEST_F(RuntimeProgressDlgTest, StayInFrontRaisesItOverTheProgramsWindowsButNever
   modal.show();
   ASSERT_NE(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(raisedOnActivating(other));
+  // A step of the run showing the window again does not bring it over the dialog either.
+  const int raises = counter.Raises;
+  progress.Show();
+  EXPECT_EQ(counter.Raises, raises);
   modal.hide();
   EXPECT_TRUE(raisedOnActivating(other));
   // Cleared: normal stacking.

@@ -347,9 +347,16 @@ void TRuntimeProgressDlg::Shutdown() {
 }
 
 void TRuntimeProgressDlg::ShowWindow() {
+  const bool wasShown = isVisible();
   show();
-  raise();
-  activateWindow();
+  // To the front, but never over a dialog the user must answer (a run's
+  // steps show the window again while another analysis asks its options).
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || isAncestorOf(modal)) {
+    raise();
+    activateWindow();
+  }
+  if (wasShown) return;
   // Long work on this thread often follows at once (the data prepared for
   // the run): the window reaches the screen, drawn, before it, instead of
   // after it or never.
