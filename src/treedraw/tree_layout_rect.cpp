@@ -148,8 +148,11 @@ void TTreeDrawing::PlaceTraditionalX() {
           n->Position.X = std::max(x, px);
           // The root of a time tree has no time of its own and stands level
           // with the ingroup root; hiding that node would hide the age (and
-          // the calibration) the researcher asked for.
-          const bool ingroupRoot = GetIsTimes() && n->Anc == FRoot;
+          // the calibration) the researcher asked for. A tree being
+          // calibrated is the tree to be timed: its root often sits on the
+          // ingroup root too (no length between them), and that node is
+          // calibrated and marked as any other.
+          const bool ingroupRoot = (GetIsTimes() || FIsDoingCalibrations) && n->Anc == FRoot;
           if (!n->IsLeafLike() && n->Position.X == px && !ingroupRoot) n->Hidden = true;
         }
         if (n->Compressed && !n->IsOTU && !FLayout.TopologyLayout) {

@@ -18,6 +18,7 @@
 #include "launch/velocron_ml_threads.h"
 #include "results/summary/analysis_summary.h"
 #include "treedraw/tree_box.h"
+#include "treeexplorer/anchored_ml_run.h"
 #include "treeexplorer/tree_view_model.h"
 #include "treeexplorer/woodmouse8_ml_fixture.h"
 #include "treeexplorer_test_support.h"
@@ -56,57 +57,6 @@ void ExpectSameTimes(const TCladeTimes& Is, const TCladeTimes& Expected) {
   }
 }
 
-std::unique_ptr<TCalibrations> CalibrationsOf(const std::vector<std::string>& Lines) {
-  TStringList text;
-  for (const std::string& l : Lines) text.Add(l);
-  auto list = std::make_unique<TCalibrations>();
-  for (auto& c : TCalibrationReader().ReadCalibrationStrings(text)) list->Add(std::move(c));
-  return list;
-}
-
-// The anchored likelihood run as the launcher starts it, on its own
-// copy of the calibrations.
-std::unique_ptr<TAnalysisInfo> AnchoredRun(TStringList& Seqs, const TCalibrations& Calibrations) {
-  TStringList names;
-  test::Woodmouse8Sequences(Seqs, names);
-  auto info = std::make_unique<TAnalysisInfo>();
-  info->InitialUsrOperation = dtdoVelocronML;
-  info->MySeqStrings = &Seqs;
-  info->MyOtuNames = names;
-  info->NoOfSeqs = Seqs.Count();
-  info->NoOfSites = static_cast<int32_t>(Seqs[0].size());
-  info->MyDistPack = std::make_unique<TDistPack>();
-  info->MyDistPack->AddType(gdOneNuc);
-  info->MyDistPack->AddType(gdJukesCantor);
-  info->MyTreePack = std::make_unique<TTreePack>();
-  info->MyTreePack->AddType(ttUserTree);
-  info->MyTreePack->AddType(ttML);
-  info->NumberOfThreads = 1;
-  info->MyOriTreeList = std::make_unique<TTreeList>();
-  EXPECT_TRUE(info->MyOriTreeList->ImportFromNewick(test::Woodmouse8Newick, &names));
-  TTreeList& trees = *info->MyOriTreeList;
-  for (int32_t i = 0; i < trees.NoOfOTUs(); ++i)
-    trees.Items(0)->SetIsOutgroupMember(i, trees.GetOTUName(i) == "No0908S");
-  RootOnOutgroup(*info);
-  trees.Items(0)->SetIsSE(true);
-  auto copy = std::make_unique<TCalibrations>();
-  copy->Assign(Calibrations);
-  AttachRunCalibrations(*info, std::move(copy));
-  ValidateRunCalibrations(*info);
-  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
-  auto* progress = new TRuntimeProgress();
-  progress->SetAnalysisInfo(info.get());
-  info->SetARP(progress);
-  TAnchoredVelocronMLThread thread;
-  thread.FreeOnTerminate = false;
-  thread.SetProgressDlg(progress);
-  thread.SetAnalysisInfo(info.get(), info->AnalysisSummary.get());
-  thread.Start();
-  thread.WaitFor();
-  EXPECT_TRUE(thread.IsSuccess) << thread.GetLogText();
-  return info;
-}
-
 const std::vector<std::string> DensityCalibrations = {
     "!MRCA='wood' TaxonA='No0909S' TaxonB='No0912S' Distribution=uniform mintime=6 maxtime=8;",
     "!MRCA='ingroup' TaxonA='No0909S' TaxonB='No0906S' Distribution=normal mean=40 stddev=2;",
@@ -115,10 +65,10 @@ const std::vector<std::string> DensityCalibrations = {
 // Unchanged calibrations give back the time tree the run gave; new ones
 // the tree a fresh run on them gives.
 TEST(TimeTreeRecalibration, GivesTheTreeAFreshRunOnTheSameCalibrationsGives) {
-  const std::unique_ptr<TCalibrations> entered = CalibrationsOf(DensityCalibrations);
+  const std::unique_ptr<TCalibrations> entered = test::CalibrationsOf(DensityCalibrations);
   TStringList seqs, freshSeqs;
   test::TTestExplorer x;
-  x.Model.SetData(AnchoredRun(seqs, *entered));
+  x.Model.SetData(test::AnchoredRun(seqs, *entered));
   const TCladeTimes run = TimesOf(x.Velocron);
   ASSERT_EQ(run.size(), 6u);
 
@@ -143,13 +93,13 @@ TEST(TimeTreeRecalibration, GivesTheTreeAFreshRunOnTheSameCalibrationsGives) {
   ExpectSameTimes(TimesOf(x.Velocron), run);
 
   // Other calibrations: a fresh run on them is the reference.
-  const std::unique_ptr<TCalibrations> other = CalibrationsOf({
+  const std::unique_ptr<TCalibrations> other = test::CalibrationsOf({
       "!MRCA='wood' TaxonA='No0909S' TaxonB='No0912S' MinTime=5 MaxTime=9;",
       "!MRCA='ingroup' TaxonA='No0909S' TaxonB='No0906S' Distribution=normal mean=30 stddev=3;",
   });
   x.Model.RecalibrateDivizezo(*other);
   test::TTestExplorer fresh;
-  fresh.Model.SetData(AnchoredRun(freshSeqs, *other));
+  fresh.Model.SetData(test::AnchoredRun(freshSeqs, *other));
   ExpectSameTimes(TimesOf(x.Velocron), TimesOf(fresh.Velocron));
 }
 

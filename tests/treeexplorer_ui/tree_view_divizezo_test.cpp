@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -23,11 +25,13 @@
 #include "divtime/chronora_lookups.h"
 #include "divtime/chronora_records.h"
 #include "divtime/ui/calibration_dlg.h"
+#include "divtime/ui/calibration_params_dlg.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "tree_view_windows_cleanup.h"
 #include "treedraw/ui/qt_tree_canvas.h"
 #include "treedraw/ui/tree_box.h"
+#include "treeexplorer/anchored_ml_run.h"
 #include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/ui/tree_view_form.h"
@@ -700,6 +704,82 @@ TEST_F(TreeViewDivizezo, AReopenedTimeTreeSessionKeepsItsAxisTitle) {
   EXPECT_DOUBLE_EQ(r.VelocronTree->TimeValue, w.VelocronTree->TimeValue);
   EXPECT_DOUBLE_EQ(r.VelocronTree->TimeFactor, w.VelocronTree->TimeFactor);
   std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// The blue pixels (the calibrations' marks and bounds; antialiased text
+// too) in the rectangle (Left, Top)-(Right, Bottom) of Image.
+int32_t BluePixels(const QImage& Image, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+  int32_t n = 0;
+  for (int32_t y = std::max(0, Top); y <= std::min(Image.height() - 1, Bottom); ++y)
+    for (int32_t x = std::max(0, Left); x <= std::min(Image.width() - 1, Right); ++x) {
+      const QColor c = Image.pixelColor(x, y);
+      if (c.blue() > 150 && c.red() < 110 && c.green() < 110) ++n;
+    }
+  return n;
+}
+
+// Recalibrate on a likelihood time tree (densities on the ingroup root and
+// on an inner clade): the editor offers the calibrations as they were
+// entered, Uniform(6, 8) opening as Min 6 and Max 8, and its tree draws a
+// mark and the bounds at each calibrated node, the ingroup root too.
+TEST_F(TreeViewDivizezo, RecalibrateOffersTheCalibrationsAsEnteredAndMarksEachCalibratedNode) {
+  static TStringList seqs;  // the run's data outlive the window
+  const auto entered = test::CalibrationsOf({
+      "!MRCA='wood' TaxonA='No0909S' TaxonB='No0912S' Distribution=uniform mintime=6 maxtime=8;",
+      "!MRCA='ingroup' TaxonA='No0909S' TaxonB='No0906S' Distribution=normal mean=40 stddev=2;",
+  });
+  ShowVelocronMLResults(test::AnchoredRun(seqs, *entered));
+  ASSERT_FALSE(Windows.empty());
+  TTreeViewForm& w = *Windows.back();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TCalibrationDlg& dlg = DivizezoRecalibrate(w);
+  TCalibrationEditor& editor = dlg.Editor();
+  ASSERT_EQ(editor.GetNumCalibrations(), 2);
+  ASSERT_EQ(editor.Rows().size(), 2u);
+  EXPECT_EQ(editor.Rows()[0].Interval, "[6.0 - 8.0]");
+  EXPECT_EQ(editor.Rows()[1].Interval, "[36.1 - 43.9]");
+
+  // Editing the first opens the uniform density's page on 6 and 8.
+  QString shownMin, shownMax;
+  QTimer::singleShot(0, [&] {
+    auto* params = qobject_cast<TCalibrationParamsDlg*>(QApplication::activeModalWidget());
+    if (!params) return;
+    shownMin = params->UniformDistMinTimeEdit->text();
+    shownMax = params->UniformDistMaxTimeEdit->text();
+    params->reject();
+  });
+  editor.SetCalibrationIndex(0);
+  editor.EditCalibration();
+  EXPECT_EQ(shownMin.toStdString(), "6");
+  EXPECT_EQ(shownMax.toStdString(), "8");
+
+  TTreeBox& t = *w.OriTree;
+  t.Refresh();
+  QCoreApplication::processEvents();
+  const QImage image = t.viewport()->grab().toImage();
+  // The whole tree is in view: a node's client point is its position
+  // beside the margins. The ingroup root has no length above it here (the
+  // root sits on it), as the root of a likelihood time tree does.
+  for (const char* clade : {"No0909S,No0912S", "No0906S,No0909S,No0910S,No0912S,No304,No305,No306"}) {
+    SCOPED_TRACE(clade);
+    const int32_t node = DivizezoNodeOf(t, clade);
+    ASSERT_GT(node, 0);
+    const TpNode n = t.GetNode(node);
+    EXPECT_FALSE(n->Hidden);
+    const int32_t x = t.GetLeftMargin() + n->Position.X, y = t.GetTopMargin() + n->Position.Y;
+    // The mark: a circle of radius branch width / 2 + 2 + 4 around the
+    // node (its left half, clear of the bounds written to its right).
+    const int32_t r = t.BranchPen.Width / 2 + 2 + 4;
+    EXPECT_GT(BluePixels(image, x - r - 1, y - r - 1, x - 1, y + r + 1), 4) << "no mark";
+    EXPECT_GT(BluePixels(image, x + r + 1, y - 12, x + r + 90, y + 12), 10) << "no bounds beside the node";
+  }
+  dlg.Action("CloseAction")->trigger();
 }
 
 }  // namespace
