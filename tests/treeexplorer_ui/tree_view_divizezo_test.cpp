@@ -681,29 +681,48 @@ TEST_F(TreeViewDivizezo, ShowingIntervalsOlderThanTheRootKeepsTheNamesInView) {
 namespace zova {
 namespace {
 
-// A time-tree session reopened in a window keeps its axis title.
+// A time-tree session reopened in a window keeps its axis title, for a time
+// tree of branch lengths and for one of likelihood.
 TEST_F(TreeViewDivizezo, AReopenedTimeTreeSessionKeepsItsAxisTitle) {
-  TTreeViewForm& w = ShowRun(test::BLensRun(14.400517869034396));
-  ASSERT_TRUE(w.IsShowingVelocronTree());
-  ASSERT_EQ(w.VelocronTree->TimeUnit, "Divergence Time");
-  const std::string file = (std::filesystem::temp_directory_path() /
-                            ("zova-time-title-" + std::to_string(QCoreApplication::applicationPid()) + ".ztsx"))
-                               .string();
-  std::string msg;
-  ASSERT_TRUE(w.Model().SaveSession(file, msg)) << msg;
-  ASSERT_NE(ShowTreeFromFile(file), nullptr);
-  TTreeViewForm& r = *Windows.back();
-  ASSERT_NE(&r, &w);
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(&r));
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(r.IsShowingVelocronTree());
-  EXPECT_EQ(r.VelocronTree->TimeUnit, "Divergence Time");
-  // What draws the axis with its title.
-  EXPECT_EQ(r.VelocronTree->ShowTimeScale, w.VelocronTree->ShowTimeScale);
-  EXPECT_EQ(r.VelocronTree->IsLinearized, w.VelocronTree->IsLinearized);
-  EXPECT_DOUBLE_EQ(r.VelocronTree->TimeValue, w.VelocronTree->TimeValue);
-  EXPECT_DOUBLE_EQ(r.VelocronTree->TimeFactor, w.VelocronTree->TimeFactor);
-  std::filesystem::remove(file);
+  static TStringList seqs;  // the likelihood run's data outlive its window
+  const auto densities = test::CalibrationsOf({
+      "!MRCA='wood' TaxonA='No0909S' TaxonB='No0912S' Distribution=uniform mintime=6 maxtime=8;",
+      "!MRCA='ingroup' TaxonA='No0909S' TaxonB='No0906S' Distribution=normal mean=40 stddev=2;",
+  });
+  // A time tree of branch lengths and one of likelihood on calibration
+  // densities.
+  const std::function<void()> shows[] = {
+      [] { ShowVelocronBLenResults(test::BLensRun(14.400517869034396)); },
+      [&] { ShowVelocronMLResults(test::AnchoredRun(seqs, *densities)); },
+  };
+  for (size_t run = 0; run < std::size(shows); ++run) {
+    SCOPED_TRACE(run == 0 ? "branch lengths" : "likelihood");
+    shows[run]();
+    ASSERT_FALSE(Windows.empty());
+    TTreeViewForm& w = *Windows.back();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(w.IsShowingVelocronTree());
+    ASSERT_EQ(w.VelocronTree->TimeUnit, "Divergence Time");
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("zova-time-title-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+                               std::to_string(run) + ".ztsx"))
+                                 .string();
+    std::string msg;
+    ASSERT_TRUE(w.Model().SaveSession(file, msg)) << msg;
+    ASSERT_NE(ShowTreeFromFile(file), nullptr);
+    TTreeViewForm& r = *Windows.back();
+    ASSERT_NE(&r, &w);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&r));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(r.IsShowingVelocronTree());
+    EXPECT_EQ(r.VelocronTree->TimeUnit, "Divergence Time");
+    // What draws the axis with its title.
+    EXPECT_EQ(r.VelocronTree->ShowTimeScale, w.VelocronTree->ShowTimeScale);
+    EXPECT_EQ(r.VelocronTree->IsLinearized, w.VelocronTree->IsLinearized);
+    EXPECT_DOUBLE_EQ(r.VelocronTree->TimeValue, w.VelocronTree->TimeValue);
+    EXPECT_DOUBLE_EQ(r.VelocronTree->TimeFactor, w.VelocronTree->TimeFactor);
+    std::filesystem::remove(file);
+  }
 }
 
 }  // namespace
