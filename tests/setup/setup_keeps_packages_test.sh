@@ -30,11 +30,19 @@ FAKE
   : >"$work/calls"
 }
 
+# A user without root goes through sudo: a stand-in that runs the command as
+# this user, so that the stand-in apt-get is what it reaches.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
+chmod +x "$work/bin/sudo"
+path="$PATH"
+[ "$(id -u)" -eq 0 ] || path="$work/bin:$PATH"
+
 # Runs the set-up with Packages; checks that Conflicting is named with its
 # command, left out of the install, and that apt was never asked to remove.
 check_case() {
   local name="$1" packages="$2" conflicting="$3" removed="$4" expect_install="$5"
-  ZOVA_APT_GET="$work/apt-get" ZOVA_SETUP_PACKAGES="$packages" "$root/scripts/setup-debian.sh" \
+  PATH="$path" ZOVA_APT_GET="$work/apt-get" ZOVA_SETUP_PACKAGES="$packages" "$root/scripts/setup-debian.sh" \
     >"$work/out" 2>&1
   local rc=$?
   [ $rc -eq 0 ] || fail "$name: the set-up stopped (exit $rc): $(cat "$work/out")"

@@ -440,6 +440,9 @@ TEST_P(WorkbookSaveTest, WithoutWritePermissionTheSaveFailsAndSaysWhy) {
   TTempDir dir;
   const std::string target = dir / "result.file";
   { std::ofstream(target) << "old"; }
+  // Neither the file nor its folder may be written: a writable file in a
+  // closed folder would be saved over itself.
+  ASSERT_EQ(chmod(target.c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
   TWorkbook book;
   FillLarge(book);
