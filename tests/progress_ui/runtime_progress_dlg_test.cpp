@@ -456,6 +456,57 @@ TEST_F(RuntimeProgressDlgTest, StopConfirmedTerminatesTheRegisteredThread) {
 // run's completion handler, which frees the progress object and so releases
 // the window): the window goes only once the click that asked is over, by
 // the clicked button (Stop) or by Escape.
+// While Stop's question is open the run goes on reporting: the gauge and
+// the sub-task bar keep showing where it is, and the bar is never left
+// empty and unlabelled between steps.
+TEST_F(RuntimeProgressDlgTest, WhileTheStopQuestionIsOpenTheBarsKeepTheirStateAndLabels) {
+  class TReportsWhileAsked final : public TRecordingDialogs {
+   public:
+    TModalResult MessageDlg(const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int32_t Help,
+                            const std::string& Caption) override {
+      Meanwhile();
+      return TRecordingDialogs::MessageDlg(Msg, Type, Buttons, Help, Caption);
+    }
+    std::function<void()> Meanwhile;
+  } Asking;
+  struct TRestore {
+    IUserDialogs* Previous;
+    ~TRestore() { SetDialogs(Previous); }
+  } Restore{SetDialogs(&Asking)};
+  TRuntimeProgress progress;
+  TWorker running([](TWorker&) {});
+  progress.SetThread(&running);
+  progress.Show();
+  TProgressPanel* panel = progress.AddSubTask("Initializing", 0);
+  auto* label = Dlg->findChild<QLabel*>(QStringLiteral("SubTaskLabel0"));
+  auto* bar = Dlg->findChild<QProgressBar*>(QStringLiteral("SubTaskBar0"));
+  ASSERT_TRUE(label && bar);
+  progress.UpdateRunStatusInfo("Status", "Making initial tree");
+  panel->CheckCancel(20, "Comparing NJ and MP for initial tree");
+  progress.UpdatePercentProgress(20);
+  QTest::qWait(120);
+  QString labelAsked, labelAfterStep;
+  int gaugeAsked = -1;
+  Asking.Meanwhile = [&] {
+    // The question's event loop runs; the worker reports.
+    progress.UpdateRunStatusInfo("Status", "Optimizing replicates");
+    QTest::qWait(120);
+    labelAsked = label->text();
+    gaugeAsked = Dlg->PercentGauge->value();
+    panel->CheckCancel(100, "Searching...");
+    QTest::qWait(120);
+    labelAfterStep = label->text();
+  };
+  Asking.PushReply(mrNo);
+  QTest::mouseClick(Dlg->StopBitBtn, Qt::LeftButton);
+  ASSERT_EQ(Asking.Shown().size(), 1u);
+  EXPECT_EQ(labelAsked, "Optimizing replicates");
+  EXPECT_EQ(gaugeAsked, 20);
+  EXPECT_EQ(labelAfterStep, "Optimizing replicates");
+  EXPECT_EQ(bar->value(), 0);
+  progress.SetThread(nullptr);
+}
+
 TEST_F(RuntimeProgressDlgTest, ARunEndingWhileTheStopQuestionIsOpenFreesTheWindowAfterTheClick) {
   class TEndsWhileAsked final : public TRecordingDialogs {
    public:
