@@ -9,8 +9,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QPointer>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -22,13 +27,16 @@
 #include <vector>
 
 #include "analysis/analysis_info.h"
+#include "analysis/analysis_summary.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "links/ui/qvl_options_dlg.h"
+#include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "results/matrix/display_matrix.h"
+#include "results/result_recorders.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "scratch_dir.h"
 #include "tree_view_windows_cleanup.h"
@@ -143,6 +151,9 @@ class ResultWindowsDataLifetime : public ::testing::Test {
   // The kind's window over taxa set up from its own data set.
   TTreeViewForm* ShowOver(const TWindowKind& Kind) {
     std::unique_ptr<TAnalysisInfo> info = Kind.Make(Seqs);
+    // A launched run always carries its summary (Export Analysis Summary).
+    if (!dynamic_cast<TAnalysisSummary*>(info->AnalysisSummary.get()))
+      info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
     Names = info->MyOtuNames;
     OpenOwnData(Names, Kind.SequencesFromRun ? &Seqs : nullptr);
     Host.DataFileName = "/data/own.zov";
@@ -384,6 +395,171 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
             (std::set<std::string>{"ActionExportTaxaNames", "ActionExportTreeTabular", "ActionExportCurrentTreeClock",
                                    "ActionExportDivizezoNexus", "CaptionDockInTEAction", "ActionDisplaySpeciesNames",
                                    "ActionActStateExportCurrentSite", "ActionAncStateExportAllSites"}));
+}
+
+// Answers every file dialog: a save goes to a fresh file of Folder, an open
+// and an input box are cancelled.
+class TSaveIntoFolder : public IFileDialogs {
+ public:
+  explicit TSaveIntoFolder(std::string Folder) : FFolder(std::move(Folder)), FPrevious(SetFileDialogs(this)) {}
+  ~TSaveIntoFolder() override { SetFileDialogs(FPrevious); }
+  TSaveIntoFolder(const TSaveIntoFolder&) = delete;
+  TSaveIntoFolder& operator=(const TSaveIntoFolder&) = delete;
+  std::string OpenFileName(const TFileDialogOptions&) override { return ""; }
+  std::string SaveFileName(const TFileDialogOptions& Options) override {
+    return FFolder + "/saved" + std::to_string(++FSaved) + (Options.DefaultExt.empty() ? "" : "." + Options.DefaultExt);
+  }
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+
+ private:
+  std::string FFolder;
+  int32_t FSaved = 0;
+  IFileDialogs* FPrevious;
+};
+
+// Rejects every modal dialog a command opens (its own event loop keeps the
+// timer running) and names it.
+class TModalRejecter {
+ public:
+  TModalRejecter() {
+    FTimer.setInterval(10);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      if (QWidget* m = QApplication::activeModalWidget()) {
+        Rejected.push_back(m->metaObject()->className());
+        if (auto* d = qobject_cast<QDialog*>(m))
+          d->reject();
+        else
+          m->close();
+      }
+    });
+    FTimer.start();
+  }
+  std::vector<std::string> Rejected;
+
+ private:
+  QTimer FTimer;
+};
+
+// Every file of Folder that names the other file's taxa (their names, group,
+// species or title), read as bytes: exports, images with text, sessions.
+std::vector<std::string> FilesNamingOtherTaxa(const std::filesystem::path& Folder) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(Folder)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t at = bytes.find("other"); at != std::string::npos; at = bytes.find("other", at + 1))
+      if (at + 5 < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[at + 5])) || bytes[at + 5] == '_')) {
+        found.push_back(e.path().filename().string() + ": " + bytes.substr(at, 8));
+        break;
+      }
+  }
+  return found;
+}
+
+// The commands of the window: every action it holds (its menus, tool bar,
+// pop-up menu, side panel and keys), enabled and shown, that runs something.
+std::vector<std::string> OfferedCommands(TTreeViewForm& W) {
+  std::vector<std::string> names;
+  for (QAction* a : W.findChildren<QAction*>())
+    if (a->isEnabled() && a->isVisible() && !a->isSeparator() && !a->menu() && !a->objectName().isEmpty())
+      names.push_back(a->objectName().toStdString());
+  return names;
+}
+
+// Commands left out of the sweep, and why.
+const std::map<std::string, std::string>& CommandsNotSwept() {
+  static const std::map<std::string, std::string> left = {
+      // Printing needs a printer; the offscreen platform has none to choose.
+      {"ActionPrint", "the print dialog needs a printer"},
+      {"ActionPrintSmall", "the print dialog needs a printer"},
+      {"ActionPrinterSetup", "the print dialog needs a printer"},
+      {"CaptionPrintAction", "the print dialog needs a printer"},
+      // Web pages: this program starts no web engine (the caption's text is
+      // read through Dock Caption; the option pages are tried with a web
+      // engine in the program of the web windows).
+      {"CaptionShowInNewWindowAction", "the caption window is a web page"},
+      {"miCaptionExpert", "the caption window is a web page"},
+      {"TreeStyleOptionsItem", "an option page is a web page"},
+      {"FormatBranchesItem", "an option page is a web page"},
+      {"FormatLabelsItem", "an option page is a web page"},
+      {"FormatScaleItem", "an option page is a web page"},
+      {"ActionSubtreeOption", "an option page is a web page"},
+      {"Options1", "an option page is a web page"},
+  };
+  return left;
+}
+
+// Each window kind, after another file is opened and after the data are
+// closed, runs every command it offers, as found in the window itself (a
+// command added later is swept too). Dialogs are answered: a file to save
+// goes to a scratch folder, other questions and modal dialogs are turned
+// down. No command fails, and nothing it shows, writes or copies names the
+// other file's taxa. Under AddressSanitizer a read of the freed data set is
+// reported.
+TEST_F(ResultWindowsDataLifetime, EveryCommandTheWindowOffersRunsOnItsOwnTaxaAfterTheDataChange) {
+  std::set<std::string> swept;
+  for (const TWindowKind& kind : WindowKinds()) {
+    for (const bool closed : {false, true}) {
+      SCOPED_TRACE(std::string(kind.Name) + (closed ? ", data closed" : ", another file opened"));
+      test::TTempDir folder;
+      TSaveIntoFolder files(folder.Path().string());
+      test::TRecordingDocumentOpener opener;
+      std::vector<std::string> pending;
+      // A command that changes the window (another style, a closed window)
+      // can take others away: those run in a fresh window, until each ran.
+      for (int round = 0; round < 8; ++round) {
+        QPointer<TTreeViewForm> w = ShowOver(kind);
+        ASSERT_NE(w, nullptr);
+        ChangeData(closed);
+        if (round == 0)
+          for (const std::string& name : OfferedCommands(*w))
+            if (!CommandsNotSwept().count(name)) pending.push_back(name);
+        std::vector<std::string> left;
+        for (const std::string& name : pending) {
+          QAction* a = w ? w->findChild<QAction*>(QString::fromStdString(name)) : nullptr;
+          if (!a || !a->isEnabled() || !a->isVisible()) {
+            left.push_back(name);
+            continue;
+          }
+          SCOPED_TRACE(name);
+          QApplication::clipboard()->clear();
+          std::vector<QWidget*> before;
+          for (QWidget* x : QApplication::topLevelWidgets())
+            if (x->isVisible()) before.push_back(x);
+          TModalRejecter rejecter;
+          a->trigger();
+          QTest::qWait(1);
+          swept.insert(name);
+          for (const TRecordedDialog& d : Dialogs_.Shown()) {
+            EXPECT_EQ(d.Msg.find("error has occurred"), std::string::npos) << d.Msg;
+            EXPECT_FALSE(NamesOtherTaxa(d.Msg)) << d.Msg;
+          }
+          Dialogs_.Clear();
+          EXPECT_EQ(OtherTaxaInPages(), std::vector<std::string>{});
+          EXPECT_FALSE(NamesOtherTaxa(QApplication::clipboard()->text().toStdString()));
+          // Windows the command opened, other than Tree Explorers, are closed.
+          for (QWidget* x : QApplication::topLevelWidgets())
+            if (x->isVisible() && !qobject_cast<TTreeViewForm*>(x) &&
+                std::find(before.begin(), before.end(), x) == before.end())
+              x->hide();
+          if (w && !w->isVisible() && !w->FormIsClosing) w->show();
+        }
+        EXPECT_EQ(FilesNamingOtherTaxa(folder.Path()), std::vector<std::string>{});
+        test::ReleaseOpenTreeViewWindows();
+        FreeActiveSeqData();
+        if (left.size() == pending.size()) break;  // nothing more could run
+        pending = std::move(left);
+        if (pending.empty()) break;
+      }
+      EXPECT_EQ(pending, std::vector<std::string>{}) << "offered at first, never enabled again";
+    }
+  }
+  // The commands read after a data change include those that read the taxa.
+  for (const char* command : {"ActionExportTaxaNames", "ActionExportTreeTabular", "ExportPairwiseDistancesAction",
+                              "ActionExportGpNames", "ActionLaunchGeneDupsSearch", "ActionRecalibrateDivizezo",
+                              "CaptionDockInTEAction", "ActionDisplaySpeciesNames", "OphrixAction"})
+    EXPECT_EQ(swept.count(command), 1u) << command;
 }
 
 // Another file of another kind: 300 protein sites.
