@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -22,6 +23,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -30,17 +32,18 @@
 
 #include "common/zova_switches.h"
 #include "data/data_services.h"
+#include "editor/ui/font_dialogs.h"
 #include "mlanalysis/ml_analyzer_fixtures.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
 #include "platform/recording_dialogs.h"
 #include "scratch_dir.h"
+#include "tree_view_windows_cleanup.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_view_form.h"
-#include "tree_view_windows_cleanup.h"
 
 namespace zova {
 namespace {
@@ -323,6 +326,57 @@ TEST_F(TreeViewOptionsTest, ConsensusAndCondensedCutoffs) {
   // The button again turns the display off.
   o.ComputeFrame->CondensedTreeBtn->click();
   EXPECT_FALSE(w.OriTree->GetIsCondensed());
+}
+
+// "Font Name..." opens the font-name dialog on the tree's own font, offers
+// to overwrite only the kinds of fonts the tree has, and applies its answer.
+TEST_F(TreeViewOptionsTest, FontNameDialogStartsOnTheTreesFontAndAppliesItsChoice) {
+  TTreeViewForm& w = Show(test::NJResult());
+  TTreeViewOptions& o = *w.Options;
+  const QStringList families = QFontDatabase::families();
+  ASSERT_GE(families.size(), 2);
+  // The tree's font is not the first family: a list starting at the top fails.
+  const std::string own = families.back().toStdString(), chosen = families.front().toStdString();
+  o.SetAllFontNames(own, false, false);
+  TNodeAttrib a;
+  w.OriTree->SetSubtreeAttrib(a, 20);
+  ASSERT_EQ(w.OriTree->AttribList.Count(), 2);
+  ASSERT_EQ(w.OriTree->GroupAttrib.Count(), 0);
+  std::string preselected;
+  bool groupsOffered = true, nodesOffered = false;
+  QTimer::singleShot(0, &w, [&] {
+    auto* dlg = w.findChild<TZovaFontNameDialog*>();
+    if (!dlg || !dlg->isVisible()) {
+      // Another box opened instead: closed, so that the test fails rather than waits.
+      if (QWidget* other = QApplication::activeModalWidget()) other->close();
+      FAIL() << "no font-name dialog";
+    }
+    preselected = dlg->SelectedFontName();
+    groupsOffered = dlg->OverwriteGroupFontsCheckbox->isEnabled();
+    nodesOffered = dlg->OverwriteNodeFontsCheckbox->isEnabled();
+    dlg->FontsListBox->setCurrentRow(0);
+    dlg->OverwriteNodeFontsCheckbox->setChecked(true);
+    dlg->OkAction->trigger();
+  });
+  o.CommonlyUsedToolsFrame->ToolButton1->click();  // "Font Name..."
+  EXPECT_EQ(preselected, own);
+  EXPECT_FALSE(groupsOffered) << "the tree has no group fonts";
+  EXPECT_TRUE(nodesOffered) << "the tree has a subtree font";
+  EXPECT_EQ(w.OriTree->OTU_Font().Name, chosen);
+  EXPECT_EQ(w.OriTree->AttribList[1]->Font.Name, chosen) << "subtree fonts overwritten as asked";
+  EXPECT_EQ(w.OriTree->AttribList[0]->CaptionFont.Name, chosen);
+  // Cancel changes nothing; the dialog is the same one, kept by the window.
+  QTimer::singleShot(0, &w, [&] {
+    auto* dlg = w.findChild<TZovaFontNameDialog*>();
+    ASSERT_TRUE(dlg);
+    preselected = dlg->SelectedFontName();
+    dlg->FontsListBox->setCurrentRow(1);
+    dlg->CancelAction->trigger();
+  });
+  o.CommonlyUsedToolsFrame->ToolButton1->click();  // "Font Name..."
+  EXPECT_EQ(preselected, chosen);
+  EXPECT_EQ(w.OriTree->OTU_Font().Name, chosen);
+  EXPECT_EQ(w.findChildren<TZovaFontNameDialog*>().size(), 1);
 }
 
 TEST_F(TreeViewOptionsTest, DrawOptionsMenuListsSubtreesAndClears) {

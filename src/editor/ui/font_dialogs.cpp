@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -104,9 +105,22 @@ void TZovaFontNameDialog::SetFonts(const std::vector<std::string>& Fonts) {
   FUpdating = false;
 }
 
-void TZovaFontNameDialog::SetTree(QWidget* Tree) {
+void TZovaFontNameDialog::SetTree(QWidget* Tree, const std::string& FontName) {
   FTree = Tree;
-  if (Tree) SelectText(FontsListBox, Tree->font().family());
+  FTreeFontName = FontName;
+  SelectTreeFont();
+}
+
+void TZovaFontNameDialog::SelectTreeFont() {
+  if (!FTree && FTreeFontName.empty()) return;
+  const QString name = FTreeFontName.empty() ? FTree->font().family() : ToQString(FTreeFontName);
+  const bool was = FUpdating;
+  FUpdating = true;
+  if (FontsListBox->findItems(name, Qt::MatchFixedString).isEmpty())
+    SelectText(FontsListBox, QFontInfo(QFont(name)).family());
+  else
+    FontsListBox->setCurrentItem(FontsListBox->findItems(name, Qt::MatchFixedString).front());
+  FUpdating = was;
 }
 
 std::string TZovaFontNameDialog::SelectedFontName() const {
@@ -122,7 +136,8 @@ void TZovaFontNameDialog::showEvent(QShowEvent* Event) {
   FUpdating = false;
   PreviewPanel->setText(QString::fromLatin1(FontNamePreviewText));
   SetFonts(FFonts);
-  if (FTree) SelectText(FontsListBox, FTree->font().family());
+  SelectTreeFont();
+  if (const QListWidgetItem* item = FontsListBox->currentItem()) FontsListBox->scrollToItem(item);
   ShowPreview();
 }
 

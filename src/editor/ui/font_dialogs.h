@@ -31,8 +31,10 @@ class TZovaFontNameDialog : public QDialog {
   Q_OBJECT
  public:
   explicit TZovaFontNameDialog(QWidget* Owner = nullptr);
-  // The tree control whose font is shown; its font's family is preselected.
-  void SetTree(QWidget* Tree);
+  // The tree control whose font is shown; its font is preselected: FontName
+  // (the tree's own font) when given, else the control's family. A name the
+  // screen lacks selects the family it is drawn with.
+  void SetTree(QWidget* Tree, const std::string& FontName = {});
   std::string SelectedFontName() const;
   bool GetOverwriteGroupSpecificFonts() const;
   bool GetOverwriteNodeSpecificFonts() const;
@@ -54,7 +56,9 @@ class TZovaFontNameDialog : public QDialog {
   void SearchChanged(const QString& Text);
   void SelectionChanged();
   void ShowPreview();
+  void SelectTreeFont();
   QPointer<QWidget> FTree;
+  std::string FTreeFontName;
   std::vector<std::string> FFonts;
   bool FUpdating = false;
 };

@@ -1,22 +1,23 @@
 // TTreeViewOptions: construction, the actions and menus it adds to the
 // window, the window's fonts, and what the formatter asks of the window.
 
-#include "common/error_handling.h"
 #include "treeexplorer/ui/tree_view_options.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColor>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QImage>
-#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 
+#include "common/error_handling.h"
 #include "common/errors.h"
+#include "editor/ui/font_dialogs.h"
 #include "platform/dialogs.h"
 #include "platform/display_info.h"
 #include "platform_qt/qt_image_files.h"
@@ -375,6 +376,20 @@ void TTreeViewOptions::ActionScaleBarFontExecute() {
   UpdateSidePanel();
 }
 
+namespace {
+// A check box of the font-name dialog: offered (bold, blue) when the tree has
+// fonts of its kind to overwrite, else unchecked and greyed.
+void OfferOverwrite(QCheckBox& Box, bool Offered) {
+  if (!Offered) Box.setChecked(false);
+  Box.setEnabled(Offered);
+  QFont f = Box.font();
+  f.setBold(Offered);
+  Box.setFont(f);
+  Box.setStyleSheet(Offered ? QStringLiteral("QCheckBox { color: #0000ff; }")
+                            : QStringLiteral("QCheckBox { color: #808080; }"));
+}
+}  // namespace
+
 void TTreeViewOptions::ActionGlobalFontExecute() {
   std::string name = Tree()->OTU_Font().Name;
   const bool groups = Tree()->GroupAttrib.Count() > 0;
@@ -383,17 +398,20 @@ void TTreeViewOptions::ActionGlobalFontExecute() {
   if (AskFontName) {
     if (!AskFontName(name, overwriteGroups, overwriteNodes)) return;
   } else {
-    QStringList families;
-    for (const std::string& n : FontNames()) families << QString::fromStdString(n);
-    if (families.isEmpty()) families << QString::fromStdString(name);
-    bool ok = false;
-    const QString chosen =
-        QInputDialog::getItem(&FForm, "Base Font", "Font name for all tree elements", families,
-                              std::max<int>(0, families.indexOf(QString::fromStdString(name))), false, &ok);
-    if (!ok) return;
-    name = chosen.toStdString();
-    overwriteGroups = groups;
-    overwriteNodes = nodes;
+    // Made once and kept by the window: the choices stay for the next time.
+    if (!FFontNameDialog) {
+      FFontNameDialog = new TZovaFontNameDialog(&FForm);
+      FFontNameDialog->setWindowModality(Qt::WindowModal);
+    }
+    TZovaFontNameDialog& dlg = *FFontNameDialog;
+    dlg.SetTree(Tree(), name);
+    OfferOverwrite(*dlg.OverwriteGroupFontsCheckbox, groups);
+    OfferOverwrite(*dlg.OverwriteNodeFontsCheckbox, nodes);
+    if (dlg.exec() != QDialog::Accepted || !FFontNameDialog) return;
+    if (dlg.SelectedFontName().empty()) return;
+    name = dlg.SelectedFontName();
+    overwriteGroups = dlg.GetOverwriteGroupSpecificFonts();
+    overwriteNodes = dlg.GetOverwriteNodeSpecificFonts();
   }
   SetAllFontNames(name, overwriteGroups && groups, overwriteNodes && nodes);
   Tree()->Refresh();

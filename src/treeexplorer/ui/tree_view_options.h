@@ -49,7 +49,8 @@ class QWidget;
 
 namespace zova {
 class TTreeData;
-}
+class TZovaFontNameDialog;
+}  // namespace zova
 
 namespace zova {
 
@@ -126,6 +127,8 @@ class TTreeViewOptions : public QObject, public ITreeFormatHost {
   std::function<bool(const TTreeFont& Start, TTreeFont& Chosen)> AskFont;
   // The font-name dialog: the chosen name and the two overwrite choices.
   std::function<bool(std::string& Name, bool& OverwriteGroups, bool& OverwriteNodes)> AskFontName;
+  // Made at the first "Font Name..." and owned by the window.
+  QPointer<TZovaFontNameDialog> FFontNameDialog;
 
   // ==== side panel (tree_view_options_panel.cpp) ====
   QWidget* SidePanelHost = nullptr;  // strip, scroll area and collapse strip
