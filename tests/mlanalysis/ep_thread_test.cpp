@@ -222,7 +222,7 @@ TEST(EpThread, TheCompletionHandlerWritesTheChosenFormAndReportsWhatWentWrong) {
   {
     TEpRun run;
     run.Run(true);
-    EXPECT_EQ(proposed, "Evolutionary_Probabilities");
+    EXPECT_EQ(proposed, "Evolutionary_Probabilities") << "no data file: the dialog's folder";
     EXPECT_FALSE(offered.Contains(EXfasta));
     EXPECT_FALSE(offered.Contains(EXFastaSave));
     EXPECT_TRUE(offered.Contains(EXodsSave));
@@ -260,6 +260,23 @@ TEST(EpThread, TheCompletionHandlerWritesTheChosenFormAndReportsWhatWentWrong) {
         << dialogs.Shown()[0].Msg;
     EXPECT_TRUE(std::filesystem::exists(chosenFile));
     opener.NoProgram = false;
+  }
+  {
+    // A saved table goes where the user chose, proposed beside the data, and
+    // the user is told where it went.
+    dialogs.Clear();
+    const std::string data = dir / "data";
+    std::filesystem::create_directories(data + "/out");
+    answer = EXcsvSave;
+    chosenFile = data + "/out/ep.csv";
+    TEpRun run;
+    run.Info->DataFilename = data + "/woodmouse.fas";
+    run.Run(true);
+    EXPECT_EQ(proposed, data + "/Evolutionary_Probabilities");
+    EXPECT_TRUE(std::filesystem::exists(chosenFile));
+    EXPECT_FALSE(std::filesystem::exists(data + "/ep.csv"));
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_NE(dialogs.Shown()[0].Msg.find(chosenFile), std::string::npos) << dialogs.Shown()[0].Msg;
   }
   ZOVA_SKIP_WITHOUT_READER("");
   {
