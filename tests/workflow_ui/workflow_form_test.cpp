@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLabel>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -137,8 +137,16 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
   // The NJ step selected: its options grid is shown in the settings panel.
   auto* NJ = dynamic_cast<TGuiComputeNode*>(Nodes.GetNode(1));
   ASSERT_NE(NJ, nullptr);
+  // Selecting moves nothing: the window and the panel keep their widths and
+  // the graph stays under the mouse.
+  const int FormWidth = Form->width(), PanelWidth = Form->SettingsPanel->width();
+  const QPoint GraphAt = Form->NodeScroll->mapToGlobal(QPoint(0, 0));
   Nodes.LastClickedNode = NJ;
   Form->NodesClicked();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Form->width(), FormWidth);
+  EXPECT_EQ(Form->SettingsPanel->width(), PanelWidth);
+  EXPECT_EQ(Form->NodeScroll->mapToGlobal(QPoint(0, 0)), GraphAt);
   EXPECT_EQ(Form->NodeSettingsComboBox->currentText().toStdString(), "2. Neighbor-Joining Tree");
   ASSERT_NE(NJ->OptionsInfo(), nullptr);
   auto* Dlg = dynamic_cast<TAnalysisPrefDlg*>(NJ->OptionsInfo()->AnalysisPrefDlg);
@@ -146,9 +154,8 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
   EXPECT_EQ(Dlg->OptionsChosenGrid->parentWidget(), Form->SettingsPanel);
   EXPECT_TRUE(Dlg->OptionsChosenGrid->isVisible());
   {
-    // Every option name shows whole: the panel widened for the name column;
-    // the window grew within its screen or the node graph gave up to two
-    // fifths of it.
+    // Every option name shows whole in its column; what the panel's width
+    // leaves out is reached by the grid's scroll bar.
     QTableView* Grid = Dlg->OptionsChosenGrid;
     auto* Cells = static_cast<TAnalysisPrefDelegate*>(Grid->itemDelegate());
     for (int Row = 0; Row < Grid->model()->rowCount(); ++Row) {
@@ -157,19 +164,14 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
       Option.initFrom(Grid->viewport());
       Option.widget = Grid;
       Option.rect = Grid->visualRect(Caption);
+      Option.rect.setWidth(Grid->columnWidth(0));
       EXPECT_TRUE(Cells->CutTextToolTip(Option, Caption).isEmpty()) << Caption.data().toString().toStdString();
     }
     EXPECT_EQ(Grid->columnWidth(0), Dlg->CaptionColumnWidth());
-    EXPECT_EQ(Grid->columnWidth(0) + Grid->columnWidth(1), Grid->viewport()->width());
-    EXPECT_GT(Form->SettingsPanel->width(), 367);
-    const int ScreenWidth = Form->screen()->availableGeometry().width();
-    if (Form->width() > 1287) {
-      EXPECT_LE(Form->frameGeometry().width(), ScreenWidth);
-    }
+    const int Columns = Grid->columnWidth(0) + Grid->columnWidth(1);
+    EXPECT_GE(Columns, Grid->viewport()->width());
+    EXPECT_GE(Grid->horizontalScrollBar()->maximum(), Columns - Grid->viewport()->width());
     EXPECT_EQ(Form->height(), 753);
-    if (Form->width() == 1287) {
-      EXPECT_LE(Form->SettingsPanel->width(), 1287 * 2 / 5);
-    }
   }
   TAnalysisPrefs& P = *NJ->OptionsInfo()->Prefs();
   for (int32_t r = 1; r < P.GridRowCount(); ++r)
@@ -410,7 +412,14 @@ TEST_F(WorkflowForm, AnAlignerStepShowsItsOptionsAndItsRunGetsTheEditedValue) {
     // The step clicked: one grid in the panel, showing the step's own options.
     const QPoint At(Align->Rect.Left + 100, Align->Rect.Top + 8);
     Form->NodeScroll->ensureVisible(At.x(), At.y());
+    const int FormWidth = Form->width(), PanelWidth = Form->SettingsPanel->width();
+    const QPoint GraphAt = Form->NodePanel->mapToGlobal(QPoint(0, 0));
     QTest::mouseClick(Form->NodePanel, Qt::LeftButton, {}, At);
+    QCoreApplication::processEvents();
+    // The node under the mouse stays there: nothing widened.
+    EXPECT_EQ(Form->width(), FormWidth);
+    EXPECT_EQ(Form->SettingsPanel->width(), PanelWidth);
+    EXPECT_EQ(Form->NodePanel->mapToGlobal(QPoint(0, 0)), GraphAt);
     std::vector<QTableView*> Shown;
     for (QTableView* Grid : Form->SettingsPanel->findChildren<QTableView*>())
       if (Grid->isVisible()) Shown.push_back(Grid);
@@ -425,9 +434,11 @@ TEST_F(WorkflowForm, AnAlignerStepShowsItsOptionsAndItsRunGetsTheEditedValue) {
     for (int32_t r = 1; r <= Frame->Model().VisibleCount(); ++r)
       if (Frame->Model().SettingAtRow(r)->GetName() == Case.Option) Row = r - 1;
     ASSERT_GE(Row, 0);
-    // The names are whole: the panel is as wide as the grid's columns.
-    EXPECT_GE(Grid->viewport()->width(), Grid->columnWidth(0) + Grid->columnWidth(1) + 50);
+    // The names are whole; the grid scrolls to the columns the panel's width leaves out.
     EXPECT_GE(Grid->columnWidth(0), QFontMetrics(Grid->font()).horizontalAdvance(QString::fromLatin1(Case.Option)));
+    int Columns = 0;
+    for (int c = 0; c < 4; ++c) Columns += Grid->columnWidth(c);
+    EXPECT_GE(Grid->horizontalScrollBar()->maximum(), Columns - Grid->viewport()->width());
 
     // Typed into the cell's editor, which is still open when Execute is pressed.
     const QModelIndex Cell = Grid->model()->index(Row, 2);
@@ -446,7 +457,8 @@ TEST_F(WorkflowForm, AnAlignerStepShowsItsOptionsAndItsRunGetsTheEditedValue) {
       continue;
     }
     QTest::mouseClick(Form->LaunchButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return Form->Editor().Workflow() && !Form->Editor().Workflow()->GetInProgress(); }, 60000));
+    ASSERT_TRUE(
+        WaitFor([&] { return Form->Editor().Workflow() && !Form->Editor().Workflow()->GetInProgress(); }, 60000));
     ASSERT_TRUE(Form->Editor().Workflow()->IsSuccess) << Form->Editor().Workflow()->Log.Text();
     EXPECT_EQ(Trees.Taxa, (std::vector<int32_t>{8}));
     auto* Step = dynamic_cast<TWorkflowAlignmentElement*>(Align->Element);
@@ -456,7 +468,8 @@ TEST_F(WorkflowForm, AnAlignerStepShowsItsOptionsAndItsRunGetsTheEditedValue) {
     // The step deleted: its grid goes with it.
     QPointer<TOptionsGridFrame> Gone(Frame);
     const TWfRect Close = Align->CloseRect();
-    QTest::mouseClick(Form->NodePanel, Qt::LeftButton, {}, QPoint((Close.Left + Close.Right) / 2, (Close.Top + Close.Bottom) / 2));
+    QTest::mouseClick(Form->NodePanel, Qt::LeftButton, {},
+                      QPoint((Close.Left + Close.Right) / 2, (Close.Top + Close.Bottom) / 2));
     EXPECT_EQ(Nodes.GetCount(), 3);
     EXPECT_TRUE(Gone.isNull());
   }

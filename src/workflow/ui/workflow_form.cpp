@@ -23,7 +23,6 @@
 #include <QWebEngineView>
 
 #include "analysis/analysis_info.h"
-#include "analysis/options_grid_widths.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "browser/render_process.h"
 #include "browser/render_protocol.h"
@@ -457,43 +456,13 @@ void TWorkflowForm::ResizeSettingsGrids() {
   for (int32_t i = 0; i < Nodes.GetCount(); ++i)
     if (TAnalysisPrefDlg* Dlg = SettingsDialogOf(Nodes.GetNode(i))) {
       Dlg->FormResize();
-      if (FSettingsControl && Dlg->OptionsChosenGrid == FSettingsControl)
-        WidenSettingsPanelFor(*Dlg->OptionsChosenGrid, Dlg->CaptionColumnWidth(), Dlg->SettingColumnWidth());
     }
   for (auto& [Node, Grid] : FAlignmentGrids) {
     if (!Grid) continue;
     Grid->ResizeColumns();
-    if (Grid.data() == FSettingsControl.data()) {
-      QTableView& Table = *Grid->Grid();
-      // The name and check-mark columns, and the value column as its texts need it.
-      WidenSettingsPanelFor(Table, Table.columnWidth(0) + Table.columnWidth(1) + Table.columnWidth(3),
-                            Table.columnWidth(2));
-    }
     Grid->AdjustColWidths();
   }
   update();
-}
-
-void TWorkflowForm::WidenSettingsPanelFor(const QTableView& Grid, int CaptionColumn, int SettingColumn) {
-  // Room beside the columns: the vertical scroll bar (shown or not yet) and frames.
-  const int Chrome = SettingsPanel->width() - Grid.width() + 2 * Grid.frameWidth() +
-                     Grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &Grid);
-  const int Panel = SettingsPanel->width();
-  const int Rest = FSplit->width() - FSplit->handleWidth() - Panel;
-  const int Need = OptionsGridPanelNeed(CaptionColumn, SettingColumn, Chrome);
-  if (Need <= Panel) return;
-  const QScreen* Screen = screen();
-  const QRect Avail = Screen ? Screen->availableGeometry() : QRect();
-  const bool CanGrow = Screen && !isMaximized() && !isFullScreen();
-  const TOptionsPanelFit Fit =
-      FitOptionsGridPanel(Panel, Rest, Need, CanGrow ? Avail.width() - frameGeometry().width() : 0);
-  if (Fit.WindowGrowth > 0) {
-    resize(width() + Fit.WindowGrowth, height());
-    // Grown to the right; moved back left as far as it would leave the screen.
-    const int Beyond = frameGeometry().right() - Avail.right();
-    if (Beyond > 0) move(std::max(Avail.left(), x() - Beyond), y());
-  }
-  FSplit->setSizes({Fit.PanelWidth, Panel + Rest + Fit.WindowGrowth - Fit.PanelWidth});
 }
 
 void TWorkflowForm::NodesClicked() {
@@ -513,12 +482,24 @@ void TWorkflowForm::NodesClicked() {
   QWidget* Control = SettingsControlOf(Node);
   FNoSelection->setVisible(Control == nullptr);
   if (!Control) return;
-  // The grid stays the dialog's; the panel only shows it.
+  // The grid stays the dialog's; the panel only shows it. Selecting moves
+  // nothing: the panel keeps its width (the grid scrolls to its wider
+  // columns) and the graph stays under the mouse, so the next drag lands
+  // where it is aimed.
+  const QList<int> Sizes = FSplit->sizes();
+  const int Width = width();
   auto* Left = static_cast<QVBoxLayout*>(SettingsPanel->layout());
+  Control->setMinimumWidth(0);
+  Control->setSizePolicy(QSizePolicy::Ignored, Control->sizePolicy().verticalPolicy());
+  auto* Table = qobject_cast<QTableView*>(Control);
+  if (!Table) Table = Control->findChild<QTableView*>();
+  if (Table) Table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   Left->insertWidget(Left->indexOf(FNoSelection), Control, 1);
   Control->show();
   FSettingsControl = Control;
   ResizeSettingsGrids();
+  if (width() != Width) resize(Width, height());
+  if (FSplit->sizes() != Sizes) FSplit->setSizes(Sizes);
 }
 
 void TWorkflowForm::UpdateNodeSettingsComboBox() {

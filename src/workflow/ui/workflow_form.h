@@ -110,7 +110,6 @@ class TWorkflowForm : public QWidget, public IWorkflowEditorHost {
   void DropGoneAlignmentGrids();
   // An edit still open in the shown grid is written to its options.
   void CommitSettingsEdit();
-  void WidenSettingsPanelFor(const QTableView& Grid, int CaptionColumn, int SettingColumn);
   QSplitter* FSplit = nullptr;
   std::unique_ptr<TWorkflowEditor> FEditor;
   QPointer<QWidget> FSettingsControl;
