@@ -139,6 +139,14 @@ void TCalibrationEditor::SetAnalysisTaxa(const TStringList& OtuNames, bool UseFi
   Changed();
 }
 
+void TCalibrationEditor::SetTree(ICalibrationTree* Tree) {
+  FTree = Tree;
+  if (!FTree || FCalibrations->Count() == 0) return;
+  SendMarkers(false);
+  FTree->UpdateCalibratedNodes(*FCalibrations, true);
+  FTree->Repaint(false);
+}
+
 void TCalibrationEditor::SetTreeData(const TTreeData& Tree, const TStringList& Names) {
   FTreeData = Tree.Clone();
   if (FOtuNames.Count() == 0) FOtuNames.Assign(Names);
@@ -401,9 +409,9 @@ bool TCalibrationEditor::ValidateFormDataForSampleTimes(std::string* Field) {
   const int32_t year = ThisYearOr(CurrentYear);
   double v = 0;
   if (!TryStrToFloat(time, v) || !std::isfinite(v))
-    return fail(fmt::format("Please provide a valid integer or floating point value (0 < y < {}) for Sample Time",
-                            year + 1),
-                "time");
+    return fail(
+        fmt::format("Please provide a valid integer or floating point value (0 < y < {}) for Sample Time", year + 1),
+        "time");
   if (v < 0 || v > year + 1)
     return fail(
         fmt::format("Please provide a valid integer or floating point value (0 < y < {}) for Sample Time", year),
@@ -709,11 +717,11 @@ int32_t TCalibrationEditor::OtherCalibrationOnNode(int32_t Index) const {
   if (node <= 0 || c.CalibrationCategory == ccFixedRate || c.IsSamplingTime()) return -1;
   for (int32_t i = 0; i < FCalibrations->Count(); ++i) {
     const TCalibrationTime& o = *FCalibrations->GetCalibration(i);
-    if (i != Index && o.IsSelected && o.CalibrationCategory != ccFixedRate && o.GetTreeViewFormIndex() == node) return i;
+    if (i != Index && o.IsSelected && o.CalibrationCategory != ccFixedRate && o.GetTreeViewFormIndex() == node)
+      return i;
   }
   return -1;
 }
-
 
 bool TCalibrationEditor::HasCalibrationForSelectedNode(int32_t NodeId) const {
   for (int32_t i = 0; i < FCalibrations->Count(); ++i)
@@ -978,9 +986,9 @@ void TCalibrationEditor::Finished(bool Shown) {
     } else if (FCalibrationsSaved) {
       if (DoneCallBack) DoneCallBack();
     } else {
-      const TModalResult answer = Dialogs().MessageDlg(
-          "Calibration changes must be saved to a text file or will be lost. Save changes?",
-          TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0, "Save Calibrations?");
+      const TModalResult answer =
+          Dialogs().MessageDlg("Calibration changes must be saved to a text file or will be lost. Save changes?",
+                               TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0, "Save Calibrations?");
       if (answer == mrYes) {
         FCalibrationsSaved = SaveCalibrationsToFile();
         if (!FCalibrationsSaved) throw EAbort("");

@@ -169,7 +169,8 @@ class TCalibrationEditor {
   // for tip dates its taxon names fill the taxon box.
   void SetTreeData(const TTreeData& Tree, const TStringList& Names);
   // The shown tree while it is lent; null when it is taken back.
-  void SetTree(ICalibrationTree* Tree) { FTree = Tree; }
+  // A tree lent after the calibrations were given marks them at once.
+  void SetTree(ICalibrationTree* Tree);
   ICalibrationTree* Tree() const { return FTree; }
   const TTreeData* TreeData() const { return FTreeData.get(); }
   const TStringList& OtuNames() const { return FOtuNames; }

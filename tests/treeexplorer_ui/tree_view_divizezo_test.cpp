@@ -764,22 +764,8 @@ TEST_F(TreeViewDivizezo, RecalibrateOffersTheCalibrationsAsEnteredAndMarksEachCa
   EXPECT_EQ(editor.Rows()[0].Interval, "[6.0 - 8.0]");
   EXPECT_EQ(editor.Rows()[1].Interval, "[36.1 - 43.9]");
 
-  // Editing the first opens the uniform density's page on 6 and 8.
-  QString shownMin, shownMax;
-  QTimer::singleShot(0, [&] {
-    auto* params = qobject_cast<TCalibrationParamsDlg*>(QApplication::activeModalWidget());
-    if (!params) return;
-    shownMin = params->UniformDistMinTimeEdit->text();
-    shownMax = params->UniformDistMaxTimeEdit->text();
-    params->reject();
-  });
-  editor.SetCalibrationIndex(0);
-  editor.EditCalibration();
-  EXPECT_EQ(shownMin.toStdString(), "6");
-  EXPECT_EQ(shownMax.toStdString(), "8");
-
+  // As it opens, before anything is done in it.
   TTreeBox& t = *w.OriTree;
-  t.Refresh();
   QCoreApplication::processEvents();
   const QImage image = t.viewport()->grab().toImage();
   // The whole tree is in view: a node's client point is its position
@@ -798,6 +784,20 @@ TEST_F(TreeViewDivizezo, RecalibrateOffersTheCalibrationsAsEnteredAndMarksEachCa
     EXPECT_GT(BluePixels(image, x - r - 1, y - r - 1, x - 1, y + r + 1), 4) << "no mark";
     EXPECT_GT(BluePixels(image, x + r + 1, y - 12, x + r + 90, y + 12), 10) << "no bounds beside the node";
   }
+  // Editing the first opens the uniform density's page on 6 and 8.
+  QString shownMin, shownMax;
+  QTimer::singleShot(0, [&] {
+    auto* params = qobject_cast<TCalibrationParamsDlg*>(QApplication::activeModalWidget());
+    if (!params) return;
+    shownMin = params->UniformDistMinTimeEdit->text();
+    shownMax = params->UniformDistMaxTimeEdit->text();
+    params->reject();
+  });
+  editor.SetCalibrationIndex(0);
+  editor.EditCalibration();
+  EXPECT_EQ(shownMin.toStdString(), "6");
+  EXPECT_EQ(shownMax.toStdString(), "8");
+
   dlg.Action("CloseAction")->trigger();
 }
 
