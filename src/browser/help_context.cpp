@@ -89,7 +89,7 @@ std::vector<std::pair<int32_t, std::string>> BuildHelpContextTable() {
   add(3049, "Trace_Data_File_Viewer_Editor.htm");
   add(3055, "Setup_Select_Genes_Domains_Dialog.htm");
   add(3056, "Select_Genetic_Code_Table_Dialog.htm");
-  add(3057, "Genetic_Code_Table_Statistics.htm");
+  add(3057, "Code_Table_Editor.htm");
   add(3058, "Input_Data_Options.htm");
   add(3059, "Molecular_Clock_Test_ML.htm");
   add(3060, "MCL_Substitution_Matrix.htm");

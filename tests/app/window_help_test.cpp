@@ -19,21 +19,35 @@
 #include <sstream>
 
 #include "alignment/ui/align_edit_main_form.h"
+#include "alignment/ui/clustal_setup_dlg.h"
+#include "analysis/analysis_kinds_text.h"
+#include "analysis/analysis_prefs.h"
+#include "analysis/ui/analysis_pref_dlg.h"
 #include "app/main_window_fixture.h"
 #include "browser/help_context.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "editor/ui/editor_form.h"
 #include "explorers/ui/dist_data_explorer.h"
+#include "explorers/ui/gene_domain_dlg.h"
+#include "explorers/ui/gene_domain_editor.h"
+#include "explorers/ui/genetic_code_dlg.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/seq_explorer_install_host.h"
+#include "explorers/ui/seq_export_options_dlg.h"
+#include "explorers/ui/taxa_gps_dlg.h"
+#include "formats/ui/format_convert_opt_dlg.h"
+#include "formats/ui/input_data_options_dlg.h"
 #include "genedups/ui/gd_wizard_form.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_explorer_form.h"
 #include "platform/dialogs.h"
 #include "platform_qt/help_key.h"
 #include "results/ui/display_matrix_dlg.h"
+#include "results/ui/output_matrix_dlg.h"
+#include "results/ui/write_output_dlg.h"
 #include "timewizard/ui/divizezo_wizard_form.h"
 #include "traces/ui/trace_edit_form.h"
+#include "treeexplorer/ui/tree_input_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "tumour/ui/tumivar_main_form.h"
 #include "workflow/ui/workflow_form.h"
@@ -189,7 +203,7 @@ class WindowHelp : public test::TMainWindowFixture {
 TEST_F(WindowHelp, EveryWindowWithAPageOpensItsOwnAndItsItemsTheirs) {
   struct TCase {
     std::function<QWidget*()> Make;
-    const char* Name;
+    std::string Name;
     bool ItemPagesNameWindow;
   };
   const auto wizard = [](TDiviZezoAnalysis Type, TCalibrationTarget Target, TDiviZezoWizardMode Mode) {
@@ -200,6 +214,25 @@ TEST_F(WindowHelp, EveryWindowWithAPageOpensItsOwnAndItsItemsTheirs) {
       w->SetWizardMode(Mode);
       w->Show();
       return w;
+    };
+  };
+  // The Analysis Preferences of each kind whose page speaks for several
+  // kinds: the page has a section named after the kind.
+  const std::string prefsFile =
+      (fs::temp_directory_path() / ("zova_windowhelp_prefs_" + std::to_string(getpid()) + ".json")).string();
+  const std::string treeFile =
+      (fs::temp_directory_path() / ("zova_windowhelp_tree_" + std::to_string(getpid()) + ".nwk")).string();
+  std::ofstream(treeFile) << "((A,B),(C,D));\n";
+  const auto prefs = [&prefsFile](TDistTreeDlgOption Kind, bool Coding) {
+    return [=]() -> QWidget* {
+      auto* d = new TAnalysisPrefDlg(nullptr, prefsFile);
+      TAnalysisPrefs& p = d->Prefs();
+      p.SetOperation(Kind);
+      p.SetIsNuc(true);
+      p.SetIsCoding(Coding);
+      p.SetNumSites(1000);
+      p.InitSettings();
+      return d;
     };
   };
   const TCase cases[] = {
@@ -218,12 +251,38 @@ TEST_F(WindowHelp, EveryWindowWithAPageOpensItsOwnAndItsItemsTheirs) {
       {wizard(ttaVelocron, ctInternalNode, ttwmVelocronCalibrations), "Calibration Constraints Wizard", true},
       {wizard(ttaEP, ctInternalNode, ttwmSeqData), "EP Calculation Wizard", true},
       {wizard(ttaRatelink, ctInternalNode, ttwmSeqData), "Rate Correlation Test Wizard", true},
+      {[] { return new TTaxaGpsDlg; }, "Select Taxa and Groups", true},
+      {[] { return new TDefineNewGeneticCodeDlg; }, "Code Table Editor", true},
+      {[] { return new TSelectGeneticCodeDlg; }, "Select Genetic Code", true},
+      {[] { return new TSeqDataExportOptionsDlg; }, "Export Data", true},
+      {[] { return new TFormatConvertOptDlg; }, "Convert to ZOVA Format", true},
+      {[] { return new TInputDataOptionsDlg; }, "Input Data Options", true},
+      {[] { return new TWriteOutputDlg; }, "Select Output Format", true},
+      {[] { return new TOutputMatrixDlg; }, "Distance Data Export Options", true},
+      {[] { return new TClustalSetupDlg; }, "ClustalW Options", true},
+      {[&treeFile] {
+         auto* f = new TTreeInputForm;
+         f->SetShowAsTopologyEditor(true);
+         f->TreeToOpenTreeOnShow(treeFile);
+         return f;
+       },
+       "Tree Topology Editor", true},
+      {[] { return new TEditorForm; }, "Text Editor", true},
   };
-  for (const TCase& c : cases) {
+  std::vector<TCase> all(std::begin(cases), std::end(cases));
+  for (const TDistTreeDlgOption k :
+       {dtdoMPTree, dtdoMPInferAncSeq, dtdoMPComputeUserTreeBLens, dtdoPairwiseDist, dtdoWithinGroupMean,
+        dtdoAvgDiversityForEntirePop, dtdoMCLTsTvBias, dtdoOLSComputeUserTreeBLens, dtdoVelocronLS, dtdoVcdtLS,
+        dtdoMETree, dtdoSelectionExactTest, dtdoSelectionZTest, dtdoCompositionDistance, dtdoDisparityIndex,
+        dtdoDisparityIndexTest})
+    all.push_back({prefs(k, IsDistSelectionCompute(k)), OperationTypeString(k), false});
+  for (const TCase& c : all) {
     std::unique_ptr<QWidget> w(c.Make());
     ExpectF1OpensPageNaming(w.get(), c.Name);
     ExpectEveryContextOpensAPageNamingIt(w.get(), c.Name, c.ItemPagesNameWindow);
   }
+  fs::remove(prefsFile);
+  fs::remove(treeFile);
   // The main window's commands have pages of their own, named after them.
   ExpectF1OpensPageNaming(FForm.get(), "First Time User");
   ExpectEveryContextOpensAPageNamingIt(FForm.get(), "First Time User", false);
@@ -234,6 +293,13 @@ TEST_F(WindowHelp, EveryWindowWithAPageOpensItsOwnAndItsItemsTheirs) {
   ASSERT_TRUE(V_SeqDataExplorer);
   ExpectF1OpensPageNaming(V_SeqDataExplorer.data(), "Sequence Data Explorer");
   ExpectEveryContextOpensAPageNamingIt(V_SeqDataExplorer.data(), "Sequence Data Explorer", true);
+  ASSERT_TRUE(D_InputSeqData);
+  for (auto* w : std::initializer_list<QWidget*>{new TGeneDomainDlg(*D_InputSeqData),
+                                                 new TGenesDomainsPropertiesEditor(*D_InputSeqData)}) {
+    std::unique_ptr<QWidget> owned(w);
+    ExpectF1OpensPageNaming(w, "Genes and Domains");
+    ExpectEveryContextOpensAPageNamingIt(w, "Genes and Domains", true);
+  }
   ASSERT_TRUE(FForm->ProcessFile(std::string(ZOVA_TEST_DATA_DIR) + "/formats/open_dist.zov"));
   ASSERT_TRUE(V_DistDataExplorer);
   ExpectF1OpensPageNaming(V_DistDataExplorer.data(), "Distance Data Explorer");

@@ -33,6 +33,7 @@
 #include "common/zova_consts.h"
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -429,6 +430,8 @@ void TAnalysisPrefDlg::SizeFormToFitOptions() {
 
 void TAnalysisPrefDlg::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
+  // The kind, and with it the page, is known once the rows are set up.
+  SetHelpPage(this, FPrefs->GetHelpContext());
   if (FLayoutStale) LayOutGrid();
   if (FPrefs->GridRowCount() > 1) OptionsChosenGrid->setCurrentIndex(FModel->index(0, 0));
 }

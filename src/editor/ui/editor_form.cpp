@@ -24,6 +24,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 #include "results/ui/write_output_dlg.h"
 
@@ -50,6 +51,7 @@ void SetEditorOwner(QWidget* Owner) { OwnerSlot() = Owner; }
 
 TEditorForm::TEditorForm(QWidget* Owner) : QMainWindow(Owner, Qt::Window) {
   setObjectName(QStringLiteral("EditorForm"));
+  SetHelpPage(this, HelpContext);
   setAttribute(Qt::WA_DeleteOnClose, false);
   FormCreate();
 }

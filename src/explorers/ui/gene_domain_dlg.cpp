@@ -31,6 +31,7 @@
 #include "explorers/ui/gene_domain_editor.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 
 namespace zova {
@@ -228,6 +229,7 @@ TGeneDomainDlg::TGeneDomainDlg(TD_InputSeqData& Data, QWidget* Owner)
     : QDialog(Owner), FState(std::make_unique<TGeneDomainDlgState>(Data)) {
   setObjectName(QStringLiteral("GeneDomainDlg"));
   setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Genes/Domain Organization"));
+  SetHelpPage(this, 3055);
   setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
   setModal(true);
   auto* top = new QVBoxLayout(this);

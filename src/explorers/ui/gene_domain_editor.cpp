@@ -28,6 +28,7 @@
 #include "explorers/ui/explorer_modal.h"
 #include "platform/dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 
 namespace zova {
@@ -284,6 +285,7 @@ TGenesDomainsPropertiesEditor::TGenesDomainsPropertiesEditor(TD_InputSeqData& Da
     : QDialog(Owner), FData(Data), FWorking(std::make_unique<TDomainInfo>()) {
   setObjectName(QStringLiteral("GenesDomainsPropertiesEditor"));
   setWindowTitle(QStringLiteral("Genes and Domains Properties"));
+  SetHelpPage(this, 3055);
   setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
   auto* top = new QVBoxLayout(this);
   Pages = new QStackedWidget(this);

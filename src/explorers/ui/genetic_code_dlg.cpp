@@ -17,6 +17,7 @@
 #include "common/errors.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 #include "platform_qt/qt_text.h"
 #include "results/ui/write_output_dlg.h"
@@ -43,6 +44,7 @@ void ShowCodeDialogHelp(int32_t Context) {
 TDefineNewGeneticCodeDlg::TDefineNewGeneticCodeDlg(QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("DefineNewGeneticCodeDlg"));
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Code Table Editor"));
+  SetHelpPage(this, HelpContext);
   auto* layout = new QVBoxLayout(this);
   auto* nameRow = new QHBoxLayout;
   nameRow->addWidget(new QLabel(QStringLiteral("Name"), this));
@@ -160,6 +162,7 @@ void TDefineNewGeneticCodeDlg::OkActionExecute() {
 TSelectGeneticCodeDlg::TSelectGeneticCodeDlg(QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("SelectGeneticCodeDlg"));
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Select Genetic Code"));
+  SetHelpPage(this, HelpContext);
   auto* layout = new QVBoxLayout(this);
   auto* top = new QToolBar(this);
   top->setObjectName(QStringLiteral("TopToolBar"));

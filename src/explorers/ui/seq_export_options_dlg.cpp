@@ -17,6 +17,7 @@
 #include "data/data_export.h"
 #include "platform/dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 
 namespace zova {
@@ -46,6 +47,7 @@ constexpr char PropertiesSection[] = "TSeqDataExportOptionsDlg";
 TSeqDataExportOptionsDlg::TSeqDataExportOptionsDlg(QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("SeqDataExportOptionsDlg"));
   setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Sequence Data Export Options"));
+  SetHelpPage(this, SeqExportOptionsHelpContext);
   setModal(true);
   auto* top = new QVBoxLayout(this);
   auto* form = new QFormLayout;

@@ -30,6 +30,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -249,6 +250,7 @@ void TGroupTreeView::dropEvent(QDropEvent* Event) {
 TTaxaGpsDlg::TTaxaGpsDlg(QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("TaxaGpsDlg"));
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Select/Edit Taxa/Groups"));
+  SetHelpPage(this, HelpContext);
   CreateActions();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 0);

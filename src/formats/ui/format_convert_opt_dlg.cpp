@@ -13,6 +13,7 @@
 #include "common/version.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -21,6 +22,7 @@ TFormatConvertOptDlg::TFormatConvertOptDlg(QWidget* Owner)
     : QDialog(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
   setObjectName(QStringLiteral("FormatConvertOptDlg"));
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Select File and Format"));
+  SetHelpPage(this, HelpContext);
   auto* layout = new QVBoxLayout(this);
   auto bold = [this](const char* Text) {
     auto* label = new QLabel(QString::fromUtf8(Text), this);

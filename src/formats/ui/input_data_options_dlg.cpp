@@ -16,6 +16,7 @@
 
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 #include "platform_qt/qt_text.h"
 
@@ -97,6 +98,7 @@ void TInputDataOptionsDlg::FormCreate() {
   GapSymEdit->setText(QStringLiteral("-"));
   IdenticalSymEdit->setText(QStringLiteral("."));
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Input Data"));
+  SetHelpPage(this, HelpContext);
   DataTypeLBxClick();
 }
 

@@ -14,6 +14,7 @@
 #include "common/version.h"
 #include "data/input_dist_data.h"
 #include "platform/dialogs.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 #include "platform_qt/qt_text.h"
 #include "results/ui/form_storage.h"
@@ -33,6 +34,7 @@ TOutputMatrixDlg::TOutputMatrixDlg(QWidget* Owner)
     : QDialog(Owner), FStorage(std::make_unique<TFormStorage>("TOutputMatrixDlg")) {
   setObjectName(QStringLiteral("OutputMatrixDlg"));
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Distance Data Export Options"));
+  SetHelpPage(this, HelpContext);
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout();
   auto addRow = [&](int Row, QLabel*& Label, const char* Text, QComboBox*& Box, const char* Name) {

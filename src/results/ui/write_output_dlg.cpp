@@ -23,6 +23,7 @@
 #include "common/version.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 #include "platform_qt/qt_text.h"
 #include "results/ui/form_storage.h"
@@ -66,6 +67,7 @@ TWriteOutputDlg::TWriteOutputDlg(QWidget* Owner)
     : QDialog(Owner), FStorage(std::make_unique<TFormStorage>("TWriteOutputDlg")) {
   setObjectName(QStringLiteral("WriteOutputDlg"));
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Select Output Format"));
+  SetHelpPage(this, HelpContext);
   setMinimumSize(440, 280);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, TOutlinedPanel::FormColour());

@@ -43,6 +43,7 @@
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/help_key.h"
 #include "treedraw/ui/tree_edit_box.h"
 #include "trees/tree_list.h"
 #include "trees/tree_loader.h"
@@ -135,6 +136,7 @@ void TTreeInputFormProperties::Save() const {
 
 TTreeInputForm::TTreeInputForm(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("TreeInputForm"));
+  SetHelpPage(this, TreeInputHelpContext);
   resize(823, 575);
   SetupTreeBox();
   State = std::make_unique<TTreeInputState>(*TreeEditBox);
