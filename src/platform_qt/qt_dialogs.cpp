@@ -160,7 +160,7 @@ TModalResult TQtDialogs::MessageDlgCheck(const TCheckDialogRequest& Request, boo
 
 TModalResult TQtDialogs::ChooseItem(const TChoiceRequest& Request, int32_t& ItemIndex) {
   return RunOnUiThread([&] {
-    QDialog dialog(QApplication::activeWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QDialog dialog(BoxParent(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     dialog.setWindowTitle(ToQString(Request.Caption));
     auto* layout = new QVBoxLayout(&dialog);
     auto* prompt = new QLabel(ToQString(Request.Prompt), &dialog);

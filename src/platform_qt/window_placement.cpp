@@ -307,14 +307,18 @@ namespace {
 // Raises a window, and the boxes it shows, each time its owner becomes the
 // active window: window managers that stack a window by the user's last
 // click alone (twm among them) would otherwise bury it under the owner.
+// A box the owner itself shows meanwhile (a question of the main window)
+// comes back over them: raising the tool alone hid it, and its answer.
 class TRaiseWithOwner final : public QObject {
  public:
-  TRaiseWithOwner(QWidget& Window, QWidget& Owner) : QObject(&Window), FWindow(&Window) {
+  TRaiseWithOwner(QWidget& Window, QWidget& Owner) : QObject(&Window), FWindow(&Window), FOwner(&Owner) {
     setObjectName(QStringLiteral("RaiseWithOwner"));
     Owner.installEventFilter(this);
   }
   bool eventFilter(QObject* /*Watched*/, QEvent* Event) override {
-    if (Event->type() == QEvent::WindowActivate) RaiseShown(FWindow);
+    if (Event->type() != QEvent::WindowActivate || !FWindow || !FWindow->isVisible()) return false;
+    RaiseShown(FWindow);
+    RaiseOwnersBoxes();
     return false;
   }
 
@@ -325,7 +329,21 @@ class TRaiseWithOwner final : public QObject {
     for (QWidget* Child : Window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       if (Child->isWindow()) RaiseShown(Child);
   }
+  void RaiseOwnersBoxes() {
+    if (!FOwner) return;
+    for (QWidget* Child : FOwner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!Child->isWindow() || !Child->isVisible() || Child == FWindow || Child->isMinimized()) continue;
+      // The owner's other tools come back by their own raise.
+      if (Child->findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly)) continue;
+      if (Child->windowType() == Qt::Popup || Child->windowType() == Qt::ToolTip) continue;
+      RaiseShown(Child);
+    }
+    // The question that takes the answer now ends on top, whoever shows it.
+    QWidget* Modal = QApplication::activeModalWidget();
+    if (Modal && Modal != FWindow && !FWindow->isAncestorOf(Modal) && Modal->isVisible()) Modal->raise();
+  }
   QPointer<QWidget> FWindow;
+  QPointer<QWidget> FOwner;
 };
 
 // Brings a modal box back to the front when another window of the program
@@ -363,6 +381,61 @@ class TStayOverNewWindows final : public QObject {
 };
 
 }  // namespace
+
+namespace {
+
+// The owner's title, menu bar and tool bars at its top, in screen coordinates.
+QRect BarsOf(const QWidget& Owner) {
+  const QRect frame = Owner.frameGeometry();
+  int bottom = Owner.mapToGlobal(QPoint(0, 0)).y() - 1;
+  for (const QWidget* bar : Owner.findChildren<QWidget*>()) {
+    if (!bar->isVisible() || (!qobject_cast<const QMenuBar*>(bar) && !bar->inherits("QToolBar"))) continue;
+    if (bar->window() != &Owner) continue;
+    const QRect at(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    // Bars along the top only: a side tool bar reaches far down.
+    if (at.width() < at.height()) continue;
+    bottom = std::max(bottom, at.bottom());
+  }
+  return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), bottom));
+}
+
+class TClearOfBars final : public QObject {
+ public:
+  TClearOfBars(QWidget& Window, QWidget& Owner) : QObject(&Window), FWindow(&Window), FOwner(&Owner) {
+    setObjectName(QStringLiteral("ClearOfOwnerBars"));
+    Window.installEventFilter(this);
+  }
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    // After the placement, which happens once the show is handled.
+    if (Watched == FWindow && Event->type() == QEvent::Show) QTimer::singleShot(0, this, [this] { Apply(); });
+    return false;
+  }
+
+ private:
+  void Apply() {
+    if (!FWindow || !FOwner || !FWindow->isVisible() || !FOwner->isVisible()) return;
+    if (FWindow->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    const QScreen* screen = FOwner->screen() ? FOwner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry(), bars = BarsOf(*FOwner);
+    const QRect frame = FWindow->frameGeometry();
+    if (!frame.intersects(bars) || bars.bottom() + 100 > area.bottom()) return;
+    QRect moved = frame;
+    moved.moveTop(bars.bottom() + 1);
+    moved.setBottom(std::min(moved.bottom(), area.bottom()));
+    const QSize decoration = frame.size() - FWindow->size();
+    if (moved.size() != frame.size()) FWindow->resize(moved.size() - decoration);
+    FWindow->move(moved.topLeft());
+  }
+  QPointer<QWidget> FWindow, FOwner;
+};
+
+}  // namespace
+
+void KeepClearOfOwnerBars(QWidget& Window, QWidget* Owner) {
+  if (!Owner || Window.findChild<TClearOfBars*>(QStringLiteral("ClearOfOwnerBars"), Qt::FindDirectChildrenOnly)) return;
+  new TClearOfBars(Window, *Owner->window());
+}
 
 void StayOverWindowsShownMeanwhile(QWidget& Box) {
   if (!Box.findChild<TStayOverNewWindows*>(QStringLiteral("StayOverNewWindows"), Qt::FindDirectChildrenOnly))

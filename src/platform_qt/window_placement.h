@@ -92,6 +92,11 @@ void KeepInFrontOf(QWidget& Window, QWidget* Owner);
 // Cancel the user needs).
 void KeepInFrontOfOwner(QWidget& Window, QWidget* Owner);
 
+// A window of its own that belongs to Owner (not a tool kept over it) opens
+// clear of Owner's title, menu bar and tool bars where the screen has room
+// below them, so that it hides none of Owner's commands.
+void KeepClearOfOwnerBars(QWidget& Window, QWidget* Owner);
+
 // A modal Box (a first-start question) comes back to the front whenever
 // another window of the program shows while it is open, such as the window
 // of a file named at start: that window cannot be used before the answer.

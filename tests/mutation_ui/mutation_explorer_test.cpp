@@ -10,23 +10,25 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QScrollBar>
-#include <QPlainTextEdit>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "loopback_https_server.h"
-#include "mutation/mutation_test_support.h"
 #include "mutation/mutation_service.h"
+#include "mutation/mutation_test_support.h"
 #include "mutation/query_file.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_dialogs.h"
@@ -136,8 +138,7 @@ TEST_F(MutationExplorerTest, InvalidLinesAndErrorRepliesAreNamed) {
   w.ImportQueryFile(Query("q.txt", 2));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w.QueryRunning(); }, 10000));
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0],
-            "Oops! The ZOVA-MD server returned an error message instead of results: UNKNOWN PEPTIDE\"");
+  EXPECT_EQ(Messages()[0], "Oops! The ZOVA-MD server returned an error message instead of results: UNKNOWN PEPTIDE\"");
   EXPECT_EQ(w.NumMutations(), 0);
   EXPECT_TRUE(w.Action("ImportQueryDataFileAction")->isEnabled());
 
@@ -189,8 +190,8 @@ TEST_F(MutationExplorerTest, GeneSearchFillsTheGridAndTimesOut) {
   w.SetGeneSearchTimeout(400);
   w.SearchEdit()->setText("slow gene");
   w.SearchBtnClick();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Messages().back() == "Gene search timed Out: the server has not responded"; },
-                              5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Messages().back() == "Gene search timed Out: the server has not responded"; }, 5000));
   EXPECT_EQ(w.GeneGrid()->rowCount(), 0);
   // Cancel on the progress window ends a search at once, without a message.
   FDialogs.Clear();
@@ -247,7 +248,8 @@ TEST_F(MutationExplorerTest, ActionsFollowThePageAndThePrecision) {
   EXPECT_EQ(w.StatusText(1), "Displaying 0 query result(s)   ");
   w.PageControl()->setCurrentIndex(1);
   EXPECT_EQ(w.StatusText(1), "Displaying 4 prediction(s)   ");
-  for (const char* n : {"ExportExcelAction", "FindAction", "SelectAllAction", "CopyAction"}) EXPECT_TRUE(enabled(n)) << n;
+  for (const char* n : {"ExportExcelAction", "FindAction", "SelectAllAction", "CopyAction"})
+    EXPECT_TRUE(enabled(n)) << n;
   // Precision stops at 10 and at 0.
   for (int i = 0; i < 12; ++i) w.IncreasePrecision();
   EXPECT_EQ(w.Precision(), 10);
@@ -277,25 +279,26 @@ TEST_F(MutationExplorerTest, ActionsFollowThePageAndThePrecision) {
 
 TEST_F(MutationExplorerTest, TheFileRouteCancelledLeavesTheExplorerHidden) {
   TScopedRecordingFileDialogs files;  // answers no file
-  QWidget main;
-  TMdWelcomeForm welcome(&main);
-  welcome.LoadFileButtonClick();
-  TMutationExplorerForm* w = MutationExplorerForm(&main, false);
+  auto main = std::make_unique<QWidget>();
+  auto* welcome = new TMdWelcomeForm(main.get());
+  welcome->LoadFileButtonClick();
+  QPointer<TMutationExplorerForm> w = MutationExplorerForm(main.get(), false);
   ASSERT_TRUE(w);
-  // Owned by the main window as a window the window system keeps in front
-  // of it, so a click there buries neither it nor its progress box.
-  EXPECT_EQ(w->parentWidget(), &main);
-  EXPECT_EQ(w->windowType(), Qt::Dialog);
-  EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  // A window of its own, not a tool kept over the main window: a click
+  // there brings the main window and its tool bar to the front. It goes
+  // with the main window.
+  EXPECT_EQ(w->parentWidget(), nullptr);
+  EXPECT_EQ(w->windowType(), Qt::Window);
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(w->PageControl()->isTabVisible(0));
-  delete w;
+  main.reset();
+  EXPECT_TRUE(w.isNull());
+  delete w.data();
 }
 
 TEST_F(MutationExplorerTest, AnErrorReplyEndsTheQueryAndLaterRepliesAreDropped) {
   const std::string rows = ReadAll(MutationFixture("reply.csv"));
-  FServer.ScriptSeries("/ZOVA-MD/uploader.php",
-                       {{200, rows}, {200, "ERROR: \"bad chunk\"\n"}, {200, rows}});
+  FServer.ScriptSeries("/ZOVA-MD/uploader.php", {{200, rows}, {200, "ERROR: \"bad chunk\"\n"}, {200, rows}});
   TMutationExplorerForm w;
   w.ImportDataQueryFileDirect(Query("three.txt", 2500));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w.QueryRunning(); }, 10000));

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QWindow>
 #include <memory>
 #include <string>
@@ -314,6 +315,20 @@ TEST(KeepInFrontOfOwner, AToolBecomesATransientWindowOfItsOwner) {
   Settle();
   EXPECT_EQ(QApplication::activeWindow(), &owner);
   EXPECT_EQ(stacking.FromTheTop(), (TOrder{"box", "tool", "owner"}));
+  // A question the owner asks while the tool is up comes back over the
+  // tool when the owner becomes active again (the pointer over the owner
+  // under twm): raising the tool alone hid it.
+  {
+    QDialog question(&owner);
+    question.setWindowTitle(QStringLiteral("owner's question"));
+    question.setModal(true);
+    question.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&question));
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&owner, &activate);
+    Settle();
+    EXPECT_EQ(stacking.Top(), "owner's question");
+  }
   // Hidden, it stays hidden, and nothing of it comes over the owner.
   tool->hide();
   ASSERT_TRUE(Activate(*box));
@@ -322,6 +337,34 @@ TEST(KeepInFrontOfOwner, AToolBecomesATransientWindowOfItsOwner) {
   EXPECT_FALSE(tool->isVisible());
   EXPECT_EQ(stacking.Top(), "owner");
   delete tool;
+}
+
+// A window of its own that belongs to the main window opens below the main
+// window's menu and tool bars, hiding none of its commands, and shrinks to
+// stay on the screen.
+TEST(KeepClearOfOwnerBars, TheWindowOpensBelowTheOwnersToolBar) {
+  QMainWindow owner;
+  owner.menuBar()->addMenu(QStringLiteral("File"));
+  owner.addToolBar(QStringLiteral("Tools"))->addAction(QStringLiteral("Clocks"));
+  owner.setGeometry(40, 40, 900, 500);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  const QToolBar* bar = owner.findChild<QToolBar*>();
+  ASSERT_TRUE(bar);
+  const int barBottom = bar->mapToGlobal(QPoint(0, bar->height() - 1)).y();
+  QMainWindow window;
+  window.setGeometry(60, 45, 600, 400);
+  KeepClearOfOwnerBars(window, &owner);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Settle();
+  EXPECT_GT(window.frameGeometry().top(), barBottom);
+  const QRect area = window.screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(window.frameGeometry()));
+  // Where the user moves it later, it stays.
+  window.move(60, 45);
+  Settle();
+  EXPECT_EQ(window.pos(), QPoint(60, 45));
 }
 
 // An editor beside its wizard: right where it fits, else left; where only

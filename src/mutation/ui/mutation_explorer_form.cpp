@@ -45,7 +45,6 @@ namespace zova {
 
 namespace {
 
-
 QPointer<TMutationExplorerForm>& TheExplorer() {
   static QPointer<TMutationExplorerForm> w;
   return w;
@@ -67,7 +66,9 @@ class TPredictionsModel : public QAbstractTableModel {
       return ToQString(PredictionsCellText(FRows[static_cast<size_t>(I.row())], column, FPrecision));
     if (Role == Qt::TextAlignmentRole) {
       const TCellAlign a = PredictionsAlignment(column);
-      return int((a == TCellAlign::Left ? Qt::AlignLeft : a == TCellAlign::Right ? Qt::AlignRight : Qt::AlignHCenter) |
+      return int((a == TCellAlign::Left    ? Qt::AlignLeft
+                  : a == TCellAlign::Right ? Qt::AlignRight
+                                           : Qt::AlignHCenter) |
                  Qt::AlignVCenter);
     }
     if (Role == Qt::BackgroundRole) return (I.row() + 1) % 2 ? QColor(233, 233, 233) : QColor(248, 248, 247);
@@ -90,9 +91,15 @@ class TPredictionsModel : public QAbstractTableModel {
 
 TMutationExplorerForm* MutationExplorerForm(QWidget* Owner, bool Create) {
   if (!TheExplorer() && Create) {
-    TheExplorer() = new TMutationExplorerForm(Owner);
-    // In front of the main window, with its progress box and the Cancel on it.
-    KeepInFrontOfOwner(*TheExplorer(), Owner);
+    // A window of its own, not a tool kept over the main window: a click on
+    // the main window brings that window to the front, tool bar and all. It
+    // opens below the main window's tool bar and goes with the main window.
+    auto* explorer = new TMutationExplorerForm(nullptr);
+    TheExplorer() = explorer;
+    if (Owner) {
+      QObject::connect(Owner, &QObject::destroyed, explorer, [explorer] { delete explorer; });
+      KeepClearOfOwnerBars(*explorer, Owner);
+    }
   }
   return TheExplorer();
 }
@@ -193,11 +200,20 @@ void TMutationExplorerForm::CreateActions() {
     QKeySequence Key;
     std::function<void()> Run;
   } actions[] = {
-      {"ImportQueryDataFileAction", "&Import Query Data From File", "Import query mutation data from a text file", {},
+      {"ImportQueryDataFileAction",
+       "&Import Query Data From File",
+       "Import query mutation data from a text file",
+       {},
        [this] { ImportQueryDataFileActionExecute(); }},
-      {"GeneSearchAction", "&Search for a Gene", "Display the gene search form", {},
+      {"GeneSearchAction",
+       "&Search for a Gene",
+       "Display the gene search form",
+       {},
        [this] { GeneSearchActionExecute(); }},
-      {"ExportExcelAction", "Export Table to &Excel File", "Export all records to an Excel file", {},
+      {"ExportExcelAction",
+       "Export Table to &Excel File",
+       "Export all records to an Excel file",
+       {},
        [this] {
          if (FDiagnoses.empty()) {
            Dialogs().ShowMessage("Oops! There is no data yet to export");
@@ -210,7 +226,10 @@ void TMutationExplorerForm::CreateActions() {
          const std::string f = FileDialogs().SaveFileName(o);
          if (!f.empty()) ExportExcel(f);
        }},
-      {"ExportCsvAction", "Export Table to a CSV File", "Export all records to a CSV file", {},
+      {"ExportCsvAction",
+       "Export Table to a CSV File",
+       "Export all records to a CSV file",
+       {},
        [this] {
          TFileDialogOptions o;
          o.Filter = "CSV files (*.csv);;All files (*.*)";
@@ -225,30 +244,57 @@ void TMutationExplorerForm::CreateActions() {
       {"SelectAllAction", "Select &All", "Select all data in the grid", QKeySequence::SelectAll,
        [this] { SelectAll(); }},
       {"ClearTableAction", "&Clear Table", "Clear all data from the table", {}, [this] { ClearTableActionExecute(); }},
-      {"ShowDetailViewAction", "Show &Details View", "Display the detail view window", {},
+      {"ShowDetailViewAction",
+       "Show &Details View",
+       "Display the detail view window",
+       {},
        [this] { ShowDetailView(); }},
-      {"ShowSDEAction", "Sequence Data &Explorer",
-       "Display the Sequence Data Explorer if a sequence alignment has been activated", {}, [] {}},
-      {"IncreasePrecisionAction", "&Increase Precision", "Increase the number of decimals displayed", {},
+      {"ShowSDEAction",
+       "Sequence Data &Explorer",
+       "Display the Sequence Data Explorer if a sequence alignment has been activated",
+       {},
+       [] {}},
+      {"IncreasePrecisionAction",
+       "&Increase Precision",
+       "Increase the number of decimals displayed",
+       {},
        [this] { IncreasePrecision(); }},
-      {"DecreasePrecisionAction", "&Decrease Precision", "Decrease the number of decimals displayed", {},
+      {"DecreasePrecisionAction",
+       "&Decrease Precision",
+       "Decrease the number of decimals displayed",
+       {},
        [this] { DecreasePrecision(); }},
-      {"BestFitColsAction", "&Resize Columns to Best-fit", "Resize all columns for best fit", {},
+      {"BestFitColsAction",
+       "&Resize Columns to Best-fit",
+       "Resize all columns for best fit",
+       {},
        [this] { FPredictionsGrid->resizeColumnsToContents(); }},
       {"FindAction", "&Find...", "Search by keyword", QKeySequence::Find, [this] { FindActionExecute(); }},
       {"FindNextAction", "Find &Next", "Find the next item matching the current search query keyword",
        QKeySequence(Qt::Key_F3), [this] { FindNextActionExecute(); }},
-      {"ToggleDetailsOnTopAction", "&Keep Detail View On Top",
-       "Toggle between keeping the detail view always on top or not", {}, [] {}},
+      {"ToggleDetailsOnTopAction",
+       "&Keep Detail View On Top",
+       "Toggle between keeping the detail view always on top or not",
+       {},
+       [] {}},
       {"ShowToolbarAction", "&Show Toolbar", "Toggle the display of the toolbar", {}, [] {}},
-      {"HelpAction", "&Contents", "Display user documentation", {},
+      {"HelpAction",
+       "&Contents",
+       "Display user documentation",
+       {},
        [] { Dialogs().ShowContextSensitiveHelp("Mutation_Explorer.htm"); }},
-      {"AboutAction", "&About", "Display the about window", {},
+      {"AboutAction",
+       "&About",
+       "Display the about window",
+       {},
        [] {
          Dialogs().ShowMessage("ZOVA-MD, the variant-diagnosis client of " + VER_ZOVA_CAPTION(),
                                "About ZOVA-MD (Build#: " + VER_ZOVA_BUILD() + ")");
        }},
-      {"AskAssistantAction", "Ask &ZOVA Assistant", "Ask the ZOVA assistant", {},
+      {"AskAssistantAction",
+       "Ask &ZOVA Assistant",
+       "Ask the ZOVA assistant",
+       {},
        [] { DocumentOpener().OpenUrl(ZovaAssistantUrl); }},
   };
   for (const auto& a : actions) {
@@ -298,8 +344,8 @@ void TMutationExplorerForm::CreateMenusAndToolBar() {
     }
     return m;
   };
-  menu("&File", {"ImportQueryDataFileAction", "GeneSearchAction", "ExportExcelAction", "ExportCsvAction", "-",
-                 "QuitAction"});
+  menu("&File",
+       {"ImportQueryDataFileAction", "GeneSearchAction", "ExportExcelAction", "ExportCsvAction", "-", "QuitAction"});
   menu("&Edit ", {"CopyAction", "SelectAllAction", "ClearTableAction"});
   menu("&View", {"GeneSearchAction", "ShowDetailViewAction", "ShowSDEAction"});
   menu("&Format", {"IncreasePrecisionAction", "DecreasePrecisionAction", "BestFitColsAction"});
@@ -310,11 +356,26 @@ void TMutationExplorerForm::CreateMenusAndToolBar() {
   FToolBar = addToolBar("ToolBar1");
   FToolBar->setObjectName("ToolBar1");
   FToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  for (const char* n :
-       {"ImportQueryDataFileAction", "ExportExcelAction", "ExportCsvAction", "-", "CopyAction", "SelectAllAction", "-",
-        "IncreasePrecisionAction", "DecreasePrecisionAction", "ClearTableAction", "BestFitColsAction", "-",
-        "FindAction", "FindNextAction", "-", "GeneSearchAction", "HelpAction", "-", "ToggleDetailsOnTopAction",
-        "ShowDetailViewAction"}) {
+  for (const char* n : {"ImportQueryDataFileAction",
+                        "ExportExcelAction",
+                        "ExportCsvAction",
+                        "-",
+                        "CopyAction",
+                        "SelectAllAction",
+                        "-",
+                        "IncreasePrecisionAction",
+                        "DecreasePrecisionAction",
+                        "ClearTableAction",
+                        "BestFitColsAction",
+                        "-",
+                        "FindAction",
+                        "FindNextAction",
+                        "-",
+                        "GeneSearchAction",
+                        "HelpAction",
+                        "-",
+                        "ToggleDetailsOnTopAction",
+                        "ShowDetailViewAction"}) {
     if (std::string(n) == "-")
       FToolBar->addSeparator();
     else
@@ -418,9 +479,9 @@ void TMutationExplorerForm::UpdateActionList() {
 
 void TMutationExplorerForm::DisableActionsDuringQuery() {
   FQueryActive = true;
-  for (const char* n : {"DecreasePrecisionAction", "IncreasePrecisionAction", "ExportExcelAction", "ExportCsvAction",
-                        "ClearTableAction", "ImportQueryDataFileAction", "GeneSearchAction", "BestFitColsAction",
-                        "SelectAllAction"})
+  for (const char* n :
+       {"DecreasePrecisionAction", "IncreasePrecisionAction", "ExportExcelAction", "ExportCsvAction",
+        "ClearTableAction", "ImportQueryDataFileAction", "GeneSearchAction", "BestFitColsAction", "SelectAllAction"})
     Action(n)->setEnabled(false);
 }
 
@@ -515,18 +576,17 @@ void TMutationExplorerForm::StartCaching(const std::string& FileName) {
     FProgress->show();
     const std::string folder = RunFolder();
     QPointer<TMutationExplorerForm> self(this);
-    FCacheThread.Start(
-        [this, self, FileName, folder] {
-          TChunkResult result = ChunkQueryFile(FileName, folder, [this, self](int32_t Percent) {
-            QueueOnMainThread([self, Percent] {
-              if (self && self->FProgress->isVisible()) self->FProgress->setValue(Percent / 4);
-            });
-            return !FCachingCancelled.load();
-          });
-          QueueOnMainThread([self, result = std::move(result)]() mutable {
-            if (self) self->CachingCompleted(std::move(result));
-          });
+    FCacheThread.Start([this, self, FileName, folder] {
+      TChunkResult result = ChunkQueryFile(FileName, folder, [this, self](int32_t Percent) {
+        QueueOnMainThread([self, Percent] {
+          if (self && self->FProgress->isVisible()) self->FProgress->setValue(Percent / 4);
         });
+        return !FCachingCancelled.load();
+      });
+      QueueOnMainThread([self, result = std::move(result)]() mutable {
+        if (self) self->CachingCompleted(std::move(result));
+      });
+    });
   } catch (const std::exception& e) {
     StopProgress();
     ReenableActionsAfterQuery();
@@ -787,9 +847,9 @@ void TMutationExplorerForm::DiagnoseGene(int32_t Row) {
   if (Row < 0 || Row >= static_cast<int32_t>(FGeneEntries.size())) return;
   try {
     if (!FDetailView) {
-    FDetailView = new TMutationDetailViewForm(this);
-    FDetailView->OnAlignmentOpened = [this] { UpdateActionList(); };
-  }
+      FDetailView = new TMutationDetailViewForm(this);
+      FDetailView->OnAlignmentOpened = [this] { UpdateActionList(); };
+    }
     const TGeneEntry& e = FGeneEntries[static_cast<size_t>(Row)];
     FDetailView->ActivateAlignment(e.NMID, e.NPID);
     UpdateActionList();
@@ -910,7 +970,8 @@ void TMutationExplorerForm::ExportExcel(const std::string& FileName) {
     const bool xls = std::filesystem::path(name).extension() == ".xls";
     if (Action("ToggleDetailsOnTopAction")->isChecked()) Action("ToggleDetailsOnTopAction")->trigger();
     std::unique_ptr<TExcelWrite> sheet = BuildPredictionsSheet(FDiagnoses, FPrecision);
-    if (!sheet->SaveFile(name, xls ? TOutputFileType::ExportExcel : TOutputFileType::ExportExelXML)) throw EFileError(sheet->LastSaveError());
+    if (!sheet->SaveFile(name, xls ? TOutputFileType::ExportExcel : TOutputFileType::ExportExelXML))
+      throw EFileError(sheet->LastSaveError());
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error occurred when writing the Excel file: ") + UserErrorText(e));
   }
