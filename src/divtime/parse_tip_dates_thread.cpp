@@ -74,14 +74,21 @@ void StartTipDateParse(const std::string& DateFormat,
   for (int32_t i = 0; List && i < List->Count(); ++i) Names.push_back(List->Get(i));
   auto* T = new TParseTipDatesThread(std::move(Names), DateFormat);
   T->FreeOnTerminate = true;
-  T->OnTerminate = [Done](TZOVAThread* Sender) {
+  // The dates belong to the set searched: another file opened meanwhile
+  // (even one with the same names) gets none of them.
+  const uint64_t serial = ActiveSeqDataSerial();
+  T->OnTerminate = [Done, serial](TZOVAThread* Sender) {
     auto* P = static_cast<TParseTipDatesThread*>(Sender);
     std::string Log = P->GetLogText();
     bool Success = P->IsSuccess;
     try {
-      // The data set may have been closed while the search ran.
-      if (!P->IsCancelled && D_InputSeqData && D_InputSeqData->GetOtuInfos())
+      if (P->IsCancelled) {
+      } else if (!D_InputSeqData || !D_InputSeqData->GetOtuInfos() || ActiveSeqDataSerial() != serial) {
+        Success = false;
+        Log = "The sequence data searched for dates were closed before the search ended; no dates were given.";
+      } else {
         P->AssignTipDates(*D_InputSeqData->GetOtuInfos());
+      }
     } catch (const std::exception& E) {
       Success = false;
       Log += UserErrorText(E);

@@ -1,8 +1,11 @@
 // Tip dates read out of taxon labels under each rule, their calibration
 // lines and decimal years (by hand: 14 March 2019 is day 73 of 365).
 
+#include "divtime/tip_dates_finder.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -10,9 +13,10 @@
 #include "common/date_time.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
+#include "data/input_seq_data.h"
 #include "data/otu_info.h"
 #include "divtime/parse_tip_dates_thread.h"
-#include "divtime/tip_dates_finder.h"
+#include "platform/pumped_main_thread.h"
 #include "scratch_dir.h"
 #include "trees/calibration_records.h"
 
@@ -128,14 +132,19 @@ TEST(TipDatesFinder, DateTextsAreDecimalYearsOneWayForTheFinderAndTheCalibration
     const char* Text;
     double Year;  // 0: refused
   } cases[] = {
-      {"2021-12-31", 2022.0},                 // 365 / 365
-      {"2020-01-01", 2020 + 1.0 / 366},       // a leap year
-      {"2020-02-29", 2020 + 60.0 / 366},      // 31 + 29
-      {"2019-03-14", 2019 + 73.0 / 365},      // 31 + 28 + 14
-      {"2021-1-5", 2021 + 5.0 / 365},         // one-digit month and day: 2021.01369863
-      {" 2000-12-31 ", 2001.0},               // blanks around, 366 / 366
-      {"1900-03-01", 1900 + 60.0 / 365},      // 1900 is no leap year
-      {"2019-02-29", 0}, {"2021-13-01", 0}, {"2021-04-31", 0}, {"2021/01/05", 0}, {"2021-01", 0}, {"", 0},
+      {"2021-12-31", 2022.0},             // 365 / 365
+      {"2020-01-01", 2020 + 1.0 / 366},   // a leap year
+      {"2020-02-29", 2020 + 60.0 / 366},  // 31 + 29
+      {"2019-03-14", 2019 + 73.0 / 365},  // 31 + 28 + 14
+      {"2021-1-5", 2021 + 5.0 / 365},     // one-digit month and day: 2021.01369863
+      {" 2000-12-31 ", 2001.0},           // blanks around, 366 / 366
+      {"1900-03-01", 1900 + 60.0 / 365},  // 1900 is no leap year
+      {"2019-02-29", 0},
+      {"2021-13-01", 0},
+      {"2021-04-31", 0},
+      {"2021/01/05", 0},
+      {"2021-01", 0},
+      {"", 0},
       {"v1_2021", 0},
   };
   for (const TCase& c : cases) {
@@ -164,12 +173,13 @@ TEST(TipDatesFinder, LabelsOfFastaAndNexusFiles) {
   };
   TTipDatesFinder F(2025);
   bool Success = false;
-  EXPECT_EQ(F.FindTipDatesInFile(Write("a.fas", ">a_2001\nACGT\n>b_2003 \nACGA\n"), Success),
-            (std::vector<std::string>{"!Taxon='a_2001' sampleTime=2001-01-01;", "!Taxon='b_2003' sampleTime=2003-01-01;"}));
+  EXPECT_EQ(
+      F.FindTipDatesInFile(Write("a.fas", ">a_2001\nACGT\n>b_2003 \nACGA\n"), Success),
+      (std::vector<std::string>{"!Taxon='a_2001' sampleTime=2001-01-01;", "!Taxon='b_2003' sampleTime=2003-01-01;"}));
   EXPECT_TRUE(Success);
-  const std::string Nexus = Write("t.nex", "#NEXUS\nbegin taxa;\ndimensions ntax=2;\ntaxlabels x_1999 y_undated;\nend;\n");
-  EXPECT_EQ(F.FindTipDatesInFile(Nexus, Success),
-            (std::vector<std::string>{"!Taxon='x_1999' sampleTime=1999-01-01;"}));
+  const std::string Nexus =
+      Write("t.nex", "#NEXUS\nbegin taxa;\ndimensions ntax=2;\ntaxlabels x_1999 y_undated;\nend;\n");
+  EXPECT_EQ(F.FindTipDatesInFile(Nexus, Success), (std::vector<std::string>{"!Taxon='x_1999' sampleTime=1999-01-01;"}));
   EXPECT_FALSE(Success);
   EXPECT_EQ(F.Log.Get(F.Log.Count() - 1), "failed to extract data from taxon label: y_undated");
   EXPECT_EQ(F.NumberOfTipDates(), 3) << "the file search adds to the dates held";
@@ -214,6 +224,42 @@ TEST(TipDatesFinder, RulesWithoutExtractionAndYearsNoDateHolds) {
   EXPECT_EQ(IntToDatePosition(7), tdpLast);
   EXPECT_THROW(IntToDatePosition(8), EZovaError);
   EXPECT_THROW(IntToDatePosition(-1), EZovaError);
+}
+
+// The search started from the open data set writes its dates to that set
+// when it ends, and to no set opened meanwhile, even one with the same names
+// (which is told that no dates were given).
+TEST(ParseTipDatesThread, DatesGoToTheSetSearchedNotToOneOpenedMeanwhile) {
+  TPumpedMainThread main;
+  IMainThread* previous = SetMainThread(&main);
+  const std::vector<std::string> names{"a_20100228", "c_20120101"};
+  auto open = [&names] {
+    auto d = TD_InputSeqData::CreateWithoutGUI();
+    d->SetIsNuc(true);
+    for (const std::string& n : names) d->AddTaxon(n, "ACGT", "");
+    SetActiveSeqData(std::move(d));
+    return D_InputSeqData;
+  };
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "another file opened" : "the same set");
+    TD_InputSeqData* data = open();
+    std::optional<std::pair<bool, std::string>> done;
+    StartTipDateParse("yyyymmdd", [&done](bool, bool Success, const std::string& Log) { done.emplace(Success, Log); });
+    // The search ends on the main thread, so the set is replaced before.
+    if (replaced) data = open();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done && std::chrono::steady_clock::now() < until) {
+      main.WaitForWork(std::chrono::milliseconds(10));
+      main.Pump();
+    }
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->first, !replaced) << done->second;
+    EXPECT_EQ(data->GetOtuInfos()->GetOtuInfo(0)->GetYear(), replaced ? -1 : 2010);
+    EXPECT_EQ(data->GetOtuInfos()->GetOtuInfo(1)->GetYear(), replaced ? -1 : 2012);
+    if (replaced) EXPECT_NE(done->second.find("closed before the search ended"), std::string::npos) << done->second;
+  }
+  FreeActiveSeqData();
+  SetMainThread(previous);
 }
 
 }  // namespace
