@@ -237,6 +237,9 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   TStringList* MyOriSeqStrings = nullptr;
   std::vector<std::unique_ptr<TStringList>> MyPartitionSeqs;
   TSeqRowList MyDistSeqData;
+  // The genetic code of the data set MyDistSeqData came from, taken with them
+  // so that a worker computing from them never reads the open data set.
+  std::string DistCodeTable;
   TSeqRowList MySiteData;
   std::vector<int32_t> MySiteFreqs;
   int64_t NumSitePatterns = 0;

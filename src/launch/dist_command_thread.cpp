@@ -5,16 +5,14 @@
 #include <cmath>
 
 #include "analysis/analysis_info.h"
-#include "analysis/dist_pack.h"
 #include "analysis/analysis_summary.h"
+#include "analysis/dist_pack.h"
 #include "common/date_time.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "common/stat_functions.h"
 #include "common/string_utils.h"
-#include "data/data_services.h"
-#include "data/input_seq_data.h"
 #include "distance/amino_dist.h"
 #include "distance/nuc_dist.h"
 #include "distance/syn_nonsyn_dist.h"
@@ -38,8 +36,8 @@ void WireDistComputer(TSeqDistBase& Computer, const TAnalysisInfo& Info) {
   Computer.FSequences.clear();
   for (int32_t i = 0; i < Info.MyDistSeqData.Count(); ++i) Computer.FSequences.push_back(Info.MyDistSeqData.Row(i));
   Computer.FNoOfSites = Info.NoOfSites;
-  if (auto* Codon = dynamic_cast<TSynNonsynDist*>(&Computer); Codon && D_InputSeqData)
-    Codon->SetCodeTable(D_InputSeqData->GetCodeTable());
+  if (auto* Codon = dynamic_cast<TSynNonsynDist*>(&Computer); Codon && !Info.DistCodeTable.empty())
+    Codon->SetCodeTable(Info.DistCodeTable);
 }
 
 void ZTestCell(double& D, double& V, bool TwoSided) {
@@ -329,7 +327,8 @@ std::map<std::string, std::string> MclCaptionValues(TDistTreeDlgOption Kind, dou
   for (int x = 0; x < 4; ++x)
     for (int y = 0; y < 4; ++y)
       if (x != y) QSum += Rate(x, y) * F[y];
-  if (std::fabs(QSum) <= 1e-12L) throw EZovaError("Calculation error! Qsum == 0.  ProcessTestCmds in ProcessMCLCommands");
+  if (std::fabs(QSum) <= 1e-12L)
+    throw EZovaError("Calculation error! Qsum == 0.  ProcessTestCmds in ProcessMCLCommands");
   std::map<std::string, std::string> V;
   const bool Pattern = Kind == dtdoMCLComputePattern;
   V["Title"] = Pattern ? "MCL Substitution Matrix" : "MCL Transition/Transversion Bias";

@@ -39,6 +39,7 @@ void PrepareDistanceSubset(TAnalysisInfo& Info, const TOtuInfoList& Taxa) {
   Info.MyDistSeqData.Clear();
   Info.SiteNumbers = PrepareDataForDistAnalysis(Data, Info.SubsetOptions, Info.MyDistSeqData, Taxa, NoOfTaxa, NoOfSites,
                                                 Info.MyLabelsUsed, Info.RecodeScheme, Info.SiteCoverage());
+  Info.DistCodeTable = Data.GetCodeTable();
   Info.NoOfSeqs = NoOfTaxa;
   Info.NoOfSites = NoOfSites;
 }
