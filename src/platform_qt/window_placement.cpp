@@ -351,7 +351,10 @@ class TRaiseWithOwner final : public QObject {
 // answered, yet it opened over it and hid it.
 class TStayOverNewWindows final : public QObject {
  public:
-  explicit TStayOverNewWindows(QWidget& Box) : QObject(&Box), FBox(&Box) {
+  // Box: the modal box (activated again, also when a window that showed is
+  // activated); otherwise a window that is raised again once, when another
+  // window shows, and leaves the focus where it is.
+  TStayOverNewWindows(QWidget& Box, bool IsBox) : QObject(&Box), FBox(&Box), FIsBox(IsBox) {
     setObjectName(QStringLiteral("StayOverNewWindows"));
     qApp->installEventFilter(this);
   }
@@ -359,25 +362,40 @@ class TStayOverNewWindows final : public QObject {
     // A window raised after its show (the Tree Explorer's does) becomes
     // the active one: that, too, brings the box back.
     const QEvent::Type type = Event->type();
-    if ((type != QEvent::Show && type != QEvent::WindowActivate) || !FBox || !FBox->isVisible()) return false;
+    if (type != QEvent::Show && type != QEvent::WindowActivate) return false;
+    if (!FBox || !FBox->isVisible() || FBox->isMinimized()) return false;
     auto* shown = qobject_cast<QWidget*>(Watched);
     if (!shown || !shown->isWindow() || shown == FBox || FBox->isAncestorOf(shown)) return false;
     if (shown->windowType() == Qt::Popup || shown->windowType() == Qt::ToolTip) return false;
     // A modal box opened meanwhile is the one that takes the answer first:
     // it stays in front.
     if (shown->isModal()) return false;
-    QTimer::singleShot(0, FBox, [Box = FBox] {
+    // A window is raised again only over a window just shown and its first
+    // activation (which raises it): later the user's click on that window
+    // brings it to the front.
+    if (!FIsBox) {
+      if (type == QEvent::Show) {
+        FJustShown = shown;
+      } else if (FJustShown != shown) {
+        return false;
+      } else {
+        FJustShown = nullptr;
+      }
+    }
+    QTimer::singleShot(0, FBox, [Box = FBox, IsBox = FIsBox] {
       if (!Box || !Box->isVisible()) return;
       const QWidget* modal = QApplication::activeModalWidget();
       if (modal && modal != Box) return;
       Box->raise();
-      Box->activateWindow();
+      if (IsBox) Box->activateWindow();
     });
     return false;
   }
 
  private:
   QPointer<QWidget> FBox;
+  bool FIsBox;
+  QPointer<QWidget> FJustShown;
 };
 
 }  // namespace
@@ -439,7 +457,12 @@ void KeepClearOfOwnerBars(QWidget& Window, QWidget* Owner) {
 
 void StayOverWindowsShownMeanwhile(QWidget& Box) {
   if (!Box.findChild<TStayOverNewWindows*>(QStringLiteral("StayOverNewWindows"), Qt::FindDirectChildrenOnly))
-    new TStayOverNewWindows(Box);
+    new TStayOverNewWindows(Box, true);
+}
+
+void StayInFrontOfWindowsShownMeanwhile(QWidget& Window) {
+  if (!Window.findChild<TStayOverNewWindows*>(QStringLiteral("StayOverNewWindows"), Qt::FindDirectChildrenOnly))
+    new TStayOverNewWindows(Window, false);
 }
 
 void KeepInFrontOf(QWidget& Window, QWidget* Owner) {

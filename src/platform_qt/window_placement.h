@@ -101,5 +101,9 @@ void KeepClearOfOwnerBars(QWidget& Window, QWidget* Owner);
 // another window of the program shows while it is open, such as the window
 // of a file named at start: that window cannot be used before the answer.
 void StayOverWindowsShownMeanwhile(QWidget& Box);
+// A wizard that leads the user comes back over a window of the program that
+// shows while it is open (a Sequence Data Explorer), without taking the
+// focus from it; a click on that window later still brings it to the front.
+void StayInFrontOfWindowsShownMeanwhile(QWidget& Window);
 
 }  // namespace zova

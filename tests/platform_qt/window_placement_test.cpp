@@ -478,5 +478,28 @@ TEST(StayOverWindowsShownMeanwhile, TheBoxIsActiveAgainAfterAnotherWindowShows) 
   EXPECT_EQ(stacking.Top(), "later");
 }
 
+// A wizard open when another window of the program shows (a Sequence Data
+// Explorer for the file it read) comes back in front of it, and leaves that
+// window active; a click on that window later brings it to the front.
+TEST(StayInFrontOfWindowsShownMeanwhile, TheWizardComesBackOverAWindowShownMeanwhile) {
+  TClickStacking stacking;
+  QWidget wizard(nullptr, Qt::Window);
+  wizard.setWindowTitle(QStringLiteral("Gene Duplications"));
+  StayInFrontOfWindowsShownMeanwhile(wizard);
+  wizard.show();
+  ASSERT_TRUE(Activate(wizard));
+  QWidget explorer;
+  explorer.setWindowTitle(QStringLiteral("Sequence Data Explorer"));
+  explorer.show();
+  ASSERT_TRUE(Activate(explorer));
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Gene Duplications");
+  EXPECT_EQ(QApplication::activeWindow(), &explorer);
+  explorer.raise();
+  ASSERT_TRUE(Activate(explorer));
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Sequence Data Explorer");
+}
+
 }  // namespace
 }  // namespace zova
