@@ -9,6 +9,7 @@
 #include "browser/html_options.h"
 #include "browser/ui/browser_services.h"
 #include "browser/ui/html_options_dialog.h"
+#include "browser/ui/local_page_server.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "browser/web_links.h"
 #include "browser_ui_support.h"
@@ -189,6 +190,13 @@ TEST(HelpWindow, OpensTheManualAtItsTopic) {
   // A topic inside a folder of the manual, written with %2F.
   ShowContextSensitiveHelp(HelpContextTopic(2014));
   ASSERT_TRUE(test::WaitForPage(w->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/Edit_Menu.htm"); }));
+  // From the Contents page (reached by its link) a topic is one more fragment
+  // of the same page: the manual still has to open the topic.
+  w->ActiveFrame()->Chromium1->load(TLocalPageServer::Instance().UrlOfFile(THelpFilesManager().GetIndexFileName()));
+  ASSERT_TRUE(test::WaitForPage(w->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/index.htm"); }));
+  ShowContextSensitiveHelp("Introduction.htm");
+  ASSERT_TRUE(test::WaitForPage(w->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/Introduction.htm"); }))
+      << w->ActiveFrame()->Chromium1->url().toString().toStdString();
   // Closing frees the window; the next request makes a new one.
   w->close();
   EXPECT_EQ(HelpBrowser(), nullptr);
