@@ -12,6 +12,8 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform_qt/window_title_fit.h"
+
 namespace zova {
 
 QRect MovedInto(QRect Rect, const QRect& Area) {
@@ -181,15 +183,13 @@ QRect MenuStripOf(const QWidget* Main) {
   return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), bottom));
 }
 
-// Room a title bar needs beside the title: the window system's buttons and
-// margins (a generous guess: it differs between window managers).
-constexpr int TitleBarButtonsWidth = 120;
-
 // A dialog narrower than its title shows the title cut ("Z12: Alig..."):
-// it is widened to fit, as far as the screen and its own maximum allow.
+// it is widened to fit, as far as the screen and its own maximum allow. The
+// title measured is the one the window manager draws, the application's
+// name after it, in a bold face (openbox's).
 void WidenToTitle(QWidget& Window, const QRect& Area) {
   if (Window.windowType() != Qt::Dialog || Window.windowTitle().isEmpty()) return;
-  const int wanted = QFontMetrics(QApplication::font()).horizontalAdvance(Window.windowTitle()) + TitleBarButtonsWidth;
+  const int wanted = TitleFitWidth(Window.windowTitle());
   const int width = std::min({wanted, Area.width(), Window.maximumWidth()});
   if (Window.width() < width) Window.resize(width, Window.height());
 }

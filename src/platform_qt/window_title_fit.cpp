@@ -10,12 +10,21 @@
 
 namespace zova {
 
+QString ShownWindowTitle(const QString& Title) {
+  // As Qt hands a title to X11 window managers: the application's display
+  // name follows it ("Z12: Alignment Editor — ZOVA12").
+  const QString app = QGuiApplication::applicationDisplayName();
+  if (Title.isEmpty() || app.isEmpty() || Title == app) return Title;
+  return Title + QString::fromUtf8(" \u2014 ") + app;
+}
+
 int32_t TitleFitWidth(const QString& Title) {
   // Title bars use the application's title-bar font where the style names
-  // one; a bold variant of the ordinary font is the wider common case.
+  // one; a bold variant of the ordinary font is the wider common case
+  // (openbox's own title font is bold).
   QFont font = QApplication::font("QMdiSubWindowTitleBar");
   font.setBold(true);
-  return QFontMetrics(font).horizontalAdvance(Title) + TitleBarAllowance;
+  return QFontMetrics(font).horizontalAdvance(ShownWindowTitle(Title)) + TitleBarAllowance;
 }
 
 void FitTitle(QDialog& Dialog) {

@@ -17,7 +17,10 @@ namespace zova {
 // other) buttons and margins.
 inline constexpr int32_t TitleBarAllowance = 120;
 
-// The width a window needs for Title in the title-bar font.
+// Title as the window system shows it: followed by the application's
+// display name where Qt adds it.
+QString ShownWindowTitle(const QString& Title);
+// The width a window needs for its shown Title in the title-bar font.
 int32_t TitleFitWidth(const QString& Title);
 // Raises Dialog's minimum width to TitleFitWidth of its title.
 void FitTitle(QDialog& Dialog);

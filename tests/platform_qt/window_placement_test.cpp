@@ -218,6 +218,25 @@ TEST_F(WindowPlacementTest, ADialogIsAtLeastAsWideAsItsTitle) {
   EXPECT_TRUE(Area().contains(dialog.frameGeometry()));
 }
 
+// Qt hands X11 window managers the title followed by the application's
+// name, and openbox draws it in bold beside its icon and three buttons: a
+// dialog measured on its own title in the plain font showed "Z12: Align...".
+TEST_F(WindowPlacementTest, ADialogHoldsTheTitleTheWindowManagerDraws) {
+  const QString before = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("ZOVA12"));
+  QDialog dialog;
+  dialog.setWindowTitle(QStringLiteral("Z12: Alignment Editor"));
+  dialog.resize(80, 60);
+  PlaceNewWindow(dialog);
+  dialog.show();
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const int drawn = QFontMetrics(bold).horizontalAdvance(QString::fromUtf8("Z12: Alignment Editor \u2014 ZOVA12"));
+  // Openbox's window icon, iconify, maximise and close buttons and paddings.
+  EXPECT_GE(dialog.width(), drawn + 100);
+  QGuiApplication::setApplicationDisplayName(before);
+}
+
 // A main window that starts where it was saved stays there, start after
 // start: each start used to move it down and right by a title bar's height.
 TEST_F(WindowPlacementTest, AWindowWithARestoredPlaceStaysThereStartAfterStart) {
