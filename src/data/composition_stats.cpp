@@ -215,8 +215,10 @@ void AddNucHeaderCells(TExcelWrite& XL, bool Coding) {
 }
 
 void DoStatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const TStatsView& view) {
-  Data.UpdateSiteAttrArray(false);
-  CalculateMaxTaxaNameLen(Data);
+  if (!view.Prepared) {
+    Data.UpdateSiteAttrArray(false);
+    CalculateMaxTaxaNameLen(Data);
+  }
   const int32_t nameWidth = std::max(7, Data.FMaxTaxaNameLen);
   const int32_t nSites = std::max(0, Data.GetNoOfSites());
   const int32_t N = std::max(5, DecimalDigits(nSites) + 1);
@@ -339,8 +341,10 @@ void AddAminoHeader(TStringList& Results, TExcelWrite& XL, int32_t NameWidth, in
 }
 
 void DoStatAminoAcidComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const TStatsView& view) {
-  Data.UpdateSiteAttrArray(false);
-  CalculateMaxTaxaNameLen(Data);
+  if (!view.Prepared) {
+    Data.UpdateSiteAttrArray(false);
+    CalculateMaxTaxaNameLen(Data);
+  }
   const int32_t nameWidth = std::max(7, Data.FMaxTaxaNameLen);
   const int32_t nSites = std::max(0, Data.GetNoOfSites());
   const int32_t N = std::max(5, DecimalDigits(nSites) + 1);
@@ -473,8 +477,10 @@ void WriteCodonTable(TStringList& Results, TExcelWrite& XL, const std::vector<do
 }
 
 void DoStatCodonUsage(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const TStatsView& view) {
-  Data.UpdateSiteAttrArray(false);
-  Data.UpdateAACodonStarts();
+  if (!view.Prepared) {
+    Data.UpdateSiteAttrArray(false);
+    Data.UpdateAACodonStarts();
+  }
   const std::vector<const TOtuInfo*> used = UsedTaxa(Data);
   const size_t u = used.size();
   const TLongintList* p1 = Data.GetCodonPos1();
@@ -611,7 +617,7 @@ std::string PairGroupName(const TDomainInfo* Record) {
 
 void DoStatPairFreq(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, bool IsDirectional,
                     const TStatsView& view) {
-  Data.UpdateSiteAttrArray(false);
+  if (!view.Prepared) Data.UpdateSiteAttrArray(false);
   const int32_t nSites = std::max(0, Data.GetNoOfSites());
   const int32_t N = std::max(5, DecimalDigits(nSites) + 1);
   const std::vector<const TOtuInfo*> used = UsedTaxa(Data);
@@ -744,6 +750,12 @@ void CalculateMaxTaxaNameLen(TD_InputSeqData& Data) {
   for (const auto& info : taxa->Items())
     if (info)
       Data.FMaxTaxaNameLen = std::max<int32_t>(Data.FMaxTaxaNameLen, static_cast<int32_t>(info->GetName().size()));
+}
+
+void PrepareCompositionStats(TD_InputSeqData& Data) {
+  Data.UpdateSiteAttrArray(false);
+  Data.UpdateAACodonStarts();
+  CalculateMaxTaxaNameLen(Data);
 }
 
 void StatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL, const std::string& /*Unused*/,

@@ -43,8 +43,16 @@ struct TCompositionStatsView {
   TSiteAttrType Attr = zovNone;
   std::string HighlightText;
   bool IsXLS = false;
+  // PrepareCompositionStats ran on the main thread: a report on a worker
+  // then leaves the data set's attributes, which the explorer draws, alone.
+  bool Prepared = false;
 };
 TCompositionStatsView CurrentCompositionStatsView();
+
+// Brings the site attributes, amino-acid codon starts and name width that
+// the reports read up to date; on the main thread, before a report starts
+// on a worker with a view whose Prepared is then set.
+void PrepareCompositionStats(TD_InputSeqData& Data);
 
 // Raises the data set's longest taxon-name length (FMaxTaxaNameLen) to the
 // length of any longer name, used or not; it is never lowered.

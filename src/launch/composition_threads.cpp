@@ -29,6 +29,10 @@ TStatsCompositionThread::TStatsCompositionThread(TCompositionStat Stat, std::uni
   SkipSummaryUpdate = true;
   // Registered from the launch: the data cannot go between now and the start.
   if (FData) {
+    // The attributes the reports read are brought up to date here, on the
+    // main thread, where the explorer draws them.
+    PrepareCompositionStats(*FData);
+    FView.Prepared = true;
     RegisterSeqDataWorker();
     FRegistered = true;
   }

@@ -40,6 +40,20 @@ std::vector<std::pair<std::string, std::string>> MakeSet(const std::string& Pref
   return set;
 }
 
+// A sanitizer build runs the fits many times slower, and a likelihood run
+// takes Stop only between its steps (several seconds of a plain build).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int SanitizerSlowdown = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int SanitizerSlowdown = 10;
+#else
+constexpr int SanitizerSlowdown = 1;
+#endif
+#else
+constexpr int SanitizerSlowdown = 1;
+#endif
+
 class DataChangeWhileRunning : public LaunchTest {
  public:
   // The analysis request of Types, the options answered with Choices.
@@ -78,7 +92,7 @@ class DataChangeWhileRunning : public LaunchTest {
           // A shown result holds its progress object until its window takes it.
           return RunningSeqDataWorkers() == 0 && (Recorder.Count() > 0 || (!showing && !Dialogs.Shown().empty()));
         },
-        60000);
+        60000 * SanitizerSlowdown);
   }
   // Whatever was shown that names the other set's taxa.
   std::vector<std::string> OtherTaxaShown() const {
@@ -164,6 +178,32 @@ TEST_F(DataChangeWhileRunning, EachWorkerReadsTheSetItStartedOnWhateverTheDataBe
       Views.clear();
       FreeActiveSeqData();
     }
+  }
+}
+
+// While a composition report runs, the explorer keeps drawing the site
+// attributes of the same set on the main thread: the report brought them up
+// to date at its launch and only reads them, so ThreadSanitizer reports no
+// write of the worker against these reads.
+TEST_F(DataChangeWhileRunning, CompositionReportsLeaveTheAttributesTheExplorerDrawsAlone) {
+  for (const TCompositionStat stat :
+       {TCompositionStat::NucComposition, TCompositionStat::CodonUsage, TCompositionStat::PairFrequencies}) {
+    OpenOwn(false, true);
+    Composition(stat);
+    int64_t marked = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          for (int32_t site = 0; site < D_InputSeqData->GetNoOfSites(); site += 7)
+            marked += D_InputSeqData->HasAttribute(site, zov1stBase) ? 1 : 0;
+          return RunningSeqDataWorkers() == 0 && Recorder.Count() > 0;
+        },
+        60000 * SanitizerSlowdown));
+    EXPECT_GE(marked, 0);  // read as the explorer reads them
+    Recorder.TextPages.clear();
+    Recorder.Matrices.clear();
+    Recorder.Pages.clear();
+    Views.clear();
+    FreeActiveSeqData();
   }
 }
 
