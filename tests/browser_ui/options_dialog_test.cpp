@@ -197,6 +197,12 @@ TEST(HelpWindow, OpensTheManualAtItsTopic) {
   ShowContextSensitiveHelp("Introduction.htm");
   ASSERT_TRUE(test::WaitForPage(w->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/Introduction.htm"); }))
       << w->ActiveFrame()->Chromium1->url().toString().toStdString();
+  // A minimised help window comes back for the next topic.
+  w->showMinimized();
+  ASSERT_TRUE(test::WaitUntil([&] { return w->isMinimized(); }));
+  ShowContextSensitiveHelp("First_Time_User.htm");
+  EXPECT_FALSE(w->isMinimized());
+  EXPECT_TRUE(w->isVisible());
   // Closing frees the window; the next request makes a new one.
   w->close();
   EXPECT_EQ(HelpBrowser(), nullptr);

@@ -545,10 +545,13 @@ TZovaBrowserFrm* GetHelpBrowser(const std::string& Path) {
     TLocalPageServer::Instance().RegisterFolder(QStringLiteral("help"), ExtractFilePath(Path.substr(0, hash)));
     QUrl url = TLocalPageServer::Instance().UrlOfFile(Path.substr(0, hash));
     if (hash != std::string::npos) url.setFragment(Q(Path.substr(hash + 1)), QUrl::TolerantMode);
+    // A minimised help window counts as shown: it comes back to be seen.
+    if (gHelpBrowser->isMinimized()) gHelpBrowser->setWindowState(gHelpBrowser->windowState() & ~Qt::WindowMinimized);
     if (gHelpBrowser->isVisible())
       gHelpBrowser->raise();
     else
       gHelpBrowser->show();
+    gHelpBrowser->activateWindow();
     if (TBrowserFrame* f = gHelpBrowser->ActiveFrame())
       f->Chromium1->load(url);
     else
