@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <vector>
 
 #include "platform_qt/window_title_fit.h"
 
@@ -402,16 +403,22 @@ class TStayOverNewWindows final : public QObject {
 
 namespace {
 
-// The owner's title, menu bar and tool bars at its top, in screen coordinates.
+// The owner's title, menu bar and tool bars at its top, in screen
+// coordinates: the bars that follow one another down from the top (a tool
+// bar at the bottom of the owner is not among them).
 QRect BarsOf(const QWidget& Owner) {
   const QRect frame = Owner.frameGeometry();
-  int bottom = Owner.mapToGlobal(QPoint(0, 0)).y() - 1;
+  std::vector<QRect> bars;
   for (const QWidget* bar : Owner.findChildren<QWidget*>()) {
     if (!bar->isVisible() || (!qobject_cast<const QMenuBar*>(bar) && !bar->inherits("QToolBar"))) continue;
     if (bar->window() != &Owner) continue;
     const QRect at(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-    // Bars along the top only: a side tool bar reaches far down.
-    if (at.width() < at.height()) continue;
+    if (at.width() >= at.height()) bars.push_back(at);
+  }
+  std::sort(bars.begin(), bars.end(), [](const QRect& A, const QRect& B) { return A.top() < B.top(); });
+  int bottom = Owner.mapToGlobal(QPoint(0, 0)).y() - 1;
+  for (const QRect& at : bars) {
+    if (at.top() > bottom + 8) break;
     bottom = std::max(bottom, at.bottom());
   }
   return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), bottom));
@@ -436,14 +443,17 @@ class TClearOfBars final : public QObject {
     const QScreen* screen = FOwner->screen() ? FOwner->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry(), bars = BarsOf(*FOwner);
-    const QRect frame = FWindow->frameGeometry();
+    // Placed by the inside, as new windows are: before the window manager
+    // has framed the window its frame is not known yet, and a frame corner
+    // taken for the inside put the title bar over the tool bar.
+    const QMargins decoration = ExpectedDecoration(*FWindow, FOwner);
+    QRect frame = FWindow->geometry().marginsAdded(decoration);
     if (!frame.intersects(bars) || bars.bottom() + 100 > area.bottom()) return;
-    QRect moved = frame;
-    moved.moveTop(bars.bottom() + 1);
-    moved.setBottom(std::min(moved.bottom(), area.bottom()));
-    const QSize decoration = frame.size() - FWindow->size();
-    if (moved.size() != frame.size()) FWindow->resize(moved.size() - decoration);
-    FWindow->move(moved.topLeft());
+    frame.moveTop(bars.bottom() + 1);
+    frame.setBottom(std::min(frame.bottom(), area.bottom()));
+    const QRect inside = frame.marginsRemoved(decoration);
+    FWindow->setGeometry(inside);
+    if (QWindow* handle = FWindow->windowHandle()) handle->setGeometry(inside);
   }
   QPointer<QWidget> FWindow, FOwner;
 };

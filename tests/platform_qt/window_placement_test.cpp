@@ -365,6 +365,9 @@ TEST(KeepClearOfOwnerBars, TheWindowOpensBelowTheOwnersToolBar) {
   QMainWindow owner;
   owner.menuBar()->addMenu(QStringLiteral("File"));
   owner.addToolBar(QStringLiteral("Tools"))->addAction(QStringLiteral("Clocks"));
+  // A tool bar along the bottom is not in the way.
+  owner.addToolBar(Qt::BottomToolBarArea, new QToolBar(QStringLiteral("Help")));
+  owner.findChildren<QToolBar*>().back()->addAction(QStringLiteral("Examples"));
   owner.setGeometry(40, 40, 900, 500);
   owner.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
@@ -378,6 +381,8 @@ TEST(KeepClearOfOwnerBars, TheWindowOpensBelowTheOwnersToolBar) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   Settle();
   EXPECT_GT(window.frameGeometry().top(), barBottom);
+  EXPECT_LT(window.frameGeometry().top(), barBottom + 40) << "just below the top bars";
+  EXPECT_EQ(window.height(), 400);
   const QRect area = window.screen()->availableGeometry();
   EXPECT_TRUE(area.contains(window.frameGeometry()));
   // Where the user moves it later, it stays.
