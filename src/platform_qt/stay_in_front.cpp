@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace zova {
 
@@ -16,6 +17,56 @@ namespace {
 
 constexpr char StayInFrontName[] = "zovaStayInFront";
 
+void SetTransientFor(QWidget& Window, QWidget* Served) {
+  if (QWindow* handle = Window.windowHandle()) handle->setTransientParent(Served ? Served->windowHandle() : nullptr);
+}
+
+// Dialogs (an options dialog that started the run, a box) and windows kept
+// in front (progress windows) serve another window; the rest are served.
+bool StandsIn(const QWidget& W) { return qobject_cast<const QDialog*>(&W) || StaysInFront(W); }
+
+// Keeps the last served window the user activated: the options dialogs of a
+// run started from the tumour window belong to the main window, and as the
+// run's window shows none may be active.
+class TLastActiveWindow final : public QObject {
+ public:
+  TLastActiveWindow() : QObject(qApp) {
+    setObjectName(QStringLiteral("zovaLastActiveWindow"));
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::WindowActivate || !Watched->isWidgetType()) return false;
+    auto* activated = static_cast<QWidget*>(Watched);
+    if (activated->isWindow() && !StandsIn(*activated)) Window = activated;
+    return false;
+  }
+  QPointer<QWidget> Window;
+};
+
+TLastActiveWindow* LastActive() {
+  return qApp ? qApp->findChild<TLastActiveWindow*>(QStringLiteral("zovaLastActiveWindow"), Qt::FindDirectChildrenOnly)
+              : nullptr;
+}
+
+}  // namespace
+
+void TrackActiveWindows() {
+  if (qApp && !LastActive()) new TLastActiveWindow;
+}
+
+QWidget* ServedWindow(const QWidget& Window) {
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != &Window && !StandsIn(*active)) return active;
+  const TLastActiveWindow* last = LastActive();
+  if (last && last->Window && last->Window != &Window && last->Window->isVisible()) return last->Window;
+  // Untracked: the window the active dialog belongs to.
+  while (active && (active == &Window || StandsIn(*active)))
+    active = active->parentWidget() ? active->parentWidget()->window() : nullptr;
+  return active && active->isVisible() ? active : nullptr;
+}
+
+namespace {
+
 class TStayInFront final : public QObject {
  public:
   explicit TStayInFront(QWidget& Window) : QObject(&Window), FWindow(&Window) {
@@ -25,6 +76,11 @@ class TStayInFront final : public QObject {
   bool On = false;
 
   bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Show && Watched == FWindow) {
+      // Shown (also again after a change of kind): in front of the window it serves.
+      if (On) SetTransientFor(*FWindow, ServedWindow(*FWindow));
+      return false;
+    }
     if (Event->type() != QEvent::WindowActivate || !FWindow || !Watched->isWidgetType()) return false;
     auto* activated = static_cast<QWidget*>(Watched);
     if (!activated->isWindow()) return false;
@@ -61,6 +117,17 @@ void SetStayInFront(QWidget& Window, bool On) {
     keeper = new TStayInFront(Window);
   }
   keeper->On = On;
+  // Window managers that stack by transients (openbox) keep a dialog-kind
+  // window over the window it serves after a click on that one, and a dialog
+  // opened later over both; cleared, a plain window stacks normally. The
+  // window system reads the kind and the transient only as the window is
+  // shown: a shown window is shown again.
+  const Qt::WindowType kind = On ? Qt::Dialog : Qt::Window;
+  if (Window.windowType() == kind) return;
+  const bool shown = Window.isVisible();
+  Window.setWindowFlags((Window.windowFlags() & ~Qt::WindowType_Mask) | kind);
+  if (!On) SetTransientFor(Window, nullptr);
+  if (shown) Window.show();
 }
 
 bool StaysInFront(const QWidget& Window) {

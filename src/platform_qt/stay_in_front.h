@@ -24,8 +24,19 @@ struct TInFrontActivation {
 // Whether the window is raised over the window just activated.
 bool RaisesInFront(const TInFrontActivation& A);
 
+// The window Window serves, taken as it shows: the active window, else the
+// last window the user activated that is not a dialog (TrackActiveWindows),
+// else the window the active dialog belongs to; null when none is shown.
+QWidget* ServedWindow(const QWidget& Window);
+// From now on the program keeps the last window the user activated that is
+// not a dialog or a window kept in front (once, at start-up).
+void TrackActiveWindows();
+
 // Turns "Stay in Front" on or off for Window (kept by the window: it goes
-// with it).
+// with it). On, Window is also a dialog-kind window kept by the window
+// system in front of the window it serves (ServedWindow as it shows), so
+// that a click there does not bury it; off, a plain window. A shown Window
+// is hidden and shown again when its kind changes.
 void SetStayInFront(QWidget& Window, bool On);
 bool StaysInFront(const QWidget& Window);
 

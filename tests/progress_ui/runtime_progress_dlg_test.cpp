@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -169,6 +170,63 @@ TEST_F(RuntimeProgressDlgTest, StayInFrontRaisesItOverTheProgramsWindowsButNever
   EXPECT_FALSE(raisedOnActivating(other));
 }
 
+// Ticked, the window is held by the window system in front of the window its
+// run serves (openbox kept it behind the tumour window after a click there):
+// the window active as it shows, or, when the run was started through
+// options dialogs (which belong to the main window), the window last active
+// before them, also when none is active as it shows. Cleared, it is a plain
+// window with no owner, still shown with what it showed; ticked again, it is
+// held in front once more.
+TEST_F(RuntimeProgressDlgTest, StayInFrontHoldsItInFrontOfTheWindowItsRunServes) {
+  TrackActiveWindows();
+  const auto transientOf = [&]() -> QWindow* {
+    return Dlg && Dlg->windowHandle() ? Dlg->windowHandle()->transientParent() : nullptr;
+  };
+  const auto activate = [](QWidget& Window) {
+    Window.activateWindow();
+    return WaitUntil([&] { return QApplication::activeWindow() == &Window; });
+  };
+  QMainWindow main;
+  main.show();
+  QMainWindow served;
+  served.show();
+  ASSERT_TRUE(activate(served));
+  {
+    TRuntimeProgress progress;
+    progress.Show();
+    ASSERT_TRUE(Dlg->isVisible());
+    EXPECT_EQ(Dlg->windowType(), Qt::Dialog);
+    EXPECT_EQ(transientOf(), served.windowHandle());
+    Dlg->CmdLineOut->setPlainText(QStringLiteral("step 1"));
+    Dlg->KeepOnTopChBox->setChecked(false);
+    EXPECT_TRUE(Dlg->isVisible());
+    EXPECT_EQ(Dlg->windowType(), Qt::Window);
+    EXPECT_EQ(transientOf(), nullptr);
+    EXPECT_EQ(Dlg->CmdLineOut->toPlainText(), QStringLiteral("step 1"));
+    ASSERT_TRUE(activate(served));
+    Dlg->KeepOnTopChBox->setChecked(true);
+    EXPECT_TRUE(Dlg->isVisible());
+    EXPECT_EQ(Dlg->windowType(), Qt::Dialog);
+    EXPECT_EQ(transientOf(), served.windowHandle());
+  }
+  ProcessDeferredDeletes();
+  for (const bool optionsClosed : {false, true}) {
+    ASSERT_TRUE(activate(served));
+    TRuntimeProgress progress;
+    QDialog options(&main);
+    options.show();
+    ASSERT_TRUE(activate(options));
+    if (optionsClosed) {
+      options.hide();
+      QApplication::setActiveWindow(nullptr);
+      ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    }
+    progress.Show();
+    EXPECT_EQ(transientOf(), served.windowHandle()) << optionsClosed;
+    progress.Hide();
+  }
+}
+
 // Counts the paints a window gets.
 class TPaintCounter final : public QObject {
  public:
@@ -191,7 +249,9 @@ TEST_F(RuntimeProgressDlgTest, ShowReturnsWithTheWindowOnTheScreenDrawnAndFramed
   ASSERT_NE(Dlg->windowHandle(), nullptr);
   EXPECT_TRUE(Dlg->windowHandle()->isExposed());
   EXPECT_GT(paints.Paints, 0);
-  EXPECT_EQ(Dlg->windowType(), Qt::Window);
+  // Ticked "Stay in Front": a dialog-kind window (window managers keep those
+  // over the window they serve).
+  EXPECT_EQ(Dlg->windowType(), Qt::Dialog);
   const Qt::WindowFlags flags = Dlg->windowFlags();
   EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
   EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));

@@ -7,10 +7,13 @@
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/progress/ui/please_wait.h"
 #include "analysis/progress/ui/runtime_progress_dlg.h"
+#include "platform_qt/stay_in_front.h"
 
 namespace zova {
 
 void InstallProgressWindows() {
+  // A progress window stays in front of the window its run was started from.
+  TrackActiveWindows();
   SetRuntimeProgressViewFactory(
       [](TRuntimeProgress& Owner) { return TRuntimeProgressViewPtr(new TRuntimeProgressDlg(Owner)); });
   SetPleaseWaitFactory([](bool NoGUI) -> std::unique_ptr<IPleaseWait> {

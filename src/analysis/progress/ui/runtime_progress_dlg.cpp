@@ -398,7 +398,10 @@ void TRuntimeProgressDlg::SetKeepOnTop(bool Value) {
 void TRuntimeProgressDlg::KeepOnTopChBoxChange() {
   // Above the program's other windows, never above a dialog the user must answer.
   const bool onTop = KeepOnTopChBox->isChecked();
+  // A shown window changing kind is hidden and shown again: not a hide of the run's.
+  FRestacking = true;
   SetStayInFront(*this, onTop);
+  FRestacking = false;
   if (onTop && isVisible()) raise();
 }
 
@@ -450,7 +453,7 @@ void TRuntimeProgressDlg::KeepOnScreen() {
 
 void TRuntimeProgressDlg::hideEvent(QHideEvent* Event) {
   QWidget::hideEvent(Event);
-  if (Event->spontaneous()) return;  // minimised
+  if (Event->spontaneous() || FRestacking) return;  // minimised, or shown again at once
   StatusUpdateTimer->stop();
   CmdLineOut->clear();
   RemoveFromTray();

@@ -176,6 +176,7 @@ class TRuntimeProgressDlg final : public QWidget, public IRuntimeProgressView {
   bool FInStop = false;
   bool FReleasePending = false;
   bool FPlaced = false;
+  bool FRestacking = false;  // "Stay in Front" changing the window's kind
 };
 
 }  // namespace zova
