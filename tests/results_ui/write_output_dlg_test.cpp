@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <fstream>
 
 #include "common/file_utils.h"
@@ -188,6 +191,38 @@ TEST(WriteOutputDlg, APassedFileNameFillsTheFieldsAsText) {
   dlg.show();
   EXPECT_FALSE(dlg.selFilename->isEnabled());
   EXPECT_EQ(dlg.selFilename->text().toStdString(), "data_model_selection.xlsx");
+}
+
+// A run that ends while the user answers another dialog (another analysis's
+// options, a refusal box) asks for its output once that dialog is answered:
+// opened over it, "Select Output Format" hid it and took its input. A
+// please-wait window, modal but waiting for no answer, is not waited for.
+TEST(WriteOutputDlg, ARunsOutputQuestionWaitsForTheDialogTheUserIsAnswering) {
+  TScopedRecordingDialogs dialogs;
+  for (const bool pleaseWait : {false, true}) {
+    QDialog open;
+    if (pleaseWait) open.setObjectName(QStringLiteral("PleaseWaitDlg"));
+    open.setModal(true);
+    open.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &open);
+    bool shownWhileOpen = false;
+    bool openWhenShown = true;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      shownWhileOpen = shownWhileOpen || (open.isVisible() && WriteOutputDlg().isVisible());
+      if (!pleaseWait) open.reject();
+      if (WriteOutputDlg().isVisible()) {
+        openWhenShown = open.isVisible();
+        WriteOutputDlg().reject();
+      }
+    });
+    answer.start(300);
+    std::string file = "out.txt";
+    EXPECT_EQ(PromptUserWriteOutput(file, true, EXnone), EXnone);
+    answer.stop();
+    EXPECT_EQ(shownWhileOpen, pleaseWait) << pleaseWait;
+    EXPECT_EQ(openWhenShown, pleaseWait) << pleaseWait;
+  }
 }
 
 }  // namespace

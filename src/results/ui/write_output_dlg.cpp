@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -367,7 +369,35 @@ TWriteOutputDlg& WriteOutputDlg() {
   return *dlg;
 }
 
+namespace {
+
+// A please-wait window is modal too, but takes no answer: its work may be
+// the one asking.
+bool AnsweringDialog() {
+  const QWidget* modal = QApplication::activeModalWidget();
+  return qobject_cast<const QDialog*>(modal) && modal->objectName() != QLatin1String("PleaseWaitDlg");
+}
+
+// A run that ends while the user answers another dialog (another analysis's
+// options, a refusal box, the question whether to close the program) asks
+// once that dialog is answered: opened over it, this dialog hid it and took
+// its input until answered itself.
+void WaitForOpenDialogs() {
+  if (!AnsweringDialog()) return;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+    if (!AnsweringDialog()) loop.quit();
+  });
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+  poll.start(50);
+  loop.exec();
+}
+
+}  // namespace
+
 TExportType PromptUserWriteOutput(std::string& FileName, bool HideSites, TExportType DefaultType) {
+  WaitForOpenDialogs();
   TWriteOutputDlg& dlg = WriteOutputDlg();
   dlg.PrepareToPrompt(FileName, HideSites, DefaultType);
   dlg.exec();
