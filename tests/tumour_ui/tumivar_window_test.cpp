@@ -25,6 +25,7 @@
 #include "analysis/analysis_info.h"
 #include "data/input_seq_data.h"
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
+#include "launch/launch_support.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
@@ -207,6 +208,8 @@ TEST(TumivarWindow, ATableThatFailsToOpenKeepsWhatWasLoaded) {
 // too few are left, the user hears which were merged before the analysis
 // refuses the count.
 TEST(TumivarWindow, TooFewTaxaAfterMergingSaysWhichSamplesWereMerged) {
+  // The tree is built by the program's own analysis, as in the program.
+  InstallLaunchers();
   test::TTempDir dir;
   TScopedRecordingDialogs dialogs;
   TTumivarMainForm form;
