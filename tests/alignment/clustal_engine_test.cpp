@@ -311,6 +311,8 @@ TClustalEngineSettings DiffSettings(bool Dna, const std::string& Options) {
       (Dna ? s.MultipleDNAGapOpening : s.MultipleProteinGapOpening) = std::stod(val);
     else if (key == "-GAPEXT")
       (Dna ? s.MultipleDNAGapExtension : s.MultipleProteinGapExtension) = std::stod(val);
+    else if (key == "-PWGAPOPEN")
+      (Dna ? s.PairwiseDNAGapOpening : s.PairwiseProteinGapOpening) = std::stod(val);
     else if (key == "-MAXDIV")
       s.DelayIdentity = std::stoi(val);
     else
@@ -347,7 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TDiffSet{"written_lengths", true}, TDiffSet{"divergent_weights", false},
                       TDiffSet{"identity_35", false}, TDiffSet{"identity_30", false, "-MATRIX=BLOSUM"},
                       TDiffSet{"extension_665", true}, TDiffSet{"extension_665_open12", true, "-GAPOPEN=12"},
-                      TDiffSet{"negative_gonnet", false, "-NEGATIVE"}, TDiffSet{"delayed_tie", false, "-MAXDIV=100"}),
+                      TDiffSet{"negative_gonnet", false, "-NEGATIVE"}, TDiffSet{"delayed_tie", false, "-MAXDIV=100"},
+                      TDiffSet{"pairwise_open_single", true, "-PWGAPOPEN=38.51"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

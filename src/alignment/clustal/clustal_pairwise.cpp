@@ -182,6 +182,9 @@ struct TPairStage {
   TClustalScoreMatrix Mat;
   bool Dna = false;
   double IntScale = 100, GapScale = 1, ExtScale = 1;
+  // clustalw 2.1 keeps the gap opening in single precision and scales it in
+  // double: an opening of 38.51 is 38.5099983..., which scales to 7701, not
+  // 7702. The extension scales as given (6.66 extends at 666 here).
   double GapOpen = 0, GapExt = 0;
   int32_t AverageMismatch = 0;
 };
@@ -324,7 +327,7 @@ int32_t TClustalWEngine::PairAlign() {
     } else {
       table = &ClustalMatrixTable("SWGAPDNAMT");
     }
-    st.GapOpen = FSettings.PairwiseDNAGapOpening;
+    st.GapOpen = static_cast<float>(FSettings.PairwiseDNAGapOpening);
     st.GapExt = FSettings.PairwiseDNAGapExtension;
   } else {
     switch (FSettings.PairwiseProteinSeries) {
@@ -342,7 +345,7 @@ int32_t TClustalWEngine::PairAlign() {
         table = &ClustalMatrixTable("IDMAT");
         break;
     }
-    st.GapOpen = FSettings.PairwiseProteinGapOpening;
+    st.GapOpen = static_cast<float>(FSettings.PairwiseProteinGapOpening);
     st.GapExt = FSettings.PairwiseProteinGapExtension;
   }
   const TClustalXref& xref = st.Dna ? NucleotideOrderToCode() : ProteinOrderToCode();
