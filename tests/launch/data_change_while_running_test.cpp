@@ -79,20 +79,31 @@ class DataChangeWhileRunning : public LaunchTest {
       LoadSequences(MakeSet("other", 60, 900, false, 11));
   }
   // Stop on every progress window still shown, until the run has ended: a
-  // result is shown, or something is said and no progress window shows.
+  // result is shown, or something is said and no progress window shows, or
+  // the Stop ended the run before it had a result and its window is gone
+  // (a tree search stopped half way has nothing to show).
   bool StopAndWaitForTheEnd() {
     return WaitUntil(
         [this] {
-          bool showing = false;
-          for (const auto& v : Views)
+          bool showing = false, allGone = true;
+          for (const auto& v : Views) {
+            allGone = allGone && v->Gone;
             if (!v->Gone && v->Visible) {
               showing = true;
               if (v->Owner) v->Owner->SetStopButtonDown(true);
             }
+          }
           // A shown result holds its progress object until its window takes it.
-          return RunningSeqDataWorkers() == 0 && (Recorder.Count() > 0 || (!showing && !Dialogs.Shown().empty()));
+          return RunningSeqDataWorkers() == 0 &&
+                 (Recorder.Count() > 0 || (!showing && !Dialogs.Shown().empty()) || (!Views.empty() && allGone));
         },
         60000 * SanitizerSlowdown);
+  }
+  // Each progress window: shown, hidden or gone.
+  std::string ViewStates() const {
+    std::string states;
+    for (const auto& v : Views) states += v->Gone ? "gone " : v->Visible ? "shown " : "hidden ";
+    return states;
   }
   // Whatever was shown that names the other set's taxa.
   std::vector<std::string> OtherTaxaShown() const {
@@ -165,7 +176,7 @@ TEST_F(DataChangeWhileRunning, EachWorkerReadsTheSetItStartedOnWhateverTheDataBe
       ChangeData(close);
       ASSERT_TRUE(StopAndWaitForTheEnd())
           << Recorder.Count() << " shown, messages " << ::testing::PrintToString(Messages()) << ", " << Views.size()
-          << " progress windows, readers " << RunningSeqDataWorkers();
+          << " progress windows (" << ViewStates() << "), readers " << RunningSeqDataWorkers();
       EXPECT_EQ(OtherTaxaShown(), std::vector<std::string>{});
       // A stop, a refusal or a result; never a fault of the program.
       for (const std::string& m : Messages()) EXPECT_EQ(m.find("Application Error"), std::string::npos) << m;
