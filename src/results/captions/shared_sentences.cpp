@@ -113,19 +113,16 @@ std::string TSubsamplingCaption::GenerateCaption() const {
       if (S->FullAlignmentWasForciblyUsed) return {};
       // A stopped run's supports stand on the replicates it finished: the
       // caption counts those, not the plan.
-      if (S->IsPartialResult)
-        return fmt::format(
-                   "The analysis was stopped before it ended; its result used the {} {} with {} {} each that it had "
-                   "completed, with {} sites per sample",
-                   S->FinalNumSamples, S->FinalNumSamples == 1 ? "subsample" : "subsamples", Count(S->FinalNumReps),
-                   S->FinalNumReps == 1 ? "replicate" : "replicates", Count(S->FinalSubsampleSize)) +
-               refs + ".";
-      return fmt::format(
-                 "The analysis used a subsampling procedure that included {} {} with {} {} per sample and {} "
-                 "sites per sample",
-                 S->FinalNumSamples, S->FinalNumSamples == 1 ? "subsample" : "subsamples", Count(S->FinalNumReps),
-                 S->FinalNumReps == 1 ? "replicate" : "replicates", Count(S->FinalSubsampleSize)) +
-             refs + ".";
+      {
+        const std::string samples =
+            fmt::format("{} {} with {} {}", S->FinalNumSamples, S->FinalNumSamples == 1 ? "subsample" : "subsamples",
+                        Count(S->FinalNumReps), S->FinalNumReps == 1 ? "replicate" : "replicates");
+        if (S->IsPartialResult)
+          return "The analysis was stopped before it ended; its result used the " + samples +
+                 " each that it had completed, with " + Count(S->FinalSubsampleSize) + " sites per sample" + refs + ".";
+        return "The analysis used a subsampling procedure that included " + samples + " per sample and " +
+               Count(S->FinalSubsampleSize) + " sites per sample" + refs + ".";
+      }
     default:
       return {};
   }
