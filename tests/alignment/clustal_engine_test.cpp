@@ -313,6 +313,10 @@ TClustalEngineSettings DiffSettings(bool Dna, const std::string& Options) {
       (Dna ? s.MultipleDNAGapExtension : s.MultipleProteinGapExtension) = std::stod(val);
     else if (key == "-PWGAPOPEN")
       (Dna ? s.PairwiseDNAGapOpening : s.PairwiseProteinGapOpening) = std::stod(val);
+    else if (key == "-PWGAPEXT")
+      (Dna ? s.PairwiseDNAGapExtension : s.PairwiseProteinGapExtension) = std::stod(val);
+    else if (key == "-PWDNAMATRIX")
+      s.PairwiseNucleotideMatrix = val == "CLUSTALW" ? TDNAMatrix::clustalw : TDNAMatrix::iub;
     else if (key == "-MAXDIV")
       s.DelayIdentity = std::stoi(val);
     else
@@ -338,6 +342,52 @@ TEST_P(ClustalDiffSet, AlignsAsClustalw) {
   EXPECT_EQ(e.AlignedSequences(), ReadFastaSet(ClustalFixture(name + ".clustalw.fas")).Rows);
 }
 
+// The pairwise stage's scaled gap values, worked out by hand as clustalw 2.1
+// reaches them (each product rounded to single precision before the next;
+// the double reading in brackets, where it differs). IUB: 12.33 is
+// 12.3299999, doubled 24.6599998, x 100 = 2465.99998, which rounds to 2466
+// in single precision (2465); 38.51 gives 7701.99951 (7701 either way);
+// 0.29 x 100 = 29.0000000 (28.9999996 in double: 28); 0.53 x 100 =
+// 52.9999962 (53.0000000000000071: 53). The CLUSTALW matrix multiplies by
+// 0.6667 and 0.751 in single precision: 49.97 gives 6663 (6662), and 99.91
+// 13321, not the 13322 of 0.6667 x 100 taken first. Protein extensions
+// alike (BLOSUM x 100, Gonnet x 10); under the identity matrix, with no
+// mismatch cost, the opening (10 + ln 100) x 100 = 1460.517 is truncated
+// before it is doubled: 2920 (2921).
+TEST(ClustalEngine, PairwiseGapValuesAsClustalwScalesThem) {
+  struct TCase {
+    bool Dna;
+    TDNAMatrix DnaMatrix;
+    TProteinMatrix Protein;
+    double Open, Ext;
+    int32_t WantOpen, WantExt;
+  };
+  const TCase cases[] = {
+      {true, TDNAMatrix::iub, TProteinMatrix::gonnet, 12.33, 0.13, 2466, 13},
+      {true, TDNAMatrix::iub, TProteinMatrix::gonnet, 38.51, 0.29, 7701, 29},
+      {true, TDNAMatrix::iub, TProteinMatrix::gonnet, 15, 0.53, 3000, 52},
+      {true, TDNAMatrix::iub, TProteinMatrix::gonnet, 15, 6.66, 3000, 666},
+      {true, TDNAMatrix::clustalw, TProteinMatrix::gonnet, 49.97, 0.13, 6663, 9},
+      {true, TDNAMatrix::clustalw, TProteinMatrix::gonnet, 99.91, 6.66, 13321, 500},
+      {false, TDNAMatrix::iub, TProteinMatrix::blosum, 10, 0.29, -1, 29},
+      {false, TDNAMatrix::iub, TProteinMatrix::pam, 10, 0.53, -1, 52},
+      {false, TDNAMatrix::iub, TProteinMatrix::gonnet, 10, 0.29, -1, 2},
+      {false, TDNAMatrix::iub, TProteinMatrix::identity, 10, 0.53, 2920, 52},
+      {false, TDNAMatrix::iub, TProteinMatrix::identity, 16.31, 1.15, 4182, 115},
+  };
+  for (const TCase& c : cases) {
+    TClustalEngineSettings s = ClustalEngineSettingsFrom(TClustalSettings{}, c.Dna, 0);
+    s.PairwiseNucleotideMatrix = c.DnaMatrix;
+    s.PairwiseProteinSeries = c.Protein;
+    (c.Dna ? s.PairwiseDNAGapOpening : s.PairwiseProteinGapOpening) = c.Open;
+    (c.Dna ? s.PairwiseDNAGapExtension : s.PairwiseProteinGapExtension) = c.Ext;
+    int32_t open = 0, ext = 0;
+    ASSERT_TRUE(ClustalPairGapPenalties(s, 100, 120, open, ext));
+    if (c.WantOpen >= 0) EXPECT_EQ(open, c.WantOpen) << c.Open << " / " << c.Ext;
+    EXPECT_EQ(ext, c.WantExt) << c.Open << " / " << c.Ext;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Differences, ClustalDiffSet,
     ::testing::Values(TDiffSet{"unequal_lengths", false}, TDiffSet{"last_four_tie", false},
@@ -350,7 +400,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TDiffSet{"identity_35", false}, TDiffSet{"identity_30", false, "-MATRIX=BLOSUM"},
                       TDiffSet{"extension_665", true}, TDiffSet{"extension_665_open12", true, "-GAPOPEN=12"},
                       TDiffSet{"negative_gonnet", false, "-NEGATIVE"}, TDiffSet{"delayed_tie", false, "-MAXDIV=100"},
-                      TDiffSet{"pairwise_open_single", true, "-PWGAPOPEN=38.51"}),
+                      TDiffSet{"pairwise_open_single", true, "-PWGAPOPEN=38.51"},
+                      TDiffSet{"pairwise_open_12_33", true, "-PWGAPOPEN=12.33 -PWGAPEXT=0.13"},
+                      TDiffSet{"pairwise_ext_single", true, "-PWGAPEXT=0.29"},
+                      TDiffSet{"pairwise_ext_blosum", false, "-PWMATRIX=BLOSUM -PWGAPEXT=0.29"},
+                      TDiffSet{"pairwise_open_id_even", false, "-PWMATRIX=ID -PWGAPOPEN=16.31 -PWGAPEXT=1.15"},
+                      TDiffSet{"pairwise_open_clustalw_matrix", true,
+                               "-PWDNAMATRIX=CLUSTALW -PWGAPOPEN=49.97 -PWGAPEXT=4.49"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -98,6 +98,12 @@ struct TClustalEngineSettings {
 // AVX-512, 8 with AVX2, else 1).
 int32_t ClustalVectorLanes();
 
+// The pairwise stage's gap opening and extension for a pair of lengths N and
+// M, as its passes charge them (scaled integers). False when the matrix has
+// no residue.
+bool ClustalPairGapPenalties(const TClustalEngineSettings& Settings, int32_t N, int32_t M, int32_t& Open,
+                             int32_t& Extend);
+
 // The engine settings of a component's settings record.
 TClustalEngineSettings ClustalEngineSettingsFrom(const TClustalSettings& S, bool IsDNA, int32_t NoOfThreads);
 

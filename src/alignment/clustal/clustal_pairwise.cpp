@@ -181,27 +181,32 @@ struct TPairStage {
   std::vector<int32_t> Residues;
   TClustalScoreMatrix Mat;
   bool Dna = false;
-  double IntScale = 100, GapScale = 1, ExtScale = 1;
-  // clustalw 2.1 keeps the gap opening in single precision and scales it in
-  // double: an opening of 38.51 is 38.5099983..., which scales to 7701, not
-  // 7702. The extension scales as given (6.66 extends at 666 here).
-  double GapOpen = 0, GapExt = 0;
+  // clustalw 2.1 scales the pairwise gap values in single precision, each
+  // product rounded to float before the next: an opening of 12.33 opens at
+  // 2466 under IUB (2465 in double), an extension of 0.53 extends at 52.
+  float IntScale = 100, GapScale = 1, ExtScale = 1;
+  float GapOpen = 0, GapExt = 0;
   int32_t AverageMismatch = 0;
 };
 
 // The gap penalties of a pair (scaled integers).
 void PairPenalties(const TPairStage& St, int32_t n, int32_t m, int32_t& G, int32_t& GH) {
   if (St.Dna) {
-    G = static_cast<int32_t>(St.IntScale * (2 * St.GapOpen) * St.GapScale);
-    GH = static_cast<int32_t>(St.IntScale * St.GapExt * St.ExtScale);
-  } else {
-    const long double lg = std::log(static_cast<long double>(std::min(n, m)));
-    if (St.AverageMismatch <= 0)
-      G = static_cast<int32_t>((St.GapOpen + lg) * 2 * St.IntScale);
-    else
-      G = static_cast<int32_t>((St.GapOpen + lg) * (2.0L * St.AverageMismatch) * St.GapScale);
-    GH = static_cast<int32_t>(St.IntScale * St.GapExt);
+    const float open = 2 * St.GapOpen, scaled = open * St.IntScale, ext = St.GapExt * St.IntScale;
+    G = static_cast<int32_t>(scaled * St.GapScale);
+    GH = static_cast<int32_t>(ext * St.ExtScale);
+    return;
   }
+  // The length term is not in single precision, nor the opening it is added to.
+  const long double lg = std::log(static_cast<long double>(std::min(n, m)));
+  if (St.AverageMismatch <= 0)
+    // Under the identity matrix clustalw truncates before doubling, so the
+    // opening is always even.
+    G = 2 * static_cast<int32_t>((St.GapOpen + lg) * St.IntScale);
+  else
+    G = static_cast<int32_t>((St.GapOpen + lg) * (2.0L * St.AverageMismatch) * St.GapScale);
+  const float ext = St.GapExt * St.IntScale;
+  GH = static_cast<int32_t>(ext);
 }
 
 using TLocalEnd = TClustalLocalEnd;
@@ -309,28 +314,22 @@ float FinishPair(const TPairStage& St, TPairScratch& W, int32_t si, int32_t sj, 
   return mm;
 }
 
-}  // namespace
-
-int32_t TClustalWEngine::PairAlign() {
-  const int32_t n = FSeqCount;
-  if (n < 2) return 0;
-  TPairStage st;
-  st.Codes = &FCodes;
-  st.Lengths = &FSeqLengths;
-  st.Dna = FSettings.IsNucleotide;
+// The matrix and gap values of the stage; false when the matrix has no residue.
+bool SetUpPairStage(const TClustalEngineSettings& S, TPairStage& St) {
+  St.Dna = S.IsNucleotide;
   const TClustalMatrixTable* table = nullptr;
-  if (st.Dna) {
-    if (FSettings.PairwiseNucleotideMatrix == TDNAMatrix::clustalw) {
+  if (St.Dna) {
+    if (S.PairwiseNucleotideMatrix == TDNAMatrix::clustalw) {
       table = &ClustalMatrixTable("CLUSTALVDNAMT");
-      st.GapScale = 0.6667;
-      st.ExtScale = 0.751;
+      St.GapScale = 0.6667f;
+      St.ExtScale = 0.751f;
     } else {
       table = &ClustalMatrixTable("SWGAPDNAMT");
     }
-    st.GapOpen = static_cast<float>(FSettings.PairwiseDNAGapOpening);
-    st.GapExt = FSettings.PairwiseDNAGapExtension;
+    St.GapOpen = static_cast<float>(S.PairwiseDNAGapOpening);
+    St.GapExt = static_cast<float>(S.PairwiseDNAGapExtension);
   } else {
-    switch (FSettings.PairwiseProteinSeries) {
+    switch (S.PairwiseProteinSeries) {
       case TProteinMatrix::blosum:
         table = &ClustalMatrixTable("BLOSUM30MT");
         break;
@@ -339,29 +338,49 @@ int32_t TClustalWEngine::PairAlign() {
         break;
       case TProteinMatrix::gonnet:
         table = &ClustalMatrixTable("GON250MT");
-        st.IntScale = 10;
+        St.IntScale = 10;
         break;
       case TProteinMatrix::identity:
         table = &ClustalMatrixTable("IDMAT");
         break;
     }
-    st.GapOpen = static_cast<float>(FSettings.PairwiseProteinGapOpening);
-    st.GapExt = FSettings.PairwiseProteinGapExtension;
+    St.GapOpen = static_cast<float>(S.PairwiseProteinGapOpening);
+    St.GapExt = static_cast<float>(S.PairwiseProteinGapExtension);
   }
-  const TClustalXref& xref = st.Dna ? NucleotideOrderToCode() : ProteinOrderToCode();
-  if (GetClustalMatrix(*table, xref, st.Mat, true, static_cast<int32_t>(st.IntScale), st.AverageMismatch) == 0)
-    return -1;
+  const TClustalXref& xref = St.Dna ? NucleotideOrderToCode() : ProteinOrderToCode();
+  if (GetClustalMatrix(*table, xref, St.Mat, true, static_cast<int32_t>(St.IntScale), St.AverageMismatch) == 0)
+    return false;
   // Transitions score as mismatches here. clustalw 2.1 gives the transition
   // weight instead to the pairs whose codes are the places of A-G, C-T and
   // C-U in the nucleotide order (A-E, C-M and C-N); so does this stage, whose
   // pairwise identities (and so guide trees) are clustalw's.
-  if (st.Dna) {
-    const int32_t ts = static_cast<int32_t>(FSettings.TransitionWeight * st.Mat[0][0]);
+  if (St.Dna) {
+    const int32_t ts = static_cast<int32_t>(S.TransitionWeight * St.Mat[0][0]);
     for (auto [x, y] : {std::pair{'A', 'G'}, {'C', 'T'}, {'C', 'U'}}) {
       const size_t a = ClustalNucleotideOrder.find(x), b = ClustalNucleotideOrder.find(y);
-      st.Mat[a][b] = st.Mat[b][a] = ts;
+      St.Mat[a][b] = St.Mat[b][a] = ts;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool ClustalPairGapPenalties(const TClustalEngineSettings& Settings, int32_t N, int32_t M, int32_t& Open,
+                             int32_t& Extend) {
+  TPairStage st;
+  if (!SetUpPairStage(Settings, st)) return false;
+  PairPenalties(st, N, M, Open, Extend);
+  return true;
+}
+
+int32_t TClustalWEngine::PairAlign() {
+  const int32_t n = FSeqCount;
+  if (n < 2) return 0;
+  TPairStage st;
+  st.Codes = &FCodes;
+  st.Lengths = &FSeqLengths;
+  if (!SetUpPairStage(FSettings, st)) return -1;
   int32_t maxLen = 0;
   st.Residues.resize(n);
   for (int32_t i = 0; i < n; ++i) {
