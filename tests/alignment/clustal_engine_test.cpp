@@ -177,8 +177,9 @@ TEST_P(ClustalSimulatedSet, AlignsAsClustalwRowForRow) {
     EXPECT_EQ(wrong, 0) << "pairwise scores unlike clustalw's";
   }
   e.MakeGuideTree();
-  if (std::string(set.Variant) == "default")
+  if (std::string(set.Variant) == "default") {
     ASSERT_NO_FATAL_FAILURE(ExpectGuideTreeSplits(e, "sim/" + std::string(set.Name), data.Names, true));
+  }
   ASSERT_EQ(e.MAlign(), static_cast<int32_t>(data.Rows.size()));
   const auto out = e.AlignedSequences();
   ASSERT_EQ(out.size(), clustalw.Rows.size());
@@ -211,10 +212,11 @@ TEST(ClustalEngine, VectorLanesGiveTheOnePairResults) {
       for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j < n; ++j)
           cells.push_back(i == j ? 0.0 : e.PairIdentity(i, j) + 1000 * e.DistanceTable()[i][j]);
-      if (lanes == 1)
+      if (lanes == 1) {
         onePair = cells;
-      else
+      } else {
         EXPECT_EQ(cells, onePair) << set.Name << ", lanes " << lanes;
+      }
       e.MakeGuideTree();
       ASSERT_EQ(e.MAlign(), n);
       EXPECT_EQ(e.AlignedSequences(), clustalw.Rows) << set.Name << ", lanes " << lanes;
@@ -383,7 +385,9 @@ TEST(ClustalEngine, PairwiseGapValuesAsClustalwScalesThem) {
     (c.Dna ? s.PairwiseDNAGapExtension : s.PairwiseProteinGapExtension) = c.Ext;
     int32_t open = 0, ext = 0;
     ASSERT_TRUE(ClustalPairGapPenalties(s, 100, 120, open, ext));
-    if (c.WantOpen >= 0) EXPECT_EQ(open, c.WantOpen) << c.Open << " / " << c.Ext;
+    if (c.WantOpen >= 0) {
+      EXPECT_EQ(open, c.WantOpen) << c.Open << " / " << c.Ext;
+    }
     EXPECT_EQ(ext, c.WantExt) << c.Open << " / " << c.Ext;
   }
 }
@@ -406,7 +410,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TDiffSet{"pairwise_ext_blosum", false, "-PWMATRIX=BLOSUM -PWGAPEXT=0.29"},
                       TDiffSet{"pairwise_open_id_even", false, "-PWMATRIX=ID -PWGAPOPEN=16.31 -PWGAPEXT=1.15"},
                       TDiffSet{"pairwise_open_clustalw_matrix", true,
-                               "-PWDNAMATRIX=CLUSTALW -PWGAPOPEN=49.97 -PWGAPEXT=4.49"}),
+                               "-PWDNAMATRIX=CLUSTALW -PWGAPOPEN=49.97 -PWGAPEXT=4.49"},
+                      TDiffSet{"profile_single", true, "-GAPOPEN=2"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -170,11 +170,15 @@ void CalcPrf1(std::vector<int32_t>& Profile, const std::vector<std::vector<uint8
     }
     w.fill(0);
     for (int32_t r = 0; r < n; ++r) w[Rows[r][p]] += Weights[r];
-    const double scale = static_cast<double>(n - Gaps[p]) / n;
+    // In single precision, as clustalw 2.1 computes it: a score that is whole
+    // as a fraction (9500 / 12 x 3 / 5 = 475) stays whole there, where double
+    // falls just short (474.99999999999994) and truncates one lower.
+    const float scale = static_cast<float>(n - Gaps[p]) / static_cast<float>(n);
     for (int32_t c : ProfileCodes) {
       int64_t s = 0;
       for (int32_t d : ProfileCodes) s += w[d] * Mat[d][c];
-      row[c] = SafeTrunc(static_cast<double>(s) / static_cast<double>(sum2) * scale);
+      const float mean = static_cast<float>(s) / static_cast<float>(sum2);
+      row[c] = SafeTrunc(mean * scale);
     }
   }
 }
