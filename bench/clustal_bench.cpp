@@ -6,6 +6,7 @@
 // are the same).
 //
 //   build/bench/bench_clustal --benchmark_filter='protein_100'
+//   build/bench/bench_clustal --benchmark_filter='lanes'   (1, 8, 16 lanes)
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +36,7 @@ std::vector<std::string> ReadRows(const std::string& Name) {
   return rows;
 }
 
-void BM_ClustalAlign(benchmark::State& State, const char* Set, bool Dna, int32_t Threads) {
+void BM_ClustalAlign(benchmark::State& State, const char* Set, bool Dna, int32_t Threads, int32_t Lanes = 0) {
   const auto rows = ReadRows(Set);
   if (rows.size() < 2) {
     State.SkipWithError("simulated set missing: run Rscript bench/clustal_simulate.R");
@@ -45,7 +46,9 @@ void BM_ClustalAlign(benchmark::State& State, const char* Set, bool Dna, int32_t
     TClustalEngineHooks hooks;
     // clustalw carries on past its divergence warning; so does the benchmark.
     hooks.ContinueAfterWarning = [](const std::string&) { return true; };
-    TClustalWEngine e(ClustalEngineSettingsFrom(TClustalSettings{}, Dna, Threads), hooks);
+    TClustalEngineSettings settings = ClustalEngineSettingsFrom(TClustalSettings{}, Dna, Threads);
+    settings.VectorLanes = Lanes;
+    TClustalWEngine e(settings, hooks);
     e.SetSeqArray(rows);
     std::vector<std::string> out;
     std::string err;
@@ -59,7 +62,7 @@ void BM_ClustalAlign(benchmark::State& State, const char* Set, bool Dna, int32_t
   }
   State.counters["threads"] = Threads > 0 ? Threads : GetNoOfProcessors();
   // The vector width the pairwise stage uses here: 32-bit lanes x 32.
-  State.counters["vector_bits"] = ClustalVectorLanes() * 32;
+  State.counters["vector_bits"] = (Lanes > 0 ? Lanes : ClustalVectorLanes()) * 32;
   State.counters["peak_MB"] = GetPeakWorkingSetSizeMB();
 }
 
@@ -68,11 +71,20 @@ void BM_ClustalAlign(benchmark::State& State, const char* Set, bool Dna, int32_t
   BENCHMARK_CAPTURE(BM_ClustalAlign, set##_four_threads, #set, dna, 4)->Unit(benchmark::kSecond)->Iterations(1); \
   BENCHMARK_CAPTURE(BM_ClustalAlign, set##_all_cores, #set, dna, 0)->Unit(benchmark::kSecond)->Iterations(1)
 
+// One core with the pairwise lanes forced: 16 lanes on an AVX2 processor
+// run as two halves of 8 and should cost about what 8 lanes cost.
+#define CLUSTAL_LANES_CASE(set, dna)                                                                              \
+  BENCHMARK_CAPTURE(BM_ClustalAlign, set##_lanes1, #set, dna, 1, 1)->Unit(benchmark::kSecond)->Iterations(1);   \
+  BENCHMARK_CAPTURE(BM_ClustalAlign, set##_lanes8, #set, dna, 1, 8)->Unit(benchmark::kSecond)->Iterations(1);   \
+  BENCHMARK_CAPTURE(BM_ClustalAlign, set##_lanes16, #set, dna, 1, 16)->Unit(benchmark::kSecond)->Iterations(1)
+
 CLUSTAL_CASE(protein_100, false);
 CLUSTAL_CASE(protein_250, false);
 CLUSTAL_CASE(protein_500, false);
 CLUSTAL_CASE(dna_100, true);
 CLUSTAL_CASE(dna_250, true);
 CLUSTAL_CASE(dna_500, true);
+CLUSTAL_LANES_CASE(protein_250, false);
+CLUSTAL_LANES_CASE(dna_100, true);
 
 }  // namespace

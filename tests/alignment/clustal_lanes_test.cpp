@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -171,6 +172,42 @@ TEST(ClustalLanes, BatchesGiveTheOnePairEnds) {
               << lanes << " lanes, alphabet " << alphabet << ", lane " << l << " of " << count;
         }
       }
+}
+
+// The two primitives of 16 lanes as each instruction set's file builds them:
+// whether any lane is set (each lane alone, the sign bit alone, none), and a
+// gather whose indices differ in every lane, those of the upper half too.
+void ExpectSixteenLanePrimitives(const TClustalLanePrimitives& P) {
+  std::vector<int32_t> values(16, 0);
+  EXPECT_FALSE(P.Any16(values.data()));
+  for (int32_t l = 0; l < 16; ++l)
+    for (const int32_t v : {1, -1, INT32_MIN}) {
+      values.assign(16, 0);
+      values[l] = v;
+      EXPECT_TRUE(P.Any16(values.data())) << "lane " << l << " = " << v;
+    }
+  std::vector<int32_t> base(1024);
+  for (int32_t k = 0; k < 1024; ++k) base[k] = k * 7919 % 1000003 - 500000;
+  std::mt19937 rng(16);
+  std::uniform_int_distribution<int32_t> at(0, 1023);
+  for (int32_t round = 0; round < 50; ++round) {
+    std::vector<int32_t> index(16), got(16, 0);
+    for (int32_t& i : index) i = at(rng);
+    P.Gather16(base.data(), index.data(), got.data());
+    for (int32_t l = 0; l < 16; ++l) EXPECT_EQ(got[l], base[index[l]]) << "lane " << l << ", index " << index[l];
+  }
+}
+
+TEST(ClustalLanes, SixteenLanePrimitivesAsTwoHalves) {
+  const TClustalLanePrimitives p = ClustalLanePrimitives(false);
+  if (!p.Any16) GTEST_SKIP() << "no AVX2 on this processor";
+  ExpectSixteenLanePrimitives(p);
+}
+
+TEST(ClustalLanes, SixteenLanePrimitivesWithAvx512) {
+  const TClustalLanePrimitives p = ClustalLanePrimitives(true);
+  if (!p.Any16) GTEST_SKIP() << "no AVX-512 on this processor";
+  ExpectSixteenLanePrimitives(p);
 }
 
 }  // namespace

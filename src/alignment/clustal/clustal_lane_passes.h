@@ -1,10 +1,13 @@
 #pragma once
-// The vector passes of the pairwise stage, written once for L lanes over
-// GCC's vector extensions and instantiated by the files compiled for one
-// instruction set (clustal_lanes_avx2.cpp: 8 and 16 lanes, the 16 running as
-// two halves; clustal_lanes_avx512.cpp: 16). So the 16-lane code an AVX-512
-// processor runs is the code the tests run on an AVX2 one. Internal linkage
-// keeps the copies of the files apart.
+// The vector passes of the pairwise stage, written once for L lanes and
+// instantiated by the files compiled for one instruction set
+// (clustal_lanes_avx2.cpp: 8 and 16 lanes; clustal_lanes_avx512.cpp: 16).
+// A 16-lane vector is one 512-bit register with AVX-512 and two 256-bit
+// halves kept in registers without it (TPair), so the tests run the 16-lane
+// passes an AVX-512 processor runs on an AVX2 one too, at about the cost of 8
+// lanes. Internal linkage keeps the copies of the files apart,
+// and the passes call nothing but these inline helpers and the intrinsics
+// (see clustal_lane_jobs.h).
 //
 // Every lane gets, cell by cell, the value the scalar passes give it (the same
 // recurrences in integer arithmetic), so every width gives the same results.
@@ -15,390 +18,356 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
-#include <bit>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
-#include "alignment/clustal/clustal_lanes.h"
-
-// A 16-lane vector in a file compiled for AVX2 only passes between functions
-// inlined into one another, never across a call.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
+#include "alignment/clustal/clustal_lane_jobs.h"
 
 namespace zova::clustal_lanes {
 namespace {
 
 template <int32_t L>
-struct TVecOf {
+struct TNativeOf {
   typedef int32_t Type __attribute__((vector_size(4 * L)));
 };
-// L lanes of 32 bits; arithmetic and comparisons work lane by lane, a
-// comparison giving -1 (true) or 0 in each lane.
+// L lanes of 32 bits in one register; arithmetic and comparisons work lane by
+// lane, a comparison giving -1 (true) or 0 in each lane.
+template <int32_t L>
+using TNative = typename TNativeOf<L>::Type;
+using TVec8 = TNative<8>;
+
+// Sixteen lanes as two halves of eight, lanes 0-7 first (the memory layout of
+// a 16-lane vector), with the operators the passes use; memory is read and
+// written half by half (Load, Store), which keeps both halves in registers.
+struct TPair {
+  TVec8 Lo, Hi;
+  [[gnu::always_inline]] int32_t operator[](int32_t I) const { return I < 8 ? Lo[I] : Hi[I - 8]; }
+};
+#define ZOVA_LANE_PAIR_OP(op)                                                                          \
+  [[gnu::always_inline]] inline TPair operator op(TPair A, TPair B) { return {A.Lo op B.Lo, A.Hi op B.Hi}; } \
+  [[gnu::always_inline]] inline TPair operator op(TPair A, int32_t B) { return {A.Lo op B, A.Hi op B}; }
+ZOVA_LANE_PAIR_OP(+)
+ZOVA_LANE_PAIR_OP(-)
+ZOVA_LANE_PAIR_OP(&)
+ZOVA_LANE_PAIR_OP(|)
+ZOVA_LANE_PAIR_OP(>)
+ZOVA_LANE_PAIR_OP(>=)
+ZOVA_LANE_PAIR_OP(<=)
+ZOVA_LANE_PAIR_OP(!=)
+#undef ZOVA_LANE_PAIR_OP
+[[gnu::always_inline]] inline TPair operator~(TPair A) { return {~A.Lo, ~A.Hi}; }
+[[gnu::always_inline]] inline TPair& operator+=(TPair& A, int32_t B) { return A = A + B; }
+[[gnu::always_inline]] inline TPair& operator-=(TPair& A, TPair B) { return A = A - B; }
+[[gnu::always_inline]] inline TPair& operator&=(TPair& A, TPair B) { return A = A & B; }
+
+// The L-lane vector of this file's instruction set: without AVX-512, 16
+// lanes are a TPair.
+template <int32_t L>
+struct TVecOf {
+  using Type = TNative<L>;
+};
+#ifndef __AVX512F__
+template <>
+struct TVecOf<16> {
+  using Type = TPair;
+};
+#endif
 template <int32_t L>
 using TVec = typename TVecOf<L>::Type;
+
+// Mask ? A : B lane by lane.
+[[gnu::always_inline]] inline TVec8 Select(TVec8 Mask, TVec8 A, TVec8 B) { return Mask ? A : B; }
+[[gnu::always_inline]] inline TPair Select(TPair Mask, TPair A, TPair B) {
+  return {Select(Mask.Lo, A.Lo, B.Lo), Select(Mask.Hi, A.Hi, B.Hi)};
+}
+#ifdef __AVX512F__
+[[gnu::always_inline]] inline TNative<16> Select(TNative<16> Mask, TNative<16> A, TNative<16> B) {
+  return Mask ? A : B;
+}
+#endif
+
+// Written as the comparison itself, so that it compiles to one max instruction.
+[[gnu::always_inline]] inline TVec8 Max(TVec8 A, TVec8 B) { return A > B ? A : B; }
+[[gnu::always_inline]] inline TPair Max(TPair A, TPair B) { return {Max(A.Lo, B.Lo), Max(A.Hi, B.Hi)}; }
+#ifdef __AVX512F__
+[[gnu::always_inline]] inline TNative<16> Max(TNative<16> A, TNative<16> B) { return A > B ? A : B; }
+#endif
 
 template <int32_t L>
 [[gnu::always_inline]] inline TVec<L> Splat(int32_t X) {
   return TVec<L>{} + X;
 }
 
-template <int32_t L>
-[[gnu::always_inline]] inline TVec<L> Max(TVec<L> A, TVec<L> B) {
-  return A > B ? A : B;
-}
-
+// The L values at P (64-byte aligned), and back.
 template <int32_t L>
 [[gnu::always_inline]] inline TVec<L> Load(const int32_t* P) {
-  return *reinterpret_cast<const TVec<L>*>(P);
+  if constexpr (__is_same(TVec<L>, TPair))
+    return TPair{*reinterpret_cast<const TVec8*>(P), *reinterpret_cast<const TVec8*>(P + 8)};
+  else
+    return *reinterpret_cast<const TVec<L>*>(P);
+}
+template <int32_t L>
+[[gnu::always_inline]] inline void Store(int32_t* P, TVec<L> V) {
+  if constexpr (__is_same(TVec<L>, TPair)) {
+    *reinterpret_cast<TVec8*>(P) = V.Lo;
+    *reinterpret_cast<TVec8*>(P + 8) = V.Hi;
+  } else {
+    *reinterpret_cast<TVec<L>*>(P) = V;
+  }
 }
 
 template <int32_t L, size_t... I>
-[[gnu::always_inline]] inline TVec<L> ShiftUpBy(TVec<L> V, TVec<L> Low, std::index_sequence<I...>) {
+[[gnu::always_inline]] inline TNative<L> ShiftUpBy(TNative<L> V, TNative<L> Low, std::index_sequence<I...>) {
   return __builtin_shufflevector(V, Low, (I == 0 ? L : static_cast<int32_t>(I) - 1)...);
 }
 
 // V moved up by one lane, Low entering lane 0.
-template <int32_t L>
-[[gnu::always_inline]] inline TVec<L> ShiftUp(TVec<L> V, int32_t Low) {
-  return ShiftUpBy<L>(V, Splat<L>(Low), std::make_index_sequence<L>{});
+[[gnu::always_inline]] inline TVec8 ShiftUp(TVec8 V, int32_t Low) {
+  return ShiftUpBy<8>(V, TVec8{} + Low, std::make_index_sequence<8>{});
 }
-
-[[gnu::always_inline]] inline TVec<8> LowHalf(TVec<16> V) {
-  return __builtin_shufflevector(V, V, 0, 1, 2, 3, 4, 5, 6, 7);
+[[gnu::always_inline]] inline TPair ShiftUp(TPair V, int32_t Low) {
+  return {ShiftUp(V.Lo, Low), __builtin_shufflevector(V.Hi, V.Lo, 15, 0, 1, 2, 3, 4, 5, 6)};
 }
-[[gnu::always_inline]] inline TVec<8> HighHalf(TVec<16> V) {
-  return __builtin_shufflevector(V, V, 8, 9, 10, 11, 12, 13, 14, 15);
+#ifdef __AVX512F__
+[[gnu::always_inline]] inline TNative<16> ShiftUp(TNative<16> V, int32_t Low) {
+  return ShiftUpBy<16>(V, TNative<16>{} + Low, std::make_index_sequence<16>{});
 }
+#endif
 
 // Whether any lane of a comparison's result is true.
-template <int32_t L>
-[[gnu::always_inline]] inline bool Any(TVec<L> M) {
-  static_assert(L == 8 || L == 16);
-  if constexpr (L == 8) {
-    const __m256i m = std::bit_cast<__m256i>(M);
-    return !_mm256_testz_si256(m, m);
-  } else {
-#ifdef __AVX512F__
-    const __m512i m = std::bit_cast<__m512i>(M);
-    return _mm512_test_epi32_mask(m, m) != 0;
-#else
-    return Any<8>(LowHalf(M) | HighHalf(M));
-#endif
-  }
+[[gnu::always_inline]] inline bool Any(TVec8 M) {
+  const __m256i m = __builtin_bit_cast(__m256i, M);
+  return !_mm256_testz_si256(m, m);
 }
+[[gnu::always_inline]] inline bool Any(TPair M) { return Any(M.Lo | M.Hi); }
+#ifdef __AVX512F__
+[[gnu::always_inline]] inline bool Any(TNative<16> M) {
+  const __m512i m = __builtin_bit_cast(__m512i, M);
+  return _mm512_test_epi32_mask(m, m) != 0;
+}
+#endif
 
 // Base[Index] in each lane.
-template <int32_t L>
-[[gnu::always_inline]] inline TVec<L> Gather(const int32_t* Base, TVec<L> Index) {
-  static_assert(L == 8 || L == 16);
-  if constexpr (L == 8) {
-    return std::bit_cast<TVec<8>>(_mm256_i32gather_epi32(Base, std::bit_cast<__m256i>(Index), 4));
-  } else {
+[[gnu::always_inline]] inline TVec8 Gather(const int32_t* Base, TVec8 Index) {
+  return __builtin_bit_cast(TVec8, _mm256_i32gather_epi32(Base, __builtin_bit_cast(__m256i, Index), 4));
+}
+[[gnu::always_inline]] inline TPair Gather(const int32_t* Base, TPair Index) {
+  return {Gather(Base, Index.Lo), Gather(Base, Index.Hi)};
+}
 #ifdef __AVX512F__
-    return std::bit_cast<TVec<16>>(_mm512_i32gather_epi32(std::bit_cast<__m512i>(Index), Base, 4));
-#else
-    const TVec<8> lo = Gather<8>(Base, LowHalf(Index)), hi = Gather<8>(Base, HighHalf(Index));
-    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+[[gnu::always_inline]] inline TNative<16> Gather(const int32_t* Base, TNative<16> Index) {
+  const __m512i index = __builtin_bit_cast(__m512i, Index);
+  return __builtin_bit_cast(TNative<16>, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, index, Base, 4));
+}
 #endif
-  }
-}
-
-// The first 64-byte boundary in a buffer allocated 16 values longer.
-inline int32_t* Aligned64(int32_t* P) {
-  return reinterpret_cast<int32_t*>((reinterpret_cast<uintptr_t>(P) + 63) & ~static_cast<uintptr_t>(63));
-}
-
-// Lays out a batch of the forward pass: a score profile (per code of the
-// first sequence, per column, per lane: the score against that lane's
-// residue) and the two score rows, each L values per column. Returns the
-// longest second sequence.
-template <int32_t L>
-int32_t PrepareBatch(const TClustalScoreMatrix& Mat, TClustalLaneScratch& S, const uint8_t* a, int32_t n,
-                     const uint8_t* const* bs, const int32_t* ms, int32_t count, int32_t*& Prof, int32_t*& HH,
-                     int32_t*& DD, size_t& Width) {
-  int32_t maxm = 0;
-  for (int32_t l = 0; l < count; ++l) maxm = std::max(maxm, ms[l]);
-  S.Slot.assign(ClustalMatrixSide, -1);
-  int32_t slots = 0;
-  for (int32_t i = 1; i <= n; ++i)
-    if (S.Slot[a[i] & 31] < 0) S.Slot[a[i] & 31] = static_cast<int8_t>(slots++);
-  Width = static_cast<size_t>(maxm + 1) * L;
-  S.Prof.assign(static_cast<size_t>(slots) * Width + 16, 0);
-  Prof = Aligned64(S.Prof.data());
-  for (int32_t c = 0; c < ClustalMatrixSide; ++c) {
-    if (S.Slot[c] < 0) continue;
-    int32_t* prof = Prof + S.Slot[c] * Width;
-    const int32_t* mrow = Mat[c].data();
-    for (int32_t l = 0; l < count; ++l)
-      for (int32_t j = 1; j <= ms[l]; ++j) prof[static_cast<size_t>(j) * L + l] = mrow[bs[l][j]];
-  }
-  S.HH.assign(Width + 16, 0);
-  S.DD.assign(Width + 16, 0);
-  HH = Aligned64(S.HH.data());
-  DD = Aligned64(S.DD.data());
-  return maxm;
-}
 
 // The forward passes of up to L pairs that share their first sequence, one
 // pair per lane: every lane walks its own pair cell by cell in the scalar
 // pass's order and keeps the first cell of its highest score. Cells beyond a
 // lane's own length are computed but never taken.
 template <int32_t L>
-void ForwardLanes(const TClustalScoreMatrix& Mat, TClustalLaneScratch& S, const uint8_t* a, int32_t n,
-                  const uint8_t* const* bs, const int32_t* ms, const int32_t* gs, int32_t gh, int32_t count,
-                  TClustalLocalEnd* out) {
+void ForwardLanes(const TClustalForwardJob& J) {
   using V = TVec<L>;
-  int32_t *profBase, *hhRow, *ddRow;
-  size_t width;
-  const int32_t maxm = PrepareBatch<L>(Mat, S, a, n, bs, ms, count, profBase, hhRow, ddRow, width);
-  alignas(64) int32_t gl[L] = {}, ml[L] = {};
-  for (int32_t l = 0; l < count; ++l) {
-    gl[l] = gs[l];
-    ml[l] = ms[l];
+  // The job's fields held apart: the rows written below could alias them.
+  int32_t* const HH = J.HH;
+  int32_t* const DD = J.DD;
+  const uint8_t* const a = J.A;
+  const int8_t* const slot = J.Slot;
+  const int32_t* const profBase = J.Prof;
+  const size_t width = J.Width;
+  const int32_t n = J.N, maxm = J.MaxM, count = J.Count;
+  const uint8_t* const* const bs = J.B;
+  const int32_t* const ms = J.M;
+  for (int32_t c = 0; c < 32; ++c) {
+    if (slot[c] < 0) continue;
+    int32_t* pc = J.Prof + slot[c] * width;
+    const int32_t* mrow = J.Mat + c * 32;
+    for (int32_t l = 0; l < count; ++l) {
+      const uint8_t* b = bs[l];
+      for (int32_t j = 1, m = ms[l]; j <= m; ++j) pc[j * L + l] = mrow[b[j]];
+    }
   }
-  const V g = Load<L>(gl), lenv = Load<L>(ml);
-  const V ghv = Splat<L>(gh), gsum = g + ghv, zero = V{}, ng = zero - g;
-  V* HH = reinterpret_cast<V*>(hhRow);
-  V* DD = reinterpret_cast<V*>(ddRow);
+  const V g = Load<L>(J.G), lenv = Load<L>(J.M);
+  const V ghv = Splat<L>(J.GH), gsum = g + ghv, zero = V{}, ng = zero - g;
   for (int32_t j = 0; j <= maxm; ++j) {
-    HH[j] = zero;
-    DD[j] = ng;
+    Store<L>(HH + j * L, zero);
+    Store<L>(DD + j * L, ng);
   }
   V best = zero, se1 = zero, se2 = zero;
   for (int32_t i = 1; i <= n; ++i) {
     V hh = zero, p = zero, f = ng, jv = zero;
-    const V* prof = reinterpret_cast<const V*>(profBase + S.Slot[a[i] & 31] * width);
+    const int32_t* prof = profBase + slot[a[i] & 31] * width;
     const V iv = Splat<L>(i);
     for (int32_t j = 1; j <= maxm; ++j) {
       jv += 1;
-      f = Max<L>(f - ghv, hh - gsum);
-      const V hj = HH[j];
-      const V d = Max<L>(DD[j] - ghv, hj - gsum);
-      DD[j] = d;
-      const V h = Max<L>(Max<L>(p + prof[j], f), Max<L>(d, zero));
+      f = Max(f - ghv, hh - gsum);
+      const V hj = Load<L>(HH + j * L);
+      const V d = Max(Load<L>(DD + j * L) - ghv, hj - gsum);
+      Store<L>(DD + j * L, d);
+      const V h = Max(Max(p + Load<L>(prof + j * L), f), Max(d, zero));
       p = hj;
-      HH[j] = h;
+      Store<L>(HH + j * L, h);
       hh = h;
       const V take = (jv <= lenv) & (h > best);
-      best = take ? h : best;
-      se1 = take ? iv : se1;
-      se2 = take ? jv : se2;
+      best = Select(take, h, best);
+      se1 = Select(take, iv, se1);
+      se2 = Select(take, jv, se2);
     }
   }
-  for (int32_t l = 0; l < count; ++l) out[l] = TClustalLocalEnd{best[l], se1[l], se2[l]};
+  for (int32_t l = 0; l < L; ++l) {
+    J.Best[l] = best[l];
+    J.Se1[l] = se1[l];
+    J.Se2[l] = se2[l];
+  }
 }
-
-// The set-up of the reverse passes of a batch: each lane's gap opening, best
-// score and end, the codes of its rows (32 x the code at i = Se1 - r) and
-// columns (the code at j = Se2 - c), and the H and D columns at -1. On: -1 in
-// the lanes with a cell to walk back from.
-template <int32_t L>
-struct TReverseLanes {
-  alignas(64) int32_t G[L] = {}, Best[L] = {}, Rows[L] = {}, Cols[L] = {}, E1[L] = {}, E2[L] = {}, On[L] = {};
-  int32_t MaxR = 0, MaxC = 0;
-  bool AnyOn = false;
-  int32_t* RowIdx = nullptr;
-  int32_t* ColIdx = nullptr;
-  int32_t* H = nullptr;
-  int32_t* D = nullptr;
-
-  TReverseLanes(TClustalLaneScratch& S, const uint8_t* a, const uint8_t* const* bs, const int32_t* gs, int32_t count,
-                TClustalLocalEnd* ends) {
-    for (int32_t l = 0; l < count; ++l) {
-      G[l] = gs[l];
-      Best[l] = ends[l].Best;
-      Rows[l] = E1[l] = ends[l].Se1;
-      Cols[l] = E2[l] = ends[l].Se2;
-      if (Rows[l] > 0 && Cols[l] > 0) {
-        On[l] = -1;
-        AnyOn = true;
-      }
-      MaxR = std::max(MaxR, Rows[l]);
-      MaxC = std::max(MaxC, Cols[l]);
-    }
-    if (!AnyOn) {
-      for (int32_t l = 0; l < count; ++l) ends[l].Sb1 = ends[l].Sb2 = 1;
-      return;
-    }
-    S.Prof.assign(static_cast<size_t>(MaxR + MaxC) * L + 32, 0);
-    RowIdx = Aligned64(S.Prof.data());
-    ColIdx = RowIdx + static_cast<size_t>(MaxR) * L;
-    for (int32_t l = 0; l < count; ++l) {
-      for (int32_t r = 0; r < Rows[l]; ++r) RowIdx[static_cast<size_t>(r) * L + l] = a[Rows[l] - r] * ClustalMatrixSide;
-      for (int32_t c = 0; c < Cols[l]; ++c) ColIdx[static_cast<size_t>(c) * L + l] = bs[l][Cols[l] - c];
-    }
-    S.HH.assign(static_cast<size_t>(MaxC) * L + 16, -1);
-    S.DD.assign(static_cast<size_t>(MaxC) * L + 16, -1);
-    H = Aligned64(S.HH.data());
-    D = Aligned64(S.DD.data());
-  }
-};
 
 // The reverse passes of a batch, one pair per lane, each lane walking back
 // from its own end in the scalar order and stopping where the scalar pass
 // stops (at the first cell that reaches its best). Scores come from the
 // matrix by gathered indices (first code x 32 + second code).
 template <int32_t L>
-void ReverseLanes(const TClustalScoreMatrix& Mat, TClustalLaneScratch& S, const uint8_t* a, const uint8_t* const* bs,
-                  const int32_t* gs, int32_t gh, int32_t count, TClustalLocalEnd* ends) {
+void ReverseLanes(const TClustalReverseJob& J) {
   using V = TVec<L>;
-  const TReverseLanes<L> lanes(S, a, bs, gs, count, ends);
-  if (!lanes.AnyOn) return;
-  const int32_t maxR = lanes.MaxR, maxC = lanes.MaxC;
-  V* HH = reinterpret_cast<V*>(lanes.H);
-  V* DD = reinterpret_cast<V*>(lanes.D);
+  int32_t* const HH = J.H;
+  int32_t* const DD = J.D;
+  const int32_t* const mat = J.Mat;
+  const int32_t* const rowIdx = J.RowIdx;
+  const int32_t* const colIdx = J.ColIdx;
+  const int32_t maxR = J.MaxR, maxC = J.MaxC;
+  {
+    int32_t* const rowOut = J.RowIdx;
+    int32_t* const colOut = J.ColIdx;
+    const uint8_t* const a = J.A;
+    const uint8_t* const* const bs = J.B;
+    const int32_t* const e1s = J.Se1;
+    const int32_t* const e2s = J.Se2;
+    for (int32_t l = 0, count = J.Count; l < count; ++l) {
+      const int32_t e1 = e1s[l], e2 = e2s[l];
+      const uint8_t* const b = bs[l];
+      for (int32_t r = 0; r < e1; ++r) rowOut[r * L + l] = a[e1 - r] * 32;
+      for (int32_t c = 0; c < e2; ++c) colOut[c * L + l] = b[e2 - c];
+    }
+  }
   const V minus1 = Splat<L>(-1), zero = V{};
-  const V ghv = Splat<L>(gh), gsum = Load<L>(lanes.G) + ghv;
-  const V bestv = Load<L>(lanes.Best), rowsv = Load<L>(lanes.Rows), colsv = Load<L>(lanes.Cols);
-  const V se1v = Load<L>(lanes.E1), se2v = Load<L>(lanes.E2);
-  const int32_t* mat = Mat[0].data();
-  V active = Load<L>(lanes.On), cost = zero, sb1 = zero + 1, sb2 = zero + 1;
+  const V ghv = Splat<L>(J.GH), gsum = Load<L>(J.G) + ghv;
+  const V bestv = Load<L>(J.Best), se1v = Load<L>(J.Se1), se2v = Load<L>(J.Se2);
+  V active = Load<L>(J.On), cost = zero, sb1 = zero + 1, sb2 = zero + 1;
   for (int32_t r = 0; r < maxR; ++r) {
     // Lanes whose rows are used up are finished.
-    active &= rowsv > r;
-    if (!Any<L>(active)) break;
+    active &= se1v > r;
+    if (!Any(active)) break;
     V hh = minus1, f = minus1, p = r == 0 ? zero : minus1;
-    const V ri = Load<L>(lanes.RowIdx + static_cast<size_t>(r) * L);
+    const V ri = Load<L>(rowIdx + static_cast<size_t>(r) * L);
     const V iv = se1v - r;
     V cv = minus1;
     for (int32_t c = 0; c < maxC; ++c) {
       cv += 1;
-      f = Max<L>(f - ghv, hh - gsum);
-      const V hc = HH[c];
-      const V d = Max<L>(DD[c] - ghv, hc - gsum);
-      DD[c] = d;
-      const V sc = Gather<L>(mat, ri + Load<L>(lanes.ColIdx + static_cast<size_t>(c) * L));
-      hh = Max<L>(Max<L>(p + sc, f), d);
+      f = Max(f - ghv, hh - gsum);
+      const V hc = Load<L>(HH + c * L);
+      const V d = Max(Load<L>(DD + c * L) - ghv, hc - gsum);
+      Store<L>(DD + c * L, d);
+      const V sc = Gather(mat, ri + Load<L>(colIdx + static_cast<size_t>(c) * L));
+      hh = Max(Max(p + sc, f), d);
       p = hc;
-      HH[c] = hh;
-      const V take = active & (colsv > cv) & (hh > cost);
-      if (Any<L>(take)) {
-        cost = take ? hh : cost;
-        sb1 = take ? iv : sb1;
-        sb2 = take ? se2v - cv : sb2;
+      Store<L>(HH + c * L, hh);
+      const V take = active & (se2v > cv) & (hh > cost);
+      if (Any(take)) {
+        cost = Select(take, hh, cost);
+        sb1 = Select(take, iv, sb1);
+        sb2 = Select(take, se2v - cv, sb2);
         // A lane that reaches its best is done at this very cell.
         active &= ~(take & (cost >= bestv));
-        if (!Any<L>(active)) break;
+        if (!Any(active)) break;
       }
     }
   }
-  for (int32_t l = 0; l < count; ++l) {
-    ends[l].Sb1 = sb1[l];
-    ends[l].Sb2 = sb2[l];
+  for (int32_t l = 0; l < L; ++l) {
+    J.Sb1[l] = sb1[l];
+    J.Sb2[l] = sb2[l];
   }
 }
-
-// The scalar parts of a striped half pass: N columns dealt to the L lanes in
-// runs of Seg, column j (1-based) at lane (j - 1) / Seg of vector
-// (j - 1) % Seg.
-template <int32_t L>
-struct TStripes {
-  int32_t Seg = 0;
-  size_t Width = 0;
-  int8_t Slot[ClustalMatrixSide];
-  int32_t* Prof = nullptr;
-  int32_t* H = nullptr;
-  int32_t* E = nullptr;
-
-  // Profile rows for the codes of these rows only, and row 0:
-  // H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
-  TStripes(const TClustalScoreMatrix& Mat, int32_t G, int32_t GH, TClustalLaneScratch& S, const uint8_t* Rows,
-           int32_t Count, const uint8_t* Cols, int32_t N, int32_t EndGap)
-      : Seg((N + L - 1) / L), Width(static_cast<size_t>(Seg) * L) {
-    std::fill(Slot, Slot + ClustalMatrixSide, static_cast<int8_t>(-1));
-    int32_t slots = 0;
-    for (int32_t r = 0; r < Count; ++r)
-      if (Slot[Rows[r] & 31] < 0) Slot[Rows[r] & 31] = static_cast<int8_t>(slots++);
-    S.SProf.resize(static_cast<size_t>(slots) * Width + 16);
-    Prof = Aligned64(S.SProf.data());
-    for (int32_t c = 0; c < ClustalMatrixSide; ++c) {
-      if (Slot[c] < 0) continue;
-      int32_t* pc = Prof + Slot[c] * Width;
-      const int32_t* mrow = Mat[c].data();
-      for (int32_t k = 0; k < Seg; ++k)
-        for (int32_t l = 0; l < L; ++l) {
-          const int32_t j = l * Seg + k + 1;
-          pc[static_cast<size_t>(k) * L + l] = j <= N ? mrow[Cols[j]] : 0;
-        }
-    }
-    S.SH.resize(Width + 16);
-    S.SE.resize(Width + 16);
-    H = Aligned64(S.SH.data());
-    E = Aligned64(S.SE.data());
-    for (int32_t k = 0; k < Seg; ++k)
-      for (int32_t l = 0; l < L; ++l) {
-        const int32_t j = l * Seg + k + 1;
-        H[static_cast<size_t>(k) * L + l] = -EndGap - GH * j;
-        E[static_cast<size_t>(k) * L + l] = H[static_cast<size_t>(k) * L + l] - G;
-      }
-  }
-  const int32_t* Row(uint8_t Code) const { return Prof + Slot[Code & 31] * Width; }
-
-  // Back to column order, once the vectors are stored in H and E.
-  void ToColumns(int32_t* HOut, int32_t* DOut, int32_t N, int32_t Count, int32_t H0) const {
-    HOut[0] = Count > 0 ? H0 : 0;
-    for (int32_t j = 1; j <= N; ++j) {
-      const int32_t q = j - 1, l = q / Seg, k = q % Seg;
-      HOut[j] = H[static_cast<size_t>(k) * L + l];
-      DOut[j] = E[static_cast<size_t>(k) * L + l];
-    }
-  }
-};
 
 // The forward half of a Myers-Miller step in striped order (Farrar): a row
 // is one sweep over the Seg vectors, then the gaps along the row that cross
 // from one lane's run into the next are carried until they change nothing.
 template <int32_t L>
-void StripedLanes(const TClustalScoreMatrix& Mat, int32_t G, int32_t GH, TClustalLaneScratch& S, int32_t* H, int32_t* D,
-                  const uint8_t* Rows, int32_t Count, const uint8_t* Cols, int32_t N, int32_t EndGap) {
+void StripedLanes(const TClustalStripedJob& J) {
   using V = TVec<L>;
   constexpr int32_t NegInf = INT32_MIN / 4;
-  const TStripes<L> st(Mat, G, GH, S, Rows, Count, Cols, N, EndGap);
-  const int32_t seg = st.Seg;
-  V* vH = reinterpret_cast<V*>(st.H);
-  V* vE = reinterpret_cast<V*>(st.E);
+  const int32_t seg = J.Seg, G = J.G, GH = J.GH, count = J.Count, N = J.N, endGap = J.EndGap;
+  const int32_t* const mat = J.Mat;
+  const uint8_t* const cols = J.Cols;
+  int32_t* const vH = J.H;
+  int32_t* const vE = J.E;
+  const uint8_t* const rows = J.Rows;
+  const int8_t* const slot = J.Slot;
+  int32_t* const profBase = J.Prof;
+  const size_t width = J.Width;
+  // Profile rows for the codes of these rows only, and row 0:
+  // H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
+  for (int32_t c = 0; c < 32; ++c) {
+    if (slot[c] < 0) continue;
+    int32_t* pc = profBase + slot[c] * width;
+    const int32_t* mrow = mat + c * 32;
+    for (int32_t k = 0; k < seg; ++k)
+      for (int32_t l = 0; l < L; ++l) {
+        const int32_t j = l * seg + k + 1;
+        pc[k * L + l] = j <= N ? mrow[cols[j]] : 0;
+      }
+  }
+  for (int32_t k = 0; k < seg; ++k)
+    for (int32_t l = 0; l < L; ++l) {
+      const int32_t j = l * seg + k + 1;
+      vH[k * L + l] = -endGap - GH * j;
+      vE[k * L + l] = vH[k * L + l] - G;
+    }
   const V vgh = Splat<L>(GH), vggh = Splat<L>(G + GH), vg = Splat<L>(G), neg = Splat<L>(NegInf);
-  int32_t t = -EndGap, h0 = 0;  // H(i, 0) of the row before
-  for (int32_t r = 0; r < Count; ++r) {
+  int32_t t = -endGap, h0 = 0;  // H(i, 0) of the row before
+  for (int32_t r = 0; r < count; ++r) {
     const int32_t prevH0 = h0;
     t -= GH;
     h0 = t;
-    const V* pr = reinterpret_cast<const V*>(st.Row(Rows[r]));
+    const int32_t* pr = profBase + slot[rows[r] & 31] * width;
     // Diagonal into each lane's first column: the previous row's value left of it.
-    V diag = ShiftUp<L>(vH[seg - 1], prevH0);
+    V diag = ShiftUp(Load<L>(vH + (seg - 1) * L), prevH0);
     // F entering column 1 from column 0; other lanes get theirs in the second sweep.
-    V f = ShiftUp<L>(neg, t - G - GH);
+    V f = ShiftUp(neg, t - G - GH);
     for (int32_t k = 0; k < seg; ++k) {
-      const V hPrev = vH[k];
-      const V e = Max<L>(hPrev - vggh, vE[k] - vgh);
-      const V h = Max<L>(Max<L>(diag + pr[k], e), f);
+      const V hPrev = Load<L>(vH + k * L);
+      const V e = Max(hPrev - vggh, Load<L>(vE + k * L) - vgh);
+      const V h = Max(Max(diag + Load<L>(pr + k * L), e), f);
       diag = hPrev;
-      vH[k] = h;
-      vE[k] = e;
-      f = Max<L>(f - vgh, h - vggh);
+      Store<L>(vH + k * L, h);
+      Store<L>(vE + k * L, e);
+      f = Max(f - vgh, h - vggh);
     }
     // Gaps along the row from one lane's run into the next.
-    f = ShiftUp<L>(f, NegInf);
+    f = ShiftUp(f, NegInf);
     bool carry = true;
     for (int32_t pass = 0; pass < L && carry; ++pass) {
       for (int32_t k = 0; k < seg; ++k) {
-        const V h = vH[k];
+        const V h = Load<L>(vH + k * L);
         // Nothing left to carry once no lane's gap beats opening one here.
-        if (!Any<L>(f > h - vg)) {
+        if (!Any(f > h - vg)) {
           carry = false;
           break;
         }
-        vH[k] = Max<L>(h, f);
+        Store<L>(vH + k * L, Max(h, f));
         f -= vgh;
       }
-      f = ShiftUp<L>(f, NegInf);
+      f = ShiftUp(f, NegInf);
     }
   }
-  st.ToColumns(H, D, N, Count, h0);
+  // Back to column order.
+  int32_t* const outH = J.OutH;
+  int32_t* const outD = J.OutD;
+  outH[0] = count > 0 ? h0 : 0;
+  for (int32_t j = 1; j <= N; ++j) {
+    const int32_t q = j - 1, l = q / seg, k = q % seg;
+    outH[j] = vH[k * L + l];
+    outD[j] = vE[k * L + l];
+  }
 }
 
 // The kernels of L lanes, as clustal_lanes.cpp calls them.
@@ -407,7 +376,19 @@ TClustalLaneKernels KernelsOf() {
   return TClustalLaneKernels{ForwardLanes<L>, ReverseLanes<L>, StripedLanes<L>};
 }
 
+// The primitives of 16 lanes, for tests (on values anywhere in memory).
+bool AnyOf16(const int32_t* Values) {
+  alignas(64) int32_t v[16];
+  for (int32_t l = 0; l < 16; ++l) v[l] = Values[l];
+  return Any(Load<16>(v) != 0);
+}
+void GatherOf16(const int32_t* Base, const int32_t* Index, int32_t* Out) {
+  alignas(64) int32_t index[16], out[16];
+  for (int32_t l = 0; l < 16; ++l) index[l] = Index[l];
+  Store<16>(out, Gather(Base, Load<16>(index)));
+  for (int32_t l = 0; l < 16; ++l) Out[l] = out[l];
+}
+TClustalLanePrimitives PrimitivesOf16() { return TClustalLanePrimitives{AnyOf16, GatherOf16}; }
+
 }  // namespace
 }  // namespace zova::clustal_lanes
-
-#pragma GCC diagnostic pop

@@ -1,7 +1,10 @@
 // The pairwise stage's vector passes: the width and the instruction set are
-// picked here, the passes themselves are clustal_lane_passes.h.
+// picked here, and the buffers of each pass laid out here (the passes
+// themselves are clustal_lane_passes.h, compiled per instruction set).
 
 #include "alignment/clustal/clustal_lanes.h"
+
+#include <algorithm>
 
 #include "alignment/clustal/clustal_engine.h"
 
@@ -33,6 +36,27 @@ const TClustalLaneKernels& KernelsFor(int32_t Lanes) {
   return Lanes == 16 ? host.Of16 : host.Of8;
 }
 
+// Values on a 64-byte boundary in Buffer (allocated 16 values longer), each
+// Fill; or as they were, where the pass writes them all first.
+int32_t* LaneAligned(std::vector<int32_t>& Buffer, size_t Values, int32_t Fill) {
+  Buffer.assign(Values + 16, Fill);
+  return reinterpret_cast<int32_t*>((reinterpret_cast<uintptr_t>(Buffer.data()) + 63) & ~static_cast<uintptr_t>(63));
+}
+int32_t* LaneAligned(std::vector<int32_t>& Buffer, size_t Values) {
+  Buffer.resize(Values + 16);
+  return reinterpret_cast<int32_t*>((reinterpret_cast<uintptr_t>(Buffer.data()) + 63) & ~static_cast<uintptr_t>(63));
+}
+
+// The slot of each code of Rows[0..Count) in a profile, in order of first
+// appearance; -1 for the codes absent. Returns the number of slots.
+int32_t LaneSlots(int8_t* Slot, const uint8_t* Rows, int32_t Count) {
+  std::fill(Slot, Slot + ClustalMatrixSide, static_cast<int8_t>(-1));
+  int32_t slots = 0;
+  for (int32_t r = 0; r < Count; ++r)
+    if (Slot[Rows[r] & 31] < 0) Slot[Rows[r] & 31] = static_cast<int8_t>(slots++);
+  return slots;
+}
+
 }  // namespace
 
 int32_t ClustalPairLanes(int32_t Requested) {
@@ -44,25 +68,129 @@ int32_t ClustalPairLanes(int32_t Requested) {
 
 int32_t ClustalVectorLanes() { return ClustalPairLanes(0); }
 
+TClustalLanePrimitives ClustalLanePrimitives(bool Avx512) {
+  const TLaneHost& host = LaneHost();
+  if (Avx512) return host.Avx512 ? ClustalLanePrimitivesAvx512() : TClustalLanePrimitives{};
+  return host.Avx2 ? ClustalLanePrimitivesAvx2() : TClustalLanePrimitives{};
+}
+
+// The buffers of a batch's forward passes; the pass lays out its profile.
 void ClustalForwardLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustalLaneScratch& S, const uint8_t* A,
                          int32_t N, const uint8_t* const* Bs, const int32_t* Ms, const int32_t* Gs, int32_t GH,
                          int32_t Count, TClustalLocalEnd* Out) {
-  KernelsFor(Lanes).Forward(Mat, S, A, N, Bs, Ms, Gs, GH, Count, Out);
+  const size_t L = static_cast<size_t>(Lanes);
+  TClustalForwardJob job;
+  job.Mat = Mat[0].data();
+  job.A = A;
+  job.B = Bs;
+  job.N = N;
+  job.GH = GH;
+  job.Count = Count;
+  for (int32_t l = 0; l < Count; ++l) job.MaxM = std::max(job.MaxM, Ms[l]);
+  S.Slot.resize(ClustalMatrixSide);
+  const int32_t slots = LaneSlots(S.Slot.data(), A + 1, N);
+  job.Slot = S.Slot.data();
+  job.Width = static_cast<size_t>(job.MaxM + 1) * L;
+  job.Prof = LaneAligned(S.Prof, static_cast<size_t>(slots) * job.Width, 0);
+  job.HH = LaneAligned(S.HH, job.Width);
+  job.DD = LaneAligned(S.DD, job.Width);
+  // Per lane: opening, length, and the three results; empty lanes are 0.
+  int32_t* per = LaneAligned(S.PerLane, 5 * L, 0);
+  std::copy(Gs, Gs + Count, per);
+  std::copy(Ms, Ms + Count, per + L);
+  job.G = per;
+  job.M = per + L;
+  job.Best = per + 2 * L;
+  job.Se1 = per + 3 * L;
+  job.Se2 = per + 4 * L;
+  KernelsFor(Lanes).Forward(job);
+  for (int32_t l = 0; l < Count; ++l) Out[l] = TClustalLocalEnd{job.Best[l], job.Se1[l], job.Se2[l]};
 }
 
+// The buffers of the reverse passes; the pass lays out each lane's codes.
 void ClustalReverseLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustalLaneScratch& S, const uint8_t* A,
                          const uint8_t* const* Bs, const int32_t* Gs, int32_t GH, int32_t Count,
                          TClustalLocalEnd* Ends) {
-  KernelsFor(Lanes).Reverse(Mat, S, A, Bs, Gs, GH, Count, Ends);
+  const size_t L = static_cast<size_t>(Lanes);
+  TClustalReverseJob job;
+  job.Mat = Mat[0].data();
+  job.A = A;
+  job.B = Bs;
+  job.GH = GH;
+  job.Count = Count;
+  int32_t* per = LaneAligned(S.PerLane, 7 * L, 0);
+  int32_t *g = per, *best = per + L, *se1 = per + 2 * L, *se2 = per + 3 * L, *on = per + 4 * L;
+  bool anyOn = false;
+  for (int32_t l = 0; l < Count; ++l) {
+    g[l] = Gs[l];
+    best[l] = Ends[l].Best;
+    se1[l] = Ends[l].Se1;
+    se2[l] = Ends[l].Se2;
+    if (se1[l] > 0 && se2[l] > 0) {
+      on[l] = -1;
+      anyOn = true;
+    }
+    job.MaxR = std::max(job.MaxR, se1[l]);
+    job.MaxC = std::max(job.MaxC, se2[l]);
+  }
+  if (!anyOn) {
+    for (int32_t l = 0; l < Count; ++l) Ends[l].Sb1 = Ends[l].Sb2 = 1;
+    return;
+  }
+  job.RowIdx = LaneAligned(S.Prof, static_cast<size_t>(job.MaxR + job.MaxC) * L + 16, 0);
+  job.ColIdx = job.RowIdx + static_cast<size_t>(job.MaxR) * L;
+  job.G = g;
+  job.Best = best;
+  job.Se1 = se1;
+  job.Se2 = se2;
+  job.On = on;
+  job.H = LaneAligned(S.HH, static_cast<size_t>(job.MaxC) * L, -1);
+  job.D = LaneAligned(S.DD, static_cast<size_t>(job.MaxC) * L, -1);
+  job.Sb1 = per + 5 * L;
+  job.Sb2 = per + 6 * L;
+  KernelsFor(Lanes).Reverse(job);
+  for (int32_t l = 0; l < Count; ++l) {
+    Ends[l].Sb1 = job.Sb1[l];
+    Ends[l].Sb2 = job.Sb2[l];
+  }
 }
+
+namespace {
+
+// The buffers of a forward half pass over N columns in runs of Seg per lane.
+void StripedForward(int32_t Lanes, const TClustalScoreMatrix& Mat, int32_t G, int32_t GH, TClustalLaneScratch& S,
+                    int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols, int32_t N,
+                    int32_t EndGap) {
+  TClustalStripedJob job;
+  job.Mat = Mat[0].data();
+  job.Rows = Rows;
+  job.Cols = Cols;
+  job.Count = Count;
+  job.N = N;
+  job.Seg = (N + Lanes - 1) / Lanes;
+  job.G = G;
+  job.GH = GH;
+  job.EndGap = EndGap;
+  job.Width = static_cast<size_t>(job.Seg) * Lanes;
+  S.Slot.resize(ClustalMatrixSide);
+  const int32_t slots = LaneSlots(S.Slot.data(), Rows, Count);
+  job.Slot = S.Slot.data();
+  job.Prof = LaneAligned(S.SProf, static_cast<size_t>(slots) * job.Width);
+  job.H = LaneAligned(S.SH, job.Width);
+  job.E = LaneAligned(S.SE, job.Width);
+  job.OutH = H;
+  job.OutD = D;
+  KernelsFor(Lanes).Striped(job);
+}
+
+}  // namespace
 
 // The backward pass runs forward on reversed copies of its rows and columns.
 void ClustalStripedHalfPass(int32_t Lanes, int32_t Step, const TClustalScoreMatrix& Mat, int32_t G, int32_t GH,
                             TClustalLaneScratch& S, int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count,
                             const uint8_t* Cols, int32_t N, int32_t EndGap) {
-  const auto striped = KernelsFor(Lanes).Striped;
   if (Step > 0) {
-    striped(Mat, G, GH, S, H, D, Rows, Count, Cols, N, EndGap);
+    StripedForward(Lanes, Mat, G, GH, S, H, D, Rows, Count, Cols, N, EndGap);
     return;
   }
   // Row r is Rows[-r], column j' (1..N) is Cols[N - j'], and H'[j'] is H[N - j'].
@@ -72,7 +200,7 @@ void ClustalStripedHalfPass(int32_t Lanes, int32_t Step, const TClustalScoreMatr
   for (int32_t j = 1; j <= N; ++j) S.SCols[j] = Cols[N - j];
   S.STH.resize(N + 1);
   S.STD.resize(N + 1);
-  striped(Mat, G, GH, S, S.STH.data(), S.STD.data(), S.SRows.data(), Count, S.SCols.data(), N, EndGap);
+  StripedForward(Lanes, Mat, G, GH, S, S.STH.data(), S.STD.data(), S.SRows.data(), Count, S.SCols.data(), N, EndGap);
   for (int32_t j = 0; j <= N; ++j) {
     H[N - j] = S.STH[j];
     if (j > 0) D[N - j] = S.STD[j];

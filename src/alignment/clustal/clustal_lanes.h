@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "alignment/clustal/clustal_lane_jobs.h"
 #include "alignment/clustal/clustal_matrices.h"
 
 namespace zova {
@@ -21,6 +22,7 @@ struct TClustalLocalEnd {
 // One worker's scratch for the vector passes, grown as needed and reused.
 struct TClustalLaneScratch {
   std::vector<int32_t> Prof, HH, DD;  // the batched passes
+  std::vector<int32_t> PerLane;       // their values lane by lane
   std::vector<int8_t> Slot;
   std::vector<int32_t> SProf, SH, SE, STH, STD;  // the striped half passes
   std::vector<uint8_t> SRows, SCols;
@@ -53,23 +55,8 @@ void ClustalStripedHalfPass(int32_t Lanes, int32_t Step, const TClustalScoreMatr
                             TClustalLaneScratch& S, int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count,
                             const uint8_t* Cols, int32_t N, int32_t EndGap);
 
-// The passes of one width compiled for one instruction set
-// (clustal_lanes_avx2.cpp, clustal_lanes_avx512.cpp), whose functions take
-// the arguments of the calls above without the width.
-struct TClustalLaneKernels {
-  void (*Forward)(const TClustalScoreMatrix& Mat, TClustalLaneScratch& S, const uint8_t* A, int32_t N,
-                  const uint8_t* const* Bs, const int32_t* Ms, const int32_t* Gs, int32_t GH, int32_t Count,
-                  TClustalLocalEnd* Out);
-  void (*Reverse)(const TClustalScoreMatrix& Mat, TClustalLaneScratch& S, const uint8_t* A, const uint8_t* const* Bs,
-                  const int32_t* Gs, int32_t GH, int32_t Count, TClustalLocalEnd* Ends);
-  // The forward half pass only (Step 1).
-  void (*Striped)(const TClustalScoreMatrix& Mat, int32_t G, int32_t GH, TClustalLaneScratch& S, int32_t* H, int32_t* D,
-                  const uint8_t* Rows, int32_t Count, const uint8_t* Cols, int32_t N, int32_t EndGap);
-};
-
-// Lanes 8 or 16.
-TClustalLaneKernels ClustalLaneKernelsAvx2(int32_t Lanes);
-// 16 lanes.
-TClustalLaneKernels ClustalLaneKernelsAvx512();
+// The 16-lane primitives of the AVX2 file (two halves of 8) or, Avx512, of the
+// AVX-512 file; empty where the processor lacks the instruction set.
+TClustalLanePrimitives ClustalLanePrimitives(bool Avx512);
 
 }  // namespace zova

@@ -7,4 +7,6 @@ namespace zova {
 
 TClustalLaneKernels ClustalLaneKernelsAvx512() { return clustal_lanes::KernelsOf<16>(); }
 
+TClustalLanePrimitives ClustalLanePrimitivesAvx512() { return clustal_lanes::PrimitivesOf16(); }
+
 }  // namespace zova
