@@ -411,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TDiffSet{"pairwise_open_id_even", false, "-PWMATRIX=ID -PWGAPOPEN=16.31 -PWGAPEXT=1.15"},
                       TDiffSet{"pairwise_open_clustalw_matrix", true,
                                "-PWDNAMATRIX=CLUSTALW -PWGAPOPEN=49.97 -PWGAPEXT=4.49"},
-                      TDiffSet{"profile_single", true, "-GAPOPEN=2"}),
+                      TDiffSet{"profile_single", true, "-GAPOPEN=2"}, TDiffSet{"residue_open_single", false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

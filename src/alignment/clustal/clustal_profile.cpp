@@ -131,12 +131,14 @@ void CalcGapCoeff(const std::vector<std::vector<uint8_t>>& Rows, int32_t L, std:
       if (Sw.Dna) {
         open = OpenCoef;
       } else {
-        double factor = 1.0;
+        // In single precision, as clustalw 2.1 computes it: 1675 x 52 / 100
+        // opens at 870 (871 in double).
+        float factor = 1.0f;
         if (Sw.Hydrophilic && hweight[j] >= 1)
-          factor = 0.5;
+          factor = 0.5f;
         else if (Sw.ResidueSpecific)
-          factor = pweight[j] / 100.0;
-        open = SafeTrunc(OpenCoef * factor);
+          factor = static_cast<float>(pweight[j]) / 100.0f;
+        open = SafeTrunc(static_cast<float>(OpenCoef) * factor);
       }
       ext = ExtCoef;
       if (gapPos[j] < 0) {
