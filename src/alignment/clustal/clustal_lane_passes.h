@@ -174,15 +174,18 @@ void ForwardLanes(const TClustalForwardJob& J) {
   int32_t* const DD = J.DD;
   const uint8_t* const a = J.A;
   const int8_t* const slot = J.Slot;
-  const int32_t* const profBase = J.Prof;
+  int32_t* const profBase = J.Prof;
+  const int32_t* const mat = J.Mat;
   const size_t width = J.Width;
   const int32_t n = J.N, maxm = J.MaxM, count = J.Count;
   const uint8_t* const* const bs = J.B;
   const int32_t* const ms = J.M;
+  // The score profile: per code of the first sequence, per column, per lane
+  // the score against that lane's residue.
   for (int32_t c = 0; c < 32; ++c) {
     if (slot[c] < 0) continue;
-    int32_t* pc = J.Prof + slot[c] * width;
-    const int32_t* mrow = J.Mat + c * 32;
+    int32_t* pc = profBase + slot[c] * width;
+    const int32_t* mrow = mat + c * 32;
     for (int32_t l = 0; l < count; ++l) {
       const uint8_t* b = bs[l];
       for (int32_t j = 1, m = ms[l]; j <= m; ++j) pc[j * L + l] = mrow[b[j]];
