@@ -468,14 +468,21 @@ def two_decimals(rng, top):
     return round(rng.uniform(0, top), 2)
 
 
+# Every gap setting takes a value of two decimals over its whole range half
+# the time (the single-precision scaling of the pairwise stage parts from a
+# double one at many of them), and a round one otherwise.
 def gap_open(rng):
-    return rng.choice([0, 1, 2, 5, 7.5, 12, 20, 30, 50, 100, two_decimals(rng, 40)])
+    if rng.random() < 0.5:
+        return two_decimals(rng, 100)
+    return rng.choice([0, 1, 2, 5, 7.5, 12, 20, 30, 50, 100])
 
 
 def gap_ext(rng, dna):
+    if rng.random() < 0.5:
+        return two_decimals(rng, 20 if dna else 5)
     if dna:
-        return rng.choice([0, 0.5, 1, 2, 3, 4, 6.6, 8, 10, 20, two_decimals(rng, 12)])
-    return rng.choice([0, 0.01, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, two_decimals(rng, 2)])
+        return rng.choice([0, 0.5, 1, 2, 3, 4, 6.6, 8, 10, 20])
+    return rng.choice([0, 0.01, 0.05, 0.1, 0.2, 0.5, 1, 2, 5])
 
 
 def flag(*args):
