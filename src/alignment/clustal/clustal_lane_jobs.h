@@ -13,42 +13,44 @@
 
 namespace zova {
 
-// The forward passes of Count (up to L) pairs that share their first
-// sequence A (codes at 1..N) against B[l] (codes at 1..M[l]; G[l] its gap
-// opening, L values each, 0 in empty lanes). Mat is the 32 x 32 matrix, row
-// by row. Prof (zeros, per slot of a code of A, Slot[code & 31]: Width =
-// (MaxM + 1) x L values) gets the score of each column against each lane's
-// residue; HH and DD are Width values of scratch. Out: per lane the best
-// score and its first cell in row order.
-struct TClustalForwardJob {
+// What the forward and the reverse passes of a batch share: Count (up to L)
+// pairs of the first sequence A against B[l], G[l] the gap opening of each
+// (L values, 0 in empty lanes), GH the extension; Mat the 32 x 32 matrix,
+// row by row.
+struct TClustalBatchJob {
   const int32_t* Mat = nullptr;
   const uint8_t* A = nullptr;
   const uint8_t* const* B = nullptr;
-  int32_t N = 0, MaxM = 0, GH = 0, Count = 0;
+  const int32_t* G = nullptr;
+  int32_t GH = 0, Count = 0;
+};
+
+// The forward passes: A has codes at 1..N, B[l] at 1..M[l]. Prof (zeros, per
+// slot of a code of A, Slot[code & 31]: Width = (MaxM + 1) x L values) gets
+// the score of each column against each lane's residue; HH and DD are Width
+// values of scratch. Out: per lane the best score and its first cell in row
+// order.
+struct TClustalForwardJob : TClustalBatchJob {
+  int32_t N = 0, MaxM = 0;
   const int8_t* Slot = nullptr;
   int32_t* Prof = nullptr;
   size_t Width = 0;
   int32_t* HH = nullptr;
   int32_t* DD = nullptr;
-  const int32_t* G = nullptr;
   const int32_t* M = nullptr;
   int32_t* Best = nullptr;
   int32_t* Se1 = nullptr;
   int32_t* Se2 = nullptr;
 };
 
-// The reverse passes of the same batch: per lane its gap opening, best score
-// and end (Se1, Se2 also the rows and columns to walk back), On -1 where the
-// lane has a cell to walk back from. RowIdx (MaxR x L values, zeros) gets per
-// row r the code at Se1 - r times 32, ColIdx (MaxC x L, zeros) per column c
-// the code at Se2 - c; H and D are MaxC x L values at -1. Out: per lane the
-// start of its local alignment.
-struct TClustalReverseJob {
-  const int32_t* Mat = nullptr;
-  const uint8_t* A = nullptr;
-  const uint8_t* const* B = nullptr;
-  int32_t MaxR = 0, MaxC = 0, GH = 0, Count = 0;
-  const int32_t* G = nullptr;
+// The reverse passes of the same batch: per lane its best score and end
+// (Se1, Se2 also the rows and columns to walk back), On -1 where the lane has
+// a cell to walk back from. RowIdx (MaxR x L values, zeros) gets per row r
+// the code at Se1 - r times 32, ColIdx (MaxC x L, zeros) per column c the
+// code at Se2 - c; H and D are MaxC x L values at -1. Out: per lane the start
+// of its local alignment.
+struct TClustalReverseJob : TClustalBatchJob {
+  int32_t MaxR = 0, MaxC = 0;
   const int32_t* Best = nullptr;
   const int32_t* Se1 = nullptr;
   const int32_t* Se2 = nullptr;

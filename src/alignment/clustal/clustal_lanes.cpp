@@ -57,6 +57,22 @@ int32_t LaneSlots(int8_t* Slot, const uint8_t* Rows, int32_t Count) {
   return slots;
 }
 
+// The fields the passes of a batch share, the openings among them; returns
+// Extra more rows of Lanes values after the openings, all 0.
+int32_t* SetUpBatch(TClustalBatchJob& J, TClustalLaneScratch& S, int32_t Lanes, int32_t Extra,
+                    const TClustalScoreMatrix& Mat, const uint8_t* A, const uint8_t* const* Bs, const int32_t* Gs,
+                    int32_t GH, int32_t Count) {
+  J.Mat = Mat[0].data();
+  J.A = A;
+  J.B = Bs;
+  J.GH = GH;
+  J.Count = Count;
+  int32_t* per = LaneAligned(S.PerLane, static_cast<size_t>(1 + Extra) * Lanes, 0);
+  std::copy(Gs, Gs + Count, per);
+  J.G = per;
+  return per + Lanes;
+}
+
 }  // namespace
 
 int32_t ClustalPairLanes(int32_t Requested) {
@@ -80,12 +96,9 @@ void ClustalForwardLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustal
                          int32_t Count, TClustalLocalEnd* Out) {
   const size_t L = static_cast<size_t>(Lanes);
   TClustalForwardJob job;
-  job.Mat = Mat[0].data();
-  job.A = A;
-  job.B = Bs;
+  // Per lane after the openings: length, and the three results.
+  int32_t* per = SetUpBatch(job, S, Lanes, 4, Mat, A, Bs, Gs, GH, Count);
   job.N = N;
-  job.GH = GH;
-  job.Count = Count;
   for (int32_t l = 0; l < Count; ++l) job.MaxM = std::max(job.MaxM, Ms[l]);
   S.Slot.resize(ClustalMatrixSide);
   const int32_t slots = LaneSlots(S.Slot.data(), A + 1, N);
@@ -94,15 +107,11 @@ void ClustalForwardLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustal
   job.Prof = LaneAligned(S.Prof, static_cast<size_t>(slots) * job.Width, 0);
   job.HH = LaneAligned(S.HH, job.Width);
   job.DD = LaneAligned(S.DD, job.Width);
-  // Per lane: opening, length, and the three results; empty lanes are 0.
-  int32_t* per = LaneAligned(S.PerLane, 5 * L, 0);
-  std::copy(Gs, Gs + Count, per);
-  std::copy(Ms, Ms + Count, per + L);
-  job.G = per;
-  job.M = per + L;
-  job.Best = per + 2 * L;
-  job.Se1 = per + 3 * L;
-  job.Se2 = per + 4 * L;
+  std::copy(Ms, Ms + Count, per);
+  job.M = per;
+  job.Best = per + L;
+  job.Se1 = per + 2 * L;
+  job.Se2 = per + 3 * L;
   KernelsFor(Lanes).Forward(job);
   for (int32_t l = 0; l < Count; ++l) Out[l] = TClustalLocalEnd{job.Best[l], job.Se1[l], job.Se2[l]};
 }
@@ -113,16 +122,11 @@ void ClustalReverseLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustal
                          TClustalLocalEnd* Ends) {
   const size_t L = static_cast<size_t>(Lanes);
   TClustalReverseJob job;
-  job.Mat = Mat[0].data();
-  job.A = A;
-  job.B = Bs;
-  job.GH = GH;
-  job.Count = Count;
-  int32_t* per = LaneAligned(S.PerLane, 7 * L, 0);
-  int32_t *g = per, *best = per + L, *se1 = per + 2 * L, *se2 = per + 3 * L, *on = per + 4 * L;
+  // Per lane after the openings: best, end, whether on, and the start.
+  int32_t* per = SetUpBatch(job, S, Lanes, 6, Mat, A, Bs, Gs, GH, Count);
+  int32_t *best = per, *se1 = per + L, *se2 = per + 2 * L, *on = per + 3 * L;
   bool anyOn = false;
   for (int32_t l = 0; l < Count; ++l) {
-    g[l] = Gs[l];
     best[l] = Ends[l].Best;
     se1[l] = Ends[l].Se1;
     se2[l] = Ends[l].Se2;
@@ -139,15 +143,14 @@ void ClustalReverseLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustal
   }
   job.RowIdx = LaneAligned(S.Prof, static_cast<size_t>(job.MaxR + job.MaxC) * L + 16, 0);
   job.ColIdx = job.RowIdx + static_cast<size_t>(job.MaxR) * L;
-  job.G = g;
   job.Best = best;
   job.Se1 = se1;
   job.Se2 = se2;
   job.On = on;
   job.H = LaneAligned(S.HH, static_cast<size_t>(job.MaxC) * L, -1);
   job.D = LaneAligned(S.DD, static_cast<size_t>(job.MaxC) * L, -1);
-  job.Sb1 = per + 5 * L;
-  job.Sb2 = per + 6 * L;
+  job.Sb1 = per + 4 * L;
+  job.Sb2 = per + 5 * L;
   KernelsFor(Lanes).Reverse(job);
   for (int32_t l = 0; l < Count; ++l) {
     Ends[l].Sb1 = job.Sb1[l];
