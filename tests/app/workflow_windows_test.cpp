@@ -8,6 +8,7 @@
 
 #include "analysis/progress/ui/progress_windows.h"
 #include "app/proto_data_type_dlg.h"
+#include "browser/ui/browser_setup.h"
 #include "common/file_utils.h"
 #include "common/zova_switches.h"
 #include "explorers/ui/seq_data_explorer.h"
@@ -35,6 +36,8 @@ struct TWorkflowWindowsHost : IWorkflowEditorHost {
 class WorkflowWindows : public test::TMainWindowFixture {
  protected:
   static void SetUpTestSuite() {
+    // The workflow mode opens the catalogue's embedded browser.
+    PrepareBrowserFramework();
     StartApplication("workflow-windows");
     InstallProgressWindows();
     InstallAnalysisDispatch();
