@@ -641,6 +641,8 @@ QPointer<TWorkflowForm>& TheWorkflowForm() {
 
 TWorkflowForm* GetWorkflowForm(QWidget* Parent) {
   QPointer<TWorkflowForm>& Form = TheWorkflowForm();
+  // A closed editor has discarded its workflow: the next one starts afresh.
+  if (Form && !Form->isVisible()) delete Form.data();
   if (!Form) Form = new TWorkflowForm(Parent);
   Form->show();
   Form->raise();
