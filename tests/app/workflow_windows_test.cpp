@@ -38,7 +38,7 @@ class WorkflowWindows : public test::TMainWindowFixture {
   static void SetUpTestSuite() {
     // The workflow mode opens the catalogue's embedded browser.
     PrepareBrowserFramework();
-    StartApplication("workflow-windows");
+    StartApplication("workflow-windows", /*KeepForBrowser=*/true);
     InstallProgressWindows();
     InstallAnalysisDispatch();
     InstallResultDisplay();
