@@ -31,7 +31,8 @@ void TZovaForm::TSetAsideDataDeleter::operator()(TSetAsideData* Data) const { de
 
 void TZovaForm::OpenWorkflowEditor() {
   TWorkflowForm* Editor = GetWorkflowForm(this);
-  Editor->SetSequenceDataType(FDataType == snCoding ? snNucleotide : FDataType, FDataType == snCoding || FProtoCoding);
+  Editor->SetSequenceDataType(FDataType == snCoding ? snNucleotide : FDataType,
+                              FDataType == snCoding || FProtoCoding);
   // Executing runs the analyses for real: the main window leaves workflow mode.
   Editor->OnSetGuiRunMode = [this] {
     if (IsPrototyper) {

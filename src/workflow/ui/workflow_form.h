@@ -7,7 +7,9 @@
 // folder, the output file). Everything it decides is in TWorkflowEditor and
 // the node list; the window computes nothing.
 //
-// One editor window per run of the program (GetWorkflowForm).
+// One editor window at a time (GetWorkflowForm). Closing it discards its
+// workflow, after a question when it holds steps; the next opening makes a
+// new one.
 
 #include <QPointer>
 #include <QWidget>
@@ -138,7 +140,8 @@ class TCratellForm : public QWidget {
   TWorkflowForm& FEditor;
 };
 
-// The single editor window, made on first use (owned by Parent) and shown.
+// The single editor window, made on first use (owned by Parent), or anew
+// after it was closed, and shown.
 TWorkflowForm* GetWorkflowForm(QWidget* Parent);
 // The editor window when one was made (and still exists), else null; shows nothing.
 TWorkflowForm* FindWorkflowForm();
