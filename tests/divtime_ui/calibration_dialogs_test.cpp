@@ -8,7 +8,11 @@
 
 #include "calibration_window_fixture.h"
 
+#include <QAreaSeries>
+#include <QChart>
 #include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +97,54 @@ TEST(CalibrationDialogs, MinAndMaxTimesOpenOnTheUniformPageAndStayBounds) {
   EXPECT_EQ(c.GetCalibrationDensity(), nullptr);
   EXPECT_EQ(c.GetMinTime(), 30);
   EXPECT_EQ(c.GetMaxTime(), 35);
+}
+
+// Where the uniform density's bar rises and falls on the chart's axis.
+std::pair<double, double> DrawnUniformBar(const TCalibrationParamsDlg& Dlg) {
+  for (QAbstractSeries* s : Dlg.DistributionChart->chart()->series())
+    if (auto* area = qobject_cast<QAreaSeries*>(s)) {
+      double rise = -1, fall = -1;
+      const QList<QPointF> points = area->upperSeries()->points();
+      for (qsizetype i = 1; i < points.size(); ++i) {
+        if (points[i].y() > 0 && points[i - 1].y() <= 0) rise = points[i].x();
+        if (points[i].y() <= 0 && points[i - 1].y() > 0) fall = points[i].x();
+      }
+      return {rise, fall};
+    }
+  return {-1, -1};
+}
+
+// The uniform bar after the maximum is edited from 8 to 9, and typed fresh
+// as 6 and 9: drawn from 6 to 9 (it was drawn from about 6.3 to 9.3).
+TEST(CalibrationDialogs, TheUniformBarIsDrawnAtTheEnteredMinimumAndMaximum) {
+  TScopedRecordingDialogs dialogs;
+  TCalibrationTime c;
+  c.NeedsMRCA = true;
+  c.NodeA = "No304";
+  c.NodeB = "No305";
+  c.SetCalibrationDensity(std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateUniformDist(6, 8)));
+  TCalibrationParamsDlg dlg;
+  dlg.Initialize(c, ccNone, Taxa);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_EQ(dlg.ActivePage(), TParamsPage::Uniform);
+  EXPECT_EQ(DrawnUniformBar(dlg), std::make_pair(6.0, 8.0));
+  dlg.UniformDistMaxTimeEdit->setFocus();
+  dlg.UniformDistMaxTimeEdit->selectAll();
+  QTest::keyClicks(dlg.UniformDistMaxTimeEdit, "9");
+  EXPECT_EQ(DrawnUniformBar(dlg), std::make_pair(6.0, 9.0));
+  for (QLineEdit* e : {dlg.UniformDistMinTimeEdit, dlg.UniformDistMaxTimeEdit}) e->clear();
+  QTest::keyClicks(dlg.UniformDistMinTimeEdit, "6");
+  QTest::keyClicks(dlg.UniformDistMaxTimeEdit, "9");
+  EXPECT_EQ(DrawnUniformBar(dlg), std::make_pair(6.0, 9.0));
+  test::Shot(dlg, "calibration_params_uniform_6_9");
+  // The axis shows the bar with room on both sides.
+  const auto axes = dlg.DistributionChart->chart()->axes(Qt::Horizontal);
+  ASSERT_EQ(axes.size(), 1);
+  auto* x = qobject_cast<QValueAxis*>(axes.front());
+  ASSERT_NE(x, nullptr);
+  EXPECT_LT(x->min(), 6);
+  EXPECT_GT(x->max(), 9);
 }
 
 // The uniform density page: a minimum above the maximum and a decimal
