@@ -684,8 +684,9 @@ TEST_F(TreeViewDivizezo, ShowingIntervalsOlderThanTheRootKeepsTheNamesInView) {
 namespace zova {
 namespace {
 
-// A time-tree session reopened in a window keeps its axis title, for a time
-// tree of branch lengths and for one of likelihood.
+// A time-tree session reopened in a window keeps its axis title, its root
+// mark and its node labels, for a time tree of branch lengths and for one of
+// likelihood.
 TEST_F(TreeViewDivizezo, AReopenedTimeTreeSessionKeepsItsAxisTitle) {
   const auto densities = test::CalibrationsOf({
       "!MRCA='wood' TaxonA='No0909S' TaxonB='No0912S' Distribution=uniform mintime=6 maxtime=8;",
@@ -723,6 +724,13 @@ TEST_F(TreeViewDivizezo, AReopenedTimeTreeSessionKeepsItsAxisTitle) {
     EXPECT_EQ(r.VelocronTree->IsLinearized, w.VelocronTree->IsLinearized);
     EXPECT_DOUBLE_EQ(r.VelocronTree->TimeValue, w.VelocronTree->TimeValue);
     EXPECT_DOUBLE_EQ(r.VelocronTree->TimeFactor, w.VelocronTree->TimeFactor);
+    // The root focused (its green mark) and the Newick export with the
+    // calibrated nodes' labels, as the run's window showed them.
+    EXPECT_TRUE(w.VelocronTree->IsFocusedOnRoot());
+    EXPECT_TRUE(r.VelocronTree->IsFocusedOnRoot());
+    const TNewickExportOptions offered = w.Model().GetNewickExportOptions();
+    EXPECT_EQ(r.Model().GetNewickExportOptions(), offered);
+    EXPECT_EQ(r.Model().CurrentTreeNewick(offered), w.Model().CurrentTreeNewick(offered));
     std::filesystem::remove(file);
   }
 }
