@@ -194,6 +194,15 @@ TEST(TreeSession, AReopenedTimeTreeKeepsItsRootMarkAndNodeLabels) {
   EXPECT_TRUE(b.Velocron.IsFocusedOnRoot());
   EXPECT_EQ(b.Model.GetNewickExportOptions(), offered);
   EXPECT_EQ(b.Model.CurrentTreeNewick(offered), newick);
+  // Recalibrated unchanged, the reopened tree keeps them in its table too.
+  const std::string table = a.Model.DivizezoTableLines().Text();
+  ASSERT_NE(table.find("\nwood "), std::string::npos) << table;
+  TCalibrations again;
+  again.Assign(*b.Model.AnalysisInfo()->Calibrations);
+  again.ForgetDensitySampling();
+  b.Model.RecalibrateDivizezo(again);
+  EXPECT_EQ(b.Model.DivizezoTableLines().Text(), table);
+  EXPECT_EQ(b.Model.CurrentTreeNewick(offered), newick);
 }
 
 TEST(TreeSession, ALikelihoodResultKeepsItsAnalyzer) {
