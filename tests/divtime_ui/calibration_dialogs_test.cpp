@@ -33,13 +33,29 @@ namespace {
 
 const std::vector<std::string> Taxa{"No304", "No305", "No306", "No0906S"};
 
-std::unique_ptr<TCalibrationTime> Normal(double Mean, double Sd) {
+// A calibration of MRCA(No304, TaxonB) with Density, whose taxa the dialog asks.
+std::unique_ptr<TCalibrationTime> WithDensity(const TCalibrationDensity& Density, const char* TaxonB) {
   auto c = std::make_unique<TCalibrationTime>();
   c->NeedsMRCA = true;
   c->NodeA = "No304";
-  c->NodeB = "No306";
-  c->SetCalibrationDensity(std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateNormalDist(Mean, Sd)));
+  c->NodeB = TaxonB;
+  c->SetCalibrationDensity(std::make_unique<TCalibrationDensity>(Density));
   return c;
+}
+
+std::unique_ptr<TCalibrationTime> Normal(double Mean, double Sd) {
+  return WithDensity(TCalibrationDensity::CreateNormalDist(Mean, Sd), "No306");
+}
+
+std::unique_ptr<TCalibrationTime> Uniform(double Min, double Max) {
+  return WithDensity(TCalibrationDensity::CreateUniformDist(Min, Max), "No305");
+}
+
+// Opens Dlg on C as the editor does; true once it is on screen.
+bool ShownOn(TCalibrationParamsDlg& Dlg, TCalibrationTime& C) {
+  Dlg.Initialize(C, ccNone, Taxa);
+  Dlg.show();
+  return QTest::qWaitForWindowExposed(&Dlg);
 }
 
 TEST(CalibrationDialogs, TheNormalPageChartsItsDensityWithThe95PercentInterval) {
@@ -47,9 +63,7 @@ TEST(CalibrationDialogs, TheNormalPageChartsItsDensityWithThe95PercentInterval) 
   auto pc = Normal(100, 10);
   TCalibrationTime& c = *pc;
   TCalibrationParamsDlg dlg;
-  dlg.Initialize(c, ccNone, Taxa);
-  dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_TRUE(ShownOn(dlg, c));
   EXPECT_EQ(dlg.ActivePage(), TParamsPage::Normal);
   EXPECT_EQ(dlg.IntervalLabels[TParamsPage::Normal]->text().toStdString(), "95% CI: 80.40 - 119.60");
   EXPECT_TRUE(dlg.DistributionChart->isVisible());
@@ -73,9 +87,7 @@ TEST(CalibrationDialogs, MinAndMaxTimesOpenOnTheUniformPageAndStayBounds) {
   c.SetMinTime(6);
   c.SetMaxTime(8);
   TCalibrationParamsDlg dlg;
-  dlg.Initialize(c, ccNone, Taxa);
-  dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_TRUE(ShownOn(dlg, c));
   EXPECT_EQ(dlg.ActivePage(), TParamsPage::Uniform);
   EXPECT_EQ(dlg.UniformDistLbl->text().toStdString(), "Min and Max Times");
   EXPECT_FALSE(dlg.DistributionChart->isVisible());
@@ -118,15 +130,10 @@ std::pair<double, double> DrawnUniformBar(const TCalibrationParamsDlg& Dlg) {
 // as 6 and 9: drawn from 6 to 9 (it was drawn from about 6.3 to 9.3).
 TEST(CalibrationDialogs, TheUniformBarIsDrawnAtTheEnteredMinimumAndMaximum) {
   TScopedRecordingDialogs dialogs;
-  TCalibrationTime c;
-  c.NeedsMRCA = true;
-  c.NodeA = "No304";
-  c.NodeB = "No305";
-  c.SetCalibrationDensity(std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateUniformDist(6, 8)));
+  auto pc = Uniform(6, 8);
+  TCalibrationTime& c = *pc;
   TCalibrationParamsDlg dlg;
-  dlg.Initialize(c, ccNone, Taxa);
-  dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_TRUE(ShownOn(dlg, c));
   ASSERT_EQ(dlg.ActivePage(), TParamsPage::Uniform);
   EXPECT_EQ(DrawnUniformBar(dlg), std::make_pair(6.0, 8.0));
   dlg.UniformDistMaxTimeEdit->setFocus();
@@ -152,15 +159,10 @@ TEST(CalibrationDialogs, TheUniformBarIsDrawnAtTheEnteredMinimumAndMaximum) {
 // both; the maximum is never changed for the user.
 TEST(CalibrationDialogs, TheUniformPageNamesAReversedIntervalAndADecimalComma) {
   TScopedRecordingDialogs dialogs;
-  TCalibrationTime c;
-  c.NeedsMRCA = true;
-  c.NodeA = "No304";
-  c.NodeB = "No305";
-  c.SetCalibrationDensity(std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateUniformDist(0.2, 0.6)));
+  auto pc = Uniform(0.2, 0.6);
+  TCalibrationTime& c = *pc;
   TCalibrationParamsDlg dlg;
-  dlg.Initialize(c, ccNone, Taxa);
-  dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_TRUE(ShownOn(dlg, c));
   ASSERT_EQ(dlg.ActivePage(), TParamsPage::Uniform);
   QLabel* interval = dlg.IntervalLabels[TParamsPage::Uniform];
   EXPECT_EQ(interval->text().toStdString(), "95% CI: 0.20 - 0.60");
