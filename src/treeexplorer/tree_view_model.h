@@ -482,6 +482,9 @@ class TTreeViewModel {
   // After a session with a time tree was read: the engine's links and its
   // time-tree table from its own tree, then the box's times from it.
   void RestoreVelocronResult();
+  // Gives a reopened time tree's calibrated nodes the labels the run gave
+  // them: the calibrations' MRCA names.
+  void RestoreTimeTreeNodeLabels();
   void WriteSession(std::ostream& F);
   // A fingerprint of WriteSession's bytes; nullopt when it cannot be written.
   std::optional<size_t> SessionFingerprint();

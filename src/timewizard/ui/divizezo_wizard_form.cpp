@@ -455,6 +455,9 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
     list->SetIsRooted(true);
   }
   const TStringList names = list->OTUNameList();
+  // The editor checks its calibrations on the tree it draws: on the tree as
+  // loaded, a clade of the rooted tree could hold the outgroup.
+  const std::unique_ptr<TTreeData> checked = list->Items(0)->Clone();
   FCalibrationTree = new TTreeBox(nullptr, tttOriTree);
   FCalibrationTree->SetTreeList(std::move(list), false);
   if (FCalibrationTree->GetIsOutgroup() && FCalibrationTree->Root() && FCalibrationTree->Root()->Des2)
@@ -479,7 +482,7 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   e.SetAnalysisTaxa(names, false);
   // Service look-ups are kept in the run's descriptor, with its species names.
   ConnectCalibrationEditorToAnalysis(e, Wizard.AnalysisInfo());
-  e.SetTreeData(*Trees.Items(0), names);
+  e.SetTreeData(*checked, names);
   dlg->PlaceTree(FCalibrationTree);
   LendTreeToCalibrationEditor(e, FCalibrationTreeView.get());
   e.DrivenByWizard = true;
