@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,13 @@
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "app/main_window_fixture.h"
 #include "browser/help_context.h"
+#include "common/zova_switches.h"
+#include "app/service_windows.h"
+#include "divtime/ui/calibrate_clock_dlg.h"
 #include "divtime/ui/calibration_dlg.h"
+#include "divtime/ui/calibration_params_dlg.h"
+#include "links/ui/app_options_dlg.h"
+#include "links/ui/applink_options_manager.h"
 #include "editor/ui/editor_form.h"
 #include "explorers/ui/dist_data_explorer.h"
 #include "explorers/ui/gene_domain_dlg.h"
@@ -47,6 +54,7 @@
 #include "results/ui/write_output_dlg.h"
 #include "timewizard/ui/divizezo_wizard_form.h"
 #include "traces/ui/trace_edit_form.h"
+#include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_input_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "tumour/ui/tumivar_main_form.h"
@@ -134,6 +142,8 @@ void ExpectEveryContextOpensAPageNamingIt(const QWidget* Window, const std::stri
   for (const QObject* item : Window->findChildren<QObject*>()) {
     const int32_t context = HelpContextOf(item);
     if (context <= 0 || SharesItsMenusContext(item)) continue;
+    // A window of its own (the Tree Explorer's information window) is a case of its own.
+    if (auto* w = qobject_cast<const QWidget*>(item); w && w->isWindow()) continue;
     const std::string topic = HelpTopicForContext(context, keyword);
     const std::string name = ItemName(item);
     EXPECT_TRUE(PageNames(topic, name)) << context << " of \"" << name << "\" opens " << topic << ": "
@@ -233,7 +243,8 @@ void ExpectPagesNameWhatWindowsShow(const std::vector<TCheckedWindow>& Windows) 
         ADD_FAILURE() << "the " << c.Kind << " \"" << c.Text << "\" opens " << c.Topic << ", which is not a page";
         continue;
       }
-      std::vector<std::string> named = parts.Intro;
+      // An option row is named in its analysis's own section.
+      std::vector<std::string> named = c.Kind == "row" && !section.empty() ? std::vector<std::string>() : parts.Intro;
       if (section.empty())
         for (const auto& [id, texts] : parts.Sections) named.insert(named.end(), texts.begin(), texts.end());
       else if (const auto it = parts.Sections.find(section); it != parts.Sections.end())
@@ -345,6 +356,9 @@ class WindowHelp : public test::TMainWindowFixture {
   static void TearDownTestSuite() { StopApplication(); }
   void SetUp() override {
     FPrevMap = SetHelpContextMap([](int32_t Context) { return HelpContextTopic(Context); });
+    // The options as the program offers them (it runs the subsampling analyses).
+    FPrevSubsampling = EnableSubsamplingAnalyses;
+    EnableSubsamplingAnalyses = true;
     OpenMainWindow("zova_windowhelp_" + std::to_string(getpid()));
     std::ofstream(FTreeFile) << "((A,B),(C,D));\n";
   }
@@ -353,6 +367,7 @@ class WindowHelp : public test::TMainWindowFixture {
     fs::remove(FTreeFile);
     CloseMainWindow();
     SetHelpContextMap(FPrevMap);
+    EnableSubsamplingAnalyses = FPrevSubsampling;
   }
 
   // The topics opened by Press in Window, shown and active.
@@ -444,6 +459,10 @@ class WindowHelp : public test::TMainWindowFixture {
          },
          "Tree Topology Editor", true},
         {[] { return new TEditorForm; }, "Text Editor", true},
+        {[] { return new TDataCollectionSettingsForm(nullptr); }, "Data Collection Settings", true},
+        {[] { return new TCalibrateClockDlg; }, "Calibrate Divizezo with Molecular Clock", true},
+        {[] { return new TCalibrationParamsDlg; }, "Calibration Density Parameters", true},
+        {[] { return new TTreeInfoForm(nullptr); }, "Tree Information Box", true},
     };
     std::vector<TWindowCase> all(std::begin(cases), std::end(cases));
     for (const TPrefsSection& k : PrefsSections)
@@ -454,6 +473,7 @@ class WindowHelp : public test::TMainWindowFixture {
   }
 
   THelpContextMap FPrevMap = nullptr;
+  bool FPrevSubsampling = false;
   const std::string FPrefsFile =
       (fs::temp_directory_path() / ("zova_windowhelp_prefs_" + std::to_string(getpid()) + ".json")).string();
   const std::string FTreeFile =
@@ -535,8 +555,20 @@ TCheckedWindow CheckedWindow(QWidget* Window, const TWindowCase& Case, const std
 TEST_F(WindowHelp, EachPageNamesWhatItsWindowShows) {
   std::vector<TCheckedWindow> checked;
   const auto check = [&](QWidget* Window, const TWindowCase& Case) {
-    const auto topics = TopicsOpenedBy(Window, [Window] { QTest::keyClick(Window, Qt::Key_F1); });
-    checked.push_back(CheckedWindow(Window, Case, topics.size() == 1 ? topics[0] : std::string()));
+    const auto look = [&] {
+      const auto topics = TopicsOpenedBy(Window, [Window] { QTest::keyClick(Window, Qt::Key_F1); });
+      checked.push_back(CheckedWindow(Window, Case, topics.size() == 1 ? topics[0] : std::string()));
+    };
+    // The options dialog is looked at as its modal run lays it out.
+    if (auto* d = qobject_cast<TAnalysisPrefDlg*>(Window)) {
+      QTimer::singleShot(0, d, [&look, d] {
+        look();
+        d->reject();
+      });
+      d->ShowModal();
+    } else {
+      look();
+    }
   };
   for (const TWindowCase& c : WindowCases()) {
     // The workflow editor's page goes with the editor's own rework.
@@ -560,6 +592,18 @@ TEST_F(WindowHelp, EachPageNamesWhatItsWindowShows) {
   ASSERT_TRUE(FForm->ProcessFile(std::string(ZOVA_TEST_DATA_DIR) + "/formats/open_dist.zov"));
   ASSERT_TRUE(V_DistDataExplorer);
   check(V_DistDataExplorer.data(), {nullptr, "Distance Data Explorer", false});
+  // The ClustalW options the main window's Align commands show (prototyper mode).
+  {
+    auto& show = TApplinkOptionsManager::ShowDialogHook();
+    const auto previous = show;
+    show = [&](TAppOptions& Dialog) {
+      check(&Dialog, {nullptr, "ClustalW Alignment Options", false});
+      return static_cast<int>(mrCancel);
+    };
+    TApplinkOptionsManager().GetClustalZaoSettings(snNucleotide);
+    show = previous;
+    ASSERT_EQ(checked.back().Name, "ClustalW Alignment Options");
+  }
   ExpectPagesNameWhatWindowsShow(checked);
 }
 

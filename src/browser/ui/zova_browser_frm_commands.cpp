@@ -37,6 +37,7 @@
 #include "common/version.h"
 #include "common/zova_thread.h"
 #include "platform/dialogs.h"
+#include "platform_qt/help_key.h"
 
 namespace zova {
 
@@ -360,9 +361,13 @@ void TZovaBrowserFrm::SaveImageToFileActionExecute() {
   }
 }
 
+void TZovaBrowserFrm::SetHelpTopic(const std::string& Topic) { SetHelpPage(this, 0, Topic); }
+
 void TZovaBrowserFrm::actDisplayHelpContentsExecute() {
   try {
-    if (FMode == bmBrowser || FMode == bmDefaultBrowser)
+    if (const std::string topic = HelpKeywordOf(this); !topic.empty())
+      Dialogs().ShowContextSensitiveHelp(topic);
+    else if (FMode == bmBrowser || FMode == bmDefaultBrowser)
       Dialogs().ShowContextSensitiveHelp(MapHelpContextToKeyword(2023));
     else if (BrowserHooks().DisplayHelpContents)
       BrowserHooks().DisplayHelpContents();
