@@ -7,7 +7,8 @@
 // separators and texts without a letter are left out.
 //
 // Left out as well: what shows the state rather than names a control (the
-// status bar, the open windows listed in a Windows menu).
+// status bar, the open windows listed in a Windows menu). The items of
+// context menus count as the window's, not as shown.
 //
 // A manual page writes each control of the window it documents as the window
 // shows it, in <span class="ui">...</span>; PageControls reads them back.
@@ -50,16 +51,22 @@ struct TShownControl {
   bool Shown = true;
 };
 
+// A text as compared: blanks folded, without a trailing "..." or ":".
+inline std::string ComparedText(QString Text) {
+  Text.replace(QChar(0x2026), QStringLiteral("..."));
+  Text = Text.simplified();
+  static const QRegularExpression trailing(QStringLiteral("(\\.\\.\\.|:|\\s)+$"));
+  Text.remove(trailing);
+  return Text.toStdString();
+}
+
+// What a control shows: its caption without the mnemonic "&" or a shortcut after a tab.
 inline std::string ControlText(QString Shown) {
   if (const qsizetype tab = Shown.indexOf(QLatin1Char('\t')); tab >= 0) Shown.truncate(tab);
   Shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
   Shown.remove(QLatin1Char('&'));
   Shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-  Shown.replace(QChar(0x2026), QStringLiteral("..."));
-  Shown = Shown.simplified();
-  static const QRegularExpression trailing(QStringLiteral("(\\.\\.\\.|:|\\s)+$"));
-  Shown.remove(trailing);
-  return Shown.toStdString();
+  return ComparedText(Shown);
 }
 
 // A text worth naming: it has a letter.
@@ -135,8 +142,8 @@ inline std::vector<TShownControl> ShownControls(const QWidget* Window) {
       // Only buttons: an edit box or a list on the bar is not a command.
       auto* button = qobject_cast<const QToolButton*>(w);
       if (!button) continue;
-      // A button put on the bar as a widget shows its own text.
-      const std::string text = ControlText(a->text().isEmpty() ? button->text() : a->text());
+      // What the button shows: its command's short text, or its own.
+      const std::string text = ControlText(button->text());
       if (Names(text)) out.push_back({text, TopicAt(Window, nullptr, nullptr, w), "tool", a->isVisible()});
       if (button->menu()) detail::AddMenu(Window, button->menu(), out, seen, a->isVisible());
     }
@@ -168,6 +175,9 @@ inline std::vector<TShownControl> ShownControls(const QWidget* Window) {
     }
     if (Names(text)) out.push_back({text, TopicAt(Window, nullptr, nullptr, w), kind, shown});
   }
+  // Context menus (a right click opens them): the window has their items.
+  for (const QMenu* m : Window->findChildren<QMenu*>())
+    if (!seen.count(m)) detail::AddMenu(Window, m, out, seen, false);
   return out;
 }
 
@@ -179,7 +189,7 @@ inline std::vector<std::string> PageControls(const std::string& Html, size_t Fro
   const std::string part = Html.substr(From, To == std::string::npos ? std::string::npos : To - From);
   static const std::regex span(R"re(<span class="ui">([^<]*)</span>)re");
   for (auto m = std::sregex_iterator(part.begin(), part.end(), span); m != std::sregex_iterator(); ++m)
-    named.push_back(ControlText(QTextDocumentFragment::fromHtml(QString::fromStdString((*m)[1].str())).toPlainText()));
+    named.push_back(ComparedText(QTextDocumentFragment::fromHtml(QString::fromStdString((*m)[1].str())).toPlainText()));
   return named;
 }
 

@@ -45,6 +45,7 @@
 #include "formats/ui/format_convert_opt_dlg.h"
 #include "formats/ui/input_data_options_dlg.h"
 #include "genedups/ui/gd_wizard_form.h"
+#include "launch/ui/analysis_wizard_form.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_explorer_form.h"
 #include "platform/dialogs.h"
@@ -405,6 +406,15 @@ class WindowHelp : public test::TMainWindowFixture {
         return w;
       };
     };
+    const auto analysisWizard = [](TAnalysisWizardAnalysis Type) {
+      return [=]() -> QWidget* {
+        auto wizard = std::make_unique<TAnalysisWizard>();
+        wizard->AnalysisType = Type;
+        auto* w = new TAnalysisWizardForm(std::move(wizard));
+        w->InitForm(false);
+        return w;
+      };
+    };
     // The Analysis Preferences of each kind whose page speaks for several
     // kinds: the page has a section named after the kind.
     const std::string prefsFile = FPrefsFile;
@@ -437,12 +447,14 @@ class WindowHelp : public test::TMainWindowFixture {
         {[] { return new TTumivarMainForm; }, "Tumivar", true},
         {[] { return new TWorkflowForm; }, "Workflows", true},
         {[] { return new TDisplayMatrixDlg; }, "Distance Matrix Explorer", true},
-        {wizard(ttaVelocron, ctInternalNode, ttwmSeqData), "Divizezo Wizard", true},
-        {wizard(ttaVelocron, ctLeafNode, ttwmSeqData), "Tip Dating Wizard", true},
-        {wizard(ttaVelocron, ctInternalNode, ttwmVelocronCalibrations), "Calibration Constraints Wizard", true},
-        {wizard(ttaEP, ctInternalNode, ttwmSeqData), "EP Calculation Wizard", true},
-        {wizard(ttaRatelink, ctInternalNode, ttwmSeqData), "Rate Correlation Test Wizard", true},
-        {[] { return new TTaxaGpsDlg; }, "Select Taxa and Groups", true},
+        {wizard(ttaVelocron, ctInternalNode, ttwmSeqData), "Divizezo Wizard", true, "", "Ready to .*"},
+        {wizard(ttaVelocron, ctLeafNode, ttwmSeqData), "Tip Dating Wizard", true, "", "Ready to .*"},
+        {wizard(ttaVelocron, ctInternalNode, ttwmVelocronCalibrations), "Calibration Constraints Wizard", true, "", "Ready to .*"},
+        {wizard(ttaVelocron, ctInternalNode, ttwmBlens), "Divizezo Wizard", true, "", "Ready to .*"},
+        {wizard(ttaEP, ctInternalNode, ttwmSeqData), "EP Calculation Wizard", true, "", "Ready to .*"},
+        {wizard(ttaRatelink, ctInternalNode, ttwmBlens), "Rate Correlation Test Wizard", true, "", "Ready to .*"},
+        {wizard(ttaRatelink, ctInternalNode, ttwmSeqData), "Rate Correlation Test Wizard", true, "", "Ready to .*"},
+        {[] { return new TTaxaGpsDlg; }, "Select Taxa and Groups", true, "", "\\d+ taxa in the group"},
         {[] { return new TDefineNewGeneticCodeDlg; }, "Code Table Editor", true, "", "[UCAG]{1,3}"},
         {[] { return new TSelectGeneticCodeDlg; }, "Select Genetic Code", true},
         {[] { return new TSeqDataExportOptionsDlg; }, "Export Data", true},
@@ -457,12 +469,14 @@ class WindowHelp : public test::TMainWindowFixture {
            f->TreeToOpenTreeOnShow(treeFile);
            return f;
          },
-         "Tree Topology Editor", true},
+         "Tree Topology Editor", true, "", "Ready"},
         {[] { return new TEditorForm; }, "Text Editor", true},
         {[] { return new TDataCollectionSettingsForm(nullptr); }, "Data Collection Settings", true},
-        {[] { return new TCalibrateClockDlg; }, "Calibrate Divizezo with Molecular Clock", true},
+        {[] { return new TCalibrateClockDlg; }, "Calibrate Molecular Clock", true, "", "For node #\\d+"},
         {[] { return new TCalibrationParamsDlg; }, "Calibration Density Parameters", true},
         {[] { return new TTreeInfoForm(nullptr); }, "Tree Information Box", true},
+        {analysisWizard(ttaHyPhy), "Codon-by-Codon Selection (Datamonkey)", true, "", "Ready to .*"},
+        {analysisWizard(ttaIQTree), "IQ-TREE 2", true, "", "Ready to .*"},
     };
     std::vector<TWindowCase> all(std::begin(cases), std::end(cases));
     for (const TPrefsSection& k : PrefsSections)
@@ -585,7 +599,7 @@ TEST_F(WindowHelp, EachPageNamesWhatItsWindowShows) {
   ASSERT_TRUE(D_InputSeqData);
   {
     TGeneDomainDlg genes(*D_InputSeqData);
-    check(&genes, {nullptr, "Genes and Domains", false});
+    check(&genes, {nullptr, "Genes and Domains", false, "", "\\d+ genes?/domains?"});
     TGenesDomainsPropertiesEditor editor(*D_InputSeqData);
     check(&editor, {nullptr, "Gene/Domain Properties", false});
   }

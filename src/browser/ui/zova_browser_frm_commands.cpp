@@ -37,7 +37,6 @@
 #include "common/version.h"
 #include "common/zova_thread.h"
 #include "platform/dialogs.h"
-#include "platform_qt/help_key.h"
 
 namespace zova {
 
@@ -361,12 +360,10 @@ void TZovaBrowserFrm::SaveImageToFileActionExecute() {
   }
 }
 
-void TZovaBrowserFrm::SetHelpTopic(const std::string& Topic) { SetHelpPage(this, 0, Topic); }
-
 void TZovaBrowserFrm::actDisplayHelpContentsExecute() {
   try {
-    if (const std::string topic = HelpKeywordOf(this); !topic.empty())
-      Dialogs().ShowContextSensitiveHelp(topic);
+    if (!FHelpTopic.empty())
+      Dialogs().ShowContextSensitiveHelp(FHelpTopic);
     else if (FMode == bmBrowser || FMode == bmDefaultBrowser)
       Dialogs().ShowContextSensitiveHelp(MapHelpContextToKeyword(2023));
     else if (BrowserHooks().DisplayHelpContents)

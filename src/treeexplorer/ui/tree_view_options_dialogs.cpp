@@ -45,7 +45,7 @@ class TTreeCutoffForm : public QDialog {
   explicit TTreeCutoffForm(QWidget* Parent) : QDialog(Parent) {
     setObjectName("TreeCutoffForm");
     setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tree Cutoff Options"));
-    SetHelpPage(this, 5507);
+    SetHelpContext(this, 5507);
     auto* l = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     CondensedSEdit = new QSpinBox(this);
