@@ -615,8 +615,17 @@ TEST_F(WindowHelp, EachPageNamesWhatItsWindowShows) {
       return static_cast<int>(mrCancel);
     };
     TApplinkOptionsManager().GetClustalZaoSettings(snNucleotide);
-    show = previous;
     ASSERT_EQ(checked.back().Name, "ClustalW Alignment Options");
+    for (const TSnTokenCode type : {snNucleotide, snProtein}) {
+      show = [&](TAppOptions& Dialog) {
+        check(&Dialog, {nullptr, "MUSCLE Alignment Options", false});
+        return static_cast<int>(mrCancel);
+      };
+      const size_t before = checked.size();
+      TApplinkOptionsManager().GetMuscleZaoSettings(type);
+      EXPECT_EQ(checked.size(), before + 1) << "no MUSCLE options shown for " << type;
+    }
+    show = previous;
   }
   ExpectPagesNameWhatWindowsShow(checked);
 }
