@@ -183,8 +183,7 @@ inline std::vector<TShownControl> ShownControls(const QWidget* Window) {
 
 // The controls a page names: the text of each <span class="ui"> of the part
 // of Html between From and To (offsets; To npos: the end).
-inline std::vector<std::string> PageControls(const std::string& Html, size_t From = 0,
-                                             size_t To = std::string::npos) {
+inline std::vector<std::string> PageControls(const std::string& Html, size_t From = 0, size_t To = std::string::npos) {
   std::vector<std::string> named;
   const std::string part = Html.substr(From, To == std::string::npos ? std::string::npos : To - From);
   static const std::regex span(R"re(<span class="ui">([^<]*)</span>)re");

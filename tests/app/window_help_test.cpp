@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -25,14 +26,12 @@
 #include "analysis/analysis_prefs.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "app/main_window_fixture.h"
+#include "app/service_windows.h"
 #include "browser/help_context.h"
 #include "common/zova_switches.h"
-#include "app/service_windows.h"
 #include "divtime/ui/calibrate_clock_dlg.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "divtime/ui/calibration_params_dlg.h"
-#include "links/ui/app_options_dlg.h"
-#include "links/ui/applink_options_manager.h"
 #include "editor/ui/editor_form.h"
 #include "explorers/ui/dist_data_explorer.h"
 #include "explorers/ui/gene_domain_dlg.h"
@@ -46,6 +45,8 @@
 #include "formats/ui/input_data_options_dlg.h"
 #include "genedups/ui/gd_wizard_form.h"
 #include "launch/ui/analysis_wizard_form.h"
+#include "links/ui/app_options_dlg.h"
+#include "links/ui/applink_options_manager.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_explorer_form.h"
 #include "platform/dialogs.h"
@@ -53,6 +54,7 @@
 #include "results/ui/display_matrix_dlg.h"
 #include "results/ui/output_matrix_dlg.h"
 #include "results/ui/write_output_dlg.h"
+#include "shown_controls.h"
 #include "timewizard/ui/divizezo_wizard_form.h"
 #include "traces/ui/trace_edit_form.h"
 #include "treeexplorer/ui/tree_info_form.h"
@@ -60,10 +62,6 @@
 #include "treeexplorer/ui/tree_view_form.h"
 #include "tumour/ui/tumivar_main_form.h"
 #include "workflow/ui/workflow_form.h"
-#include "shown_controls.h"
-#include <QTextDocumentFragment>
-#include <iostream>
-#include <map>
 
 namespace zova {
 namespace {
@@ -350,7 +348,6 @@ constexpr TPrefsSection PrefsSections[] = {
     {dtdoMLIQTree, "iq-tree-data-options", true},
 };
 
-
 class WindowHelp : public test::TMainWindowFixture {
  protected:
   static void SetUpTestSuite() { StartApplication("windowhelp"); }
@@ -449,7 +446,8 @@ class WindowHelp : public test::TMainWindowFixture {
         {[] { return new TDisplayMatrixDlg; }, "Distance Matrix Explorer", true},
         {wizard(ttaVelocron, ctInternalNode, ttwmSeqData), "Divizezo Wizard", true, "", "Ready to .*"},
         {wizard(ttaVelocron, ctLeafNode, ttwmSeqData), "Tip Dating Wizard", true, "", "Ready to .*"},
-        {wizard(ttaVelocron, ctInternalNode, ttwmVelocronCalibrations), "Calibration Constraints Wizard", true, "", "Ready to .*"},
+        {wizard(ttaVelocron, ctInternalNode, ttwmVelocronCalibrations), "Calibration Constraints Wizard", true, "",
+         "Ready to .*"},
         {wizard(ttaVelocron, ctInternalNode, ttwmBlens), "Divizezo Wizard", true, "", "Ready to .*"},
         {wizard(ttaEP, ctInternalNode, ttwmSeqData), "EP Calculation Wizard", true, "", "Ready to .*"},
         {wizard(ttaRatelink, ctInternalNode, ttwmBlens), "Rate Correlation Test Wizard", true, "", "Ready to .*"},
@@ -671,56 +669,6 @@ TEST_F(WindowHelp, TreeExplorerHelpMenuOpensItsPage) {
   const auto topics = TopicsOpenedBy(&w, [&] { QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier); });
   ASSERT_EQ(topics.size(), 1u);
   EXPECT_NE(PageHeadings(topics[0]).find("Tree Explorer"), std::string::npos) << topics[0];
-}
-
-
-TEST_F(WindowHelp, DumpPrefsRows) {
-  for (int k = 0; k <= static_cast<int>(dtdoVelocronCalibrations); ++k) {
-    const auto kind = static_cast<TDistTreeDlgOption>(k);
-    for (int data = 0; data < 3; ++data) {
-      TAnalysisPrefs p(FPrefsFile);
-      p.SetOperation(kind);
-      if (data == 2) p.SetIsAmino(true); else p.SetIsNuc(true);
-      p.SetIsCoding(data == 1);
-      p.SetNumSites(1000);
-      p.SetNumTaxa(10);
-      FDialogs.Clear();
-      p.InitSettings();
-      std::cout << "=== " << k << " " << OperationTypeString(kind) << " data " << data << " ctx " << p.GetHelpContext() << " kw " << p.GetHelpKeyword() << "\n";
-      for (const auto& d : FDialogs.Shown()) std::cout << "  MSG " << d.Msg << "\n";
-      for (const auto& r : p.CurrentOptions())
-        std::cout << "  " << (r->GetIsVisible() ? "V" : "-") << (r->GetIsApplicable() ? "A" : "-") << " " << r->GetDisplayName() << " = " << r->GetStringValue() << "\n";
-    }
-  }
-}
-
-TEST_F(WindowHelp, DumpShownControls) {
-  auto dump = [](QWidget* w, const std::string& name) {
-    w->show();
-    QTest::qWaitForWindowExposed(w);
-    std::cout << "=== " << name << " [" << WindowHelpTopic(w) << "]\n";
-    for (const auto& c : test::ShownControls(w)) {
-      const QString page = QTextDocumentFragment::fromHtml(QString::fromStdString(PageText(c.Topic))).toPlainText().simplified();
-      const bool on = page.contains(QString::fromStdString(c.Text));
-      std::cout << (on ? "   ok " : "  MISS ") << c.Kind << " | " << c.Text << " | " << c.Topic << "\n";
-    }
-  };
-  for (const TWindowCase& c : WindowCases()) {
-    std::unique_ptr<QWidget> w(c.Make());
-    dump(w.get(), c.Name);
-  }
-  dump(FForm.get(), "Main window");
-  TSeqExplorerInstallHost host([this] { return static_cast<QWidget*>(FForm.get()); });
-  SetSeqDataInstallHost(&host);
-  ASSERT_TRUE(OpenWoodmouse());
-  dump(V_SeqDataExplorer.data(), "SDE");
-  for (auto* w : std::initializer_list<QWidget*>{new TGeneDomainDlg(*D_InputSeqData),
-                                                 new TGenesDomainsPropertiesEditor(*D_InputSeqData)}) {
-    std::unique_ptr<QWidget> owned(w);
-    dump(w, "Genes");
-  }
-  ASSERT_TRUE(FForm->ProcessFile(std::string(ZOVA_TEST_DATA_DIR) + "/formats/open_dist.zov"));
-  dump(V_DistDataExplorer.data(), "DDE");
 }
 
 }  // namespace

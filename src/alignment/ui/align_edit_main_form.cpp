@@ -22,8 +22,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-#include <functional>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "alignment/align_explorer_state.h"
 #include "alignment/align_grid.h"
