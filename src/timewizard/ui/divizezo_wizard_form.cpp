@@ -133,10 +133,7 @@ void TDiviZezoWizardForm::CreateLaunchPanel() {
     return b;
   };
   link("CancelLabel", "Cancel", [this] { Quit(); });
-  link("HelpLabel", "Help", [this] {
-    Dialogs().ShowHelpContext(
-        WizardLayoutOf(FWizard.WizardMode(), FWizard.AnalysisType(), FWizard.CalibrationTarget()).HelpContext);
-  });
+  link("HelpLabel", "Help", [this] { ShowWindowHelp(this); });
   ResetBtn = link("ResetLabel", "Reset", [this] { Reset(); });
   ll->addLayout(links);
   ll->addStretch(1);
@@ -290,7 +287,7 @@ void TDiviZezoWizardForm::InitForm() {
   const TDiviZezoWizardLayout l =
       WizardLayoutOf(FWizard.WizardMode(), FWizard.AnalysisType(), FWizard.CalibrationTarget());
   setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": " + l.Caption));
-  SetHelpPage(this, l.HelpContext);
+  SetHelpPage(this, l.HelpContext, l.HelpKeyword);
   HeaderLabel->setText(Q(l.Header));
   SpecifyCalibrationsLabel->setText(Q(l.CalibrationsLabel));
   ChooseSettingsLabel->setText(Q(l.SettingsLabel));

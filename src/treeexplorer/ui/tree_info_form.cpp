@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "common/version.h"
+#include "platform_qt/help_key.h"
 
 namespace zova {
 
@@ -62,6 +63,7 @@ class TTreeInfoPageModel : public QAbstractTableModel {
 TTreeInfoForm::TTreeInfoForm(QWidget* Owner) : QWidget(Owner, Qt::Window) {
   setObjectName("TreeInfoForm");
   setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Information"));
+  SetHelpPage(this, 5512);
   resize(524, 316);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
