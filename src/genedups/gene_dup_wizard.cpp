@@ -377,7 +377,7 @@ void OnGeneDupThreadDone(TGeneDuplicationThread& Thread, std::unique_ptr<TAnalys
       Progress->UpdateRunStatusInfo("Status", "Preparing display...");
       Progress->Refresh();
     }
-    if (Explorer && Thread.OnDrawGeneDupsEvent) {
+    if (Explorer && Explorer->IsOpen() && Thread.OnDrawGeneDupsEvent) {
       Thread.DoDrawGeneDupsEvent();
       Explorer->WizardEnded();
       ReleaseRun(std::move(Info));

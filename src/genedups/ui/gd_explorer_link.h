@@ -21,6 +21,7 @@ class TTreeExplorerGeneDupsLink : public IGeneDupsExplorer {
   void SetHidden(bool Hidden) override;
   void SetGeneDuplications(const TTreeList& Result) override;
   void WizardEnded() override;
+  bool IsOpen() const override;
 
  private:
   QPointer<TTreeViewForm> FWindow;
