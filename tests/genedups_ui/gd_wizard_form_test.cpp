@@ -357,6 +357,18 @@ TEST(GDWizardFromTreeExplorer, MarkersAndSpeciesNamesToggleInEveryBox) {
   W->close();
 }
 
+// What changed between two views, one line per command.
+std::vector<std::string> Changes(const std::map<std::string, std::string>& Before,
+                                 const std::map<std::string, std::string>& After) {
+  std::vector<std::string> changes;
+  for (const auto& [what, was] : Before)
+    if (const auto now = After.find(what); now == After.end() || now->second != was)
+      changes.push_back(what + ": " + was + " -> " + (now == After.end() ? "gone" : now->second));
+  for (const auto& [what, now] : After)
+    if (!Before.count(what)) changes.push_back(what + ": new, " + now);
+  return changes;
+}
+
 // The window of an analysis, with a species for each taxon, as the user
 // finds it: the enabling rules have run.
 QPointer<TTreeViewForm> AnalysisWindowWithSpecies(const std::function<void()>& Show, bool Rooted) {
@@ -528,6 +540,10 @@ TEST(GDWizardFromTreeExplorer, WhenTheWizardEndsTheWindowOffersAgainWhatItOffere
     W->Action("ActionLaunchGeneDupsSearch")->trigger();
     ASSERT_TRUE(W->JustRootingATree());
     EXPECT_EQ(WhatTheUserSees(*W).at("View > Toggle Scaling of Tree"), "hidden, greyed");
+    // Meanwhile the user shows node numbers and hides them again: the side
+    // panel is written anew while the wizard has the tree.
+    for (int I = 0; I < 2; ++I) W->Action("ActionNodeIdsDisplay")->trigger();
+    EXPECT_EQ(WhatTheUserSees(*W).at("side panel > caption box"), "shown, greyed");
     QPointer<TGDWizardForm> Wizard = TopLevel<TGDWizardForm>();
     ASSERT_NE(Wizard, nullptr);
     if (Searched) {
@@ -544,7 +560,7 @@ TEST(GDWizardFromTreeExplorer, WhenTheWizardEndsTheWindowOffersAgainWhatItOffere
     for (const auto& M : Messages.Shown()) ADD_FAILURE() << M.Msg;
     Messages.Clear();
     Picture(W, Searched ? "gd_source_after_search" : "gd_source_after_cancel");
-    EXPECT_EQ(WhatTheUserSees(*W), Before);
+    EXPECT_EQ(Changes(Before, WhatTheUserSees(*W)), std::vector<std::string>{});
     delete Wizard;
     test::ReleaseOpenTreeViewWindows();
   }
