@@ -337,8 +337,9 @@ bool TGeneDuplicationsWizard::LaunchGeneDuplicationThread() {
     // window of its own, and the window it came from stays as it was.
     if (Explorer && FGeneTreeRooted) {
       std::weak_ptr<IGeneDupsExplorer> Weak = Explorer;
-      Thread->OnDrawGeneDupsEvent = [Weak](const TTreeList& Result) {
-        if (auto E = Weak.lock()) E->SetGeneDuplications(Result);
+      const TGDWizardFacts Searched{FGeneTreeRooted, UseSpecies, FSpeciesTreeRooted};
+      Thread->OnDrawGeneDupsEvent = [Weak, Searched](const TTreeList& Result) {
+        if (auto E = Weak.lock()) E->SetGeneDuplications(Result, Searched);
       };
     }
     Thread->GeneTreeRooted = FGeneTreeRooted;

@@ -84,8 +84,9 @@ class IGeneDupsExplorer {
   virtual void SetSpeciesNames(const std::vector<std::string>& MapLines) = 0;
   // The window hides while a rooting window is up, and shows again after.
   virtual void SetHidden(bool Hidden) = 0;
-  // The search's flags on the window's tree as shown (rooted gene trees).
-  virtual void SetGeneDuplications(const TTreeList& Result) = 0;
+  // The search's flags on the window's tree as shown (rooted gene trees),
+  // and how it searched (the caption tells).
+  virtual void SetGeneDuplications(const TTreeList& Result, const TGDWizardFacts& Searched) = 0;
   // The wizard is over (cancelled, failed or drawn): the window offers its
   // editing actions again.
   virtual void WizardEnded() = 0;

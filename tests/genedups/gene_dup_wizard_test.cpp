@@ -73,14 +73,16 @@ class TExplorerLink : public IGeneDupsExplorer {
  public:
   void SetSpeciesNames(const std::vector<std::string>& Lines) override { Species = Lines; }
   void SetHidden(bool H) override { HideCalls += H ? 1 : 0; }
-  void SetGeneDuplications(const TTreeList& Result) override {
+  void SetGeneDuplications(const TTreeList& Result, const TGDWizardFacts& How) override {
     Drawn = std::make_unique<TTreeList>();
     Drawn->Assign(Result);
+    Searched = How;
   }
   void WizardEnded() override { ++Ended; }
   bool IsOpen() const override { return Open; }
   std::vector<std::string> Species;
   std::unique_ptr<TTreeList> Drawn;
+  TGDWizardFacts Searched;
   int HideCalls = 0, Ended = 0;
   bool Open = true;
 };
@@ -351,6 +353,9 @@ TEST(GeneDupWizard, FromATreeExplorerARootedResultIsDrawnThereAnUnrootedOneOpens
     if (C.DrawnThere) {
       ASSERT_TRUE(Explorer->Drawn);
       EXPECT_EQ(Marked(*Explorer->Drawn, 0, true), (TLeafSets{{"a1", "a2"}}));
+      // The window's caption says the rooted tree was searched as given.
+      EXPECT_TRUE(Explorer->Searched.GeneTreeRooted);
+      EXPECT_FALSE(Explorer->Searched.UsingSpeciesTree);
       EXPECT_FALSE(W.Results.Shown);
     } else {
       // The window it came from stays (or is gone), and nothing is drawn there.

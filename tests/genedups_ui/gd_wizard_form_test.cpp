@@ -488,13 +488,15 @@ TEST(GDWizardFromTreeExplorer, AnUnrootedTreesResultOpensBesideTheWindowWithItsV
 namespace zova {
 namespace {
 
-// What the user can reach in a window, each command as "shown" or "hidden"
-// and "enabled" or "greyed": the commands of the menu bar's menus and their
-// submenus, of the tool bar, and the side panel's labels and caption box.
+// What the user can reach in a window, each command as "shown" or "hidden",
+// "enabled" or "greyed", and its check mark: the commands of the menu bar's
+// menus and their submenus, of the tool bar, and the side panel's labels and
+// caption box.
 std::map<std::string, std::string> WhatTheUserSees(TTreeViewForm& W) {
   std::map<std::string, std::string> seen;
-  const auto state = [](bool Shown, bool Enabled) {
-    return std::string(Shown ? "shown, " : "hidden, ") + (Enabled ? "enabled" : "greyed");
+  const auto state = [](bool Shown, bool Enabled, bool Checked = false) {
+    return std::string(Shown ? "shown, " : "hidden, ") + (Enabled ? "enabled" : "greyed") +
+           (Checked ? ", checked" : "");
   };
   std::function<void(QMenu*, const std::string&)> walk = [&](QMenu* Menu, const std::string& Path) {
     for (QAction* a : Menu->actions()) {
@@ -503,7 +505,7 @@ std::map<std::string, std::string> WhatTheUserSees(TTreeViewForm& W) {
       if (a->menu())
         walk(a->menu(), path);
       else
-        seen[path] = state(a->isVisible(), a->isEnabled());
+        seen[path] = state(a->isVisible(), a->isEnabled(), a->isChecked());
     }
   };
   for (QAction* m : W.menuBar()->actions())
@@ -511,7 +513,8 @@ std::map<std::string, std::string> WhatTheUserSees(TTreeViewForm& W) {
   for (auto* bar : W.findChildren<QToolBar*>(QStringLiteral("ToolBar1")))
     for (QAction* a : bar->actions())
       if (!a->isSeparator())
-        seen["tool bar > " + a->text().remove('&').toStdString()] = state(a->isVisible(), a->isEnabled());
+        seen["tool bar > " + a->text().remove('&').toStdString()] =
+            state(a->isVisible(), a->isEnabled(), a->isChecked());
   for (QLabel* l : W.Options->findChildren<QLabel*>())
     if (!l->text().isEmpty())
       seen["side panel > " + l->text().toStdString()] = state(l->isVisibleTo(&W), l->isEnabled());
@@ -534,15 +537,15 @@ TEST(GDWizardFromTreeExplorer, WhenTheWizardEndsTheWindowOffersAgainWhatItOffere
     ASSERT_NE(W, nullptr);
     const auto Before = WhatTheUserSees(*W);
     ASSERT_EQ(Before.at("View > Toggle Scaling of Tree"), "shown, enabled");
-    ASSERT_EQ(Before.at("View > Toggle Display of Taxa Names"), "shown, enabled");
+    ASSERT_EQ(Before.at("View > Toggle Display of Taxa Names"), "shown, enabled, checked");
     ASSERT_EQ(Before.at("Compute > Compute Consensus Tree").substr(0, 6), "shown,");
 
     W->Action("ActionLaunchGeneDupsSearch")->trigger();
     ASSERT_TRUE(W->JustRootingATree());
     EXPECT_EQ(WhatTheUserSees(*W).at("View > Toggle Scaling of Tree"), "hidden, greyed");
-    // Meanwhile the user shows node numbers and hides them again: the side
+    // Meanwhile the user hides the supports and shows them again: the side
     // panel is written anew while the wizard has the tree.
-    for (int I = 0; I < 2; ++I) W->Action("ActionNodeIdsDisplay")->trigger();
+    for (int I = 0; I < 2; ++I) W->Action("ActionBranchInfoDisplay")->trigger();
     EXPECT_EQ(WhatTheUserSees(*W).at("side panel > caption box"), "shown, greyed");
     QPointer<TGDWizardForm> Wizard = TopLevel<TGDWizardForm>();
     ASSERT_NE(Wizard, nullptr);
@@ -624,6 +627,9 @@ TEST(GDWizardFromTreeExplorer, ARootedTreesWindowCaptionCountsTheDuplications) {
   const std::string Caption = W->CaptionViewer->toPlainText().toStdString();
   EXPECT_NE(Caption.find(std::to_string(Dups.size()) + " gene duplications were found in the tree."), std::string::npos)
       << Caption;
+  // The tree was searched as rooted, without a species tree.
+  EXPECT_EQ(Caption.find("An unrooted gene tree was used"), std::string::npos) << Caption;
+  EXPECT_NE(Caption.find("at least one species that is present in both subtrees"), std::string::npos) << Caption;
   EXPECT_TRUE(W->Options->CommonlyUsedToolsFrame->CaptionChbox->isEnabled());
   Picture(W, "gd_upgma_result");
   delete Wizard;

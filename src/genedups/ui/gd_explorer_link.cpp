@@ -29,7 +29,7 @@ void TTreeExplorerGeneDupsLink::SetHidden(bool Hidden) {
   if (FWindow) FWindow->setVisible(!Hidden);
 }
 
-void TTreeExplorerGeneDupsLink::SetGeneDuplications(const TTreeList& Result) {
+void TTreeExplorerGeneDupsLink::SetGeneDuplications(const TTreeList& Result, const TGDWizardFacts& Searched) {
   if (!FWindow || Result.NoOfTrees() == 0) return;
   // The window leaves the rooting-only mode first: its caption and side
   // panel, made again below, then describe the duplications found.
@@ -40,6 +40,9 @@ void TTreeExplorerGeneDupsLink::SetGeneDuplications(const TTreeList& Result) {
   TTreeViewModel& model = FWindow->Model();
   if (TAnalysisInfo* info = model.AnalysisInfo()) {
     info->SetIsGeneDups(true);
+    info->SetGeneTreeRooted(Searched.GeneTreeRooted);
+    info->SetUsedSpeciesTree(Searched.UsingSpeciesTree);
+    info->SetSpeciesTreeRooted(Searched.SpeciesTreeRooted);
     info->SetNumGeneDups(tree.NumGeneDups());
     info->SetNumSpeciations(tree.NumSpeciations());
   }
