@@ -981,7 +981,9 @@ TTreeViewCloseFacts TTreeViewForm::CloseFacts() const {
   f.SessionTest = IsSessionTest;
   f.CloseConfirmed = CloseConfirmed;
   f.ComputingMPBLens = FModel->ComputingMPBLens;
-  f.JustRootingATree = FModel->JustRootingATree;
+  // Only a window made to root a tree for a wizard has its instruction band;
+  // a window whose tree a wizard works on keeps its results to ask about.
+  f.RootingWindow = FModel->JustRootingATree && FButtonsPanel != nullptr;
   f.SessionPromptShown = SessionPromptShown;
   f.HoldsTrees = TTreeViewModel::HoldsTrees(OriTree);
   f.SessionSaved = FModel->SessionIsSaved();
