@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QWebEngineView>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 
@@ -205,6 +207,32 @@ TEST(HelpWindow, OpensTheManualAtItsTopic) {
   EXPECT_TRUE(w->isVisible());
   // Closing frees the window; the next request makes a new one.
   w->close();
+  EXPECT_EQ(HelpBrowser(), nullptr);
+}
+
+// Some tools destroy a window of another program (XDestroyWindow): Qt keeps
+// taking the help window for shown, yet it is on no screen, and raising or
+// showing it brings nothing back. The next request makes a new one, and the
+// lost one is freed.
+TEST(HelpWindow, AHelpWindowGoneFromTheScreenIsMadeAgain) {
+  TScopedRecordingDialogs dialogs;
+  QPointer<TZovaBrowserFrm> lost = ShowContextSensitiveHelp("Introduction.htm");
+  ASSERT_TRUE(lost);
+  ASSERT_TRUE(test::WaitUntil([&] { return lost->windowHandle() && lost->windowHandle()->isExposed(); }));
+  // What is left of it once its native window is gone: shown, not minimised, not on the screen.
+  lost->hide();
+  lost->setAttribute(Qt::WA_DontShowOnScreen);
+  lost->show();
+  ASSERT_TRUE(test::WaitUntil([&] { return !lost->windowHandle()->isExposed(); }));
+  ASSERT_TRUE(lost->isVisible());
+  TZovaBrowserFrm* again = ShowContextSensitiveHelp("First_Time_User.htm");
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, lost.data());
+  EXPECT_EQ(HelpBrowser(), again);
+  EXPECT_TRUE(test::WaitUntil([&] { return again->windowHandle() && again->windowHandle()->isExposed(); }));
+  EXPECT_TRUE(test::WaitForPage(again->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/First_Time_User.htm"); }));
+  EXPECT_TRUE(test::WaitUntil([&] { return lost.isNull(); }));
+  again->close();
   EXPECT_EQ(HelpBrowser(), nullptr);
 }
 

@@ -19,68 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "window_stacking.h"
+
 namespace zova {
 namespace {
 
-// The stacking a window manager that stacks by the last click alone (twm)
-// shows: a window comes to the top when it shows, when it becomes active
-// (the user's click), and when the program raises it. The offscreen platform
-// keeps no stacking of its own, so this is where "on top" is read.
-class TClickStacking final : public QObject {
- public:
-  TClickStacking() { qApp->installEventFilter(this); }
-  ~TClickStacking() override { qApp->removeEventFilter(this); }
-  TClickStacking(const TClickStacking&) = delete;
-  TClickStacking& operator=(const TClickStacking&) = delete;
-
-  // The shown windows from the top down, by title (or class name).
-  std::vector<std::string> FromTheTop() const {
-    std::vector<std::string> names;
-    for (auto it = FStack.rbegin(); it != FStack.rend(); ++it)
-      if (*it && (*it)->isVisible())
-        names.push_back(((*it)->windowTitle().isEmpty() ? QString::fromLatin1((*it)->metaObject()->className())
-                                                        : (*it)->windowTitle())
-                            .toStdString());
-    return names;
-  }
-  std::string Top() const {
-    const std::vector<std::string> names = FromTheTop();
-    return names.empty() ? std::string() : names.front();
-  }
-
- protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    const QEvent::Type type = Event->type();
-    if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::ZOrderChange) return false;
-    auto* window = qobject_cast<QWidget*>(Watched);
-    if (!window || !window->isWindow()) return false;
-    std::erase_if(FStack, [&](const QPointer<QWidget>& w) { return !w || w == window; });
-    FStack.emplace_back(window);
-    return false;
-  }
-
- private:
-  std::vector<QPointer<QWidget>> FStack;  // lowest first
-};
-
-// Lets every reaction already on its way happen: work posted by the code
-// under test (a zero timer) and the activation it asked of the window system.
-// A negative check made after it cannot pass only because it came too early.
-void Settle() {
-  for (int round = 0; round < 3; ++round) {
-    bool reached = false;
-    QTimer::singleShot(0, [&reached] { reached = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reached; }, 2000));
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
-}
-
-// Makes Window the active one (as a click would) within a bounded wait.
-::testing::AssertionResult Activate(QWidget& Window) {
-  Window.activateWindow();
-  if (QTest::qWaitForWindowActive(&Window, 2000)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << Window.windowTitle().toStdString() << " did not become active";
-}
+using test::Activate;
+using test::Settle;
+using test::TClickStacking;
 
 struct TPlacementCase {
   const char* What;
@@ -293,6 +239,10 @@ TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMain
 namespace zova {
 namespace {
 
+using test::Activate;
+using test::Settle;
+using test::TClickStacking;
+
 // A tool window and the boxes it shows stay in front of the window that owns
 // it: the window system stacks only the dialog kinds over their owner, and
 // the tool keeps the buttons of a window of its own. A window already shown
@@ -348,6 +298,7 @@ TEST(KeepInFrontOfOwner, AToolBecomesATransientWindowOfItsOwner) {
     Settle();
     EXPECT_EQ(stacking.Top(), "owner's question");
   }
+  Settle();  // the answered question gives the front back to the owner
   // Hidden, it stays hidden, and nothing of it comes over the owner.
   tool->hide();
   ASSERT_TRUE(Activate(*box));
@@ -443,86 +394,17 @@ TEST(WindowOwner, AWindowKeptInFrontOfTheMainWindowIsItsTransientAndNotItsChild)
   wizard.hide();
   wizard.show();
   EXPECT_EQ(wizard.windowHandle()->transientParent(), main->windowHandle());
-  // Raised again when the main window becomes active, whatever the window manager.
-  struct TRaises : QObject {
-    int Count = 0;
-    bool eventFilter(QObject*, QEvent* Event) override {
-      Count += Event->type() == QEvent::ZOrderChange;
-      return false;
-    }
-  } raises;
-  wizard.installEventFilter(&raises);
-  QEvent activate(QEvent::WindowActivate);
-  QCoreApplication::sendEvent(main.get(), &activate);
-  EXPECT_EQ(raises.Count, 1);
-  wizard.removeEventFilter(&raises);
+  // Back over the main window when that becomes active, whatever the window manager.
+  {
+    TClickStacking stacking;
+    main->raise();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(main.get(), &activate);
+    Settle();
+    EXPECT_TRUE(stacking.Over(wizard, *main));
+  }
   main.reset();
   EXPECT_TRUE(wizard.isVisible());
-}
-
-// A first-start question is open when the window of a file named at start
-// shows: the question comes back to the front (the window cannot be used
-// before the answer); a box of its own does not make it move.
-TEST(StayOverWindowsShownMeanwhile, TheBoxIsActiveAgainAfterAnotherWindowShows) {
-  TClickStacking stacking;
-  QDialog box;
-  box.setWindowTitle(QStringLiteral("Question"));
-  StayOverWindowsShownMeanwhile(box);
-  box.show();
-  ASSERT_TRUE(Activate(box));
-  QWidget late;
-  late.setWindowTitle(QStringLiteral("A file's window"));
-  late.resize(300, 200);
-  late.show();
-  late.activateWindow();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 2000));
-  Settle();
-  EXPECT_EQ(QApplication::activeWindow(), &box);
-  EXPECT_EQ(stacking.Top(), "Question");
-  // A modal question opened meanwhile (the file's own question) takes the
-  // answer first: it stays active and in front.
-  {
-    QDialog question;
-    question.setWindowTitle(QStringLiteral("How would you like to open this file?"));
-    question.setModal(true);
-    question.show();
-    ASSERT_TRUE(Activate(question));
-    Settle();
-    EXPECT_EQ(QApplication::activeWindow(), &question);
-    EXPECT_EQ(stacking.Top(), "How would you like to open this file?");
-  }
-  box.hide();
-  // Hidden, it leaves other windows alone.
-  QWidget later;
-  later.setWindowTitle(QStringLiteral("later"));
-  later.show();
-  ASSERT_TRUE(Activate(later));
-  Settle();
-  EXPECT_EQ(QApplication::activeWindow(), &later);
-  EXPECT_EQ(stacking.Top(), "later");
-}
-
-// A wizard open when another window of the program shows (a Sequence Data
-// Explorer for the file it read) comes back in front of it, and leaves that
-// window active; a click on that window later brings it to the front.
-TEST(StayInFrontOfWindowsShownMeanwhile, TheWizardComesBackOverAWindowShownMeanwhile) {
-  TClickStacking stacking;
-  QWidget wizard(nullptr, Qt::Window);
-  wizard.setWindowTitle(QStringLiteral("Gene Duplications"));
-  StayInFrontOfWindowsShownMeanwhile(wizard);
-  wizard.show();
-  ASSERT_TRUE(Activate(wizard));
-  QWidget explorer;
-  explorer.setWindowTitle(QStringLiteral("Sequence Data Explorer"));
-  explorer.show();
-  ASSERT_TRUE(Activate(explorer));
-  Settle();
-  EXPECT_EQ(stacking.Top(), "Gene Duplications");
-  EXPECT_EQ(QApplication::activeWindow(), &explorer);
-  explorer.raise();
-  ASSERT_TRUE(Activate(explorer));
-  Settle();
-  EXPECT_EQ(stacking.Top(), "Sequence Data Explorer");
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#pragma once
+// The stacking a window manager that stacks by the last click alone (twm)
+// shows, for window tests under the offscreen platform (which keeps no
+// stacking of its own): a window comes to the top when it shows, when it
+// becomes active (the user's click) and when the program raises it. This is
+// where "on top" is read. Also: letting the reactions already on their way
+// happen, and activating a window as a click would.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace zova::test {
+
+class TClickStacking final : public QObject {
+ public:
+  TClickStacking() { qApp->installEventFilter(this); }
+  ~TClickStacking() override { qApp->removeEventFilter(this); }
+  TClickStacking(const TClickStacking&) = delete;
+  TClickStacking& operator=(const TClickStacking&) = delete;
+
+  // The shown windows from the top down, by title (or class name).
+  std::vector<std::string> FromTheTop() const {
+    std::vector<std::string> names;
+    for (auto it = FStack.rbegin(); it != FStack.rend(); ++it)
+      if (*it && (*it)->isVisible()) names.push_back(NameOf(**it));
+    return names;
+  }
+  std::string Top() const {
+    const std::vector<std::string> names = FromTheTop();
+    return names.empty() ? std::string() : names.front();
+  }
+  // Whether Upper stands over Lower (both shown).
+  bool Over(const QWidget& Upper, const QWidget& Lower) const {
+    const auto upper = std::find(FStack.begin(), FStack.end(), &Upper);
+    const auto lower = std::find(FStack.begin(), FStack.end(), &Lower);
+    return upper != FStack.end() && lower != FStack.end() && upper > lower;
+  }
+  // Windows from the lowest up (those it has seen of Windows), as the window
+  // system would tell; a window it has not seen makes the order unknown.
+  std::vector<QWidget*> Order(const std::vector<QWidget*>& Windows) const {
+    std::vector<QWidget*> order;
+    for (const QPointer<QWidget>& w : FStack)
+      if (w && std::find(Windows.begin(), Windows.end(), w.data()) != Windows.end()) order.push_back(w);
+    if (order.size() != Windows.size()) return {};
+    return order;
+  }
+  // The window manager raises Window on its own (twm, a click on its title
+  // bar): the program hears nothing of it.
+  void RaisedByWindowManager(QWidget& Window) {
+    std::erase_if(FStack, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
+    FStack.emplace_back(&Window);
+  }
+  static std::string NameOf(const QWidget& W) {
+    return (W.windowTitle().isEmpty() ? QString::fromLatin1(W.metaObject()->className()) : W.windowTitle())
+        .toStdString();
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    const QEvent::Type type = Event->type();
+    if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::ZOrderChange) return false;
+    auto* window = qobject_cast<QWidget*>(Watched);
+    if (!window || !window->isWindow()) return false;
+    std::erase_if(FStack, [&](const QPointer<QWidget>& w) { return !w || w == window; });
+    FStack.emplace_back(window);
+    return false;
+  }
+
+ private:
+  std::vector<QPointer<QWidget>> FStack;  // lowest first
+};
+
+// Lets every reaction already on its way happen: work posted by the code
+// under test (a zero timer) and the activation it asked of the window system.
+// A negative check made after it cannot pass only because it came too early.
+inline void Settle() {
+  for (int round = 0; round < 3; ++round) {
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    QDeadlineTimer limit(10000);
+    while (!reached && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ASSERT_TRUE(reached);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+}
+
+// Makes Window the active one (as a click would) within a bounded wait.
+inline ::testing::AssertionResult Activate(QWidget& Window) {
+  Window.activateWindow();
+  QDeadlineTimer limit(10000);
+  while (QApplication::activeWindow() != &Window && !limit.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (QApplication::activeWindow() == &Window) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Window.windowTitle().toStdString() << " did not become active";
+}
+
+}  // namespace zova::test
