@@ -2,7 +2,6 @@
 
 #include <QVariant>
 #include <QWidget>
-#include <QWindow>
 
 #include "platform_qt/window_order.h"
 
@@ -34,8 +33,6 @@ void SetStayInFront(QWidget& Window, bool On) {
   Window.setProperty(MadeDialogProperty, On);
   const bool shown = Window.isVisible();
   Window.setWindowFlags((Window.windowFlags() & ~Qt::WindowType_Mask) | kind);
-  if (!On)
-    if (QWindow* handle = Window.windowHandle(); handle && !Window.parentWidget()) handle->setTransientParent(nullptr);
   if (shown) Window.show();
 }
 

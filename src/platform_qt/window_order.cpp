@@ -111,6 +111,12 @@ class TRoleRecord final : public QObject {
   bool HasRole = false;
   TWindowRole Role = R::Plain;
   bool InFront = false;  // "Stay in Front", over the role it has
+  // The window the window system holds this one in front of (its
+  // transient); given again whenever Qt makes this one's native window anew
+  // (a web page's view added to a shown window does).
+  QPointer<QWidget> HeldOver;
+  bool Holds = false;
+  bool HoldsServed = false;  // held over the window it serves, while kept in front
   QPointer<QWidget> Owner;
   // The window the user worked in when this one showed; the front goes back
   // to it when this one closes.
@@ -124,6 +130,16 @@ TRoleRecord* RecordOf(const QWidget& Window) {
 TRoleRecord& MadeRecordOf(QWidget& Window) {
   TRoleRecord* record = RecordOf(Window);
   return record ? *record : *new TRoleRecord(Window);
+}
+
+void ApplyHeldOver(QWidget& Window, const TRoleRecord& Record) {
+  if (!Record.Holds) return;
+  QWindow* handle = Window.windowHandle();
+  if (!handle) return;
+  QWidget* over = Record.HeldOver ? Record.HeldOver->window() : nullptr;
+  if (over) over->winId();
+  QWindow* parent = over ? over->windowHandle() : nullptr;
+  if (handle->transientParent() != parent) handle->setTransientParent(parent);
 }
 
 // The windows that take part: windows, dialogs and tool windows; popups,
@@ -224,6 +240,10 @@ class TWindowOrder final : public QObject {
         return false;
       case QEvent::Show:
         return Shown(Watched, Event);
+      case QEvent::WinIdChange:
+        if (QWidget* window = OrderedWindow(Watched))
+          if (const TRoleRecord* record = RecordOf(*window)) ApplyHeldOver(*window, *record);
+        return false;
       case QEvent::Enter:
       case QEvent::WindowActivate:
       case QEvent::WindowDeactivate:
@@ -289,11 +309,11 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   FJustShown.emplace_back(window);
   // Kept in front and of no window of its own: the window system holds it
   // in front of the window it serves.
-  if (record.InFront && !window->parentWidget())
-    if (QWindow* handle = window->windowHandle()) {
-      QWidget* served = ServedWindow(*window);
-      handle->setTransientParent(served ? served->windowHandle() : nullptr);
-    }
+  if (record.InFront && !window->parentWidget()) {
+    record.HeldOver = ServedWindow(*window);
+    record.Holds = record.HoldsServed = true;
+  }
+  ApplyHeldOver(*window, record);
   FFronts.push_back({window, true, false, true});
   Schedule();
   const QObject* placement = qApp->findChild<QObject*>(QLatin1String(PlacementName), Qt::FindDirectChildrenOnly);
@@ -516,9 +536,31 @@ void SetWindowRole(QWidget& Window, TWindowRole Role, QWidget* Owner) {
   record.Owner = Owner;
 }
 
+void HoldOver(QWidget& Window, QWidget* Owner) {
+  InstallWindowOrder();
+  TRoleRecord& record = MadeRecordOf(Window);
+  record.HeldOver = Owner;
+  record.Holds = true;
+  ApplyHeldOver(Window, record);
+}
+
+void ReleaseHold(QWidget& Window) {
+  TRoleRecord* record = RecordOf(Window);
+  if (!record || !record->Holds) return;
+  record->Holds = false;
+  record->HeldOver = nullptr;
+  if (QWindow* handle = Window.windowHandle(); handle && !Window.parentWidget()) handle->setTransientParent(nullptr);
+}
+
 void SetKeptInFront(QWidget& Window, bool On) {
   if (On) InstallWindowOrder();
-  if (TRoleRecord* record = On ? &MadeRecordOf(Window) : RecordOf(Window)) record->InFront = On;
+  TRoleRecord* record = On ? &MadeRecordOf(Window) : RecordOf(Window);
+  if (!record) return;
+  record->InFront = On;
+  if (!On && record->HoldsServed) {
+    record->HoldsServed = false;
+    ReleaseHold(Window);
+  }
 }
 
 bool KeptInFront(const QWidget& Window) {
@@ -553,10 +595,7 @@ void ShowHelpWindow(QWidget& Help) {
   if (asker && !asker->isVisible()) asker = nullptr;
   SetWindowRole(Help, R::Help, asker);
   Help.winId();
-  if (QWindow* handle = Help.windowHandle()) {
-    if (asker) asker->winId();
-    handle->setTransientParent(asker ? asker->windowHandle() : nullptr);
-  }
+  HoldOver(Help, asker);
   if (Help.isMinimized()) Help.setWindowState(Help.windowState() & ~Qt::WindowMinimized);
   // Beside a dialog, hiding none of its buttons.
   if (asker && WindowRoleOf(*asker) != R::Plain && WindowRoleOf(*asker) != R::Tool) {

@@ -67,6 +67,13 @@ void SetWindowRole(QWidget& Window, TWindowRole Role, QWidget* Owner = nullptr);
 // Front": this is the order's part of it.
 void SetKeptInFront(QWidget& Window, bool On);
 bool KeptInFront(const QWidget& Window);
+// The window system holds Window in front of Owner's window (Window is its
+// transient; null: of none), also after Qt makes Window's native window anew
+// (a web view added to a shown window makes it so). For a modal Owner, Qt
+// then does not block Window. ReleaseHold ends it (a parent widget's window
+// is the transient again).
+void HoldOver(QWidget& Window, QWidget* Owner);
+void ReleaseHold(QWidget& Window);
 // The role the rules see now: Question while Window is modal, InFront while
 // it is kept in front, else the role given, else Dialog or Plain by class;
 // and the owner's window (null: none, or gone; a dialog's is the window it

@@ -257,7 +257,7 @@ TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const Q
   QRect& frame = p.Window;
   const int roomRight = Area.right() - Owner.right();
   const int roomLeft = Owner.left() - Area.left();
-  const bool narrows = MinWidth > 0 && MinWidth < frame.width();
+  const bool narrows = MinWidth > 0;
   if (frame.width() <= roomRight) {
     // Right of the owner.
   } else if (frame.width() <= roomLeft) {
@@ -373,8 +373,7 @@ void KeepInFrontOf(QWidget& Window, QWidget* Owner) {
     Window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint);
   Window.winId();
-  ownerWindow->winId();
-  if (QWindow* handle = Window.windowHandle()) handle->setTransientParent(ownerWindow->windowHandle());
+  HoldOver(Window, ownerWindow);
   SetWindowRole(Window, TWindowRole::Wizard, ownerWindow);
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QWebEngineView>
 #include <QWindow>
 #include <filesystem>
@@ -208,6 +211,40 @@ TEST(HelpWindow, OpensTheManualAtItsTopic) {
   // Closing frees the window; the next request makes a new one.
   w->close();
   EXPECT_EQ(HelpBrowser(), nullptr);
+}
+
+// Asked from a modal dialog (Help in Input Data), the help window opens
+// beside it and takes the user's clicks while the dialog waits, also once
+// its page view is in place (Qt then makes the window's native window anew).
+TEST(HelpWindow, AskedFromAModalDialogItOpensBesideItAndTakesClicks) {
+  TScopedRecordingDialogs dialogs;
+  QDialog dialog;
+  dialog.setWindowTitle(QStringLiteral("Input Data"));
+  dialog.resize(300, 180);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(test::WaitUntil([&] { return QApplication::activeWindow() == &dialog; }));
+  TZovaBrowserFrm* help = ShowContextSensitiveHelp("Input_Data_Options.htm");
+  ASSERT_TRUE(help);
+  ASSERT_TRUE(test::WaitForPage(help->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/Input_Data_Options.htm"); }));
+  EXPECT_FALSE(help->frameGeometry().intersects(dialog.frameGeometry()));
+  auto* address = help->findChild<QLineEdit*>();
+  ASSERT_TRUE(address);
+  struct TPresses : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+      Count += Event->type() == QEvent::MouseButtonPress;
+      return false;
+    }
+  } presses;
+  address->installEventFilter(&presses);
+  QTest::mouseClick(address, Qt::LeftButton);
+  EXPECT_EQ(presses.Count, 1);
+  address->removeEventFilter(&presses);
+  EXPECT_TRUE(dialog.isVisible());
+  help->close();
+  dialog.hide();
 }
 
 // Some tools destroy a window of another program (XDestroyWindow): Qt keeps

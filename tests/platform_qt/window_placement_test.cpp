@@ -344,33 +344,49 @@ TEST(KeepClearOfOwnerBars, TheWindowOpensBelowTheOwnersToolBar) {
 
 // An editor beside its wizard: right where it fits, else left; where only
 // the pair fits the width, the wizard moves to the left edge; else against
-// the roomier edge; never off the area.
+// the roomier edge; never off the area. A help window beside the dialog it
+// was asked from may narrow to stand clear of it.
 TEST(WindowPlacementRule, AWindowGoesBesideItsOwnerWhereTheAreaAllows) {
   const QRect area(0, 0, 1600, 1000);
   struct TCase {
     const char* Name;
-    QRect Owner;
+    QRect Area, Owner;
     QSize Size;
-    QPoint WantWindow, WantOwner;
+    int MinWidth;
+    QRect WantWindow;
+    QPoint WantOwner;
   };
   const TCase cases[] = {
-      {"room on the right", QRect(100, 50, 420, 570), QSize(970, 780), QPoint(520, 50), QPoint(100, 50)},
-      {"room only on the left", QRect(1100, 50, 420, 570), QSize(970, 780), QPoint(130, 50), QPoint(1100, 50)},
-      {"room for the pair only", QRect(385, 100, 420, 570), QSize(970, 780), QPoint(420, 100), QPoint(0, 100)},
-      {"no room, more on the right", QRect(300, 50, 420, 570), QSize(1300, 780), QPoint(300, 50), QPoint(300, 50)},
-      {"no room, more on the left", QRect(900, 50, 420, 570), QSize(1300, 780), QPoint(0, 50), QPoint(900, 50)},
-      {"owner low on the screen", QRect(100, 600, 420, 570), QSize(970, 780), QPoint(520, 220), QPoint(100, 600)},
-      {"wider than the area", QRect(100, 50, 420, 570), QSize(1800, 780), QPoint(0, 50), QPoint(100, 50)},
+      {"room on the right", area, QRect(100, 50, 420, 570), QSize(970, 780), 0, QRect(520, 50, 970, 780), QPoint(100, 50)},
+      {"room only on the left", area, QRect(1100, 50, 420, 570), QSize(970, 780), 0, QRect(130, 50, 970, 780),
+       QPoint(1100, 50)},
+      {"room for the pair only", area, QRect(385, 100, 420, 570), QSize(970, 780), 0, QRect(420, 100, 970, 780),
+       QPoint(0, 100)},
+      {"no room, more on the right", area, QRect(300, 50, 420, 570), QSize(1300, 780), 0, QRect(300, 50, 1300, 780),
+       QPoint(300, 50)},
+      {"no room, more on the left", area, QRect(900, 50, 420, 570), QSize(1300, 780), 0, QRect(0, 50, 1300, 780),
+       QPoint(900, 50)},
+      {"owner low on the screen", area, QRect(100, 600, 420, 570), QSize(970, 780), 0, QRect(520, 220, 970, 780),
+       QPoint(100, 600)},
+      {"wider than the area", area, QRect(100, 50, 420, 570), QSize(1800, 780), 0, QRect(0, 50, 1600, 780),
+       QPoint(100, 50)},
+      {"narrowed to the room on the right", area, QRect(500, 100, 500, 300), QSize(1325, 515), 480,
+       QRect(1000, 100, 600, 515), QPoint(500, 100)},
+      {"narrowed beside the owner moved to the left edge", QRect(0, 0, 1280, 800), QRect(385, 70, 420, 570),
+       QSize(1325, 515), 480, QRect(420, 70, 860, 515), QPoint(0, 70)},
+      {"too little room even narrowed", QRect(0, 0, 800, 600), QRect(175, 100, 450, 200), QSize(400, 420), 400,
+       QRect(400, 100, 400, 420), QPoint(175, 100)},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TBesidePlacement placed = PlaceBesideFrame(area, c.Owner, c.Size);
-    EXPECT_EQ(placed.Window.topLeft(), c.WantWindow);
+    const TBesidePlacement placed = PlaceBesideFrame(c.Area, c.Owner, c.Size, c.MinWidth);
+    EXPECT_EQ(placed.Window, c.WantWindow);
     EXPECT_EQ(placed.Owner.topLeft(), c.WantOwner);
     EXPECT_EQ(placed.Owner.size(), c.Owner.size());
-    EXPECT_TRUE(area.contains(placed.Window));
-    // Where the pair fits the width they do not overlap.
-    if (c.Owner.width() + c.Size.width() <= area.width()) EXPECT_FALSE(placed.Window.intersects(placed.Owner));
+    EXPECT_TRUE(c.Area.contains(placed.Window));
+    // Where the pair fits the width (narrowed as far as allowed) they do not overlap.
+    const int least = c.MinWidth > 0 ? std::min(c.MinWidth, c.Size.width()) : c.Size.width();
+    if (c.Owner.width() + least <= c.Area.width()) EXPECT_FALSE(placed.Window.intersects(placed.Owner));
   }
 }
 

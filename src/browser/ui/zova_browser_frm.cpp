@@ -554,14 +554,15 @@ TZovaBrowserFrm* GetHelpBrowser(const std::string& Path) {
     TLocalPageServer::Instance().RegisterFolder(QStringLiteral("help"), ExtractFilePath(Path.substr(0, hash)));
     QUrl url = TLocalPageServer::Instance().UrlOfFile(Path.substr(0, hash));
     if (hash != std::string::npos) url.setFragment(Q(Path.substr(hash + 1)), QUrl::TolerantMode);
-    // Over the window it is asked from, usable beside a modal dialog; a
-    // minimised help window comes back to be seen.
-    ShowHelpWindow(*gHelpBrowser);
     if (TBrowserFrame* f = gHelpBrowser->ActiveFrame())
       f->Chromium1->load(url);
     else
       gHelpBrowser->InitialTab(url.toString());
     gHelpBrowser->RunInHelpMode();
+    // Sized for help, then over the window it is asked from (beside a
+    // dialog), usable beside a modal dialog; a minimised help window comes
+    // back to be seen.
+    ShowHelpWindow(*gHelpBrowser);
   } catch (const std::exception& e) {
     Dialogs().MessageDlg(
         std::string("Oh no! An error occurred when initializing the help browser: ") + UserErrorText(e),
