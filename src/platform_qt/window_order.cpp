@@ -121,6 +121,7 @@ class TRoleRecord final : public QObject {
   // The window the user worked in when this one showed; the front goes back
   // to it when this one closes.
   QPointer<QWidget> CameFrom;
+  uint64_t ShownTurn = 0;  // when it last showed
 };
 
 TRoleRecord* RecordOf(const QWidget& Window) {
@@ -217,6 +218,15 @@ class TWindowOrder final : public QObject {
   }
 
   QPointer<QWidget> LastServed;  // the last window activated that is neither a dialog nor kept in front
+
+  // The window the user works in: the one last clicked or typed in when
+  // that came after the last activation and it is still shown, else the
+  // active one. Under a window manager whose keys follow the pointer (twm)
+  // the activation of the window clicked may come after the click.
+  QWidget* WorkedIn() const {
+    if (FLastInput && FInputTurn > FActivationTurn && IsOnScreen(*FLastInput)) return FLastInput;
+    return QApplication::activeWindow();
+  }
   TWindowStackingSource StackingSource = WindowSystemStacking;
 
   // Whether Modal blocks Window (as Qt does: an application-modal window
@@ -232,7 +242,11 @@ class TWindowOrder final : public QObject {
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     switch (Event->type()) {
+      case QEvent::MouseButtonPress:
+        NoteInput(Watched);
+        return false;
       case QEvent::KeyPress:
+        NoteInput(Watched);
         return HandleHelpKey(Watched, Event);
       case QEvent::Expose:
         if (auto* handle = qobject_cast<QWindow*>(Watched); handle && handle->isExposed())
@@ -257,6 +271,23 @@ class TWindowOrder final : public QObject {
   }
 
  private:
+  static bool ShownSince(uint64_t Turn, const QWidget& Closed) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w == &Closed || !IsOrderedKind(*w) || !IsOnScreen(*w)) continue;
+      const TRoleRecord* record = RecordOf(*w);
+      if (record && record->ShownTurn > Turn) return true;
+    }
+    return false;
+  }
+
+  void NoteInput(QObject* Watched) {
+    if (!Watched->isWidgetType()) return;
+    QWidget* window = static_cast<QWidget*>(Watched)->window();
+    if (!IsOrderedKind(*window)) return;
+    FLastInput = window;
+    FInputTurn = ++FTurn;
+  }
+
   static QWidget* OrderedWindow(QObject* Watched) {
     if (!Watched->isWidgetType()) return nullptr;
     auto* w = static_cast<QWidget*>(Watched);
@@ -272,19 +303,24 @@ class TWindowOrder final : public QObject {
   void Changed(QWidget& Window, QEvent::Type Type);
   void Schedule();
   void Restack();
-  void GiveFrontBack(QWidget& Back);
-  void RaiseOver(QWidget& Front, bool JustShown, bool OnlyWhereKnown, bool RaiseFront);
+  struct TFront;
+  bool GiveFrontBack(QWidget& Back);
+  bool RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront, bool OrderFresh);
   std::vector<QWidget*> WindowsOver(QWidget& Front, bool JustShown, const std::vector<QWidget*>& Shown) const;
   TWindowPair PairOf(QWidget& Upper, QWidget& Lower, bool LowerJustShown) const;
 
   QObject* FDelivering = nullptr;  // a show being delivered to its window before it is placed
+  QPointer<QWidget> FLastInput;
+  uint64_t FTurn = 0, FInputTurn = 0, FActivationTurn = 0;  // which came last: input or an activation
   bool FRaising = false;           // our own raises are not fronts
   bool FPending = false;
+  // How a window came to the front.
   struct TFront {
     QPointer<QWidget> Window;
-    bool JustShown = false;
-    bool OnlyWhereKnown = false;  // the pointer entered it: acted on only where the order on the screen is known
+    bool JustShown = false;       // shown, or activated or raised as part of being shown
     bool Showing = false;         // its show itself
+    bool ByWindowSystem = false;  // activated or entered: the window manager has stacked what it stacks
+    bool ByPointer = false;       // the pointer entered it: acted on only where the order on the screen is known
   };
   std::vector<TFront> FFronts;
   std::vector<QPointer<QWidget>> FGiveBack;     // the windows those closed while the user worked in them came from
@@ -299,8 +335,8 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   TRoleRecord& record = MadeRecordOf(*window);
   // Where the user was as the window shows: the window closed later gives
   // the front back to it.
-  if (QWidget* active = QApplication::activeWindow(); active && active != window && !window->isAncestorOf(active))
-    record.CameFrom = active;
+  if (QWidget* from = WorkedIn(); from && from != window && !window->isAncestorOf(from)) record.CameFrom = from;
+  record.ShownTurn = ++FTurn;
   if (IsModalWindow(*window)) {
     std::erase_if(FModals, [&](const QPointer<QWidget>& w) { return !w || w == window; });
     FModals.emplace_back(window);
@@ -314,7 +350,7 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
     record.Holds = record.HoldsServed = true;
   }
   ApplyHeldOver(*window, record);
-  FFronts.push_back({window, true, false, true});
+  FFronts.push_back({window, true, true, false, false});
   Schedule();
   const QObject* placement = qApp->findChild<QObject*>(QLatin1String(PlacementName), Qt::FindDirectChildrenOnly);
   if (!placement) return false;
@@ -332,18 +368,19 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
 void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
   if (Type == QEvent::Enter) {
     if (!Window.isVisible()) return;
-    FFronts.push_back({&Window, false, true});
+    FFronts.push_back({&Window, false, false, true, true});
   } else if (Type == QEvent::ZOrderChange) {
     if (FRaising || !Window.isVisible()) return;
     // A window raised by the program as it shows is still being shown.
     const bool justShown = std::find(FJustShown.begin(), FJustShown.end(), &Window) != FJustShown.end();
-    FFronts.push_back({&Window, justShown});
+    FFronts.push_back({&Window, justShown, false, false, false});
   } else if (Type == QEvent::WindowActivate) {
     // The activation that follows a show belongs to it; any other ends what
     // was just shown.
     const bool justShown = std::find(FJustShown.begin(), FJustShown.end(), &Window) != FJustShown.end();
     FJustShown.clear();
-    FFronts.push_back({&Window, justShown});
+    FActivationTurn = ++FTurn;
+    FFronts.push_back({&Window, justShown, false, true, false});
     if (WindowRoleOf(Window) != R::Dialog && WindowRoleOf(Window) != R::Question &&
         WindowRoleOf(Window) != R::InFront && WindowRoleOf(Window) != R::Help)
       LastServed = &Window;
@@ -353,6 +390,9 @@ void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
     if (!Window.isHidden()) return;
     // Taken now: a box goes as soon as it is answered.
     const TRoleRecord* record = RecordOf(Window);
+    // A window that showed meanwhile (a run's result) keeps what the window
+    // manager gives it.
+    if (record && ShownSince(record->ShownTurn, Window)) return;
     QWidget* back = WindowRoleOf(Window) == R::Help ? WindowOwnerOf(Window) : nullptr;
     if (!back && record && record->CameFrom) back = record->CameFrom->window();
     if (!back || back == &Window) return;
@@ -375,10 +415,13 @@ void TWindowOrder::Schedule() {
 
 void TWindowOrder::Restack() {
   FPending = false;
+  // Once the program has asked for a raise in this pass, the order the
+  // window system tells is not the order it will show.
+  bool raised = false;
   const std::vector<QPointer<QWidget>> giveBack = std::move(FGiveBack);
   FGiveBack.clear();
   for (const QPointer<QWidget>& w : giveBack)
-    if (w) GiveFrontBack(*w);
+    if (w && GiveFrontBack(*w)) raised = true;
   const std::vector<TFront> fronts = std::move(FFronts);
   FFronts.clear();
   // One pass per window, however many events brought it to the front, in
@@ -390,8 +433,9 @@ void TWindowOrder::Restack() {
     for (auto it = merged.begin(); it != merged.end(); ++it) {
       if (it->Window != f.Window) continue;
       m.JustShown = m.JustShown || it->JustShown;
-      m.OnlyWhereKnown = m.OnlyWhereKnown && it->OnlyWhereKnown;
       m.Showing = m.Showing || it->Showing;
+      m.ByWindowSystem = m.ByWindowSystem && it->ByWindowSystem;
+      m.ByPointer = m.ByPointer && it->ByPointer;
       merged.erase(it);
       break;
     }
@@ -400,19 +444,22 @@ void TWindowOrder::Restack() {
   for (size_t i = 0; i < merged.size(); ++i) {
     const TFront& f = merged[i];
     // A window shown is raised itself, unless another came to the front after it.
-    if (f.Window && IsOnScreen(*f.Window))
-      RaiseOver(*f.Window, f.JustShown, f.OnlyWhereKnown, f.Showing && i + 1 == merged.size());
+    if (f.Window && IsOnScreen(*f.Window) && RaiseOver(*f.Window, f, f.Showing && i + 1 == merged.size(), !raised))
+      raised = true;
   }
 }
 
-void TWindowOrder::GiveFrontBack(QWidget& Back) {
-  if (!IsOnScreen(Back)) return;
+bool TWindowOrder::GiveFrontBack(QWidget& Back) {
+  if (!IsOnScreen(Back)) return false;
   // A question shown meanwhile keeps the front.
   QWidget* active = QApplication::activeWindow();
-  if (active && active != &Back && active->isVisible() && WindowRoleOf(*active) == R::Question) return;
+  if (active && active != &Back && active->isVisible() && WindowRoleOf(*active) == R::Question) return false;
+  FRaising = true;
   Back.raise();
+  FRaising = false;
   Back.activateWindow();
-  FFronts.push_back({&Back, false});
+  FFronts.push_back({&Back, false, false, false, false});
+  return true;
 }
 
 TWindowPair TWindowOrder::PairOf(QWidget& Upper, QWidget& Lower, bool LowerJustShown) const {
@@ -462,7 +509,11 @@ std::vector<QWidget*> TWindowOrder::WindowsOver(QWidget& Front, bool JustShown,
   return order;
 }
 
-void TWindowOrder::RaiseOver(QWidget& Front, bool JustShown, bool OnlyWhereKnown, bool RaiseFront) {
+// Raises Front where it was shown and the windows the rules keep over it;
+// true when it asked for a raise. OrderFresh: nothing was raised in this
+// pass yet.
+bool TWindowOrder::RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront, bool OrderFresh) {
+  const bool JustShown = Came.JustShown;
   std::vector<QWidget*> shown;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (IsOrderedKind(*w) && IsOnScreen(*w)) shown.push_back(w);
@@ -475,16 +526,21 @@ void TWindowOrder::RaiseOver(QWidget& Front, bool JustShown, bool OnlyWhereKnown
     FRaising = false;
   }
   const std::vector<QWidget*> over = WindowsOver(Front, JustShown, shown);
-  if (over.empty()) return;
-  // A window just shown has not been stacked by the window manager yet.
-  std::vector<QWidget*> stacking = JustShown || !StackingSource ? std::vector<QWidget*>() : StackingSource(shown);
-  if (stacking.empty() && OnlyWhereKnown) return;
+  if (over.empty()) return RaiseFront;
+  // The order on the screen is worth asking only once the window manager
+  // has stacked what it stacks (an activation, the pointer) and before any
+  // raise the program asked for is done: a window just shown, or raised by
+  // the program, is not stacked yet.
+  const bool ask = StackingSource && Came.ByWindowSystem && !JustShown && OrderFresh && !RaiseFront;
+  std::vector<QWidget*> stacking = ask ? StackingSource(shown) : std::vector<QWidget*>();
+  if (stacking.empty() && Came.ByPointer) return RaiseFront;
   const auto under = [&](QWidget& W) {
     const auto at = std::find(stacking.begin(), stacking.end(), &W);
     for (auto above = at; above != stacking.end(); ++above)
       if (*above != &W && RisesOver(PairOf(W, **above, JustShown && *above == &Front))) return true;
     return at == stacking.end();
   };
+  bool raised = RaiseFront;
   FRaising = true;
   for (QWidget* w : over) {
     if (!stacking.empty()) {
@@ -493,17 +549,18 @@ void TWindowOrder::RaiseOver(QWidget& Front, bool JustShown, bool OnlyWhereKnown
       stacking.push_back(w);
     }
     w->raise();
+    raised = true;
   }
   FRaising = false;
   // Typing goes to the question that waits, not to the window it blocks.
-  QWidget* active = QApplication::activeWindow();
-  if (active != &Front) return;
+  if (QApplication::activeWindow() != &Front) return raised;
   for (auto it = over.rbegin(); it != over.rend(); ++it) {
     if (WindowRoleOf(**it) == R::Question && Blocks(**it, Front)) {
       (*it)->activateWindow();
-      return;
+      break;
     }
   }
+  return raised;
 }
 
 TWindowOrder* Keeper() {
@@ -590,7 +647,7 @@ void ShowHelpWindow(QWidget& Help) {
   // dialog's: Qt then lets the user read, scroll and close it while the
   // dialog waits.
   QWidget* asker = QApplication::activeModalWidget();
-  if (!asker || asker == &Help) asker = QApplication::activeWindow();
+  if (!asker || asker == &Help) asker = Keeper()->WorkedIn();
   if (asker == &Help || (asker && Help.isAncestorOf(asker))) asker = WindowOwnerOf(Help);
   if (asker && !asker->isVisible()) asker = nullptr;
   SetWindowRole(Help, R::Help, asker);

@@ -16,7 +16,8 @@
 // A window closed while the user works in it gives the front back to the
 // window it came up from (help to the window it was asked from, a dialog to
 // the window it was opened from), rather than to whichever window the window
-// manager picks.
+// manager picks; unless another window showed meanwhile (a run's result),
+// which then stays in view.
 //
 // The keeper is the program's one application-wide filter of window events:
 // it also places each new window (window_placement.h, once installed) and

@@ -145,7 +145,7 @@ TEST(WindowOrder, EveryWindowStandsWhereItBelongsInEveryOrderOfShowingAndClickin
       Settle();
       ASSERT_TRUE(StandsAsExpected(stacking, windows, title, pairs)) << "after showing " << title;
     }
-    for (const std::string& title : {"main", "Sequence Data Explorer", "Tumivar", "EP wizard", "Progress", "Help"}) {
+    for (const char* title : {"main", "Sequence Data Explorer", "Tumivar", "EP wizard", "Progress", "Help"}) {
       ASSERT_TRUE(Activate(*windows.Named(title)));
       std::erase(pairs, std::pair<std::string, std::string>("EP wizard", "Sequence Data Explorer"));
       Settle();
@@ -397,6 +397,22 @@ TEST(WindowOrder, AClosedHelpOrDialogGivesTheFrontBackToTheWindowItCameFrom) {
     EXPECT_EQ(stacking.Top(), "EP wizard");
     EXPECT_EQ(QApplication::activeWindow(), &wizard);
   }
+  // Under twm the keys follow the pointer: the click on the wizard's Browse
+  // comes while the explorer the pointer crossed still has them, and the
+  // file dialog opens over the explorer.
+  ASSERT_TRUE(Activate(explorer));
+  Settle();
+  QTest::mouseClick(&wizard, Qt::LeftButton);
+  QDialog files(&explorer);
+  files.setWindowTitle(QStringLiteral("Please select the newick tree file to load"));
+  files.setModal(true);
+  files.show();
+  ASSERT_TRUE(Activate(files));
+  Settle();
+  files.hide();
+  Settle();
+  EXPECT_EQ(stacking.Top(), "EP wizard");
+  EXPECT_EQ(QApplication::activeWindow(), &wizard);
 }
 
 // Under twm the pointer entering the main window gives it the keys (the
@@ -446,6 +462,31 @@ TEST(WindowOrder, AWindowTheWindowManagerRaisedOverAWindowKeptInFrontGoesBackUnd
   EXPECT_EQ(stacking.Top(), "Progress");
   EXPECT_EQ(raises.Count, 1);
   progress.removeEventFilter(&raises);
+}
+
+// The quit question answered No: the Tree Explorer of the bootstrap that
+// ended meanwhile stays in view; the main window the question came from is
+// not raised over it.
+TEST(WindowOrder, AWindowShownWhileAQuestionWaitedStaysInViewOnceItIsAnswered) {
+  TClickStacking stacking;
+  QMainWindow main;
+  main.setWindowTitle(QStringLiteral("main"));
+  main.show();
+  ASSERT_TRUE(Activate(main));
+  QDialog question(&main);
+  question.setWindowTitle(QStringLiteral("Closing ZOVA"));
+  question.setModal(true);
+  question.show();
+  ASSERT_TRUE(Activate(question));
+  Settle();
+  QMainWindow tree;
+  tree.setWindowTitle(QStringLiteral("Tree Explorer"));
+  tree.show();
+  Settle();
+  ASSERT_EQ(stacking.Top(), "Closing ZOVA");
+  question.hide();
+  Settle();
+  EXPECT_EQ(stacking.FromTheTop(), (std::vector<std::string>{"Tree Explorer", "main"}));
 }
 
 }  // namespace

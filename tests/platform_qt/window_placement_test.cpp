@@ -386,7 +386,9 @@ TEST(WindowPlacementRule, AWindowGoesBesideItsOwnerWhereTheAreaAllows) {
     EXPECT_TRUE(c.Area.contains(placed.Window));
     // Where the pair fits the width (narrowed as far as allowed) they do not overlap.
     const int least = c.MinWidth > 0 ? std::min(c.MinWidth, c.Size.width()) : c.Size.width();
-    if (c.Owner.width() + least <= c.Area.width()) EXPECT_FALSE(placed.Window.intersects(placed.Owner));
+    if (c.Owner.width() + least <= c.Area.width()) {
+      EXPECT_FALSE(placed.Window.intersects(placed.Owner));
+    }
   }
 }
 
