@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -58,6 +60,11 @@ class TClickStacking final : public QObject {
     std::erase_if(FStack, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     FStack.emplace_back(&Window);
   }
+  // Like openbox for a window that does not get the keys as it shows (its
+  // focus-stealing rule): a window shown goes under the active window, and
+  // the activation the offscreen platform sends with the show does not move
+  // it; only a raise does.
+  void NewWindowsGoUnderTheActive(bool On) { FUnderActive = On; }
   static std::string NameOf(const QWidget& W) {
     return (W.windowTitle().isEmpty() ? QString::fromLatin1(W.metaObject()->className()) : W.windowTitle())
         .toStdString();
@@ -69,13 +76,23 @@ class TClickStacking final : public QObject {
     if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::ZOrderChange) return false;
     auto* window = qobject_cast<QWidget*>(Watched);
     if (!window || !window->isWindow()) return false;
+    if (type == QEvent::WindowActivate && std::erase(FHeldUnder, window)) return false;
     std::erase_if(FStack, [&](const QPointer<QWidget>& w) { return !w || w == window; });
+    QWidget* active = QApplication::activeWindow();
+    const auto under = std::find(FStack.begin(), FStack.end(), active);
+    if (type == QEvent::Show && FUnderActive && active && active != window && under != FStack.end()) {
+      FStack.emplace(under, window);
+      FHeldUnder.emplace_back(window);
+      return false;
+    }
     FStack.emplace_back(window);
     return false;
   }
 
  private:
   std::vector<QPointer<QWidget>> FStack;  // lowest first
+  bool FUnderActive = false;
+  std::vector<QPointer<QWidget>> FHeldUnder;  // shown under the active window; its first activation does not move it
 };
 
 // Lets every reaction already on its way happen: work posted by the code
@@ -100,6 +117,15 @@ inline ::testing::AssertionResult Activate(QWidget& Window) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (QApplication::activeWindow() == &Window) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << Window.windowTitle().toStdString() << " did not become active";
+}
+
+// Clicks the middle of Widget as the window system delivers a click: to its
+// window, where a modal dialog that blocks the window drops it (a click
+// sent to the widget itself would pass any modal dialog).
+inline void ClickAsTheUser(QWidget& Widget) {
+  QWindow* window = Widget.window()->windowHandle();
+  ASSERT_TRUE(window);
+  QTest::mouseClick(window, Qt::LeftButton, {}, Widget.mapTo(Widget.window(), Widget.rect().center()));
 }
 
 }  // namespace zova::test

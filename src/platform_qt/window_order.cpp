@@ -348,8 +348,8 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   if (record.InFront && !window->parentWidget()) {
     record.HeldOver = ServedWindow(*window);
     record.Holds = record.HoldsServed = true;
+    ApplyHeldOver(*window, record);
   }
-  ApplyHeldOver(*window, record);
   FFronts.push_back({window, true, true, false, false});
   Schedule();
   const QObject* placement = qApp->findChild<QObject*>(QLatin1String(PlacementName), Qt::FindDirectChildrenOnly);

@@ -239,7 +239,9 @@ TEST(HelpWindow, AskedFromAModalDialogItOpensBesideItAndTakesClicks) {
     }
   } presses;
   address->installEventFilter(&presses);
-  QTest::mouseClick(address, Qt::LeftButton);
+  // As the window system delivers it, to the window (a modal dialog that
+  // blocks the window drops it).
+  QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, address->mapTo(help, address->rect().center()));
   EXPECT_EQ(presses.Count, 1);
   address->removeEventFilter(&presses);
   EXPECT_TRUE(dialog.isVisible());

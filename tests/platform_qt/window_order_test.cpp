@@ -230,8 +230,8 @@ TEST(WindowOrder, AQuestionStaysOverWhatItBlocksAndItsHelpIsUsableBesideIt) {
     // Beside the question, hiding none of it, and both take clicks.
     EXPECT_FALSE(help.frameGeometry().intersects(question.frameGeometry()));
     EXPECT_TRUE(help.screen()->availableGeometry().contains(help.frameGeometry()));
-    QTest::mouseClick(&link, Qt::LeftButton);
-    QTest::mouseClick(&no, Qt::LeftButton);
+    test::ClickAsTheUser(link);
+    test::ClickAsTheUser(no);
     EXPECT_EQ(helpClicks, 1);
     EXPECT_EQ(answers, 1);
     // Clicked, the question comes back to the front with its help over it.
@@ -487,6 +487,74 @@ TEST(WindowOrder, AWindowShownWhileAQuestionWaitedStaysInViewOnceItIsAnswered) {
   question.hide();
   Settle();
   EXPECT_EQ(stacking.FromTheTop(), (std::vector<std::string>{"Tree Explorer", "main"}));
+}
+
+// A window whose native window Qt makes anew while it is shown, as it does
+// for a help window once its web page view is in place.
+class TRemadeWindow final : public QWidget {
+ public:
+  void MakeNativeWindowAnew() {
+    destroy(true, true);
+    create();
+    show();
+  }
+};
+
+// Help asked from a modal dialog stays usable beside it after Qt has made
+// its native window anew: the hold over the dialog goes with the new one.
+TEST(WindowOrder, HelpAskedFromAModalDialogStaysUsableWhenItsNativeWindowIsMadeAnew) {
+  QDialog dialog;
+  dialog.setWindowTitle(QStringLiteral("Analysis Preferences"));
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  ASSERT_TRUE(Activate(dialog));
+  TRemadeWindow help;
+  help.setWindowTitle(QStringLiteral("Help"));
+  int clicks = 0;
+  QPushButton& link = CountingButton(help, clicks);
+  ShowHelpWindow(help);
+  Settle();
+  test::ClickAsTheUser(link);
+  ASSERT_EQ(clicks, 1);
+  help.MakeNativeWindowAnew();
+  Settle();
+  test::ClickAsTheUser(link);
+  EXPECT_EQ(clicks, 2);
+  dialog.hide();
+}
+
+// Openbox shows a window that does not get the keys under the window that
+// has them: the tumour window opened from the main window while the
+// Sequence Data Explorer has the keys, another run's progress window
+// while the first's has them. A window the program shows comes to the
+// front all the same.
+TEST(WindowOrder, AWindowTheProgramShowsComesToTheFrontWhereTheWindowManagerWouldShowItUnder) {
+  TClickStacking stacking;
+  stacking.NewWindowsGoUnderTheActive(true);
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.show();
+  ASSERT_TRUE(Activate(main));
+  QMainWindow& explorer = windows.Make("Sequence Data Explorer");
+  explorer.show();
+  ASSERT_TRUE(Activate(explorer));
+  Settle();
+  QMainWindow& tumivar = windows.Make("Tumivar");
+  KeepInFrontOfOwner(tumivar, &main);
+  tumivar.show();
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Tumivar");
+  QWidget& first = windows.Make<QWidget>("Progress");
+  SetStayInFront(first, true);
+  first.show();
+  Settle();
+  ASSERT_TRUE(Activate(first));
+  Settle();
+  QWidget& second = windows.Make<QWidget>("Progress 2");
+  SetStayInFront(second, true);
+  second.show();
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Progress 2");
 }
 
 }  // namespace
