@@ -119,6 +119,35 @@ inline ::testing::AssertionResult Activate(QWidget& Window) {
   return ::testing::AssertionFailure() << Window.windowTitle().toStdString() << " did not become active";
 }
 
+// Shows Window and makes it the active one, as a window the user opens and
+// works in.
+inline ::testing::AssertionResult ShowActive(QWidget& Window) {
+  Window.show();
+  return Activate(Window);
+}
+
+// Counts the events of one type Watched gets, while it lives.
+class TEventCount final : public QObject {
+ public:
+  TEventCount(QObject& Watched, QEvent::Type Type) : FWatched(&Watched), FType(Type) { Watched.installEventFilter(this); }
+  ~TEventCount() override {
+    if (FWatched) FWatched->removeEventFilter(this);
+  }
+  TEventCount(const TEventCount&) = delete;
+  TEventCount& operator=(const TEventCount&) = delete;
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    Count += Event->type() == FType;
+    return false;
+  }
+
+ private:
+  QPointer<QObject> FWatched;
+  QEvent::Type FType;
+};
+
 // Clicks the middle of Widget as the window system delivers a click: to its
 // window, where a modal dialog that blocks the window drops it (a click
 // sent to the widget itself would pass any modal dialog).

@@ -100,7 +100,6 @@ namespace {
 
 constexpr char RoleRecordName[] = "zovaWindowRole";
 constexpr char KeeperName[] = "zovaWindowOrder";
-constexpr char PlacementName[] = "zovaWindowPlacement";
 constexpr char WasExposedProperty[] = "zovaWasExposed";
 
 // What the keeper knows of one window; a child of the window, so it goes
@@ -143,20 +142,8 @@ void ApplyHeldOver(QWidget& Window, const TRoleRecord& Record) {
   if (handle->transientParent() != parent) handle->setTransientParent(parent);
 }
 
-// The windows that take part: windows, dialogs and tool windows; popups,
-// menus, tool tips and splash screens stack themselves.
-bool IsOrderedKind(const QWidget& Window) {
-  if (!Window.isWindow()) return false;
-  switch (Window.windowType()) {
-    case Qt::Window:
-    case Qt::Dialog:
-    case Qt::Sheet:
-    case Qt::Tool:
-      return true;
-    default:
-      return false;
-  }
-}
+// The windows that take part: those placed (windows, dialogs, tool windows).
+bool IsOrderedKind(const QWidget& Window) { return Window.isWindow() && IsPlacedKind(Window); }
 
 bool IsOnScreen(const QWidget& Window) { return Window.isVisible() && !Window.isMinimized(); }
 
@@ -352,8 +339,7 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   }
   FFronts.push_back({window, true, true, false, false});
   Schedule();
-  const QObject* placement = qApp->findChild<QObject*>(QLatin1String(PlacementName), Qt::FindDirectChildrenOnly);
-  if (!placement) return false;
+  if (!WindowPlacementInstalled()) return false;
   // The window's own show handling comes first (many a window sizes itself
   // there); the window is placed after it, still before it reaches the screen.
   QPointer<QWidget> guard(window);

@@ -102,17 +102,6 @@ QWidget* PlacementMainWindow() {
   return filter ? static_cast<TWindowPlacement*>(filter)->MainWindow.data() : nullptr;
 }
 
-// Windows and dialogs; popups, menus, tool tips and splash screens place themselves.
-bool IsPlacedKind(const QWidget& Window) {
-  switch (Window.windowType()) {
-    case Qt::Window:
-    case Qt::Dialog:
-    case Qt::Tool:
-      return true;
-    default:
-      return false;
-  }
-}
 
 int NextPlacementOrder() {
   int last = 0;
@@ -233,6 +222,21 @@ void PlaceNewWindow(QWidget& Window) {
   // Also where it already stood: the window system is told, rather than
   // left to put the window where it likes.
   if (QWindow* handle = Window.windowHandle()) handle->setGeometry(inside);
+}
+
+bool IsPlacedKind(const QWidget& Window) {
+  switch (Window.windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Tool:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool WindowPlacementInstalled() {
+  return qApp && qApp->findChild<QObject*>(QLatin1String(PlacementFilterName), Qt::FindDirectChildrenOnly);
 }
 
 QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow) {

@@ -56,6 +56,12 @@ void PlaceNewWindow(QWidget& Window);
 // not touched. Returns the object that holds it, owned by App (deleting it
 // ends the placement); a second call replaces the first.
 QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow);
+// Whether it is installed (and not ended).
+bool WindowPlacementInstalled();
+// Windows, dialogs and tool windows: the kinds placed (and stacked by the
+// window order); popups, menus, tool tips and splash screens see to
+// themselves.
+bool IsPlacedKind(const QWidget& Window);
 
 // Shrinks and moves Window so that its frame (decoration included) lies
 // inside the free area of its screen.

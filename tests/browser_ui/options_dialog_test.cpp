@@ -21,6 +21,7 @@
 #include "common/private_files.h"
 #include "data/sequence_list.h"
 #include "platform/recording_dialogs.h"
+#include "window_stacking.h"
 
 namespace zova {
 namespace {
@@ -231,19 +232,11 @@ TEST(HelpWindow, AskedFromAModalDialogItOpensBesideItAndTakesClicks) {
   EXPECT_FALSE(help->frameGeometry().intersects(dialog.frameGeometry()));
   auto* address = help->findChild<QLineEdit*>();
   ASSERT_TRUE(address);
-  struct TPresses : QObject {
-    int Count = 0;
-    bool eventFilter(QObject*, QEvent* Event) override {
-      Count += Event->type() == QEvent::MouseButtonPress;
-      return false;
-    }
-  } presses;
-  address->installEventFilter(&presses);
+  test::TEventCount presses(*address, QEvent::MouseButtonPress);
   // As the window system delivers it, to the window (a modal dialog that
   // blocks the window drops it).
   QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, address->mapTo(help, address->rect().center()));
   EXPECT_EQ(presses.Count, 1);
-  address->removeEventFilter(&presses);
   EXPECT_TRUE(dialog.isVisible());
   help->close();
   dialog.hide();

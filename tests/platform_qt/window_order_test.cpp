@@ -52,6 +52,12 @@ class TWindows {
     FAll.emplace_back(w);
     return *w;
   }
+  // A modal dialog, not shown yet.
+  QDialog& Question(const char* Title, QWidget* Owner = nullptr) {
+    QDialog& d = Make<QDialog>(Title, Owner, Qt::Dialog);
+    d.setModal(true);
+    return d;
+  }
   QWidget* Named(const std::string& Title) const {
     for (const QPointer<QWidget>& w : FAll)
       if (w && w->windowTitle().toStdString() == Title) return w;
@@ -228,7 +234,10 @@ TEST(WindowOrder, AQuestionStaysOverWhatItBlocksAndItsHelpIsUsableBesideIt) {
       ASSERT_EQ(stacking.FromTheTop()[1], "Are you sure you want to close ZOVA?") << "after clicking " << title;
     }
     // Beside the question, hiding none of it, and both take clicks.
-    EXPECT_FALSE(help.frameGeometry().intersects(question.frameGeometry()));
+    EXPECT_FALSE(help.frameGeometry().intersects(question.frameGeometry()))
+        << help.frameGeometry().x() << "," << help.frameGeometry().y() << " " << help.frameGeometry().width() << "x"
+        << help.frameGeometry().height() << " beside " << question.frameGeometry().x() << ","
+        << question.frameGeometry().y() << " " << question.frameGeometry().width();
     EXPECT_TRUE(help.screen()->availableGeometry().contains(help.frameGeometry()));
     test::ClickAsTheUser(link);
     test::ClickAsTheUser(no);
@@ -250,35 +259,25 @@ TEST(WindowOrder, AQuestionStaysOverWhatItBlocksAndItsHelpIsUsableBesideIt) {
 // meanwhile (the file's own) takes the answer first and stays in front.
 TEST(WindowOrder, AModalBoxIsActiveAgainAfterAnotherWindowShows) {
   TClickStacking stacking;
-  QDialog box;
-  box.setWindowTitle(QStringLiteral("Question"));
-  box.setModal(true);
-  box.show();
-  ASSERT_TRUE(Activate(box));
-  QWidget late;
-  late.setWindowTitle(QStringLiteral("A file's window"));
-  late.resize(300, 200);
+  TWindows windows;
+  QDialog& box = windows.Question("Question");
+  ASSERT_TRUE(test::ShowActive(box));
+  QWidget& late = windows.Make<QWidget>("A file's window");
   late.show();
   late.activateWindow();
   Settle();
   EXPECT_EQ(QApplication::activeWindow(), &box);
   EXPECT_EQ(stacking.Top(), "Question");
-  {
-    QDialog question;
-    question.setWindowTitle(QStringLiteral("How would you like to open this file?"));
-    question.setModal(true);
-    question.show();
-    ASSERT_TRUE(Activate(question));
-    Settle();
-    EXPECT_EQ(QApplication::activeWindow(), &question);
-    EXPECT_EQ(stacking.Top(), "How would you like to open this file?");
-  }
+  QDialog& question = windows.Question("How would you like to open this file?");
+  ASSERT_TRUE(test::ShowActive(question));
+  Settle();
+  EXPECT_EQ(QApplication::activeWindow(), &question);
+  EXPECT_EQ(stacking.Top(), "How would you like to open this file?");
+  question.hide();
   box.hide();
   // Answered, it leaves other windows alone.
-  QWidget later;
-  later.setWindowTitle(QStringLiteral("later"));
-  later.show();
-  ASSERT_TRUE(Activate(later));
+  QWidget& later = windows.Make<QWidget>("later");
+  ASSERT_TRUE(test::ShowActive(later));
   Settle();
   EXPECT_EQ(QApplication::activeWindow(), &later);
   EXPECT_EQ(stacking.Top(), "later");
@@ -290,18 +289,14 @@ TEST(WindowOrder, AModalBoxIsActiveAgainAfterAnotherWindowShows) {
 // the front.
 TEST(WindowOrder, AWizardComesBackOverAWindowShownWhileTheUserWorksInIt) {
   TClickStacking stacking;
-  QWidget owner;
-  owner.setWindowTitle(QStringLiteral("Tree Explorer"));
+  TWindows windows;
+  QWidget& owner = windows.Make<QWidget>("Tree Explorer");
   owner.show();
-  QWidget wizard(nullptr, Qt::Window);
-  wizard.setWindowTitle(QStringLiteral("Gene Duplications"));
+  QWidget& wizard = windows.Make<QWidget>("Gene Duplications");
   SetWindowRole(wizard, TWindowRole::Wizard, &owner);
-  wizard.show();
-  ASSERT_TRUE(Activate(wizard));
-  QWidget explorer;
-  explorer.setWindowTitle(QStringLiteral("Sequence Data Explorer"));
-  explorer.show();
-  ASSERT_TRUE(Activate(explorer));
+  ASSERT_TRUE(test::ShowActive(wizard));
+  QWidget& explorer = windows.Make<QWidget>("Sequence Data Explorer");
+  ASSERT_TRUE(test::ShowActive(explorer));
   Settle();
   EXPECT_EQ(stacking.Top(), "Gene Duplications");
   EXPECT_EQ(QApplication::activeWindow(), &explorer);
@@ -310,10 +305,8 @@ TEST(WindowOrder, AWizardComesBackOverAWindowShownWhileTheUserWorksInIt) {
   Settle();
   EXPECT_EQ(stacking.Top(), "Sequence Data Explorer");
   // Opened from the owner, a window is not shown over by the wizard.
-  QWidget other;
-  other.setWindowTitle(QStringLiteral("Tree Explorer 2"));
   ASSERT_TRUE(Activate(owner));
-  other.show();
+  windows.Make<QWidget>("Tree Explorer 2").show();
   Settle();
   EXPECT_EQ(stacking.Top(), "Tree Explorer 2");
 }
@@ -324,15 +317,11 @@ TEST(WindowOrder, AWizardComesBackOverAWindowShownWhileTheUserWorksInIt) {
 // answered No. The dialog must not stay under the main window it blocks.
 TEST(WindowOrder, AModalDialogIsNeverLeftUnderTheWindowItBlocks) {
   TClickStacking stacking;
-  QMainWindow main;
-  main.setWindowTitle(QStringLiteral("main"));
-  main.show();
-  ASSERT_TRUE(Activate(main));
-  QDialog input(&main);
-  input.setWindowTitle(QStringLiteral("Input Data"));
-  input.setModal(true);
-  input.show();
-  ASSERT_TRUE(Activate(input));
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  QDialog& input = windows.Question("Input Data", &main);
+  ASSERT_TRUE(test::ShowActive(input));
   Settle();
   // The second file: the main window to the front.
   main.raise();
@@ -340,11 +329,10 @@ TEST(WindowOrder, AModalDialogIsNeverLeftUnderTheWindowItBlocks) {
   Settle();
   EXPECT_EQ(stacking.Top(), "Input Data");
   {
-    QDialog box(&main);
+    QDialog box(&main);  // a box lives on its asker's stack
     box.setWindowTitle(QStringLiteral("Confirm"));
     box.setModal(true);
-    box.show();
-    ASSERT_TRUE(Activate(box));
+    ASSERT_TRUE(test::ShowActive(box));
     Settle();
     EXPECT_EQ(stacking.Top(), "Confirm");
     box.hide();  // "No"
@@ -361,32 +349,25 @@ TEST(WindowOrder, AModalDialogIsNeverLeftUnderTheWindowItBlocks) {
 // same after a dialog opened from the wizard (the taxa dialog) is saved.
 TEST(WindowOrder, AClosedHelpOrDialogGivesTheFrontBackToTheWindowItCameFrom) {
   TClickStacking stacking;
-  QMainWindow main;
-  main.setWindowTitle(QStringLiteral("main"));
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
   main.show();
-  QMainWindow explorer;
-  explorer.setWindowTitle(QStringLiteral("Sequence Data Explorer"));
+  QMainWindow& explorer = windows.Make("Sequence Data Explorer");
   explorer.show();
-  QWidget wizard(nullptr, Qt::Window);
-  wizard.setWindowTitle(QStringLiteral("EP wizard"));
+  QWidget& wizard = windows.Make<QWidget>("EP wizard");
   KeepInFrontOf(wizard, &main);
-  wizard.show();
-  ASSERT_TRUE(Activate(wizard));
+  ASSERT_TRUE(test::ShowActive(wizard));
   Settle();
-  QWidget help;
-  help.setWindowTitle(QStringLiteral("Help"));
+  QWidget& help = windows.Make<QWidget>("Help");
   ShowHelpWindow(help);
   Settle();
   ASSERT_EQ(stacking.Top(), "Help");
-  QDialog taxa(&main);
-  taxa.setWindowTitle(QStringLiteral("Select/Edit Taxa"));
-  taxa.setModal(true);
+  QDialog& taxa = windows.Question("Select/Edit Taxa", &main);
   for (QWidget* closed : std::initializer_list<QWidget*>{&help, &taxa}) {
     SCOPED_TRACE(closed->windowTitle().toStdString());
     if (closed == &taxa) {
       ASSERT_TRUE(Activate(wizard));
-      taxa.show();
-      ASSERT_TRUE(Activate(taxa));
+      ASSERT_TRUE(test::ShowActive(taxa));
       Settle();
     }
     ASSERT_TRUE(Activate(*closed));
@@ -403,11 +384,8 @@ TEST(WindowOrder, AClosedHelpOrDialogGivesTheFrontBackToTheWindowItCameFrom) {
   ASSERT_TRUE(Activate(explorer));
   Settle();
   QTest::mouseClick(&wizard, Qt::LeftButton);
-  QDialog files(&explorer);
-  files.setWindowTitle(QStringLiteral("Please select the newick tree file to load"));
-  files.setModal(true);
-  files.show();
-  ASSERT_TRUE(Activate(files));
+  QDialog& files = windows.Question("Please select the newick tree file to load", &explorer);
+  ASSERT_TRUE(test::ShowActive(files));
   Settle();
   files.hide();
   Settle();
@@ -441,14 +419,7 @@ TEST(WindowOrder, AWindowTheWindowManagerRaisedOverAWindowKeptInFrontGoesBackUnd
   ASSERT_TRUE(Activate(main));
   Settle();
   ASSERT_EQ(stacking.Top(), "Progress");
-  struct TRaises : QObject {
-    int Count = 0;
-    bool eventFilter(QObject*, QEvent* Event) override {
-      Count += Event->type() == QEvent::ZOrderChange;
-      return false;
-    }
-  } raises;
-  progress.installEventFilter(&raises);
+  test::TEventCount raises(progress, QEvent::ZOrderChange);
   // The pointer moves about the main window with the progress window over it: nothing moves.
   QEvent enter(QEvent::Enter);
   QCoreApplication::sendEvent(&main, &enter);
@@ -461,7 +432,6 @@ TEST(WindowOrder, AWindowTheWindowManagerRaisedOverAWindowKeptInFrontGoesBackUnd
   Settle();
   EXPECT_EQ(stacking.Top(), "Progress");
   EXPECT_EQ(raises.Count, 1);
-  progress.removeEventFilter(&raises);
 }
 
 // The quit question answered No: the Tree Explorer of the bootstrap that
@@ -469,19 +439,13 @@ TEST(WindowOrder, AWindowTheWindowManagerRaisedOverAWindowKeptInFrontGoesBackUnd
 // not raised over it.
 TEST(WindowOrder, AWindowShownWhileAQuestionWaitedStaysInViewOnceItIsAnswered) {
   TClickStacking stacking;
-  QMainWindow main;
-  main.setWindowTitle(QStringLiteral("main"));
-  main.show();
-  ASSERT_TRUE(Activate(main));
-  QDialog question(&main);
-  question.setWindowTitle(QStringLiteral("Closing ZOVA"));
-  question.setModal(true);
-  question.show();
-  ASSERT_TRUE(Activate(question));
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  QDialog& question = windows.Question("Closing ZOVA", &main);
+  ASSERT_TRUE(test::ShowActive(question));
   Settle();
-  QMainWindow tree;
-  tree.setWindowTitle(QStringLiteral("Tree Explorer"));
-  tree.show();
+  windows.Make("Tree Explorer").show();
   Settle();
   ASSERT_EQ(stacking.Top(), "Closing ZOVA");
   question.hide();
@@ -503,11 +467,9 @@ class TRemadeWindow final : public QWidget {
 // Help asked from a modal dialog stays usable beside it after Qt has made
 // its native window anew: the hold over the dialog goes with the new one.
 TEST(WindowOrder, HelpAskedFromAModalDialogStaysUsableWhenItsNativeWindowIsMadeAnew) {
-  QDialog dialog;
-  dialog.setWindowTitle(QStringLiteral("Analysis Preferences"));
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
-  ASSERT_TRUE(Activate(dialog));
+  TWindows windows;
+  QDialog& dialog = windows.Question("Analysis Preferences");
+  ASSERT_TRUE(test::ShowActive(dialog));
   TRemadeWindow help;
   help.setWindowTitle(QStringLiteral("Help"));
   int clicks = 0;
@@ -533,11 +495,9 @@ TEST(WindowOrder, AWindowTheProgramShowsComesToTheFrontWhereTheWindowManagerWoul
   stacking.NewWindowsGoUnderTheActive(true);
   TWindows windows;
   QMainWindow& main = windows.Make("main");
-  main.show();
-  ASSERT_TRUE(Activate(main));
+  ASSERT_TRUE(test::ShowActive(main));
   QMainWindow& explorer = windows.Make("Sequence Data Explorer");
-  explorer.show();
-  ASSERT_TRUE(Activate(explorer));
+  ASSERT_TRUE(test::ShowActive(explorer));
   Settle();
   QMainWindow& tumivar = windows.Make("Tumivar");
   KeepInFrontOfOwner(tumivar, &main);
