@@ -129,7 +129,9 @@ inline ::testing::AssertionResult ShowActive(QWidget& Window) {
 // Counts the events of one type Watched gets, while it lives.
 class TEventCount final : public QObject {
  public:
-  TEventCount(QObject& Watched, QEvent::Type Type) : FWatched(&Watched), FType(Type) { Watched.installEventFilter(this); }
+  TEventCount(QObject& Watched, QEvent::Type Type) : FWatched(&Watched), FType(Type) {
+    Watched.installEventFilter(this);
+  }
   ~TEventCount() override {
     if (FWatched) FWatched->removeEventFilter(this);
   }

@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -171,6 +170,13 @@ bool DescendsFrom(const QWidget& Window, const QWidget& Ancestor) {
 
 bool IsModalWindow(const QWidget& Window) { return Window.windowModality() != Qt::NonModal && Window.isVisible(); }
 
+// Windows that serve another (a dialog, a question, help, a window kept in
+// front) and are not the window a run is started for.
+bool StandsIn(TWindowRole Role) {
+  return Role == TWindowRole::Dialog || Role == TWindowRole::Question || Role == TWindowRole::InFront ||
+         Role == TWindowRole::Help;
+}
+
 class TWindowOrder;
 TWindowOrder* Keeper();
 
@@ -299,7 +305,7 @@ class TWindowOrder final : public QObject {
   QObject* FDelivering = nullptr;  // a show being delivered to its window before it is placed
   QPointer<QWidget> FLastInput;
   uint64_t FTurn = 0, FInputTurn = 0, FActivationTurn = 0;  // which came last: input or an activation
-  bool FRaising = false;           // our own raises are not fronts
+  bool FRaising = false;                                    // our own raises are not fronts
   bool FPending = false;
   // How a window came to the front.
   struct TFront {
@@ -310,9 +316,9 @@ class TWindowOrder final : public QObject {
     bool ByPointer = false;       // the pointer entered it: acted on only where the order on the screen is known
   };
   std::vector<TFront> FFronts;
-  std::vector<QPointer<QWidget>> FGiveBack;     // the windows those closed while the user worked in them came from
-  std::vector<QPointer<QWidget>> FJustShown;    // shown, not yet activated
-  std::vector<QPointer<QWidget>> FModals;       // in the order shown
+  std::vector<QPointer<QWidget>> FGiveBack;   // the windows those closed while the user worked in them came from
+  std::vector<QPointer<QWidget>> FJustShown;  // shown, not yet activated
+  std::vector<QPointer<QWidget>> FModals;     // in the order shown
 };
 
 bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
@@ -367,9 +373,7 @@ void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
     FJustShown.clear();
     FActivationTurn = ++FTurn;
     FFronts.push_back({&Window, justShown, false, true, false});
-    if (WindowRoleOf(Window) != R::Dialog && WindowRoleOf(Window) != R::Question &&
-        WindowRoleOf(Window) != R::InFront && WindowRoleOf(Window) != R::Help)
-      LastServed = &Window;
+    if (!StandsIn(WindowRoleOf(Window))) LastServed = &Window;
   } else if (Type == QEvent::WindowDeactivate) {
     // Qt takes the keys from a window as it hides it: a window hidden while
     // the user works in it leaves a window the user did not pick with them.
@@ -396,7 +400,8 @@ void TWindowOrder::Schedule() {
   FPending = true;
   // After the show has reached the window system: a raise sent before the
   // window is mapped would leave the new window on top.
-  QMetaObject::invokeMethod(this, [this] { Restack(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Restack(); }, Qt::QueuedConnection);
 }
 
 void TWindowOrder::Restack() {
@@ -612,10 +617,7 @@ bool KeptInFront(const QWidget& Window) {
 }
 
 QWidget* ServedWindow(const QWidget& Window) {
-  const auto standsIn = [](const QWidget& W) {
-    const TWindowRole role = WindowRoleOf(W);
-    return role == R::Dialog || role == R::Question || role == R::InFront || role == R::Help;
-  };
+  const auto standsIn = [](const QWidget& W) { return StandsIn(WindowRoleOf(W)); };
   QWidget* active = QApplication::activeWindow();
   if (active && active != &Window && !standsIn(*active)) return active;
   const TWindowOrder* keeper = Keeper();

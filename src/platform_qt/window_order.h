@@ -49,8 +49,8 @@ enum class TWindowRole : uint8_t {
 struct TWindowPair {
   TWindowRole Upper = TWindowRole::Plain;
   TWindowRole Lower = TWindowRole::Plain;
-  bool LowerIsOwner = false;      // Lower is Upper's owner, or the window help was asked from
-  bool UpperBlocksLower = false;  // Upper is modal and blocks Lower
+  bool LowerIsOwner = false;          // Lower is Upper's owner, or the window help was asked from
+  bool UpperBlocksLower = false;      // Upper is modal and blocks Lower
   bool LowerOpenedFromUpper = false;  // Lower has just shown while the user worked in Upper
 };
 

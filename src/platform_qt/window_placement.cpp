@@ -102,7 +102,6 @@ QWidget* PlacementMainWindow() {
   return filter ? static_cast<TWindowPlacement*>(filter)->MainWindow.data() : nullptr;
 }
 
-
 int NextPlacementOrder() {
   int last = 0;
   for (const QWidget* w : QApplication::topLevelWidgets())

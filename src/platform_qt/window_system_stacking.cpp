@@ -8,9 +8,8 @@
 #include <utility>
 
 #if __has_include(<xcb/xcb.h>) && QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-
 #include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #define ZOVA_HAS_X11_STACKING 1
 #endif
 

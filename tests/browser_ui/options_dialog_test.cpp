@@ -228,7 +228,8 @@ TEST(HelpWindow, AskedFromAModalDialogItOpensBesideItAndTakesClicks) {
   ASSERT_TRUE(test::WaitUntil([&] { return QApplication::activeWindow() == &dialog; }));
   TZovaBrowserFrm* help = ShowContextSensitiveHelp("Input_Data_Options.htm");
   ASSERT_TRUE(help);
-  ASSERT_TRUE(test::WaitForPage(help->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/Input_Data_Options.htm"); }));
+  ASSERT_TRUE(test::WaitForPage(help->ActiveFrame(),
+                                [](const QUrl& U) { return U.path().endsWith("/Input_Data_Options.htm"); }));
   EXPECT_FALSE(help->frameGeometry().intersects(dialog.frameGeometry()));
   auto* address = help->findChild<QLineEdit*>();
   ASSERT_TRUE(address);
@@ -262,7 +263,8 @@ TEST(HelpWindow, AHelpWindowGoneFromTheScreenIsMadeAgain) {
   EXPECT_NE(again, lost.data());
   EXPECT_EQ(HelpBrowser(), again);
   EXPECT_TRUE(test::WaitUntil([&] { return again->windowHandle() && again->windowHandle()->isExposed(); }));
-  EXPECT_TRUE(test::WaitForPage(again->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/First_Time_User.htm"); }));
+  EXPECT_TRUE(
+      test::WaitForPage(again->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/First_Time_User.htm"); }));
   EXPECT_TRUE(test::WaitUntil([&] { return lost.isNull(); }));
   again->close();
   EXPECT_EQ(HelpBrowser(), nullptr);

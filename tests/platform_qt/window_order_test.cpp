@@ -120,9 +120,13 @@ std::set<std::string> KeptOver(const std::string& Front, const TPairs& Pairs) {
 // clicked in turn.
 TEST(WindowOrder, EveryWindowStandsWhereItBelongsInEveryOrderOfShowingAndClicking) {
   std::vector<std::string> titles = {"main", "Sequence Data Explorer", "Tumivar", "EP wizard", "Progress", "Help"};
-  const TPairs fixed = {{"Tumivar", "main"},   {"EP wizard", "main"},  {"Help", "EP wizard"},
-                        {"Progress", "main"},  {"Progress", "Sequence Data Explorer"},
-                        {"Progress", "Tumivar"}, {"Progress", "EP wizard"}};
+  const TPairs fixed = {{"Tumivar", "main"},
+                        {"EP wizard", "main"},
+                        {"Help", "EP wizard"},
+                        {"Progress", "main"},
+                        {"Progress", "Sequence Data Explorer"},
+                        {"Progress", "Tumivar"},
+                        {"Progress", "EP wizard"}};
   std::sort(titles.begin(), titles.end());
   int orders = 0;
   do {
@@ -405,7 +409,8 @@ TEST(WindowOrder, AWindowTheWindowManagerRaisedOverAWindowKeptInFrontGoesBackUnd
   // The window system tells the order on the screen: here, the model's.
   struct TToldOrder {
     explicit TToldOrder(TClickStacking& Model)
-        : Previous(SetWindowStackingSource([&Model](const std::vector<QWidget*>& Shown) { return Model.Order(Shown); })) {}
+        : Previous(
+              SetWindowStackingSource([&Model](const std::vector<QWidget*>& Shown) { return Model.Order(Shown); })) {}
     ~TToldOrder() { SetWindowStackingSource(std::move(Previous)); }
     TWindowStackingSource Previous;
   } told(stacking);

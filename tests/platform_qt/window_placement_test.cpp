@@ -357,7 +357,8 @@ TEST(WindowPlacementRule, AWindowGoesBesideItsOwnerWhereTheAreaAllows) {
     QPoint WantOwner;
   };
   const TCase cases[] = {
-      {"room on the right", area, QRect(100, 50, 420, 570), QSize(970, 780), 0, QRect(520, 50, 970, 780), QPoint(100, 50)},
+      {"room on the right", area, QRect(100, 50, 420, 570), QSize(970, 780), 0, QRect(520, 50, 970, 780),
+       QPoint(100, 50)},
       {"room only on the left", area, QRect(1100, 50, 420, 570), QSize(970, 780), 0, QRect(130, 50, 970, 780),
        QPoint(1100, 50)},
       {"room for the pair only", area, QRect(385, 100, 420, 570), QSize(970, 780), 0, QRect(420, 100, 970, 780),

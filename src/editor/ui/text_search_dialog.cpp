@@ -59,8 +59,7 @@ QComboBox* HistoryBox(QWidget* Parent, const char* Name) {
 
 // ---- Search dialog ----
 
-TTextSearchDialog::TTextSearchDialog(QWidget* Owner, bool ForReplace)
-    : QDialog(Owner, Qt::Tool) {
+TTextSearchDialog::TTextSearchDialog(QWidget* Owner, bool ForReplace) : QDialog(Owner, Qt::Tool) {
   setObjectName(ForReplace ? QStringLiteral("TextReplaceDialog") : QStringLiteral("TextSearchDialog"));
   SetStayInFront(*this, true);
   setAttribute(Qt::WA_DeleteOnClose);
