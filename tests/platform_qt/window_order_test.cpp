@@ -262,6 +262,7 @@ TEST(WindowOrder, AQuestionStaysOverWhatItBlocksAndItsHelpIsUsableBesideIt) {
 // window cannot be used before the answer); a modal question opened
 // meanwhile (the file's own) takes the answer first and stays in front.
 TEST(WindowOrder, AModalBoxIsActiveAgainAfterAnotherWindowShows) {
+  InstallWindowOrder();  // as the program does at start
   TClickStacking stacking;
   TWindows windows;
   QDialog& box = windows.Question("Question");
@@ -320,6 +321,7 @@ TEST(WindowOrder, AWizardComesBackOverAWindowShownWhileTheUserWorksInIt) {
 // front (raised and activated) and asks whether to use another file,
 // answered No. The dialog must not stay under the main window it blocks.
 TEST(WindowOrder, AModalDialogIsNeverLeftUnderTheWindowItBlocks) {
+  InstallWindowOrder();  // as the program does at start
   TClickStacking stacking;
   TWindows windows;
   QMainWindow& main = windows.Make("main");
@@ -443,6 +445,7 @@ TEST(WindowOrder, AWindowTheWindowManagerRaisedOverAWindowKeptInFrontGoesBackUnd
 // ended meanwhile stays in view; the main window the question came from is
 // not raised over it.
 TEST(WindowOrder, AWindowShownWhileAQuestionWaitedStaysInViewOnceItIsAnswered) {
+  InstallWindowOrder();  // as the program does at start
   TClickStacking stacking;
   TWindows windows;
   QMainWindow& main = windows.Make("main");
