@@ -15,6 +15,7 @@
 
 #include "common/version.h"
 #include "platform_qt/help_key.h"
+#include "platform_qt/stay_in_front.h"
 
 namespace zova {
 
@@ -101,11 +102,7 @@ TTreeInfoForm::TTreeInfoForm(QWidget* Owner) : QWidget(Owner, Qt::Window) {
     FPages.ActivePage = ActivePage();
     ApplyUpdates();
   });
-  connect(FStayOnTop, &QCheckBox::toggled, this, [this](bool On) {
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, On);
-    if (visible) show();
-  });
+  connect(FStayOnTop, &QCheckBox::toggled, this, [this](bool On) { SetStayInFront(*this, On); });
   connect(viewer, &QPushButton::clicked, this, [this] {
     if (QWidget* w = parentWidget()) {
       w->raise();
@@ -116,7 +113,7 @@ TTreeInfoForm::TTreeInfoForm(QWidget* Owner) : QWidget(Owner, Qt::Window) {
   connect(copy, &QShortcut::activated, this, &TTreeInfoForm::Copy);
   auto* all = new QShortcut(QKeySequence::SelectAll, this);
   connect(all, &QShortcut::activated, this, &TTreeInfoForm::SelectAll);
-  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  SetStayInFront(*this, true);
 }
 
 TTreeInfoForm::~TTreeInfoForm() { FPages.Suspended = true; }
