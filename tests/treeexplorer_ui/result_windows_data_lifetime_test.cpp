@@ -481,7 +481,8 @@ class TModalAnswerer {
     FAnswered = &Menu;
     QAction* picked = nullptr;
     for (QAction* a : Menu.actions()) {
-      if (a->isSeparator() || !a->isEnabled()) continue;
+      // A named item is a command of the window, swept by its name.
+      if (a->isSeparator() || !a->isEnabled() || !a->objectName().isEmpty()) continue;
       const std::string caption = a->text().remove('&').toStdString();
       Listed.push_back(caption);
       if (caption == Choice) picked = a;
@@ -609,12 +610,15 @@ std::string WhyNotSwept(const std::string& Command) {
 }
 
 // The window brought to the state the user sees once it has caught up: what
-// the command posted has run, parsimony branch lengths are computed, and
-// the command states are brought up to date as the window's half-second
-// timer brings them.
+// the command posted has run, a menu it left open is closed, parsimony
+// branch lengths are computed, and the command states are brought up to date
+// as the window's half-second timer brings them.
 void CatchUp(const QPointer<TTreeViewForm>& W) {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
+  // A menu the command popped up and left open is closed, as the user's
+  // next click closes it.
+  for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !W || W->FormIsClosing || !W->IsComputingMPBLens(); }, 60000));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (W && !W->FormIsClosing) W->TreeActionListUpdate(true);
