@@ -29,6 +29,7 @@
 
 #include "analysis/analysis_info.h"
 #include "common/errors.h"
+#include "genedups/genedups_test_support.h"
 #include "genedups/ui/gd_explorer_link.h"
 #include "genedups/ui/taxon_species_dlg.h"
 #include "platform/file_dialogs.h"
@@ -389,18 +390,10 @@ QPointer<TTreeViewForm> AnalysisWindowWithSpecies(const std::function<void()>& S
 std::map<std::set<std::string>, double> SupportsBySplit(const TTreeList& L, int32_t T) {
   const TTreeData& Tree = *L.Items(T);
   const int32_t N = Tree.NoOfOTUs();
-  std::vector<std::set<std::string>> Below(2 * N - 1);
-  for (int32_t I = 0; I < N; ++I) Below[I] = {L.GetOTUName(I)};
-  for (bool Changed = true; Changed;) {
-    Changed = false;
-    for (int32_t I = 0; I < N - 1; ++I) {
-      const TNodeData& D = Tree.NodeArray()[I];
-      if (!Below[N + I].empty() || Below[D.des1].empty() || Below[D.des2].empty()) continue;
-      Below[N + I] = Below[D.des1];
-      Below[N + I].insert(Below[D.des2].begin(), Below[D.des2].end());
-      Changed = true;
-    }
-  }
+  std::vector<std::string> Names;
+  for (int32_t I = 0; I < N; ++I) Names.push_back(L.GetOTUName(I));
+  std::vector<std::set<std::string>> Below;
+  for (const auto& Leaves : test::Leaves(Tree, Names)) Below.emplace_back(Leaves.begin(), Leaves.end());
   std::set<std::string> All = Below[Tree.RootIndex()];
   std::map<std::set<std::string>, double> Supports;
   for (int32_t V = N; V < 2 * N - 1; ++V) {
