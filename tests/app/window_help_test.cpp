@@ -60,6 +60,7 @@
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_input_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "trees/tree_list.h"
 #include "tumour/ui/tumivar_main_form.h"
 #include "workflow/ui/workflow_form.h"
 
@@ -434,7 +435,15 @@ class WindowHelp : public test::TMainWindowFixture {
       };
     };
     const TWindowCase cases[] = {
-        {[] { return new TTreeViewForm(nullptr, true); }, "Tree Explorer", true},
+        {[treeFile] {
+           // With a tree, as the window opens: its side panel shows.
+           auto* w = new TTreeViewForm(nullptr, true);
+           auto trees = std::make_unique<TTreeList>();
+           EXPECT_TRUE(trees->ImportFromNewickFile(treeFile));
+           EXPECT_TRUE(w->ImportTreeList(std::move(trees), true, treeFile));
+           return w;
+         },
+         "Tree Explorer", true},
         {[] { return new TTraceEditForm; }, "Trace Data File Viewer/Editor", false},
         {[] { return new TAlignEditMainForm; }, "Alignment Explorer", false},
         {[] { return new TMutationExplorerForm; }, "Mutation Explorer", true},
