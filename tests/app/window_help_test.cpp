@@ -48,6 +48,7 @@
 #include "links/ui/app_options_dlg.h"
 #include "links/ui/applink_options_manager.h"
 #include "mutation/ui/mutation_detail_view.h"
+#include "mutation/ui/mutation_dialogs.h"
 #include "mutation/ui/mutation_explorer_form.h"
 #include "platform/dialogs.h"
 #include "platform_qt/help_key.h"
@@ -448,6 +449,7 @@ class WindowHelp : public test::TMainWindowFixture {
         {[] { return new TAlignEditMainForm; }, "Alignment Explorer", false},
         {[] { return new TMutationExplorerForm; }, "Mutation Explorer", true},
         {[] { return new TMutationDetailViewForm(nullptr); }, "Detail View", true},
+        {[] { return new TMdWelcomeForm(nullptr); }, "Select Run Mode", true},
         {[] { return new TCalibrationDlg; }, "Calibration Editor", true},
         {[] { return new TGDWizardForm; }, "Gene Duplication Wizard", true},
         {[] { return new TTumivarMainForm; }, "Tumivar", true},
