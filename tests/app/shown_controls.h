@@ -129,7 +129,12 @@ inline std::vector<TShownControl> ShownControls(const QWidget* Window) {
   for (const QMenuBar* bar : Window->findChildren<QMenuBar*>()) {
     if (bar->window() != Window || !bar->isVisibleTo(Window)) continue;
     for (const QAction* a : bar->actions()) {
-      if (!a->menu()) continue;
+      // A command on the bar itself, not a menu.
+      if (!a->menu()) {
+        if (!a->isSeparator() && Names(ControlText(a->text())))
+          out.push_back({ControlText(a->text()), TopicAt(Window, nullptr, nullptr, nullptr), "item", a->isVisible()});
+        continue;
+      }
       out.push_back({ControlText(a->text()), TopicAt(Window, a->menu(), nullptr, nullptr), "menu", a->isVisible()});
       detail::AddMenu(Window, a->menu(), out, seen, a->isVisible());
     }

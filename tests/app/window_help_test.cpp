@@ -48,6 +48,7 @@
 #include "links/ui/app_options_dlg.h"
 #include "links/ui/applink_options_manager.h"
 #include "mutation/ui/mutation_detail_view.h"
+#include "mutation/ui/mutation_dialogs.h"
 #include "mutation/ui/mutation_explorer_form.h"
 #include "platform/dialogs.h"
 #include "platform_qt/help_key.h"
@@ -60,6 +61,7 @@
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_input_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "trees/tree_list.h"
 #include "tumour/ui/tumivar_main_form.h"
 #include "workflow/ui/workflow_form.h"
 
@@ -313,16 +315,16 @@ constexpr TPrefsSection PrefsSections[] = {
     {dtdoWithinGroupMean, "distance-estimation", true},
     {dtdoBetweenGroupMean, "distance-estimation", true},
     {dtdoNetGroupMean, "distance-estimation", true},
-    {dtdoAvgDiversityWithinSubPops, "diversity-estimation", true},
-    {dtdoAvgDiversityForEntirePop, "diversity-estimation", true},
-    {dtdoInterPopDiversity, "diversity-estimation", true},
-    {dtdoPropOfInterPopDiversity, "diversity-estimation", true},
+    {dtdoAvgDiversityWithinSubPops, "distance-estimation", true},
+    {dtdoAvgDiversityForEntirePop, "distance-estimation", true},
+    {dtdoInterPopDiversity, "distance-estimation", true},
+    {dtdoPropOfInterPopDiversity, "distance-estimation", true},
     {dtdoMCLTsTvBias, "estimate-transition-transversion-bias-mcl", false},
     {dtdoOLSComputeUserTreeBLens, "analyze-a-user-tree", true},
     {dtdoVelocronLS, "estimate-divergence-times-ls", true},
-    {dtdoVcdtLS, "estimate-divergence-times-ls-vcdt", true},
-    {dtdoNJTree, "nj-phylogeny-reconstruction", true},
-    {dtdoUPGMATree, "upgma-phylogeny-reconstruction", true},
+    {dtdoVcdtLS, "estimate-divergence-times-ls", true},
+    {dtdoNJTree, "nj-and-upgma-phylogeny-reconstruction", true},
+    {dtdoUPGMATree, "nj-and-upgma-phylogeny-reconstruction", true},
     {dtdoMETree, "", true},
     {dtdoSelectionExactTest, "", false},
     {dtdoSelectionZTest, "", false},
@@ -434,11 +436,20 @@ class WindowHelp : public test::TMainWindowFixture {
       };
     };
     const TWindowCase cases[] = {
-        {[] { return new TTreeViewForm(nullptr, true); }, "Tree Explorer", true},
+        {[treeFile] {
+           // With a tree, as the window opens: its side panel shows.
+           auto* w = new TTreeViewForm(nullptr, true);
+           auto trees = std::make_unique<TTreeList>();
+           EXPECT_TRUE(trees->ImportFromNewickFile(treeFile));
+           EXPECT_TRUE(w->ImportTreeList(std::move(trees), true, treeFile));
+           return w;
+         },
+         "Tree Explorer", true},
         {[] { return new TTraceEditForm; }, "Trace Data File Viewer/Editor", false},
         {[] { return new TAlignEditMainForm; }, "Alignment Explorer", false},
         {[] { return new TMutationExplorerForm; }, "Mutation Explorer", true},
         {[] { return new TMutationDetailViewForm(nullptr); }, "Detail View", true},
+        {[] { return new TMdWelcomeForm(nullptr); }, "Select Run Mode", true},
         {[] { return new TCalibrationDlg; }, "Calibration Editor", true},
         {[] { return new TGDWizardForm; }, "Gene Duplication Wizard", true},
         {[] { return new TTumivarMainForm; }, "Tumivar", true},
