@@ -23,6 +23,7 @@
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/clustal_setup_dlg.h"
 #include "analysis/analysis_kinds_text.h"
+#include "analysis/analysis_pref_dialog.h"
 #include "analysis/analysis_prefs.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "app/main_window_fixture.h"
@@ -47,6 +48,7 @@
 #include "launch/ui/analysis_wizard_form.h"
 #include "links/ui/app_options_dlg.h"
 #include "links/ui/applink_options_manager.h"
+#include "links/ui/options_grid_frame.h"
 #include "mutation/ui/mutation_detail_view.h"
 #include "mutation/ui/mutation_dialogs.h"
 #include "mutation/ui/mutation_explorer_form.h"
@@ -568,6 +570,23 @@ TCheckedWindow CheckedWindow(QWidget* Window, const TWindowCase& Case, const std
       w.Controls.push_back({caption, F1Topic, "row", row->GetIsVisible()});
     }
   }
+  // An outside program's options grid: the rows it shows, and those its
+  // "Show Advanced Settings" row shows too.
+  if (auto* d = qobject_cast<TAppOptions*>(Window)) {
+    TOptionsGridModel& grid = d->Frame().Model();
+    const auto rows = [&](bool Shown) {
+      for (int32_t r = 1; r < grid.RowCount(); ++r)
+        if (const std::string caption = test::ControlText(QString::fromStdString(grid.Cell(r, 0).Text));
+            test::Names(caption))
+          w.Controls.push_back({caption, F1Topic, "row", Shown});
+    };
+    rows(true);
+    if (grid.HasAdvancedSettings()) {
+      grid.ToggleAdvancedOptions(!grid.ShowAdvanced());
+      rows(false);
+      grid.ToggleAdvancedOptions(!grid.ShowAdvanced());
+    }
+  }
   return w;
 }
 
@@ -612,6 +631,28 @@ TEST_F(WindowHelp, EachPageNamesWhatItsWindowShows) {
     TGenesDomainsPropertiesEditor editor(*D_InputSeqData);
     check(&editor, {nullptr, "Gene/Domain Properties", false});
   }
+  // IQ-TREE's own options, the grid its wizard shows after the Analysis
+  // Preferences (here answered OK without a window), for a tree and for models.
+  {
+    THeadlessAnalysisPrefDialog prefs(FPrefsFile);
+    IAnalysisPrefDialog* previous = GetAnalysisPrefDlg();
+    SetAnalysisPrefDlg(&prefs);
+    for (const bool models : {false, true}) {
+      TAnalysisWizard wizard;
+      wizard.IsModelSelection = models;
+      wizard.IsTreeSearch = !models;
+      wizard.UsrOperation = models ? dtdoMLModelTestIQTree : dtdoMLIQTree;
+      wizard.TreeSkipped = true;
+      const size_t before = checked.size();
+      wizard.ShowOptions = [&](TAppOptions& Dialog) {
+        check(&Dialog, {nullptr, "IQ-TREE2 Settings", false, "iq-tree2-settings"});
+        return static_cast<int>(mrCancel);
+      };
+      wizard.GetAnalysisPreferences();
+      EXPECT_EQ(checked.size(), before + 1) << "no IQ-TREE options shown" << (models ? " for models" : "");
+    }
+    SetAnalysisPrefDlg(previous);
+  }
   ASSERT_TRUE(FForm->ProcessFile(std::string(ZOVA_TEST_DATA_DIR) + "/formats/open_dist.zov"));
   ASSERT_TRUE(V_DistDataExplorer);
   check(V_DistDataExplorer.data(), {nullptr, "Distance Data Explorer", false});
@@ -619,13 +660,16 @@ TEST_F(WindowHelp, EachPageNamesWhatItsWindowShows) {
   {
     auto& show = TApplinkOptionsManager::ShowDialogHook();
     const auto previous = show;
-    show = [&](TAppOptions& Dialog) {
-      check(&Dialog, {nullptr, "ClustalW Alignment Options", false});
-      return static_cast<int>(mrCancel);
-    };
-    TApplinkOptionsManager().GetClustalZaoSettings(snNucleotide);
-    ASSERT_EQ(checked.back().Name, "ClustalW Alignment Options");
-    for (const TSnTokenCode type : {snNucleotide, snProtein}) {
+    for (const TSnTokenCode type : {snNucleotide, snCoding, snProtein}) {
+      show = [&](TAppOptions& Dialog) {
+        check(&Dialog, {nullptr, "ClustalW Alignment Options", false, "clustalw-alignment-options"});
+        return static_cast<int>(mrCancel);
+      };
+      const size_t before = checked.size();
+      TApplinkOptionsManager().GetClustalZaoSettings(type);
+      EXPECT_EQ(checked.size(), before + 1) << "no ClustalW options shown for " << type;
+    }
+    for (const TSnTokenCode type : {snNucleotide, snCoding, snProtein}) {
       show = [&](TAppOptions& Dialog) {
         check(&Dialog, {nullptr, "MUSCLE Alignment Options", false});
         return static_cast<int>(mrCancel);
