@@ -316,7 +316,9 @@ class TWindowOrder final : public QObject {
     bool ByPointer = false;       // the pointer entered it: acted on only where the order on the screen is known
   };
   std::vector<TFront> FFronts;
-  std::vector<QPointer<QWidget>> FGiveBack;   // the windows those closed while the user worked in them came from
+  // The windows those closed while the user worked in them came from, with
+  // the turn each closed at.
+  std::vector<std::pair<QPointer<QWidget>, uint64_t>> FGiveBack;
   std::vector<QPointer<QWidget>> FJustShown;  // shown, not yet activated
   std::vector<QPointer<QWidget>> FModals;     // in the order shown
 };
@@ -386,7 +388,7 @@ void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
     QWidget* back = WindowRoleOf(Window) == R::Help ? WindowOwnerOf(Window) : nullptr;
     if (!back && record && record->CameFrom) back = record->CameFrom->window();
     if (!back || back == &Window) return;
-    FGiveBack.emplace_back(back);
+    FGiveBack.emplace_back(back, FTurn);
   } else {  // Hide (a minimised window is still shown)
     std::erase_if(FModals, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     std::erase_if(FJustShown, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
@@ -409,10 +411,12 @@ void TWindowOrder::Restack() {
   // Once the program has asked for a raise in this pass, the order the
   // window system tells is not the order it will show.
   bool raised = false;
-  const std::vector<QPointer<QWidget>> giveBack = std::move(FGiveBack);
+  const auto giveBack = std::move(FGiveBack);
   FGiveBack.clear();
-  for (const QPointer<QWidget>& w : giveBack)
-    if (w && GiveFrontBack(*w)) raised = true;
+  // A window shown between the close and this pass (the next dialog of a
+  // command) keeps the front the closed one would give back.
+  for (const auto& [w, closedAt] : giveBack)
+    if (w && !ShownSince(closedAt, *w) && GiveFrontBack(*w)) raised = true;
   const std::vector<TFront> fronts = std::move(FFronts);
   FFronts.clear();
   // One pass per window, however many events brought it to the front, in
