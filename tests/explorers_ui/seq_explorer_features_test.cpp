@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -125,19 +126,37 @@ TEST_F(ExplorerFeatures, AnExportFromTheRunningExplorerIsReadBackByBiopython) {
   EXPECT_EQ(Dir.Entries(), (std::vector<std::string>{"apes.fas"}));
 }
 
-TEST_F(ExplorerFeatures, EditingWaitsForARunningWorker) {
+// An edit asked for while a worker reads the data is put off, not waited
+// for in a loop: the call returns at once (the window paints meanwhile and
+// the worker's Stop is within reach), nothing the worker reads changes, and
+// the edit runs once the worker lets the data go. One put off by an
+// explorer that has gone since runs nowhere.
+TEST_F(ExplorerFeatures, AnEditAskedForWhileAWorkerReadsRunsWhenItEnds) {
   TV_SeqDataExplorer* w = Install(Apes);
   ASSERT_NE(w, nullptr);
-  RegisterSeqDataWorker();
-  const auto start = std::chrono::steady_clock::now();
-  std::thread worker([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    UnregisterSeqDataWorker();
-  });
-  w->ApplyUpdate();  // an editing step: waits for the reader first
-  const auto waited = std::chrono::steady_clock::now() - start;
+  auto names = [] {
+    std::vector<std::string> shown;
+    for (int32_t r = 0; r < D_InputSeqData->GetDispTaxaList()->Count(); ++r) shown.push_back(D_InputSeqData->GetTaxaName(r));
+    return shown;
+  };
+  TSeqDataReader reader = TSeqDataReader::OfActiveSet();
+  w->Core().SortByNameAsc();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Homo", "Pan", "Gorilla"}));
+  EXPECT_EQ(w->Core().PutOffEdits(), 1);
+  EXPECT_EQ(w->Core().StatusPanels()[1], MsgEditWaitsForReaders);
+  std::thread worker([&reader] { reader.Release(); });
   worker.join();
-  EXPECT_GE(waited, std::chrono::milliseconds(290));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Core().PutOffEdits() == 0; }, 10000));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Gorilla", "Homo", "Pan"}));
+  EXPECT_NE(w->Core().StatusPanels()[1], MsgEditWaitsForReaders);
+
+  reader = TSeqDataReader::OfActiveSet();
+  w->Core().SortByNameDesc();
+  std::shared_ptr<TD_InputSeqData> kept = D_InputSeqData.Share();
+  FreeSeqDataExplorers();
+  reader.Release();
+  QApplication::processEvents();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Gorilla", "Homo", "Pan"}));
 }
 
 TEST_F(ExplorerFeatures, StatisticsOutputKinds) {

@@ -51,8 +51,8 @@ TEST_F(CompositionLaunch, AStopIsAStopAndNoDataIsAFailure) {
   {
     auto Progress = std::make_unique<TRuntimeProgress>();
     Progress->SetStopButtonDown(true);
-    auto* Thread = new TStatsCompositionThread(TCompositionStat::AminoComposition, std::move(Progress),
-                                               (Scratch.Path() / "stopped.csv").string(), EXtext);
+    auto* Thread = new TStatsCompositionThread(TCompositionStat::AminoComposition, TSeqDataReader::OfActiveSet(),
+                                               std::move(Progress), (Scratch.Path() / "stopped.csv").string(), EXtext);
     Thread->OnTerminate = CompositionStatsThreadDone;
     Thread->Start();
   }
