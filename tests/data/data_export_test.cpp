@@ -365,7 +365,8 @@ TEST_F(DataExportTest, CancellingStopsQuietlyAndLeavesTheFileAsItWas) {
   EXPECT_TRUE(Dialogs.Shown().empty());
   EXPECT_EQ(FileLines(file), std::vector<std::string>{"the export of last week"});
   calls = 0;
-  EXPECT_FALSE(WriteExportDataToFile(*data, OptionsFor(zefZova, false, 10), Dir / "new.zov", nullptr, nullptr, nullptr));
+  EXPECT_FALSE(
+      WriteExportDataToFile(*data, OptionsFor(zefZova, false, 10), Dir / "new.zov", nullptr, nullptr, nullptr, check));
   EXPECT_FALSE(std::filesystem::exists(Dir / "new.zov"));
   EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"cancel.zov"});
 }

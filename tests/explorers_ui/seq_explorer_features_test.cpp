@@ -18,6 +18,7 @@
 #include <QTest>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include "data/data_writers_test_support.h"
@@ -33,6 +34,7 @@
 #include "explorers/ui/gene_domain_editor.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/seq_explorer_install_host.h"
+#include "explorers/tip_date_search.h"
 #include "explorers/ui/seq_export_options_dlg.h"
 #include "formats/install_seq_data.h"
 #include "launch/ui/sequence_identity_options_dlg.h"
@@ -157,6 +159,83 @@ TEST_F(ExplorerFeatures, AnEditAskedForWhileAWorkerReadsRunsWhenItEnds) {
   reader.Release();
   QApplication::processEvents();
   EXPECT_EQ(names(), (std::vector<std::string>{"Gorilla", "Homo", "Pan"}));
+}
+
+// The explorer's own workers, started from the window on a large set: an
+// export, the grouping by identity and the search for dates in the names.
+// At a random moment the main window closes the data or opens another file,
+// and the explorer goes with its data. Every worker ends, frees nothing it
+// reads meanwhile, and nothing the explorer started asks the user anything
+// once it has gone.
+TEST_F(ExplorerFeatures, TheExplorersWorkersEndQuietlyWhenItGoesWithItsData) {
+  std::vector<TTaxon> large;
+  for (int32_t t = 0; t < 600; ++t) {
+    std::string seq;
+    for (int32_t s = 0; s < 2000; ++s) seq += "ACGT"[(s * 7 + t * (s % 5 == 0 ? 1 : 0)) % 4];
+    large.push_back({"t" + std::to_string(t) + "_2012", seq});
+  }
+  struct TCase {
+    const char* Name;
+    std::function<void(TV_SeqDataExplorer&)> Start;
+  };
+  const TCase cases[] = {
+      {"export",
+       [this](TV_SeqDataExplorer& W) {
+         auto options = std::make_unique<TSeqExportOptions>();
+         options->SetExportFormat(zefFasta);
+         W.Features().LaunchDataExportThread(std::move(options), Dir / "large.fas");
+       }},
+      {"grouping",
+       [](TV_SeqDataExplorer& W) {
+         ExplorerModalRunner() = [](QDialog& D) {
+           auto* dlg = qobject_cast<TSequenceIdentityOptionsDlg*>(&D);
+           if (!dlg) return static_cast<int>(QDialog::Rejected);
+           dlg->OkAction->trigger();
+           return dlg->result();
+         };
+         W.Features().GroupSeqsByIdentity();
+       }},
+      {"dates in the names",
+       [](TV_SeqDataExplorer& W) {
+         W.Core().SetInputAsker([](const std::string&, const std::string&, std::string& Value) {
+           Value = "yyyy";
+           return true;
+         });
+         W.Core().SelectEarliestDatedSeqInEachGroup();
+       }},
+  };
+  const TTipDateParser previousParser = SetTipDateParser(StartTipDateSearch);
+  std::mt19937 rng(51);
+  std::uniform_int_distribution<int> moment(0, 40);
+  for (const TCase& c : cases) {
+    for (const bool close : {true, false, true, false}) {
+      const int ms = moment(rng);
+      SCOPED_TRACE(std::string(c.Name) + (close ? ": data closed" : ": another file opened") + " after " +
+                   std::to_string(ms) + " ms");
+      TV_SeqDataExplorer* w = Install(large);
+      ASSERT_NE(w, nullptr);
+      Dialogs.Clear();
+      c.Start(*w);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      while (std::chrono::steady_clock::now() < until) QApplication::processEvents();
+      const size_t asked = Dialogs.Shown().size();
+      // As the main window closes the data: the explorers go first.
+      FreeSeqDataExplorers();
+      if (close)
+        FreeActiveSeqData();
+      else
+        Install(Apes);
+      ASSERT_TRUE(QTest::qWaitFor([] { return RunningSeqDataWorkers() == 0; }, 60000));
+      QApplication::processEvents();
+      for (size_t i = asked; i < Dialogs.Shown().size(); ++i) {
+        const std::string& msg = Dialogs.Shown()[i].Msg;
+        ADD_FAILURE() << "the gone explorer asked: " << msg;
+      }
+      FreeSeqDataExplorers();
+      FreeActiveSeqData();
+    }
+  }
+  SetTipDateParser(previousParser);
 }
 
 TEST_F(ExplorerFeatures, StatisticsOutputKinds) {
