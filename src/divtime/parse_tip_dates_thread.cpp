@@ -26,8 +26,9 @@ bool TParseTipDatesThread::FindTipDates() {
       Synchronize([&] { IsCancelled = CheckCancel(Progress, Status); });
     return IsCancelled;
   };
-  // The owner may have stopped the search before it began or while the last names were read.
-  if (Terminated()) throw EAbort("user cancelled");
+  // The owner or the user may have stopped the search before it began (the
+  // progress window shows its start), or while the last names were read.
+  if (FFinder->CheckCancel(0, "Search for timestamps")) throw EAbort("user cancelled");
   const bool Result = FFinder->FindTipDates(FNames);
   if (Terminated()) throw EAbort("user cancelled");
   if (!Result) Log().Add(Trim(FFinder->Log.Text()));

@@ -448,6 +448,33 @@ TEST(MinorAlleleGrouping, TheWorkerGroupsIdenticalSequencesAndReports) {
   EXPECT_EQ(RunningSeqDataWorkers(), 0);
 }
 
+// The export and the grouping read the share of the active set their
+// launch took, on the main thread, before their threads start: the data
+// closed between the launch and the start are still what they read.
+TEST(SeqDataWorkers, AnExportAndAGroupingReadTheShareTheirLaunchTook) {
+  TScopedRecordingDialogs dialogs;
+  test::TTempDir dir;
+  SetActiveSeqData(MakeSeqData({{"t1", "AAGT"}, {"t2", "ACGT"}, {"t3", "AAGT"}, {"t4", "ACGT"}, {"t5", "AAGT"}}));
+  const std::weak_ptr<TD_InputSeqData> opened = D_InputSeqData.Share();
+  auto options = std::make_unique<TSeqExportOptions>();
+  options->SetExportFormat(zefFasta);
+  options->IsInterleaved = false;
+  TExportSeqDataThread exportThread(TSeqDataReader::OfActiveSet(), std::move(options), dir / "t.fas", nullptr);
+  TAlleleFreqsThread grouping(TSeqDataReader::OfActiveSet(), nullptr, false, false, 0.3, 0.5);
+  EXPECT_EQ(RunningSeqDataWorkers(), 2);  // readers from the launch
+  FreeActiveSeqData();
+  EXPECT_FALSE(opened.expired());
+  exportThread.Start();
+  grouping.Start();
+  exportThread.WaitFor();
+  grouping.WaitFor();
+  EXPECT_TRUE(exportThread.Success()) << exportThread.Messages().Text();
+  EXPECT_EQ(grouping.NumGroups, 2);
+  EXPECT_EQ(RunningSeqDataWorkers(), 0);
+  ZOVA_SKIP_WITHOUT_READER("Bio");
+  EXPECT_EQ(ReadExport("fasta", dir / "t.fas")["seqs"], nlohmann::json({"AAGT", "ACGT", "AAGT", "ACGT", "AAGT"}));
+}
+
 TEST(MinorAlleleGrouping, RefusalsBeforeTheWorkerStarts) {
   auto data = MakeSeqData({{"t1", "AA"}, {"t2", "AC"}, {"t3", "AC"}});
   EXPECT_EQ(GroupingRefusal(*data, true), "");

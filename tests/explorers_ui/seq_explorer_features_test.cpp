@@ -169,9 +169,9 @@ TEST_F(ExplorerFeatures, AnEditAskedForWhileAWorkerReadsRunsWhenItEnds) {
 // once it has gone.
 TEST_F(ExplorerFeatures, TheExplorersWorkersEndQuietlyWhenItGoesWithItsData) {
   std::vector<TTaxon> large;
-  for (int32_t t = 0; t < 600; ++t) {
+  for (int32_t t = 0; t < 1000; ++t) {
     std::string seq;
-    for (int32_t s = 0; s < 2000; ++s) seq += "ACGT"[(s * 7 + t * (s % 5 == 0 ? 1 : 0)) % 4];
+    for (int32_t s = 0; s < 3000; ++s) seq += "ACGT"[(s * 7 + t * (s % 5 == 0 ? 1 : 0)) % 4];
     large.push_back({"t" + std::to_string(t) + "_2012", seq});
   }
   struct TCase {
@@ -209,7 +209,8 @@ TEST_F(ExplorerFeatures, TheExplorersWorkersEndQuietlyWhenItGoesWithItsData) {
   std::uniform_int_distribution<int> moment(0, 40);
   for (const TCase& c : cases) {
     for (const bool close : {true, false, true, false}) {
-      const int ms = moment(rng);
+      // At once (the workers' ends still queued when the explorer goes), or later.
+      const int ms = close ? moment(rng) : 0;
       SCOPED_TRACE(std::string(c.Name) + (close ? ": data closed" : ": another file opened") + " after " +
                    std::to_string(ms) + " ms");
       TV_SeqDataExplorer* w = Install(large);
