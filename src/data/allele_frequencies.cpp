@@ -118,8 +118,7 @@ int32_t TD_InputSeqData::ComputeAlleleFrequencies(bool UseRef, bool CountRef, do
     const TOtuInfo& info = *FOtuInfos->GetOtuInfo(t);
     const char* data = info.IsUsed ? dataOf(info) : nullptr;
     for (int32_t s = 0; data && s < nSites; ++s) FAlleleFrequencies[static_cast<size_t>(s)].IncrementFrequency(data[s]);
-    if (SecondPassed(last) &&
-        CheckProgress(CheckCancel, RoundedPercent(t, nTaxa), "Computing allele frequencies..."))
+    if (SecondPassed(last) && CheckProgress(CheckCancel, RoundedPercent(t, nTaxa), "Computing allele frequencies..."))
       return 0;
   }
 
@@ -209,7 +208,8 @@ int32_t TD_InputSeqData::GroupIdenticalSeqs(double Low, double High, const TChec
     bool Give;
     ~TGiveNames() {
       if (!Give) return;
-      for (size_t t = 0; t < Names.size(); ++t) Data.FOtuInfos->GetOtuInfo(static_cast<int32_t>(t))->SetGpName(Names[t]);
+      for (size_t t = 0; t < Names.size(); ++t)
+        Data.FOtuInfos->GetOtuInfo(static_cast<int32_t>(t))->SetGpName(Names[t]);
     }
   } give{*this, names, Names == nullptr};
   ComputeSequenceEntropy(CheckCancel);

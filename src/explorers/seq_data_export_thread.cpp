@@ -72,9 +72,9 @@ bool TExportSeqDataThread::ProcessData() {
   }
   try {
     FOptions->SaveSpreadsheetFile = false;
-    FSuccess =
-        WriteExportDataToFile(*FSeqData, *FOptions, FFileName, FResults, FWorkbook.get(), &FView,
-                              [this](int32_t Progress, const std::string& Status) { return ExportProgress(Progress, Status); });
+    FSuccess = WriteExportDataToFile(
+        *FSeqData, *FOptions, FFileName, FResults, FWorkbook.get(), &FView,
+        [this](int32_t Progress, const std::string& Status) { return ExportProgress(Progress, Status); });
   } catch (const std::exception& E) {
     FMessages->Add(UserErrorText(E));
     FSuccess = false;
@@ -398,9 +398,8 @@ bool ExportActiveDomainsToFastaFiles(std::shared_ptr<TD_InputSeqData> SeqData, c
 bool ExportDataInSegmentsToFastaFiles(std::shared_ptr<TD_InputSeqData> SeqData, const std::string& Folder,
                                       int32_t SegmentLength, TNewLineProc NewLineProc) {
   if (!SeqData || SegmentLength <= 0 || SegmentLength >= SeqData->GetNoOfSites()) return false;
-  return RunFastaExport(
-      new TExportDataSeqmentsToFastaThread(TSeqDataReader(std::move(SeqData)), Folder, SegmentLength),
-      std::move(NewLineProc), MsgErrorExportingSegments);
+  return RunFastaExport(new TExportDataSeqmentsToFastaThread(TSeqDataReader(std::move(SeqData)), Folder, SegmentLength),
+                        std::move(NewLineProc), MsgErrorExportingSegments);
 }
 
 }  // namespace zova

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/callbacks.h"
@@ -84,7 +84,8 @@ class TExportedFastaFiles : public IPrepareQvlInputData {
 // active set when the run is launched are refused (the settings window may
 // outlive them).
 class TD_InputSeqData;
-using TQvlSeqDataExport = std::function<bool(TD_InputSeqData& Data, const std::string& Folder, const TNewLineProc& NewLine)>;
+using TQvlSeqDataExport =
+    std::function<bool(TD_InputSeqData& Data, const std::string& Folder, const TNewLineProc& NewLine)>;
 inline constexpr char MsgQvlDataClosed[] =
     "The active data used by this Ophrix analysis have been closed. Please open them again and relaunch Ophrix.";
 // Main thread. Raises EZovaError MsgQvlDataClosed when Data (the set the

@@ -358,8 +358,9 @@ TEST(FastaByDomain, OneFilePerUsedRecordEqualToTheSliceOfTheFullExport) {
 
 TEST(FastaByDomain, SkippedRecordsAreLoggedAndNoRecordsWriteNothing) {
   test::TTempDir dir;
-  std::shared_ptr<TD_InputSeqData> data = MakeSeqData({{"a", "ACGTACGT"}, {"b", "ACGTTCGT"}}, true,
-                                                      {{"g1", 0, 2, false, 0, "", true}, {"g2", 3, 5, false, 0, "", true}});
+  std::shared_ptr<TD_InputSeqData> data =
+      MakeSeqData({{"a", "ACGTACGT"}, {"b", "ACGTTCGT"}}, true,
+                  {{"g1", 0, 2, false, 0, "", true}, {"g2", 3, 5, false, 0, "", true}});
   data->GetAllDomainInfo()->GetDomainInfo(1)->IsUsed = false;
   TExportActiveDomainsToFastaThread thread(TSeqDataReader(data), dir.Path().string());
   thread.Start();
@@ -371,7 +372,8 @@ TEST(FastaByDomain, SkippedRecordsAreLoggedAndNoRecordsWriteNothing) {
   EXPECT_FALSE(data->GetAllDomainInfo()->GetDomainInfo(1)->IsUsed);
   EXPECT_TRUE(data->GetAllDomainInfo()->GetDomainInfo(0)->IsUsed);
 
-  EXPECT_FALSE(ExportActiveDomainsToFastaFiles(MakeSeqData({{"a", "ACGT"}, {"b", "ACGA"}}), dir.Path().string(), nullptr));
+  EXPECT_FALSE(
+      ExportActiveDomainsToFastaFiles(MakeSeqData({{"a", "ACGT"}, {"b", "ACGA"}}), dir.Path().string(), nullptr));
 }
 
 TEST(FastaBySegment, RunsOfSitesWithTheLastOneCut) {

@@ -73,10 +73,10 @@ class TipDateSearch : public ::testing::Test {
 TEST_F(TipDateSearch, FreedAtOnceItStopsAndItsCompletionNeverRuns) {
   const int32_t before = TZOVAThread::LiveCount();
   std::optional<TDone> done;
-  auto search = StartTipDateSearch(Names(200000), "yyyy", [&done](bool Cancelled, bool Success,
-                                                                    const std::string& Log) {
-    done = TDone{Cancelled, Success, Log};
-  });
+  auto search =
+      StartTipDateSearch(Names(200000), "yyyy", [&done](bool Cancelled, bool Success, const std::string& Log) {
+        done = TDone{Cancelled, Success, Log};
+      });
   ASSERT_EQ(Progress.size(), 1u);  // its progress window
   search.reset();
   // The worker has gone with the search, and whatever it queued finds nothing to call.
@@ -88,8 +88,7 @@ TEST_F(TipDateSearch, FreedAtOnceItStopsAndItsCompletionNeverRuns) {
 TEST_F(TipDateSearch, ItsProgressWindowsStopEndsItAsStoppedAndGivesNoDates) {
   StopAtOnce = true;
   std::optional<TDone> done;
-  auto search = StartTipDateSearch(Names(2000), "yyyy", [&done](bool Cancelled, bool Success,
-                                                                  const std::string& Log) {
+  auto search = StartTipDateSearch(Names(2000), "yyyy", [&done](bool Cancelled, bool Success, const std::string& Log) {
     done = TDone{Cancelled, Success, Log};
   });
   ASSERT_TRUE(PumpUntil([&] { return done.has_value(); }));
@@ -104,10 +103,10 @@ TEST_F(TipDateSearch, ItsProgressWindowsStopEndsItAsStoppedAndGivesNoDates) {
 
 TEST_F(TipDateSearch, LeftAloneItGivesTheDatesByName) {
   std::optional<TDone> done;
-  auto search = StartTipDateSearch({"a_2010", "b_2012"}, "yyyy", [&done](bool Cancelled, bool Success,
-                                                                          const std::string& Log) {
-    done = TDone{Cancelled, Success, Log};
-  });
+  auto search =
+      StartTipDateSearch({"a_2010", "b_2012"}, "yyyy", [&done](bool Cancelled, bool Success, const std::string& Log) {
+        done = TDone{Cancelled, Success, Log};
+      });
   ASSERT_TRUE(PumpUntil([&] { return done.has_value(); }));
   EXPECT_FALSE(done->Cancelled);
   EXPECT_TRUE(done->Success) << done->Log;

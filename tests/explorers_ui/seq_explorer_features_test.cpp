@@ -30,11 +30,11 @@
 #include "editor/ui/editor_memo.h"
 #include "editor/ui/inner_form.h"
 #include "explorers/sequence/seq_explorer_stats.h"
+#include "explorers/tip_date_search.h"
 #include "explorers/ui/explorer_modal.h"
 #include "explorers/ui/gene_domain_editor.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/seq_explorer_install_host.h"
-#include "explorers/tip_date_search.h"
 #include "explorers/ui/seq_export_options_dlg.h"
 #include "formats/install_seq_data.h"
 #include "launch/ui/sequence_identity_options_dlg.h"
@@ -138,7 +138,8 @@ TEST_F(ExplorerFeatures, AnEditAskedForWhileAWorkerReadsRunsWhenItEnds) {
   ASSERT_NE(w, nullptr);
   auto names = [] {
     std::vector<std::string> shown;
-    for (int32_t r = 0; r < D_InputSeqData->GetDispTaxaList()->Count(); ++r) shown.push_back(D_InputSeqData->GetTaxaName(r));
+    for (int32_t r = 0; r < D_InputSeqData->GetDispTaxaList()->Count(); ++r)
+      shown.push_back(D_InputSeqData->GetTaxaName(r));
     return shown;
   };
   TSeqDataReader reader = TSeqDataReader::OfActiveSet();

@@ -30,10 +30,10 @@
 #include <thread>
 #include <vector>
 
-#include "alignment/clustal/clustalw.h"
-#include "analysis/analysis_launchers.h"
 #include "alignment/align_command.h"
+#include "alignment/clustal/clustalw.h"
 #include "analysis/analysis_kinds_text.h"
+#include "analysis/analysis_launchers.h"
 #include "common/genetic_codes.h"
 #include "data/data_services.h"
 #include "data/seq_data_builders.h"
@@ -45,8 +45,8 @@
 #include "explorers/tip_date_search.h"
 #include "genedups/gene_dup_thread.h"
 #include "launch/composition_threads.h"
-#include "launch/strell_launcher.h"
 #include "launch/launch_test_support.h"
+#include "launch/strell_launcher.h"
 #include "platform/file_dialogs.h"
 #include "trees/tree_list.h"
 #include "tumour/clone_data_parsers.h"
@@ -79,8 +79,8 @@ std::vector<std::pair<std::string, std::string>> MakeSet(const std::string& Pref
 
 // Coding sequences of sense codons only (the codon tests drop every codon
 // with a stop): about one codon in ten differs from the root.
-std::vector<std::pair<std::string, std::string>> MakeCodingSet(const std::string& Prefix, int32_t Taxa,
-                                                               int32_t Codons, uint32_t Seed) {
+std::vector<std::pair<std::string, std::string>> MakeCodingSet(const std::string& Prefix, int32_t Taxa, int32_t Codons,
+                                                               uint32_t Seed) {
   std::vector<std::string> sense;
   for (const char a : std::string("ACGT"))
     for (const char b : std::string("ACGT"))
@@ -542,9 +542,13 @@ const std::vector<TWorkerLaunch>& WorkerLaunches() {
       {"nucleotide composition", TShape::LargeCoding, {}, [](T&) { Composition(TCompositionStat::NucComposition); }},
       {"amino acid composition", TShape::LargeProtein, {}, [](T&) { Composition(TCompositionStat::AminoComposition); }},
       {"codon usage", TShape::LargeCoding, {}, [](T&) { Composition(TCompositionStat::CodonUsage); }},
-      {"directional pair frequencies", TShape::LargeCoding, {},
+      {"directional pair frequencies",
+       TShape::LargeCoding,
+       {},
        [](T&) { Composition(TCompositionStat::PairFrequencies, true); }},
-      {"undirectional pair frequencies", TShape::LargeCoding, {},
+      {"undirectional pair frequencies",
+       TShape::LargeCoding,
+       {},
        [](T&) { Composition(TCompositionStat::PairFrequencies, false); }},
       // The Sequence Data Explorer's workers.
       {"export", TShape::LargeCoding, {}, [](T& t) { ExportFasta(t, false); }},
@@ -573,8 +577,8 @@ const std::vector<TWorkerLaunch>& WorkerLaunches() {
       {"parsimony bootstrap", TShape::Coding, alSeqParsimPhylogeny, Request({ppInfer, ppMP}, bootstrap)},
       {"likelihood tree", TShape::SmallCoding, alSeqMLPhylogeny, Request({ppInfer, ppML}, JukesCantor)},
       {"likelihood bootstrap", TShape::SmallCoding, alSeqMLPhylogeny,
-       Request({ppInfer, ppML},
-               With(JukesCantor, {{"Test of Phylogeny", "Standard Bootstrap (slow)"}, {"Bootstrap Replicates", "20"}}))},
+       Request({ppInfer, ppML}, With(JukesCantor, {{"Test of Phylogeny", "Standard Bootstrap (slow)"},
+                                                   {"Bootstrap Replicates", "20"}}))},
       {"little bootstraps", TShape::SmallCoding, alSeqMLPhylogeny,
        Request({ppInfer, ppML},
                {{"Model/Method", "Jukes-Cantor model"}, {"Test of Phylogeny", "Little Bootstraps (fast)"}})},
@@ -632,9 +636,10 @@ TEST_P(DataChangeWhileRunning, TheWorkerReadsTheSetItStartedOnWhateverTheDataOrI
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < until) MainThread.Pump();
     Change(change);
-    ASSERT_TRUE(StopAndWaitForTheEnd())
-        << Recorder.Count() << " shown, messages " << ::testing::PrintToString(Messages()) << ", " << Views.size()
-        << " progress windows (" << ViewStates() << "), readers " << RunningSeqDataWorkers();
+    ASSERT_TRUE(StopAndWaitForTheEnd()) << Recorder.Count() << " shown, messages "
+                                        << ::testing::PrintToString(Messages()) << ", " << Views.size()
+                                        << " progress windows (" << ViewStates() << "), readers "
+                                        << RunningSeqDataWorkers();
     if (FWindow.Close && !FWindow.Closed) {
       FWindow.Closed = true;
       FWindow.Close();

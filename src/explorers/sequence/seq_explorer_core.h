@@ -196,8 +196,8 @@ class ITipDateSearch {
 // launchers' at start-up; without one "Select Earliest in Each Group" stops,
 // after the format is asked, with MsgTipDateParserNotInstalled.
 using TTipDatesDone = std::function<void(bool Cancelled, bool Success, const std::string& LogText)>;
-using TTipDateParser = std::function<std::unique_ptr<ITipDateSearch>(std::vector<std::string> Names,
-                                                                     const std::string& DateFormat, TTipDatesDone Done)>;
+using TTipDateParser = std::function<std::unique_ptr<ITipDateSearch>(
+    std::vector<std::string> Names, const std::string& DateFormat, TTipDatesDone Done)>;
 TTipDateParser SetTipDateParser(TTipDateParser Parser);
 
 // The group-source members the "Set Group Tag" items stand for (item i = member i).

@@ -265,8 +265,8 @@ void TSeqExplorerFeatures::LaunchDataExportThread(std::unique_ptr<TSeqExportOpti
     return;
   }
   FExportResults.Clear();
-  FExportThread =
-      std::make_unique<TExportSeqDataThread>(TSeqDataReader::OfActiveSet(), std::move(Options), FileName, &FExportResults);
+  FExportThread = std::make_unique<TExportSeqDataThread>(TSeqDataReader::OfActiveSet(), std::move(Options), FileName,
+                                                         &FExportResults);
   FExportProgress = ShownProgress("Exporting Sequence Data...");
   IRuntimeProgress* progress = FExportProgress.get();
   FExportThread->CheckCancel = [progress](int32_t Percent) { return progress->ProgressCheckCancel(Percent); };
@@ -344,7 +344,8 @@ void TSeqExplorerFeatures::DeveloperAction() {
     Dialogs().ShowMessage(std::string(MsgErrorExportingDomains) + "cannot make the folder " + folder);
     return;
   }
-  ExportActiveDomainsToFastaFiles(D_InputSeqData.Share(), folder, [](const std::string& Line) { WriteToDevConsole(Line); });
+  ExportActiveDomainsToFastaFiles(D_InputSeqData.Share(), folder,
+                                  [](const std::string& Line) { WriteToDevConsole(Line); });
 }
 
 // ---- Statistics ----
