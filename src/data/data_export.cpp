@@ -18,6 +18,7 @@
 #include "common/taxon_names.h"
 #include "data/input_seq_data.h"
 #include "data/own_format_writer.h"
+#include "platform/main_thread.h"
 #include "table_writer/excel_write.h"
 
 namespace zova {
@@ -34,7 +35,9 @@ bool TSeqExplorerView::IsHighlighted(const TD_InputSeqData& Data, int32_t Site) 
 }
 
 TSeqExplorerView CurrentSeqExplorerView(const TD_InputSeqData& Data) {
-  if (const auto* installed = dynamic_cast<const TSeqExplorerView*>(VS_SeqDataExplorer)) return *installed;
+  // The explorer is the main thread's; a worker's set of its own has none.
+  if (MainThread().RunsAsMainThread())
+    if (const auto* installed = dynamic_cast<const TSeqExplorerView*>(VS_SeqDataExplorer)) return *installed;
   TSeqExplorerView view;
   static_cast<TSeqDataExplorerState&>(view) = Data.ViewState();
   return view;

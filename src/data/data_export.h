@@ -74,8 +74,8 @@ class TSeqExplorerView : public TSeqDataExplorerState {
   bool IsHighlighted(const TD_InputSeqData& Data, int32_t Site) const;
 };
 
-// The installed explorer's view state when it is a TSeqExplorerView, else
-// the defaults above over Data's own view state.
+// The installed explorer's view state when it is a TSeqExplorerView (on the
+// main thread), else the defaults above over Data's own view state.
 TSeqExplorerView CurrentSeqExplorerView(const TD_InputSeqData& Data);
 
 // Options of a sequence export.

@@ -391,7 +391,8 @@ class TD_InputSeqData {
   void AttributesChanging() { FComputedAttrCounts.Clear(); }
 
   friend class TSeqDataReader;
-  // Main thread: one more reader (the first takes the view it reads).
+  // Where the share was taken (the main thread, for the active set): one
+  // more reader; the first takes the view the readers see.
   void AddReader();
   // Any thread: one reader fewer; the last hands the waiting edits to the main thread.
   void RemoveReader();

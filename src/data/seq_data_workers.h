@@ -17,9 +17,13 @@
 //    readers. An edit asked for meanwhile is put off (WhenNoReaders) and
 //    runs, checked again, on the main thread once the last reader has ended:
 //    nothing waits in a loop, the windows keep painting and every reader's
-//    Stop stays within reach. A worker that itself writes to the set it
-//    reads works on its own result instead, and its completion applies it
-//    on the main thread.
+//    Stop stays within reach. A worker whose result changes the set (the
+//    grouping by identity) computes it as its own, and its completion
+//    installs it, as an edit. The one worker that narrows the set's own
+//    choices while it runs (the FASTA files by gene or domain) starts only
+//    when no other reads the set, and holds the user interface until it
+//    ends. A worker sees the explorer's view state as it was when the first
+//    of the set's readers was launched (TD_InputSeqData::ViewState).
 // 4. Progress and cancel hooks belong to the worker: it passes its own check
 //    to what it calls on the set, never installs one in the set.
 // 5. A completion that calls back a window holds a guard that outlives the

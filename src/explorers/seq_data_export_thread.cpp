@@ -25,31 +25,30 @@ namespace zova {
 
 TExportSeqDataThread::TExportSeqDataThread(TSeqDataReader Data, std::unique_ptr<TSeqExportOptions> Options,
                                            std::string FileName, TStringList* Results)
-    : TZOVAThread(true),
-      FReader(std::move(Data)),
-      FSeqData(FReader.get()),
-      FOptions(std::move(Options)),
-      FFileName(std::move(FileName)),
-      FResults(Results),
-      FMessages(std::make_unique<TStringList>()) {
-  if (!FOptions) FOptions = std::make_unique<TSeqExportOptions>();
-  if (FOptions->IsSpreadsheetFormat()) FWorkbook = std::make_unique<TExcelWrite>(nullptr, "Sequence Data");
-  // The explorer may close while the worker writes.
-  if (FSeqData) FView = CurrentSeqExplorerView(*FSeqData);
-}
+    : TExportSeqDataThread(std::move(Data), nullptr, nullptr, std::move(Options), std::move(FileName), Results) {}
 
 TExportSeqDataThread::TExportSeqDataThread(TD_InputSeqData& SeqData, const TSeqExplorerView& View,
                                            std::unique_ptr<TSeqExportOptions> Options, std::string FileName,
                                            TStringList* Results)
+    : TExportSeqDataThread(TSeqDataReader(), &SeqData, &View, std::move(Options), std::move(FileName), Results) {}
+
+TExportSeqDataThread::TExportSeqDataThread(TSeqDataReader Reader, TD_InputSeqData* SeqData,
+                                           const TSeqExplorerView* View, std::unique_ptr<TSeqExportOptions> Options,
+                                           std::string FileName, TStringList* Results)
     : TZOVAThread(true),
-      FSeqData(&SeqData),
-      FView(View),
+      FReader(std::move(Reader)),
+      FSeqData(SeqData ? SeqData : FReader.get()),
       FOptions(std::move(Options)),
       FFileName(std::move(FileName)),
       FResults(Results),
       FMessages(std::make_unique<TStringList>()) {
   if (!FOptions) FOptions = std::make_unique<TSeqExportOptions>();
   if (FOptions->IsSpreadsheetFormat()) FWorkbook = std::make_unique<TExcelWrite>(nullptr, "Sequence Data");
+  // Taken at the launch: the explorer may close while the worker writes.
+  if (View)
+    FView = *View;
+  else if (FSeqData)
+    FView = CurrentSeqExplorerView(*FSeqData);
 }
 
 TExportSeqDataThread::~TExportSeqDataThread() = default;

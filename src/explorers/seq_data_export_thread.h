@@ -88,6 +88,10 @@ class TExportSeqDataThread : public TZOVAThread {
   void Execute() override;
 
  private:
+  // Reads SeqData when given, else the share of Reader; View, else the explorer's now.
+  TExportSeqDataThread(TSeqDataReader Reader, TD_InputSeqData* SeqData, const TSeqExplorerView* View,
+                       std::unique_ptr<TSeqExportOptions> Options, std::string FileName, TStringList* Results);
+
   TSeqDataReader FReader;
   TD_InputSeqData* FSeqData = nullptr;
   TSeqExplorerView FView;

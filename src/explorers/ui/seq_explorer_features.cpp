@@ -333,6 +333,14 @@ void TSeqExplorerFeatures::ExportNames() {
 void TSeqExplorerFeatures::DeveloperAction() {
   TD_InputSeqData* d = D_InputSeqData;
   if (!d) return;
+  // The files narrow the set's own gene and domain choices while they are
+  // written: no other worker may read the set meanwhile.
+  if (d->ReaderCount() > 0) {
+    d->WhenNoReaders([self = QPointer<TSeqExplorerFeatures>(this), d] {
+      if (self && D_InputSeqData == d) self->DeveloperAction();
+    });
+    return;
+  }
   TFormProperties props("TV_SeqDataExplorer");
   const std::string folder =
       props.Value(QStringLiteral("DeveloperFolder"), QString::fromStdString(GetTemp() + "zova-domains"))
