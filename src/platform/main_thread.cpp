@@ -42,6 +42,10 @@ TDirectMainThread& DirectMainThread() {
   return instance;
 }
 
+// Made before main() runs, so the thread it takes for the main one is the
+// program's first, whichever thread asks first.
+const bool DirectMainThreadMade = (DirectMainThread(), true);
+
 std::atomic<IMainThread*> gMainThread{nullptr};
 
 }  // namespace
