@@ -131,7 +131,9 @@ void TSeqExplorerCore::SelectEarliestDatedSeqInEachGroup() {
   if (FTipDateEnd) {
     const TTipDateEnd end = *FTipDateEnd;
     FTipDateEnd.reset();
+    // Its last step; the explorer may have gone in its messages.
     ParseTipDatesDone(end.Cancelled, end.Success, end.LogText);
+    return;
   }
   Changed();
 }
@@ -141,15 +143,20 @@ void TSeqExplorerCore::ParseTipDatesDone(bool Cancelled, bool Success, const std
   // Giving the dates is an edit of the data.
   if (!EditNowOrLater([this, Cancelled, Success, LogText] { ParseTipDatesDone(Cancelled, Success, LogText); })) return;
   TD_InputSeqData* d = Data();
+  // The explorer may go with its data while a message is open.
+  const std::weak_ptr<int> alive = FAlive;
   if (Cancelled) {
     Dialogs().MessageDlg("Timestamp search in sequence names aborted", TMsgDlgType::mtInformation, {mbOK}, 0);
-  } else {
-    if (d && d->GetOtuInfos() && FTipDateSearch) FTipDateSearch->AssignTipDates(*d->GetOtuInfos());
-    if (!Success)
-      Dialogs().MessageDlg("Searching for timestamps in sequence names returned the following messsage: " + LogText,
-                           TMsgDlgType::mtWarning, {mbOK}, 0);
-    SelectEarliestDatedSequenceInEachGroup();
+    if (!alive.expired()) Changed();
+    return;
   }
+  if (d && d->GetOtuInfos() && FTipDateSearch) FTipDateSearch->AssignTipDates(*d->GetOtuInfos());
+  if (!Success) {
+    Dialogs().MessageDlg("Searching for timestamps in sequence names returned the following messsage: " + LogText,
+                         TMsgDlgType::mtWarning, {mbOK}, 0);
+    if (alive.expired()) return;
+  }
+  SelectEarliestDatedSequenceInEachGroup();
   Changed();
 }
 
