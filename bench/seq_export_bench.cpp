@@ -24,8 +24,8 @@ constexpr int32_t NoOfTaxa = 5000;
 constexpr int32_t NoOfSites = 30000;
 
 // Rows that descend from one random sequence with about 5% of their sites changed.
-TD_InputSeqData& SharedData() {
-  static std::unique_ptr<TD_InputSeqData> data = [] {
+const std::shared_ptr<TD_InputSeqData>& SharedData() {
+  static std::shared_ptr<TD_InputSeqData> data = [] {
     bench::TXorShift next{0x2545F4914F6CDD1Dull};
     const char bases[4] = {'A', 'C', 'G', 'T'};
     std::string reference(NoOfSites, 'A');
@@ -47,7 +47,7 @@ TD_InputSeqData& SharedData() {
     d->UpdateSiteAttrArray(false);
     return d;
   }();
-  return *data;
+  return data;
 }
 
 std::unique_ptr<TSeqExportOptions> FastaOptions() {
@@ -60,12 +60,12 @@ std::unique_ptr<TSeqExportOptions> FastaOptions() {
 std::string TempFile() { return (std::filesystem::temp_directory_path() / "zova_bench_seq_export.fas").string(); }
 
 void BM_ExportToFastaOnTheWorker(benchmark::State& State) {
-  TD_InputSeqData& data = SharedData();
+  const std::shared_ptr<TD_InputSeqData>& data = SharedData();
   const std::string file = TempFile();
   const int64_t before = GetCurrentProcessMemoryBytes();
   int64_t growth = 0;
   for (auto _ : State) {
-    TExportSeqDataThread thread(&data, FastaOptions(), file, nullptr);
+    TExportSeqDataThread thread(TSeqDataReader(data), FastaOptions(), file, nullptr);
     thread.CheckCancel = [](int32_t) { return false; };
     thread.Start();
     thread.WaitFor();
@@ -80,10 +80,10 @@ BENCHMARK(BM_ExportToFastaOnTheWorker)->Unit(benchmark::kMillisecond)->Iteration
 
 // Stop is pressed 200 ms into the export: the time until the worker has ended.
 void BM_StopEndsTheExport(benchmark::State& State) {
-  TD_InputSeqData& data = SharedData();
+  const std::shared_ptr<TD_InputSeqData>& data = SharedData();
   const std::string file = TempFile();
   for (auto _ : State) {
-    TExportSeqDataThread thread(&data, FastaOptions(), file, nullptr);
+    TExportSeqDataThread thread(TSeqDataReader(data), FastaOptions(), file, nullptr);
     thread.Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto stop = std::chrono::steady_clock::now();

@@ -53,6 +53,8 @@ using TAnalysisLaunchFunc = std::function<void(TDistTreeDlgOption Kind, TProcess
 // Installs Func as the launcher; an empty function removes it.
 void RegisterLauncher(TAnalysisLauncher Launcher, TAnalysisLaunchFunc Func);
 bool HasLauncher(TAnalysisLauncher Launcher);
+// The installed launcher (empty when none), to be wrapped and installed again.
+TAnalysisLaunchFunc InstalledLauncher(TAnalysisLauncher Launcher);
 // Calls the registered launcher; raises "The analysis "<display name>" is not
 // available: no launcher for <launcher> is installed" when there is none.
 void CallLauncher(TAnalysisLauncher Launcher, TDistTreeDlgOption Kind, TProcessPack& Pack);

@@ -50,6 +50,12 @@ bool HasLauncher(TAnalysisLauncher Launcher) {
   return static_cast<bool>(Registry().Funcs[Launcher]);
 }
 
+TAnalysisLaunchFunc InstalledLauncher(TAnalysisLauncher Launcher) {
+  if (Launcher >= EnumMemberCount<TAnalysisLauncher>) return {};
+  std::lock_guard Guard(Registry().Lock);
+  return Registry().Funcs[Launcher];
+}
+
 std::string LauncherName(TAnalysisLauncher Launcher) {
   static constexpr std::array<const char*, EnumMemberCount<TAnalysisLauncher>> Names = {
       "ProcessSeqDistPhylogenyCommand",

@@ -1,11 +1,12 @@
 // Start-up of the result display: every analysis descriptor gets a full
 // analysis summary, seeded with the main window's data type, and writes its
 // data-subset sentence with the caption module; the Sequence Data
-// Explorer finds tip dates in taxon names with the divergence-time engine.
+// Explorer finds tip dates in taxon names with the divergence-time engine,
+// under a progress window of the search's own.
 
 #include "app/zova_form.h"
-#include "divtime/parse_tip_dates_thread.h"
 #include "explorers/sequence/seq_explorer_core.h"
+#include "explorers/tip_date_search.h"
 #include "results/captions/shared_sentences.h"
 #include "results/summary/analysis_summary.h"
 
@@ -16,7 +17,7 @@ void InstallResultDisplay() {
   SetActiveDataTypeProvider([] { return ZovaForm ? ZovaForm->DataType() : snNoToken; });
   InstallDataSubsetCaptionGenerator();
   // The Sequence Data Explorer's search for dates in taxon names.
-  SetTipDateParser(StartTipDateParse);
+  SetTipDateParser(StartTipDateSearch);
 }
 
 }  // namespace zova

@@ -214,11 +214,9 @@ bool TZovaForm::PromptReplaceActive() {
 }
 
 bool TZovaForm::OpenAsActiveData(const std::string& FileName, bool CreateExplorers, TDataOpenedNotify OnDataReady) {
-  // Readers of the current data (and of its explorer's choices) end first.
-  WaitForSeqDataWorkers();
-  // The current data step aside while the file is read.
-  std::unique_ptr<TD_InputSeqData> oldSeq(D_InputSeqData);
-  D_InputSeqData = nullptr;
+  // The current data step aside while the file is read. A worker reading
+  // them keeps its own share: nothing waits for it.
+  std::shared_ptr<TD_InputSeqData> oldSeq = TakeActiveSeqData();
   std::unique_ptr<TD_InputDistdata> oldDist(D_InputDistData);
   D_InputDistData = nullptr;
   const std::string oldFile = FDataFileName, oldTitle = FDataTitle, oldDescr = FDataDescription;
@@ -227,7 +225,7 @@ bool TZovaForm::OpenAsActiveData(const std::string& FileName, bool CreateExplore
   const bool oldDisabled = FExplorersDisabled;
   auto restore = [&] {
     if (oldSeq) {
-      SetActiveSeqData(std::move(oldSeq));
+      RestoreActiveSeqData(std::move(oldSeq));
       // A failed read of other sequence data took the explorer with it.
       if (!V_SeqDataExplorer) {
         CreateTaxaGpsDlg(this);
@@ -284,8 +282,6 @@ bool TZovaForm::OpenAsActiveData(const std::string& FileName, bool CreateExplore
   // The old kind's explorer goes; the Taxa/Groups dialog is the new data's.
   if (oldDist && !D_InputDistData) FreeDistDataExplorers(false);
   if (oldSeq && !D_InputSeqData) FreeSeqDataExplorers(false);
-  // A reader may have started on the old set while the file was read.
-  if (oldSeq) WaitForSeqDataWorkers();
   oldSeq.reset();
   oldDist.reset();
   SetExplorersDisabledForLargeData(disabled);
@@ -528,8 +524,8 @@ void TZovaForm::ClearData() {
     ~THide() { W.Hide(); }
   } hide{*wait};
   FDataType = snNoToken;
-  // The explorers go first: their readers end before.
-  WaitForSeqDataWorkers();
+  // The explorers go first (they stop the workers they own); other readers
+  // keep their shares of the data.
   FreeSeqDataExplorers();
   FreeDistDataExplorers();
   FreeActiveSeqData();

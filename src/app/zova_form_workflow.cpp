@@ -8,7 +8,6 @@
 #include "data/data_export.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
-#include "data/seq_data_workers.h"
 #include "explorers/ui/dist_data_explorer.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "workflow/ui/workflow_form.h"
@@ -17,7 +16,7 @@ namespace zova {
 
 // The active data with what the main window and the explorers show of them.
 struct TZovaForm::TSetAsideData {
-  std::unique_ptr<TD_InputSeqData> Seq;
+  std::shared_ptr<TD_InputSeqData> Seq;
   std::unique_ptr<TSeqExplorerView> SeqView;
   std::unique_ptr<TD_InputDistdata> Dist;
   std::unique_ptr<TDistExplorerView> DistView;
@@ -51,15 +50,14 @@ void TZovaForm::BeginWorkflowSession() {
   FWorkflowSession = true;
   // Template data of the prototyper are no one's work; the user's data are kept.
   if (IsPrototyper || !HasActiveData()) return;
-  WaitForSeqDataWorkers();
   TSetAsideDataPtr aside(new TSetAsideData);
   if (D_InputSeqData) aside->SeqView = std::make_unique<TSeqExplorerView>(CurrentSeqExplorerView(*D_InputSeqData));
   if (D_InputDistData) aside->DistView = std::make_unique<TDistExplorerView>(D_InputDistData->ViewState());
   // The explorers view the active set: they go, and are made again for it.
   FreeSeqDataExplorers();
   FreeDistDataExplorers();
-  aside->Seq.reset(D_InputSeqData);
-  D_InputSeqData = nullptr;
+  // Workers still reading the set hold shares of their own.
+  aside->Seq = TakeActiveSeqData();
   aside->Dist.reset(D_InputDistData);
   D_InputDistData = nullptr;
   aside->FileName = FDataFileName;
@@ -96,7 +94,7 @@ bool TZovaForm::EndWorkflowSession() {
   if (TSetAsideDataPtr aside = std::move(FDataBeforeWorkflow)) {
     const std::string name = ExtractFileName(aside->FileName);
     if (aside->Seq) {
-      SetActiveSeqData(std::move(aside->Seq));
+      RestoreActiveSeqData(std::move(aside->Seq));
       RestoreSeqDataExplorer(this, *aside->SeqView,
                              VER_ZOVA_WIN_CAPTION_PREFIX() + ": Sequence Data Explorer (" + name + ")");
     }

@@ -81,9 +81,14 @@ const char* TD_InputSeqData::AlleleDataOf(const TOtuInfo& Info) const {
   return FAlleleSitesAreCodons ? Info.TranslatedData : Info.GetSequence();
 }
 
+bool TD_InputSeqData::CheckProgress(const TCheckCancelFunc& CheckCancel, int32_t Percent, const std::string& Status) {
+  return CheckCancel ? CheckCancel(Percent, Status) : DoProgressCheckCancel(Percent, Status);
+}
+
 // ---- Allele frequencies ----
 
-int32_t TD_InputSeqData::ComputeAlleleFrequencies(bool UseRef, bool CountRef, double Low, double High) {
+int32_t TD_InputSeqData::ComputeAlleleFrequencies(bool UseRef, bool CountRef, double Low, double High,
+                                                  const TCheckCancelFunc& CheckCancel) {
   auto last = TAlleleClock::now();
   const bool codons = IsShowingTranslation();
   const bool amino = FIsAmino || codons;
@@ -113,7 +118,7 @@ int32_t TD_InputSeqData::ComputeAlleleFrequencies(bool UseRef, bool CountRef, do
     const TOtuInfo& info = *FOtuInfos->GetOtuInfo(t);
     const char* data = info.IsUsed ? dataOf(info) : nullptr;
     for (int32_t s = 0; data && s < nSites; ++s) FAlleleFrequencies[static_cast<size_t>(s)].IncrementFrequency(data[s]);
-    if (SecondPassed(last) && DoProgressCheckCancel(RoundedPercent(t, nTaxa), "Computing allele frequencies..."))
+    if (SecondPassed(last) && CheckProgress(CheckCancel, RoundedPercent(t, nTaxa), "Computing allele frequencies..."))
       return 0;
   }
 
@@ -122,7 +127,7 @@ int32_t TD_InputSeqData::ComputeAlleleFrequencies(bool UseRef, bool CountRef, do
     const TAlleleFrequency& f = FAlleleFrequencies[static_cast<size_t>(s)];
     if (f.GetMajorAllele() != f.UndeterminedCode() && IsInRangeInclusive(f.MinorAllelePercentFrequency(), Low, High))
       sites.push_back(s);
-    if (SecondPassed(last) && DoProgressCheckCancel(RoundedPercent(s, nSites), "Finding used sites...")) return 0;
+    if (SecondPassed(last) && CheckProgress(CheckCancel, RoundedPercent(s, nSites), "Finding used sites...")) return 0;
   }
   FAlleleComparisonSites = std::move(sites);
   FAlleleSitesAreCodons = codons;
@@ -131,8 +136,9 @@ int32_t TD_InputSeqData::ComputeAlleleFrequencies(bool UseRef, bool CountRef, do
 }
 
 std::unique_ptr<TStringList> TD_InputSeqData::GetAlleleFrequenciesAsStringList(bool UseRef, bool CountRef, double Low,
-                                                                               double High) {
-  ComputeAlleleFrequencies(UseRef, CountRef, Low, High);
+                                                                               double High,
+                                                                               const TCheckCancelFunc& CheckCancel) {
+  ComputeAlleleFrequencies(UseRef, CountRef, Low, High, CheckCancel);
   auto lines = std::make_unique<TStringList>();
   const int32_t count = NumAlleleComparisonSitesUsed();
   lines->Add(
@@ -148,7 +154,8 @@ std::unique_ptr<TStringList> TD_InputSeqData::GetAlleleFrequenciesAsStringList(b
     const int32_t site = FAlleleComparisonSites[static_cast<size_t>(i)];
     if (site >= 0 && site < static_cast<int32_t>(FAlleleFrequencies.size()))
       lines->Add(FAlleleFrequencies[static_cast<size_t>(site)].DeveloperString(site + 1));
-    if (SecondPassed(last) && DoProgressCheckCancel(RoundedPercent(i, count - 1), "Calculating allele frequencies..."))
+    if (SecondPassed(last) &&
+        CheckProgress(CheckCancel, RoundedPercent(i, count - 1), "Calculating allele frequencies..."))
       break;
   }
   return lines;
@@ -156,7 +163,7 @@ std::unique_ptr<TStringList> TD_InputSeqData::GetAlleleFrequenciesAsStringList(b
 
 // ---- Identical sequences ----
 
-void TD_InputSeqData::ComputeSequenceEntropy() {
+void TD_InputSeqData::ComputeSequenceEntropy(const TCheckCancelFunc& CheckCancel) {
   FEntropyList.clear();
   const int32_t nTaxa = FOtuInfos ? FOtuInfos->GetNoOfOtus() : 0;
   FEntropyList.reserve(static_cast<size_t>(nTaxa));
@@ -164,7 +171,7 @@ void TD_InputSeqData::ComputeSequenceEntropy() {
   for (int32_t t = 0; t < nTaxa; ++t) {
     const char* data = AlleleDataOf(*FOtuInfos->GetOtuInfo(t));
     FEntropyList.emplace_back(data, data ? FAlleleComparisonSites : noSites, FIsAmino || FAlleleSitesAreCodons);
-    DoProgressCheckCancel(RoundedPercent(t, nTaxa), "Computing Sequence Entropy...");
+    CheckProgress(CheckCancel, RoundedPercent(t, nTaxa), "Computing Sequence Entropy...");
   }
 }
 
@@ -184,40 +191,54 @@ bool TD_InputSeqData::AreIdentical(int32_t TaxonA, int32_t TaxonB) {
   return true;
 }
 
-int32_t TD_InputSeqData::GroupIdenticalSeqs(double Low, double High) {
+int32_t TD_InputSeqData::GroupIdenticalSeqs(double Low, double High, const TCheckCancelFunc& CheckCancel,
+                                            std::vector<std::string>* Names) {
   const int32_t n = FOtuInfos ? FOtuInfos->GetNoOfOtus() : 0;
   std::string status = fmt::format("Searching for identical seqs ({:.3f}% - {:.3f}%, using {} sites)", Low * 100,
                                    High * 100, NumAlleleComparisonSitesUsed());
   const int64_t pairs = static_cast<int64_t>(n) * (n - 1) / 2;
   std::vector<uint8_t> grouped(static_cast<size_t>(n), 0);
-  for (int32_t t = 0; t < n; ++t) FOtuInfos->GetOtuInfo(t)->SetGpName("");
-  ComputeSequenceEntropy();
+  std::vector<std::string> ownNames;
+  std::vector<std::string>& names = Names ? *Names : ownNames;
+  names.assign(static_cast<size_t>(n), std::string());
+  // The names are given however the search ends (a stop keeps the groups found).
+  struct TGiveNames {
+    TD_InputSeqData& Data;
+    const std::vector<std::string>& Names;
+    bool Give;
+    ~TGiveNames() {
+      if (!Give) return;
+      for (size_t t = 0; t < Names.size(); ++t)
+        Data.FOtuInfos->GetOtuInfo(static_cast<int32_t>(t))->SetGpName(Names[t]);
+    }
+  } give{*this, names, Names == nullptr};
+  ComputeSequenceEntropy(CheckCancel);
   int32_t groups = 0;
   int64_t done = 0;
   auto last = TAlleleClock::now();
   for (int32_t j = 0; j + 1 < n; ++j) {
-    TOtuInfo* first = FOtuInfos->GetOtuInfo(j);
+    const TOtuInfo* first = FOtuInfos->GetOtuInfo(j);
     if (!first->IsUsed) {
       done += n - j;
       continue;
     }
     for (int32_t k = j + 1; k < n; ++k) {
       ++done;
-      TOtuInfo* other = FOtuInfos->GetOtuInfo(k);
+      const TOtuInfo* other = FOtuInfos->GetOtuInfo(k);
       if (other->IsUsed && !grouped[static_cast<size_t>(k)] && AreIdentical(j, k)) {
         if (!grouped[static_cast<size_t>(j)]) {
           ++groups;
           grouped[static_cast<size_t>(j)] = 1;
-          first->SetGpName(fmt::format("Group-{}", groups));
+          names[static_cast<size_t>(j)] = fmt::format("Group-{}", groups);
         }
-        other->SetGpName(first->GetGpName());
+        names[static_cast<size_t>(k)] = names[static_cast<size_t>(j)];
         grouped[static_cast<size_t>(k)] = 1;
       }
       if (SecondPassed(last)) {
         if (groups > 1)
           status = fmt::format("Completed {} pairwise comparisons, created {} groups", FormatFloatN(done, 0),
                                FormatFloatN(groups, 0));
-        if (DoProgressCheckCancel(RoundedPercent(done, pairs), status)) return groups;
+        if (CheckProgress(CheckCancel, RoundedPercent(done, pairs), status)) return groups;
       }
     }
   }

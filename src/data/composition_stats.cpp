@@ -58,8 +58,8 @@ TStatsView ViewOrCurrent(const TStatsView* View) { return View ? *View : Current
 // multiple of Total / 100. A stop asked for ends the report with an abort.
 class TPhaseProgress {
  public:
-  TPhaseProgress(TD_InputSeqData& Data, int64_t Total, std::string Status)
-      : FData(Data), FStep(Total / 100), FStatus(std::move(Status)) {}
+  TPhaseProgress(TD_InputSeqData& Data, const TStatsView& View, int64_t Total, std::string Status)
+      : FData(Data), FCheckCancel(View.CheckCancel), FStep(Total / 100), FStatus(std::move(Status)) {}
   // The opening report: when the step is above 0, or always when asked.
   void Start(bool Always) {
     if (Always || FStep > 0) Check(0);
@@ -74,9 +74,11 @@ class TPhaseProgress {
 
  private:
   void Check(int32_t Percent) {
-    if (FData.DoProgressCheckCancel(Percent, FStatus)) throw EAbort("user cancelled");
+    const bool stop = FCheckCancel ? FCheckCancel(Percent, FStatus) : FData.DoProgressCheckCancel(Percent, FStatus);
+    if (stop) throw EAbort("user cancelled");
   }
   TD_InputSeqData& FData;
+  const TCheckCancelFunc& FCheckCancel;
   int64_t FStep;
   std::string FStatus;
   int64_t FCount = 0;
@@ -228,7 +230,7 @@ void DoStatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWri
   WriteReportHeader(Results, XL, "Nucleotide Frequencies", view, true);
   XL.WriteLine(TCellValue("All frequencies are given in percent."), InfoSheet);
 
-  TPhaseProgress counting(Data, static_cast<int64_t>(nSites) * static_cast<int64_t>(u),
+  TPhaseProgress counting(Data, view, static_cast<int64_t>(nSites) * static_cast<int64_t>(u),
                           "Computing Base Frequencies...");
   counting.Start(true);
   TGroupList groups;
@@ -247,7 +249,7 @@ void DoStatNucComposition(TD_InputSeqData& Data, TStringList& Results, TExcelWri
     counting.Add(static_cast<int64_t>(u));
   }
 
-  TPhaseProgress writing(Data, static_cast<int64_t>(groups.Count() * u), "Preparing Output...");
+  TPhaseProgress writing(Data, view, static_cast<int64_t>(groups.Count() * u), "Preparing Output...");
   writing.Start(false);
   std::array<double, 4> allTotal{};
   std::array<double, 12> allPos{};
@@ -356,7 +358,7 @@ void DoStatAminoAcidComposition(TD_InputSeqData& Data, TStringList& Results, TEx
   XL.WriteLine(TCellValue("All frequencies are given in percent."));
 
   const char* status = "Computing amino acid frequencies...";
-  TPhaseProgress counting(Data, static_cast<int64_t>(nSites) * static_cast<int64_t>(u), status);
+  TPhaseProgress counting(Data, view, static_cast<int64_t>(nSites) * static_cast<int64_t>(u), status);
   counting.Start(false);
   TGroupList groups;
   const auto slotsOf = [](bool) -> size_t { return 26; };
@@ -374,7 +376,7 @@ void DoStatAminoAcidComposition(TD_InputSeqData& Data, TStringList& Results, TEx
     counting.Add(static_cast<int64_t>(u));
   }
 
-  TPhaseProgress writing(Data, static_cast<int64_t>(groups.Count() * u), status);
+  TPhaseProgress writing(Data, view, static_cast<int64_t>(groups.Count() * u), status);
   writing.Start(false);
   std::vector<double> all(26, 0.0);
   for (TGroup& g : groups.Groups()) {
@@ -492,7 +494,7 @@ void DoStatCodonUsage(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& 
   const std::string codeTable = Data.GetCodeTable();
 
   const char* status = "Calculating codon usage...";
-  TPhaseProgress counting(Data, static_cast<int64_t>(nCodons) * static_cast<int64_t>(u), status);
+  TPhaseProgress counting(Data, view, static_cast<int64_t>(nCodons) * static_cast<int64_t>(u), status);
   counting.Start(false);
   TGroupList groups;
   const auto slotsOf = [](bool) -> size_t { return 64; };
@@ -539,7 +541,7 @@ void DoStatCodonUsage(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& 
   MergeLastRow(XL, 0, 11);
   XL.NewLine();
 
-  TPhaseProgress writing(Data, static_cast<int64_t>(groups.Count()), status);
+  TPhaseProgress writing(Data, view, static_cast<int64_t>(groups.Count()), status);
   writing.Start(false);
   std::vector<double> all(64, 0.0);
   for (TGroup& g : groups.Groups()) {
@@ -626,7 +628,7 @@ void DoStatPairFreq(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL
 
   WriteReportHeader(Results, XL, "Nucleotide Pair Frequencies", view, false);
 
-  TPhaseProgress counting(Data, static_cast<int64_t>(nSites) * static_cast<int64_t>(u),
+  TPhaseProgress counting(Data, view, static_cast<int64_t>(nSites) * static_cast<int64_t>(u),
                           "Computing nucleotide pair frequencies...");
   counting.Start(true);
   TGroupList groups;
@@ -651,7 +653,7 @@ void DoStatPairFreq(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL
     counting.Add(static_cast<int64_t>(u));
   }
 
-  TPhaseProgress writing(Data, static_cast<int64_t>(groups.Count()), "Preparing to display results");
+  TPhaseProgress writing(Data, view, static_cast<int64_t>(groups.Count()), "Preparing to display results");
   writing.Start(true);
   Results.Add(fmt::format("No. of sequences used: {}", u));
   Results.Add("Sequences used");

@@ -7,14 +7,16 @@
 // Reports count the used taxa (in the order of the taxon list) and the sites
 // in use, broken down by gene or domain.
 //
-// They run on the composition-statistics worker thread, which installs its
-// cancel check on the data set (SetCheckCancel) for the time of the call.
+// They run on the composition-statistics worker thread on the share of the
+// data set it was launched with, and report to the worker's own progress
+// check (TCompositionStatsView::CheckCancel); they only read the set.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "common/zova_consts.h"
+#include "platform/callbacks.h"
 
 namespace zova {
 
@@ -36,8 +38,9 @@ class ICompositionStatsExplorerState {
   virtual bool IsXLS() const = 0;
 };
 
-// The explorer choices the reports follow, taken on the user-interface
-// thread (the explorer may close while a worker runs the report).
+// What a report follows besides the data: the explorer choices, taken on
+// the user-interface thread (the explorer may close while a worker runs the
+// report), and the caller's progress check.
 struct TCompositionStatsView {
   bool HighlightFilter = false;
   TSiteAttrType Attr = zovNone;
@@ -46,6 +49,9 @@ struct TCompositionStatsView {
   // PrepareCompositionStats ran on the main thread: a report on a worker
   // then leaves the data set's attributes, which the explorer draws, alone.
   bool Prepared = false;
+  // The report's progress (percent, status); true stops it. Empty: the data
+  // set's own progress, on the main thread.
+  TCheckCancelFunc CheckCancel;
 };
 TCompositionStatsView CurrentCompositionStatsView();
 

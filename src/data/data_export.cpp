@@ -18,6 +18,7 @@
 #include "common/taxon_names.h"
 #include "data/input_seq_data.h"
 #include "data/own_format_writer.h"
+#include "platform/main_thread.h"
 #include "table_writer/excel_write.h"
 
 namespace zova {
@@ -34,7 +35,9 @@ bool TSeqExplorerView::IsHighlighted(const TD_InputSeqData& Data, int32_t Site) 
 }
 
 TSeqExplorerView CurrentSeqExplorerView(const TD_InputSeqData& Data) {
-  if (const auto* installed = dynamic_cast<const TSeqExplorerView*>(VS_SeqDataExplorer)) return *installed;
+  // The explorer is the main thread's; a worker's set of its own has none.
+  if (MainThread().RunsAsMainThread())
+    if (const auto* installed = dynamic_cast<const TSeqExplorerView*>(VS_SeqDataExplorer)) return *installed;
   TSeqExplorerView view;
   static_cast<TSeqDataExplorerState&>(view) = Data.ViewState();
   return view;
@@ -163,8 +166,9 @@ struct TNoSitesSelected {};
 
 class TSeqExporter {
  public:
-  TSeqExporter(TD_InputSeqData& Data, const TSeqExportOptions& Options, const TSeqExplorerView& View)
-      : FData(Data), FOpt(Options), FView(View) {}
+  TSeqExporter(TD_InputSeqData& Data, const TSeqExportOptions& Options, const TSeqExplorerView& View,
+               const TCheckCancelFunc& CheckCancel)
+      : FData(Data), FOpt(Options), FView(View), FCheckCancel(CheckCancel) {}
 
   void SetTextFile(std::ostream* File) { FFile = File; }
   void SetSheet(TExcelWrite* Sheet) { FSheet = Sheet; }
@@ -202,6 +206,7 @@ class TSeqExporter {
   TD_InputSeqData& FData;
   const TSeqExportOptions& FOpt;
   const TSeqExplorerView& FView;
+  const TCheckCancelFunc& FCheckCancel;
   std::ostream* FFile = nullptr;
   TExcelWrite* FSheet = nullptr;
 
@@ -382,7 +387,9 @@ void TSeqExporter::EmitLine(const std::string& Line) {
 void TSeqExporter::EmitSheetRow(bool Merge) { FSheet->WriteLine(0, 'A', "", Merge); }
 
 void TSeqExporter::ReportProgress(int32_t Percent) {
-  if (FData.DoProgressCheckCancel(Percent, ExportingStatus)) throw EAbort("Aborting sequence data export");
+  const bool stop =
+      FCheckCancel ? FCheckCancel(Percent, ExportingStatus) : FData.DoProgressCheckCancel(Percent, ExportingStatus);
+  if (stop) throw EAbort("Aborting sequence data export");
 }
 
 void TSeqExporter::WriteHeader() {
@@ -664,8 +671,9 @@ void TSeqExporter::WriteBlocks() {
 
 void TSeqExporter::Run() {
   ChooseLayout();
-  // The filters read attributes that may still be pending.
-  FData.UpdateSiteAttrArray(false);
+  // The filters read attributes that may still be pending. Only then is the
+  // set written to: a worker's launcher has brought them up to date.
+  if (!FData.GetJobsPending().Empty()) FData.UpdateSiteAttrArray(false);
   SelectSites();
   CollectTaxa();
   AdjustLayout();
@@ -693,13 +701,14 @@ TOutputFileType SheetFileType(TZovaExportFormat Format) {
 }
 
 bool WriteExportDataToFile(TD_InputSeqData& Data, const TSeqExportOptions& Options, const std::string& FileName,
-                           TStringList* Lines, TExcelWrite* Writer, const TSeqExplorerView* View) {
+                           TStringList* Lines, TExcelWrite* Writer, const TSeqExplorerView* View,
+                           const TCheckCancelFunc& CheckCancel) {
   if (Lines) Lines->Clear();
   const TSeqExplorerView view = View ? *View : CurrentSeqExplorerView(Data);
   std::unique_ptr<TExcelWrite> ownWriter;
   bool result = false;
   try {
-    TSeqExporter exporter(Data, Options, view);
+    TSeqExporter exporter(Data, Options, view, CheckCancel);
     if (Options.IsSpreadsheetFormat()) {
       if (!Writer) {
         ownWriter = std::make_unique<TExcelWrite>(nullptr, "Sequence Data");

@@ -12,6 +12,7 @@
 
 #include "common/zova_consts.h"
 #include "data/data_services.h"
+#include "platform/callbacks.h"
 
 namespace zova {
 
@@ -73,8 +74,8 @@ class TSeqExplorerView : public TSeqDataExplorerState {
   bool IsHighlighted(const TD_InputSeqData& Data, int32_t Site) const;
 };
 
-// The installed explorer's view state when it is a TSeqExplorerView, else
-// the defaults above over Data's own view state.
+// The installed explorer's view state when it is a TSeqExplorerView (on the
+// main thread), else the defaults above over Data's own view state.
 TSeqExplorerView CurrentSeqExplorerView(const TD_InputSeqData& Data);
 
 // Options of a sequence export.
@@ -147,11 +148,14 @@ TOutputFileType SheetFileType(TZovaExportFormat Format);
 // - Spreadsheet layouts: the cells go into Writer (one is made, titled
 //   "Sequence Data", when it is null); with SaveSpreadsheetFile the workbook is
 //   saved to FileName and the result is that save's result, else true.
-// Lines is emptied. Progress and cancellation go through Data's check-cancel
-// callback; a cancelled export returns false and keeps what was written.
-// Errors (no site selected among them) are raised with code 4523. View gives
-// the explorer's choices (the installed explorer's when null).
+// Lines is emptied. Progress and cancellation go through CheckCancel (a
+// worker's), else through Data's progress on the main thread; a cancelled
+// export returns false and keeps what was written. Errors (no site selected
+// among them) are raised with code 4523. View gives the explorer's choices
+// (the installed explorer's when null: main thread only). Data is written to
+// only when site attributes are pending.
 bool WriteExportDataToFile(TD_InputSeqData& Data, const TSeqExportOptions& Options, const std::string& FileName,
-                           TStringList* Lines, TExcelWrite* Writer, const TSeqExplorerView* View = nullptr);
+                           TStringList* Lines, TExcelWrite* Writer, const TSeqExplorerView* View = nullptr,
+                           const TCheckCancelFunc& CheckCancel = {});
 
 }  // namespace zova

@@ -3,7 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
@@ -17,30 +18,74 @@
 #include "data/seq_data_workers.h"
 #include "data/sequence_list.h"
 #include "platform/dialogs.h"
+#include "platform/main_thread.h"
 
 namespace zova {
 
-TD_InputSeqData* D_InputSeqData = nullptr;
-
 namespace {
-std::atomic<uint64_t> SeqDataSerial{0};
+
+// The active slot; the main thread alone reads and writes it.
+std::shared_ptr<TD_InputSeqData>& ActiveSlot() {
+  static std::shared_ptr<TD_InputSeqData> slot;
+  return slot;
+}
+
+void CheckOnMainThread() {
+  if (MainThread().RunsAsMainThread()) return;
+  std::fputs(
+      "ZOVA: the active sequence data set was reached from a worker thread; a worker reads the share it was given "
+      "at its launch (TSeqDataReader).\n",
+      stderr);
+  std::abort();
+}
+
+// The last share may be dropped by a worker: the set (its wait window, the
+// explorers' switch) is freed on the main thread.
+struct TFreeOnMainThread {
+  void operator()(TD_InputSeqData* Data) const {
+    if (MainThread().RunsAsMainThread())
+      delete Data;
+    else
+      QueueOnMainThread([Data] { delete Data; });
+  }
+};
+
+void InstallActive(std::shared_ptr<TD_InputSeqData> Data) {
+  CheckOnMainThread();
+  std::shared_ptr<TD_InputSeqData> previous = std::move(ActiveSlot());
+  ActiveSlot() = std::move(Data);
+  previous.reset();
+  TD_InputSeqData* now = ActiveSlot().get();
+  DataHost().SetExplorersDisabledForLargeData(now && now->GetExplorersDisabled());
+}
+
 }  // namespace
 
-uint64_t ActiveSeqDataSerial() { return SeqDataSerial.load(); }
+TD_InputSeqData* TActiveSeqData::get() const {
+  CheckOnMainThread();
+  return ActiveSlot().get();
+}
+
+std::shared_ptr<TD_InputSeqData> TActiveSeqData::Share() const {
+  CheckOnMainThread();
+  return ActiveSlot();
+}
 
 // The explorers' large-data switch follows the set that is active after a
 // change; a set that is not active never touches it.
 void SetActiveSeqData(std::unique_ptr<TD_InputSeqData> Data) {
-  // Workers read the data without locks: the set they read stays until they end.
-  if (D_InputSeqData && D_InputSeqData != Data.get()) WaitForSeqDataWorkers();
-  std::unique_ptr<TD_InputSeqData> previous(D_InputSeqData);
-  if (Data.get() != D_InputSeqData) SeqDataSerial.fetch_add(1);
-  D_InputSeqData = Data.release();
-  previous.reset();
-  DataHost().SetExplorersDisabledForLargeData(D_InputSeqData && D_InputSeqData->GetExplorersDisabled());
+  if (Data && Data.get() == ActiveSlot().get()) return;
+  InstallActive(std::shared_ptr<TD_InputSeqData>(Data.release(), TFreeOnMainThread{}));
 }
 
-void FreeActiveSeqData() { SetActiveSeqData(nullptr); }
+void FreeActiveSeqData() { InstallActive(nullptr); }
+
+std::shared_ptr<TD_InputSeqData> TakeActiveSeqData() {
+  CheckOnMainThread();
+  return std::move(ActiveSlot());
+}
+
+void RestoreActiveSeqData(std::shared_ptr<TD_InputSeqData> Data) { InstallActive(std::move(Data)); }
 
 namespace {
 
@@ -70,11 +115,6 @@ TD_InputSeqData::~TD_InputSeqData() {
   FMotifThreads.TerminateAll();
   FMotifThreads.WaitForAll();
   try {
-    // Destroyed while still installed: no data remain.
-    if (D_InputSeqData == this) {
-      D_InputSeqData = nullptr;
-      DataHost().SetExplorersDisabledForLargeData(false);
-    }
     FGapCounts.clear();
     FSiteAttrArray.clear();
     FNexusFile.reset();
@@ -604,8 +644,13 @@ int32_t TD_InputSeqData::FindPrevGroup(const std::string& Query, int32_t StartRo
 }
 
 bool TD_InputSeqData::DoProgressCheckCancel(int32_t Percent, const std::string& Status) {
-  if (FCheckCancel) return FCheckCancel(Percent, Status);
-  if (FProgress) return FProgress->ProgressAndStatusCheckCancel(Percent, "Status", Status);
+  // The windows are the main thread's.
+  if (!MainThread().RunsAsMainThread()) return false;
+  if (FProgress) {
+    // The progress window paints, and its Stop is pressed, in the events handled here.
+    ProcessPendingEvents();
+    return FProgress->ProgressAndStatusCheckCancel(Percent, "Status", Status);
+  }
   if (FWaitDlg) {
     FWaitDlg->SetAction(Status);
     FWaitDlg->SetPercentDone(Percent);
@@ -615,7 +660,46 @@ bool TD_InputSeqData::DoProgressCheckCancel(int32_t Percent, const std::string& 
 }
 
 void TD_InputSeqData::HideProgressDlg() {
-  if (FWaitDlg && FWaitDlg->GetVisible() && !FInWorkerThread) FWaitDlg->Hide();
+  if (FWaitDlg && MainThread().RunsAsMainThread() && FWaitDlg->GetVisible()) FWaitDlg->Hide();
+}
+
+// ---- Readers ----
+
+TSeqDataExplorerState& TD_InputSeqData::ViewState() const {
+  if (MainThread().RunsAsMainThread()) return VS_SeqDataExplorer ? *VS_SeqDataExplorer : FOwnViewState;
+  return FReaders.load() > 0 ? FReaderView : FOwnViewState;
+}
+
+void TD_InputSeqData::AddReader() {
+  // Taken while no reader runs, so no worker reads it meanwhile (a share of
+  // the active set is taken on the main thread; a set of a worker's own is
+  // its own business).
+  if (FReaders.load() == 0) FReaderView = static_cast<const TSeqDataExplorerState&>(ViewState());
+  FReaders.fetch_add(1);
+}
+
+void TD_InputSeqData::RemoveReader() {
+  if (FReaders.fetch_sub(1) != 1) return;
+  std::vector<std::function<void()>> waiting;
+  {
+    std::lock_guard<std::mutex> guard(FNoReadersLock);
+    waiting.swap(FWhenNoReaders);
+  }
+  // Each edit checks again when it runs: a reader may have started since.
+  for (auto& then : waiting) QueueOnMainThread(std::move(then));
+}
+
+void TD_InputSeqData::WhenNoReaders(std::function<void()> Then) {
+  CheckOnMainThread();
+  if (!Then) return;
+  {
+    std::lock_guard<std::mutex> guard(FNoReadersLock);
+    if (FReaders.load() > 0) {
+      FWhenNoReaders.push_back(std::move(Then));
+      return;
+    }
+  }
+  Then();
 }
 
 }  // namespace zova

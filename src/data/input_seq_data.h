@@ -3,16 +3,25 @@
 // characters of every taxon (one byte per site, in buffers the data set owns),
 // the taxa with their groups and labels, the genes, domains and site labels,
 // the genetic code of coding data, one attribute set per site and the order in
-// which the taxa are shown. The program holds at most one, in the global
-// D_InputSeqData (null while no sequence data are open).
+// which the taxa are shown. The program has at most one active set, reached
+// through D_InputSeqData on the main thread only (null while no sequence
+// data are open).
+//
+// A set's lifetime is shared: the active slot holds one share and every
+// worker that reads the set holds another, taken at its launch on the main
+// thread (TSeqDataReader, data/seq_data_workers.h, which states the rule).
+// The last share frees the set on the main thread.
 //
 // A reader creates the data set, fills it (taxa, character buffers, flags,
 // symbols, genes, domains, site marks), installs it and calls Initialize.
 // Display rows map to taxa through the display list; sites are 0-based.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -208,21 +217,21 @@ class TD_InputSeqData {
   int32_t FindPrevSequence(const std::string& Query, int32_t StartRow, IRuntimeProgress* Progress);
   int32_t FindGroup(const std::string& Query, int32_t StartRow, IRuntimeProgress* Progress);
   int32_t FindPrevGroup(const std::string& Query, int32_t StartRow, IRuntimeProgress* Progress);
-  // True to stop.
+  // Main thread: the progress of work on the set (the preparation's
+  // progress window, else the set's wait window); true to stop. A worker
+  // passes its own check to what it calls instead.
   bool DoProgressCheckCancel(int32_t Percent, const std::string& Status);
   void HideProgressDlg();
-  // The progress window of an analysis being prepared (not owned).
+  // The progress window of an analysis being prepared on the main thread (not owned).
   void SetProgress(IRuntimeProgress* Progress) { FProgress = Progress; }
   IRuntimeProgress* GetProgress() const { return FProgress; }
-  // Installed by a worker thread for the time it reads the data set.
-  void SetCheckCancel(TCheckCancelFunc Func) { FCheckCancel = std::move(Func); }
-  void SetInWorkerThread(bool Value) { FInWorkerThread = Value; }
-  bool GetInWorkerThread() const { return FInWorkerThread; }
   IPleaseWait* GetWaitDlg() const { return FWaitDlg.get(); }
 
-  // The explorer's view state: VS_SeqDataExplorer while an explorer is open,
-  // else the data set's own.
-  TSeqDataExplorerState& ViewState() const { return VS_SeqDataExplorer ? *VS_SeqDataExplorer : FOwnViewState; }
+  // The explorer's view state: on the main thread VS_SeqDataExplorer while
+  // an explorer is open, else the data set's own. A worker sees the view as
+  // it was when the first of the set's running readers was launched (the
+  // explorer may go meanwhile; its edits wait for the readers).
+  TSeqDataExplorerState& ViewState() const;
   bool IsShowingTranslation() const { return FIsNuc && ViewState().DispTranslated; }
 
   // ---- Site attributes (site_attributes.cpp) ----
@@ -319,17 +328,25 @@ class TD_InputSeqData {
   // ---- Allele frequencies, identical sequences, site labels (allele_frequencies.cpp) ----
   // Sites are those of the current view (codons while translated); the
   // comparison sites remember which they were.
-  int32_t ComputeAlleleFrequencies(bool UseRef, bool CountRef, double Low, double High);
-  std::unique_ptr<TStringList> GetAlleleFrequenciesAsStringList(bool UseRef, bool CountRef, double Low, double High);
+  // CheckCancel: the caller's progress (a worker's); empty, the set's own.
+  int32_t ComputeAlleleFrequencies(bool UseRef, bool CountRef, double Low, double High,
+                                   const TCheckCancelFunc& CheckCancel = {});
+  std::unique_ptr<TStringList> GetAlleleFrequenciesAsStringList(bool UseRef, bool CountRef, double Low, double High,
+                                                                const TCheckCancelFunc& CheckCancel = {});
   int32_t NumAlleleComparisonSitesUsed() const { return static_cast<int32_t>(FAlleleComparisonSites.size()); }
   const std::vector<int32_t>& GetAlleleComparisonSites() const { return FAlleleComparisonSites; }
   const std::vector<TAlleleFrequency>& GetAlleleFrequencies() const { return FAlleleFrequencies; }
   void ClearAlleleFrequencies() { FAlleleFrequencies.clear(); }
-  void ComputeSequenceEntropy();
+  void ComputeSequenceEntropy(const TCheckCancelFunc& CheckCancel = {});
   void ClearEntropyList() { FEntropyList.clear(); }
   // Identity of two taxa (taxa-list indices) at the comparison sites.
   bool AreIdentical(int32_t TaxonA, int32_t TaxonB);
-  int32_t GroupIdenticalSeqs(double Low, double High);
+  // Gives each group of used taxa identical at the comparison sites a name
+  // "Group-n" and every other taxon none; returns the number of groups. With
+  // Names the names go there (one per taxon, taxa-list order) and the taxa
+  // are left as they are: a worker's result, which its completion installs.
+  int32_t GroupIdenticalSeqs(double Low, double High, const TCheckCancelFunc& CheckCancel = {},
+                             std::vector<std::string>* Names = nullptr);
   void LabelSitesUsedForMinorAlleleIdentityComparisons(char Label);
   void AddDomainsToSitesUsedFromMinorAlleleIdentityComparisons();
   void AutoLabelSites(TSiteAttrType Attr);
@@ -347,6 +364,13 @@ class TD_InputSeqData {
   // data set (other site counts, uneven codon lists) is left as Initialize
   // computed it.
   void RestoreSessionSiteState(const TSeqDataSessionImage& Image);
+
+  // ---- Readers (data/seq_data_workers.h) ----
+  // The workers reading this set now; any thread.
+  int32_t ReaderCount() const { return FReaders.load(); }
+  // Main thread: runs Then on the main thread once no worker reads this set
+  // (at once when none does). Then must check that what it edits is still there.
+  void WhenNoReaders(std::function<void()> Then);
 
   // ---- Kept for later operations ----
   std::vector<int32_t> FGapCounts;
@@ -366,13 +390,22 @@ class TD_InputSeqData {
   // Forgets every cached count: the attributes they were taken of change.
   void AttributesChanging() { FComputedAttrCounts.Clear(); }
 
-  bool FInWorkerThread = false;
+  friend class TSeqDataReader;
+  // Where the share was taken (the main thread, for the active set): one
+  // more reader; the first takes the view the readers see.
+  void AddReader();
+  // Any thread: one reader fewer; the last hands the waiting edits to the main thread.
+  void RemoveReader();
+
+  std::atomic<int32_t> FReaders{0};
+  mutable TSeqDataExplorerState FReaderView;
+  std::mutex FNoReadersLock;
+  std::vector<std::function<void()>> FWhenNoReaders;
   bool FExplorersDisabled = false;
   bool FComputeAll = false;
   TSiteAttr FComputedAttrCounts;
   std::unique_ptr<IPleaseWait> FWaitDlg;
   std::string FDataFileName;
-  TCheckCancelFunc FCheckCancel;
   IRuntimeProgress* FProgress = nullptr;
   bool FIsNuc = false;
   bool FIsAmino = false;
@@ -414,6 +447,8 @@ class TD_InputSeqData {
   // The character data the allele tools compare: translated buffers when the
   // comparison sites are codons.
   const char* AlleleDataOf(const TOtuInfo& Info) const;
+  // CheckCancel when given, else the set's own progress; true to stop.
+  bool CheckProgress(const TCheckCancelFunc& CheckCancel, int32_t Percent, const std::string& Status);
   // The matching rule of motif letters in the current view, and whether a
   // view site may take part in a k-mer.
   const TResidueMatchTable& KmerTable() const;
@@ -433,16 +468,32 @@ class TD_InputSeqData {
   TMotifSearchThreads FMotifThreads;
 };
 
-// The active sequence data set; null while none is open. Its owner (the main
-// window) frees it through FreeActiveSeqData.
-extern TD_InputSeqData* D_InputSeqData;
-// Installs Data (may be null) and frees the set it replaces; the explorers'
-// large-data switch then follows Data (enabled without data).
+// The accessor of the active sequence data set (D_InputSeqData). It reaches
+// the set on the main thread only (or in work handed to it): called from any
+// other thread it stops the program with a message naming the fault, in
+// every build, because a worker that reads the active set reads a set that
+// the main thread may close, replace or edit meanwhile. A worker reads the
+// share it was given at launch instead.
+class TActiveSeqData {
+ public:
+  // The set, or null while none is open.
+  TD_InputSeqData* get() const;
+  TD_InputSeqData* operator->() const { return get(); }
+  TD_InputSeqData& operator*() const { return *get(); }
+  operator TD_InputSeqData*() const { return get(); }
+  // A share of the set; empty while none is open.
+  std::shared_ptr<TD_InputSeqData> Share() const;
+};
+inline constexpr TActiveSeqData D_InputSeqData{};
+
+// Main thread. Installs Data (may be null) in place of the active set, whose
+// share is dropped: it is freed now unless a worker still reads it. The
+// explorers' large-data switch then follows Data (enabled without data).
 void SetActiveSeqData(std::unique_ptr<TD_InputSeqData> Data);
 void FreeActiveSeqData();
-// A number of the active set's own, changed by every SetActiveSeqData that
-// installs another set: a holder of a D_InputSeqData pointer tells its set
-// from a later one that took the freed set's address.
-uint64_t ActiveSeqDataSerial();
+// Main thread. Takes the active set's share out of the slot (none is active
+// afterwards), and puts a set so taken back.
+std::shared_ptr<TD_InputSeqData> TakeActiveSeqData();
+void RestoreActiveSeqData(std::shared_ptr<TD_InputSeqData> Data);
 
 }  // namespace zova

@@ -5,7 +5,6 @@
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/string_utils.h"
-#include "data/input_seq_data.h"
 #include "data/otu_info.h"
 
 namespace zova {
@@ -21,10 +20,17 @@ bool TParseTipDatesThread::FindTipDates() {
   FFinder->SetIsCalendarDate(true);
   FFinder->SetParseRule(tdprCustom);
   FFinder->CheckCancel = [this](int32_t Progress, const std::string& Status) {
-    if (CheckCancel) Synchronize([&] { IsCancelled = CheckCancel(Progress, Status); });
+    if (Terminated())
+      IsCancelled = true;
+    else if (CheckCancel)
+      Synchronize([&] { IsCancelled = CheckCancel(Progress, Status); });
     return IsCancelled;
   };
+  // The owner or the user may have stopped the search before it began (the
+  // progress window shows its start), or while the last names were read.
+  if (FFinder->CheckCancel(0, "Search for timestamps")) throw EAbort("user cancelled");
   const bool Result = FFinder->FindTipDates(FNames);
+  if (Terminated()) throw EAbort("user cancelled");
   if (!Result) Log().Add(Trim(FFinder->Log.Text()));
   return Result;
 }
@@ -61,41 +67,6 @@ void TParseTipDatesThread::AssignTipDates(TAllOtuInfo& Infos) const {
     const auto it = byName.find(taxon->GetName());
     if (it != byName.end()) taxon->AssignTipDate(*it->second);
   }
-}
-
-void StartTipDateParse(const std::string& DateFormat,
-                       std::function<void(bool Cancelled, bool Success, const std::string& LogText)> Done) {
-  if (!D_InputSeqData || !D_InputSeqData->GetOtuInfos()) {
-    if (Done) Done(false, false, "No sequence data are open");
-    return;
-  }
-  std::vector<std::string> Names;
-  const auto List = D_InputSeqData->GetTaxaNamesList();
-  for (int32_t i = 0; List && i < List->Count(); ++i) Names.push_back(List->Get(i));
-  auto* T = new TParseTipDatesThread(std::move(Names), DateFormat);
-  T->FreeOnTerminate = true;
-  // The dates belong to the set searched: another file opened meanwhile
-  // (even one with the same names) gets none of them.
-  const uint64_t serial = ActiveSeqDataSerial();
-  T->OnTerminate = [Done, serial](TZOVAThread* Sender) {
-    auto* P = static_cast<TParseTipDatesThread*>(Sender);
-    std::string Log = P->GetLogText();
-    bool Success = P->IsSuccess;
-    try {
-      if (P->IsCancelled) {
-      } else if (!D_InputSeqData || !D_InputSeqData->GetOtuInfos() || ActiveSeqDataSerial() != serial) {
-        Success = false;
-        Log = "The sequence data searched for dates were closed before the search ended; no dates were given.";
-      } else {
-        P->AssignTipDates(*D_InputSeqData->GetOtuInfos());
-      }
-    } catch (const std::exception& E) {
-      Success = false;
-      Log += UserErrorText(E);
-    }
-    if (Done) Done(P->IsCancelled, Success, Log);
-  };
-  T->Start();
 }
 
 }  // namespace zova

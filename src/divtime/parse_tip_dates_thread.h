@@ -2,10 +2,12 @@
 // TParseTipDatesThread: calendar dates read, in the background, out of the
 // names of every taxon of a sequence data set (the Sequence Data Explorer's
 // search for the earliest dated sequence of each group). The names are
-// taken when the thread is made and the dates are written, by name, to the
-// taxa by AssignTipDates on the main thread after the search, so the worker never
-// touches the data set. A Stop writes nothing; names without a date leave
-// the search unsuccessful but the dates found are still written.
+// given when the thread is made and the dates are written, by name, to the
+// taxa by AssignTipDates on the main thread after the search, so the worker
+// never touches the data set. A Stop (the check's answer, or Terminate)
+// writes nothing; names without a date leave the search unsuccessful but
+// the dates found are still written. Its owner starts it, waits for it and
+// frees it (explorers/tip_date_search.h).
 
 #include <memory>
 #include <string>
@@ -30,6 +32,7 @@ class TParseTipDatesThread : public TZOVAThread {
 
   bool IsCancelled = false;
   // Called on the main thread with a percentage and status; true stops.
+  // Set before the start.
   TTipDateCancelFunc CheckCancel;
 
  protected:
@@ -42,11 +45,5 @@ class TParseTipDatesThread : public TZOVAThread {
   std::unique_ptr<TTipDatesFinder> FFinder;
   bool FFailed = false;
 };
-
-// Starts the search over the active sequence data set's taxon names; Done
-// runs on the main thread (cancelled, success, log text) after the dates
-// were written. Without an active data set Done reports failure at once.
-void StartTipDateParse(const std::string& DateFormat,
-                       std::function<void(bool Cancelled, bool Success, const std::string& LogText)> Done);
 
 }  // namespace zova

@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include "common/error_handling.h"
+#include "common/errors.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
-#include "data/seq_data_workers.h"
+#include "data/otu_info.h"
 
 namespace zova {
 
@@ -23,7 +24,7 @@ std::string GroupingReportQuestion(int32_t NumGroups) {
                        : "Open a text file report of sites with minor alleles used to group identical sequences?";
 }
 
-TAlleleFreqsThread::TAlleleFreqsThread(TD_InputSeqData* SeqData, IRuntimeProgress* ProgressWindow,
+TAlleleFreqsThread::TAlleleFreqsThread(TSeqDataReader SeqData, IRuntimeProgress* ProgressWindow,
                                        bool AFirstSeqIsReference, bool AUseRefSeqInFrequency, double AMinFrequency,
                                        double AMaxFrequency)
     : TZOVAThread(true),
@@ -31,7 +32,8 @@ TAlleleFreqsThread::TAlleleFreqsThread(TD_InputSeqData* SeqData, IRuntimeProgres
       FirstSeqIsReference(AFirstSeqIsReference),
       MinFrequency(AMinFrequency),
       MaxFrequency(AMaxFrequency),
-      FSeqData(SeqData),
+      FSeqData(std::move(SeqData)),
+      FReadSet(FSeqData.Share()),
       FProgressWindow(ProgressWindow) {
   IsSuccess = false;
 }
@@ -41,33 +43,28 @@ TAlleleFreqsThread::~TAlleleFreqsThread() = default;
 bool TAlleleFreqsThread::ProgressCheckCancel(int32_t Percent, const std::string& Status) {
   ProgressPercent = Percent;
   ProgressStatus = Status;
-  if (FProgressWindow) {
+  if (FProgressWindow && !FCancel.load()) {
     bool stop = false;
     Synchronize([this, &stop] {
       stop = FProgressWindow->ProgressAndStatusCheckCancel(ProgressPercent, "Status", ProgressStatus);
     });
-    Cancelled = stop;
+    if (stop) FCancel.store(true);
   }
+  Cancelled = FCancel.load();
   return Cancelled;
 }
 
 void TAlleleFreqsThread::Execute() {
-  RegisterSeqDataWorker();
-  struct TEnd {
-    TD_InputSeqData* Data;
-    ~TEnd() {
-      Data->SetCheckCancel({});
-      UnregisterSeqDataWorker();
-    }
-  } end{FSeqData};
+  const TCheckCancelFunc check = [this](int32_t Percent, const std::string& Status) {
+    return ProgressCheckCancel(Percent, Status);
+  };
   try {
-    FSeqData->SetCheckCancel(
-        [this](int32_t Percent, const std::string& Status) { return ProgressCheckCancel(Percent, Status); });
+    if (!FSeqData) throw EZovaError("No sequence data to group");
     Report = FSeqData->GetAlleleFrequenciesAsStringList(FirstSeqIsReference, UseRefSeqInFrequency, MinFrequency,
-                                                        MaxFrequency);
+                                                        MaxFrequency, check);
     IsSuccess = FSeqData->NumAlleleComparisonSitesUsed() > 0;
     if (IsSuccess)
-      NumGroups = FSeqData->GroupIdenticalSeqs(MinFrequency, MaxFrequency);
+      NumGroups = FSeqData->GroupIdenticalSeqs(MinFrequency, MaxFrequency, check, &GroupNames);
     else
       Log().Add(fmt::format("No sites with minor allele frequency in the range ({:.2f}% - {:.2f}%) were found",
                             MinFrequency * 100, MaxFrequency * 100));
@@ -75,6 +72,14 @@ void TAlleleFreqsThread::Execute() {
     Log().Add(UserErrorText(E));
     IsSuccess = false;
   }
+  FSeqData.Release();
+}
+
+void TAlleleFreqsThread::InstallGroupNames(TD_InputSeqData& Data) const {
+  if (!IsSuccess || FReadSet.lock().get() != &Data || !Data.GetOtuInfos()) return;
+  TAllOtuInfo& taxa = *Data.GetOtuInfos();
+  for (size_t t = 0; t < GroupNames.size() && static_cast<int32_t>(t) < taxa.GetNoOfOtus(); ++t)
+    taxa.GetOtuInfo(static_cast<int32_t>(t))->SetGpName(GroupNames[t]);
 }
 
 }  // namespace zova

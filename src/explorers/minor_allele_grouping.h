@@ -3,21 +3,26 @@
 // allele lies in a chosen frequency range, away from the user interface.
 //
 // TAlleleFreqsThread computes the allele frequencies of every site of the
-// active data set, picks the comparison sites and, when there are any,
-// gives every group of selected taxa identical at those sites a new group
-// name (TD_InputSeqData::GroupIdenticalSeqs). While it runs it is the data
-// set's progress listener; each report crosses to the user-interface thread
-// to ask the progress window, which can stop it (the data set then ends
-// early and the thread keeps what was found). It is a data-set worker
-// (RegisterSeqDataWorker): the explorer's editing commands wait for it.
-// Its owner starts it, waits for it or lets OnTerminate hand it back, and
-// frees it.
+// share of the data set its launcher gave it, picks the comparison sites
+// and, when there are any, finds every group of selected taxa identical at
+// those sites (TD_InputSeqData::GroupIdenticalSeqs). The group names are its
+// result: the completion installs them (InstallGroupNames) on the main
+// thread, so the explorer keeps drawing the names it has meanwhile. The
+// data set reports to the thread's own check; each report crosses to the
+// user-interface thread to ask the progress window, which can stop it (the
+// search then ends early and the thread keeps what was found), and Cancel
+// stops it at its next report from any thread. It is a reader of the set
+// (data/seq_data_workers.h): the explorer's edits wait for it. Its owner
+// starts it, waits for it or lets OnTerminate hand it back, and frees it.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/zova_thread.h"
+#include "data/seq_data_workers.h"
 
 namespace zova {
 
@@ -37,13 +42,20 @@ std::string GroupingRefusal(const TD_InputSeqData& Data, bool FirstSequenceIsRef
 
 class TAlleleFreqsThread : public TZOVAThread {
  public:
-  // Progress: not owned (may be null). The bounds are fractions (0.01 for 1 %).
-  TAlleleFreqsThread(TD_InputSeqData* SeqData, IRuntimeProgress* ProgressWindow, bool FirstSeqIsReference,
+  // Main thread. Progress: not owned (may be null). The bounds are
+  // fractions (0.01 for 1 %).
+  TAlleleFreqsThread(TSeqDataReader SeqData, IRuntimeProgress* ProgressWindow, bool FirstSeqIsReference,
                      bool UseRefSeqInFrequency, double MinFrequency, double MaxFrequency);
   ~TAlleleFreqsThread() override;
 
-  // The data set's progress callback: true to stop.
+  // The search's progress callback: true to stop.
   bool ProgressCheckCancel(int32_t Percent, const std::string& Status);
+  // Stops the search at its next report (any thread).
+  void Cancel() { FCancel.store(true); }
+
+  // Main thread, after the run: gives the taxa of Data the names found
+  // (nothing unless the run succeeded on Data).
+  void InstallGroupNames(TD_InputSeqData& Data) const;
 
   bool UseRefSeqInFrequency;
   bool FirstSeqIsReference;
@@ -55,13 +67,18 @@ class TAlleleFreqsThread : public TZOVAThread {
   std::string ProgressStatus;
   // The allele-frequency report (header and one line per comparison site); null before the run.
   std::unique_ptr<TStringList> Report;
+  // The group of each taxon (taxa-list order; "" none) after a successful run.
+  std::vector<std::string> GroupNames;
 
  protected:
   void Execute() override;
 
  private:
-  TD_InputSeqData* FSeqData;
+  TSeqDataReader FSeqData;
+  // The set read, once the share has been let go.
+  std::weak_ptr<TD_InputSeqData> FReadSet;
   IRuntimeProgress* FProgressWindow;
+  std::atomic<bool> FCancel{false};
 };
 
 // The question after a successful grouping.

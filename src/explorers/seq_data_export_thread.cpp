@@ -23,24 +23,35 @@ namespace zova {
 
 // ---- TExportSeqDataThread ----
 
-TExportSeqDataThread::TExportSeqDataThread(TD_InputSeqData* SeqData, std::unique_ptr<TSeqExportOptions> Options,
+TExportSeqDataThread::TExportSeqDataThread(TSeqDataReader Data, std::unique_ptr<TSeqExportOptions> Options,
+                                           std::string FileName, TStringList* Results)
+    : TExportSeqDataThread(std::move(Data), nullptr, nullptr, std::move(Options), std::move(FileName), Results) {}
+
+TExportSeqDataThread::TExportSeqDataThread(TD_InputSeqData& SeqData, const TSeqExplorerView& View,
+                                           std::unique_ptr<TSeqExportOptions> Options, std::string FileName,
+                                           TStringList* Results)
+    : TExportSeqDataThread(TSeqDataReader(), &SeqData, &View, std::move(Options), std::move(FileName), Results) {}
+
+TExportSeqDataThread::TExportSeqDataThread(TSeqDataReader Reader, TD_InputSeqData* SeqData,
+                                           const TSeqExplorerView* View, std::unique_ptr<TSeqExportOptions> Options,
                                            std::string FileName, TStringList* Results)
     : TZOVAThread(true),
+      FReader(std::move(Reader)),
+      FSeqData(SeqData ? SeqData : FReader.get()),
       FOptions(std::move(Options)),
       FFileName(std::move(FileName)),
       FResults(Results),
       FMessages(std::make_unique<TStringList>()) {
   if (!FOptions) FOptions = std::make_unique<TSeqExportOptions>();
   if (FOptions->IsSpreadsheetFormat()) FWorkbook = std::make_unique<TExcelWrite>(nullptr, "Sequence Data");
-  SetSeqData(SeqData);
+  // Taken at the launch: the explorer may close while the worker writes.
+  if (View)
+    FView = *View;
+  else if (FSeqData)
+    FView = CurrentSeqExplorerView(*FSeqData);
 }
 
 TExportSeqDataThread::~TExportSeqDataThread() = default;
-
-void TExportSeqDataThread::SetSeqData(TD_InputSeqData* SeqData) {
-  if (SeqData == FSeqData) return;
-  FSeqData = SeqData;
-}
 
 std::string TExportSeqDataThread::LastStatus() const {
   std::lock_guard lock(FStatusLock);
@@ -48,8 +59,9 @@ std::string TExportSeqDataThread::LastStatus() const {
 }
 
 void TExportSeqDataThread::Execute() {
-  TSeqDataWorkerScope registration;
   ProcessData();
+  // The set is let go as soon as the file is written.
+  FReader.Release();
 }
 
 bool TExportSeqDataThread::ProcessData() {
@@ -57,16 +69,11 @@ bool TExportSeqDataThread::ProcessData() {
     FMessages->Add("No sequence data to export");
     return false;
   }
-  // The data set reports to this thread while it writes.
-  FSeqData->SetCheckCancel(
-      [this](int32_t Progress, const std::string& Status) { return ExportProgress(Progress, Status); });
-  struct TRemoveListener {
-    TD_InputSeqData* Data;
-    ~TRemoveListener() { Data->SetCheckCancel({}); }
-  } removeListener{FSeqData};
   try {
     FOptions->SaveSpreadsheetFile = false;
-    FSuccess = WriteExportDataToFile(*FSeqData, *FOptions, FFileName, FResults, FWorkbook.get());
+    FSuccess = WriteExportDataToFile(
+        *FSeqData, *FOptions, FFileName, FResults, FWorkbook.get(), &FView,
+        [this](int32_t Progress, const std::string& Status) { return ExportProgress(Progress, Status); });
   } catch (const std::exception& E) {
     FMessages->Add(UserErrorText(E));
     FSuccess = false;
@@ -138,9 +145,11 @@ std::string SafeFileNamePart(const std::string& Name) {
   return safe;
 }
 
-TExportActiveDomainsToFastaThread::TExportActiveDomainsToFastaThread(TD_InputSeqData* SeqData, std::string Folder)
+TExportActiveDomainsToFastaThread::TExportActiveDomainsToFastaThread(TSeqDataReader Data, std::string Folder)
     : TZOVAThread(true),
-      FSeqData(SeqData),
+      FReader(std::move(Data)),
+      FSeqData(FReader.get()),
+      FView(FSeqData ? CurrentSeqExplorerView(*FSeqData) : TSeqExplorerView()),
       FFolder(std::move(Folder)),
       FLog(std::make_unique<TStringList>()),
       FResults(std::make_unique<TStringList>()) {
@@ -214,7 +223,6 @@ void TExportActiveDomainsToFastaThread::RestoreDomainInfoState() {
 }
 
 void TExportActiveDomainsToFastaThread::Execute() {
-  TSeqDataWorkerScope registration;
   try {
     IsSuccess = ProcessData();
   } catch (const std::exception& E) {
@@ -233,8 +241,8 @@ void TExportActiveDomainsToFastaThread::LaunchExportThread(const std::string& Fi
   LogMessage("Processing file - " + FileName);
   FResults->Clear();
   FSeqData->SiteChoiceChanged();
-  std::unique_ptr<TExportSeqDataThread> thread(
-      new TExportSeqDataThread(FSeqData, std::make_unique<TSeqExportOptions>(*FOptions), FileName, FResults.get()));
+  std::unique_ptr<TExportSeqDataThread> thread(new TExportSeqDataThread(
+      *FSeqData, FView, std::make_unique<TSeqExportOptions>(*FOptions), FileName, FResults.get()));
   thread->Start();
   thread->WaitFor();
   // A file that failed is noted; the next files follow.
@@ -285,9 +293,9 @@ bool TExportActiveDomainsToFastaThread::ProcessData() {
 
 // ---- FASTA files by segment ----
 
-TExportDataSeqmentsToFastaThread::TExportDataSeqmentsToFastaThread(TD_InputSeqData* SeqData, std::string Folder,
+TExportDataSeqmentsToFastaThread::TExportDataSeqmentsToFastaThread(TSeqDataReader Data, std::string Folder,
                                                                    int32_t SegmentLength)
-    : TExportActiveDomainsToFastaThread(SeqData, std::move(Folder)), FSegmentLength(SegmentLength) {}
+    : TExportActiveDomainsToFastaThread(std::move(Data), std::move(Folder)), FSegmentLength(SegmentLength) {}
 
 TExportDataSeqmentsToFastaThread::~TExportDataSeqmentsToFastaThread() = default;
 
@@ -379,17 +387,18 @@ bool RunFastaExport(TExportActiveDomainsToFastaThread* Thread, TNewLineProc NewL
 }
 }  // namespace
 
-bool ExportActiveDomainsToFastaFiles(TD_InputSeqData* SeqData, const std::string& Folder, TNewLineProc NewLineProc) {
+bool ExportActiveDomainsToFastaFiles(std::shared_ptr<TD_InputSeqData> SeqData, const std::string& Folder,
+                                     TNewLineProc NewLineProc) {
   if (!SeqData || !SeqData->GetAllDomainInfo() || SeqData->GetAllDomainInfo()->GetNoOfDomains() == 0) return false;
-  return RunFastaExport(new TExportActiveDomainsToFastaThread(SeqData, Folder), std::move(NewLineProc),
-                        MsgErrorExportingDomains);
+  return RunFastaExport(new TExportActiveDomainsToFastaThread(TSeqDataReader(std::move(SeqData)), Folder),
+                        std::move(NewLineProc), MsgErrorExportingDomains);
 }
 
-bool ExportDataInSegmentsToFastaFiles(TD_InputSeqData* SeqData, const std::string& Folder, int32_t SegmentLength,
-                                      TNewLineProc NewLineProc) {
+bool ExportDataInSegmentsToFastaFiles(std::shared_ptr<TD_InputSeqData> SeqData, const std::string& Folder,
+                                      int32_t SegmentLength, TNewLineProc NewLineProc) {
   if (!SeqData || SegmentLength <= 0 || SegmentLength >= SeqData->GetNoOfSites()) return false;
-  return RunFastaExport(new TExportDataSeqmentsToFastaThread(SeqData, Folder, SegmentLength), std::move(NewLineProc),
-                        MsgErrorExportingSegments);
+  return RunFastaExport(new TExportDataSeqmentsToFastaThread(TSeqDataReader(std::move(SeqData)), Folder, SegmentLength),
+                        std::move(NewLineProc), MsgErrorExportingSegments);
 }
 
 }  // namespace zova

@@ -2,12 +2,14 @@
 // Exports of the active sequence data set on worker threads.
 //
 // TExportSeqDataThread writes one export (WriteExportDataToFile) away from
-// the user interface. While it runs it is the data set's progress listener:
-// each report crosses to the user-interface thread (at most every 100 ms, and
-// at 0 and 100 percent) to ask its check-cancel callback, and Cancel() stops
-// the writer at its next report from any thread. Spreadsheets are filled
-// into the thread's workbook and saved afterwards by the completion handler
-// (FinishSeqDataExport), on the user-interface thread.
+// the user interface, of the share of the data set its launcher gave it and
+// with the explorer's choices taken at the launch. The writer reports to the
+// thread's own check: each report crosses to the user-interface thread (at
+// most every 100 ms, and at 0 and 100 percent) to ask its check-cancel
+// callback, and Cancel() stops the writer at its next report from any
+// thread. Spreadsheets are filled into the thread's workbook and saved
+// afterwards by the completion handler (FinishSeqDataExport), on the
+// user-interface thread.
 //
 // TExportActiveDomainsToFastaThread writes one FASTA file per used gene or
 // domain record of the data set (and independent.fas for the sites outside
@@ -20,10 +22,11 @@
 // share a name get distinct files ("_2", "_3", ...), and a domain of a gene
 // with several domains is named "<gene>_<domain>".
 //
-// Workers and the data: the data set is read without locks. While a worker
-// runs, taxa, groups, genes, domains and sites must not be edited; the
-// explorer's editing commands wait for running workers
-// (WaitForSeqDataWorkers) before they change anything.
+// Workers and the data (data/seq_data_workers.h): each holds a share of the
+// set it reads, registered as its reader from the launch; the explorer's
+// edits are put off until the readers have ended. The FASTA files by record
+// narrow the set's own selection while they run, with the user interface
+// held in the wait of the call that starts them.
 
 #include <atomic>
 #include <chrono>
@@ -49,16 +52,19 @@ class TStringList;
 
 class TExportSeqDataThread : public TZOVAThread {
  public:
-  // Results: filled by the writer (not owned; may be null).
-  TExportSeqDataThread(TD_InputSeqData* SeqData, std::unique_ptr<TSeqExportOptions> Options, std::string FileName,
+  // Main thread: the export of Data (an empty share exports nothing); the
+  // explorer's choices are taken now. Results: filled by the writer (not
+  // owned; may be null).
+  TExportSeqDataThread(TSeqDataReader Data, std::unique_ptr<TSeqExportOptions> Options, std::string FileName,
                        TStringList* Results);
+  // For a worker that reads SeqData itself (the FASTA files by record), with its choices.
+  TExportSeqDataThread(TD_InputSeqData& SeqData, const TSeqExplorerView& View,
+                       std::unique_ptr<TSeqExportOptions> Options, std::string FileName, TStringList* Results);
   ~TExportSeqDataThread() override;
 
-  // Makes the thread the data set's progress listener (nothing for the same data set).
-  void SetSeqData(TD_InputSeqData* SeqData);
   // The writer's run (Execute calls it): true when the writer was called.
   bool ProcessData();
-  // The data set's progress callback: true to stop.
+  // The writer's progress callback: true to stop.
   bool ExportProgress(int32_t Progress, const std::string& Status);
   // Stops the writer at its next report (any thread).
   void Cancel() { FCancel.store(true); }
@@ -82,7 +88,13 @@ class TExportSeqDataThread : public TZOVAThread {
   void Execute() override;
 
  private:
+  // Reads SeqData when given, else the share of Reader; View, else the explorer's now.
+  TExportSeqDataThread(TSeqDataReader Reader, TD_InputSeqData* SeqData, const TSeqExplorerView* View,
+                       std::unique_ptr<TSeqExportOptions> Options, std::string FileName, TStringList* Results);
+
+  TSeqDataReader FReader;
   TD_InputSeqData* FSeqData = nullptr;
+  TSeqExplorerView FView;
   std::unique_ptr<TSeqExportOptions> FOptions;
   std::string FFileName;
   TStringList* FResults;
@@ -112,8 +124,8 @@ using TNewLineProc = std::function<void(const std::string& Line)>;
 
 class TExportActiveDomainsToFastaThread : public TZOVAThread {
  public:
-  // Folder: an existing folder.
-  TExportActiveDomainsToFastaThread(TD_InputSeqData* SeqData, std::string Folder);
+  // Main thread. Folder: an existing folder; Data must not be empty.
+  TExportActiveDomainsToFastaThread(TSeqDataReader Data, std::string Folder);
   ~TExportActiveDomainsToFastaThread() override;
 
   // The options of every file: FASTA, not interleaved, 80 sites per line.
@@ -142,7 +154,9 @@ class TExportActiveDomainsToFastaThread : public TZOVAThread {
   // The name part of a record's file ("nameless_domain" when it has none).
   std::string RawNameForDomainInfo(const TDomainInfo* Record) const;
 
+  TSeqDataReader FReader;
   TD_InputSeqData* FSeqData;
+  TSeqExplorerView FView;
   std::string FFolder;
   std::unique_ptr<TSeqExportOptions> FOptions;
   std::unique_ptr<TStringList> FLog;
@@ -159,7 +173,7 @@ class TExportActiveDomainsToFastaThread : public TZOVAThread {
 
 class TExportDataSeqmentsToFastaThread : public TExportActiveDomainsToFastaThread {
  public:
-  TExportDataSeqmentsToFastaThread(TD_InputSeqData* SeqData, std::string Folder, int32_t SegmentLength);
+  TExportDataSeqmentsToFastaThread(TSeqDataReader Data, std::string Folder, int32_t SegmentLength);
   ~TExportDataSeqmentsToFastaThread() override;
   bool ProcessData() override;
 
@@ -178,12 +192,14 @@ class TExportDataSeqmentsToFastaThread : public TExportActiveDomainsToFastaThrea
 inline constexpr char MsgErrorExportingDomains[] = "Error exporting active domains: ";
 inline constexpr char MsgErrorExportingSegments[] = "Error exporting data segments: ";
 
-// Writes the FASTA files and waits for them. False at once (nothing written)
-// without gene/domain records, or when the segment length is not below the
-// number of sites; failures of the start are shown with their prefix.
-bool ExportActiveDomainsToFastaFiles(TD_InputSeqData* SeqData, const std::string& Folder, TNewLineProc NewLineProc);
-bool ExportDataInSegmentsToFastaFiles(TD_InputSeqData* SeqData, const std::string& Folder, int32_t SegmentLength,
-                                      TNewLineProc NewLineProc);
+// Main thread: writes the FASTA files of SeqData and waits for them. False
+// at once (nothing written) without gene/domain records, or when the segment
+// length is not below the number of sites; failures of the start are shown
+// with their prefix.
+bool ExportActiveDomainsToFastaFiles(std::shared_ptr<TD_InputSeqData> SeqData, const std::string& Folder,
+                                     TNewLineProc NewLineProc);
+bool ExportDataInSegmentsToFastaFiles(std::shared_ptr<TD_InputSeqData> SeqData, const std::string& Folder,
+                                      int32_t SegmentLength, TNewLineProc NewLineProc);
 
 // A name made safe as a file name: folder separators, control characters
 // and characters that shells or other systems refuse become "_", a leading

@@ -223,11 +223,10 @@ void ExecuteCodonOmegaCommand(std::unique_ptr<TAnalysisInfo> Info) {
     progress->AddRunStatusInfo("Status", "Preparing data");
     progress->Show();
   }
-  if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
   TSeqRowList rows;
   {
-    TDataProgressLink link(progress);
-    PrepareDataForCodonOmegaAnalysis(*D_InputSeqData, info.SubsetOptions, rows, info.MyUsedOtuInfos, info.NoOfSeqs,
+    TDataPreparation preparation(progress);
+    PrepareDataForCodonOmegaAnalysis(preparation.Data(), info.SubsetOptions, rows, info.MyUsedOtuInfos, info.NoOfSeqs,
                                      info.NoOfSites, info.MyLabelsUsed, info.SiteCoverage());
   }
   if (info.AnalysisSummary) info.AnalysisSummary->SetNumTaxa(info.NoOfSeqs);

@@ -6,7 +6,6 @@
 #include "common/export_kinds.h"
 #include "data/composition_stats.h"
 #include "data/input_seq_data.h"
-#include "data/seq_data_workers.h"
 #include "launch/launch_results.h"
 #include "launch/launch_support.h"
 #include "platform/dialogs.h"
@@ -14,35 +13,30 @@
 
 namespace zova {
 
-TStatsCompositionThread::TStatsCompositionThread(TCompositionStat Stat, std::unique_ptr<IRuntimeProgress> Progress,
-                                                 std::string FileName, TExportType ExportType, bool Directional)
+TStatsCompositionThread::TStatsCompositionThread(TCompositionStat Stat, TSeqDataReader Data,
+                                                 std::unique_ptr<IRuntimeProgress> Progress, std::string FileName,
+                                                 TExportType ExportType, bool Directional)
     : TZOVAThread(true),
       FStat(Stat),
       FProgress(std::move(Progress)),
       FFileName(std::move(FileName)),
       FExportType(ExportType),
       FDirectional(Directional),
-      FData(D_InputSeqData),
+      FData(std::move(Data)),
       FView(CurrentCompositionStatsView()) {
   FreeOnTerminate = true;
   IsSuccess = false;
   SkipSummaryUpdate = true;
-  // Registered from the launch: the data cannot go between now and the start.
+  FView.CheckCancel = [this](int32_t Percent, const std::string& Status) { return CheckCancel(Percent, Status); };
   if (FData) {
-    // The attributes the reports read are brought up to date here, on the
-    // main thread, where the explorer draws them.
+    // On the main thread, where the explorer draws the attributes the
+    // reports read; nothing is left to do after the launcher's preparation.
     PrepareCompositionStats(*FData);
     FView.Prepared = true;
-    RegisterSeqDataWorker();
-    FRegistered = true;
   }
 }
 
-TStatsCompositionThread::~TStatsCompositionThread() { EndReading(); }
-
-void TStatsCompositionThread::EndReading() {
-  if (FRegistered.exchange(false)) UnregisterSeqDataWorker();
-}
+TStatsCompositionThread::~TStatsCompositionThread() = default;
 
 std::string TStatsCompositionThread::GetResultsTitle() const {
   switch (FStat) {
@@ -72,23 +66,13 @@ bool TStatsCompositionThread::CheckCancel(int32_t Percent, const std::string& St
 }
 
 void TStatsCompositionThread::Execute() {
-  TD_InputSeqData* Data = FData;
   RunWorkerBody(*this, FCancelled, [&] {
-    if (!Data || Data->GetNoOfTaxa() <= 0) {
-      Data = nullptr;
-      throw EZovaError("composition statistics requires sequence data");
-    }
-    Data->SetInWorkerThread(true);
-    Data->SetCheckCancel([this](int32_t Percent, const std::string& Status) { return CheckCancel(Percent, Status); });
+    if (!FData || FData->GetNoOfTaxa() <= 0) throw EZovaError("composition statistics requires sequence data");
     DoExecute();
     IsSuccess = true;
   });
-  if (Data) {
-    Data->SetCheckCancel({});
-    Data->SetInWorkerThread(false);
-  }
-  // From here on the data set may be closed or replaced.
-  EndReading();
+  // The set is let go as soon as the report is written.
+  FData.Release();
   // A report may swallow the stop and return what it had; a stop is still a stop.
   if (FCancelled) IsSuccess = false;
 }
@@ -117,9 +101,41 @@ void TStatsCompositionThread::DoExecute() {
   }
 }
 
+namespace {
+
+// Set while a launch brings the attributes up to date: the events handled
+// meanwhile must not start another preparation of the same attributes.
+bool CompositionPreparing = false;
+
+// The attributes the reports read, brought up to date with Progress shown
+// as the set's progress; false when the user stopped it.
+bool PrepareWithProgress(TD_InputSeqData& Data, IRuntimeProgress& Progress) {
+  CompositionPreparing = true;
+  Data.SetProgress(&Progress);
+  struct TEnd {
+    TD_InputSeqData& Data;
+    ~TEnd() {
+      Data.SetProgress(nullptr);
+      CompositionPreparing = false;
+    }
+  } end{Data};
+  try {
+    PrepareCompositionStats(Data);
+  } catch (const EAbort&) {
+    return false;
+  }
+  return !Progress.GetUserCancelled();
+}
+
+}  // namespace
+
 void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& FileName, TExportType ExportType,
                                   bool Directional) {
   try {
+    if (CompositionPreparing) {
+      Dialogs().ShowMessage(MsgCompositionBeingPrepared);
+      return;
+    }
     auto Progress = std::make_unique<TRuntimeProgress>();
     const char* Status = Stat == TCompositionStat::NucComposition     ? "Computing nucleotide composition"
                          : Stat == TCompositionStat::AminoComposition ? "Computing amino acid composition"
@@ -143,10 +159,17 @@ void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& File
         break;
     }
     TRuntimeProgress* Shown = Progress.get();
-    auto Thread =
-        std::make_unique<TStatsCompositionThread>(Stat, std::move(Progress), FileName, ExportType, Directional);
-    Thread->OnTerminate = MainWindowHandlers().CompositionStatsThreadDone;
     Shown->Show();
+    // Taken before the preparation: the set's edits wait for the report.
+    TSeqDataReader Data = TSeqDataReader::OfActiveSet();
+    if (Data && !PrepareWithProgress(*Data, *Shown)) {
+      Progress->Close();
+      Dialogs().ShowMessage("Composition stats cancelled");
+      return;
+    }
+    auto Thread = std::make_unique<TStatsCompositionThread>(Stat, std::move(Data), std::move(Progress), FileName,
+                                                            ExportType, Directional);
+    Thread->OnTerminate = MainWindowHandlers().CompositionStatsThreadDone;
     Thread.release()->Start();
   } catch (const std::exception& E) {
     const char* Prefix = Stat == TCompositionStat::PairFrequencies

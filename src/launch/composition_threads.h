@@ -6,17 +6,16 @@
 // A thread calls one report of the data set (data/composition_stats.h),
 // which writes text lines into the thread's result list and cells into its
 // table writer; the main window's CompositionStatsThreadDone then shows or
-// saves them in the output the user chose. The thread reads the data set
-// that was active when it was made, registered as its reader from then until
-// the report ends (data/seq_data_workers.h): closing or replacing the data
-// waits for it. The explorer's choices are taken when it is made, too. For
-// the time of the report it installs its cancel check on the data set; a
-// Stop of the progress window (the check's answer) ends the thread as
-// cancelled, never as a failure, whatever the report did with it.
+// saves them in the output the user chose. The thread reads the share of the
+// data set its launcher gave it (data/seq_data_workers.h) and lets it go
+// when the report ends; opening another file or closing the data meanwhile
+// frees nothing it reads. The explorer's choices are taken when it is made,
+// too. The report calls the thread's own cancel check; a Stop of the
+// progress window (the check's answer) ends the thread as cancelled, never
+// as a failure, whatever the report did with it.
 // The thread owns its progress object, result list, writer and log; the
 // completion handler takes what it needs after the thread has ended.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,19 +24,21 @@
 #include "common/zova_consts.h"
 #include "common/zova_thread.h"
 #include "data/composition_stats.h"
+#include "data/seq_data_workers.h"
 
 namespace zova {
 
 class IRuntimeProgress;
 class TExcelWrite;
-class TD_InputSeqData;
 
 enum class TCompositionStat : uint8_t { NucComposition, AminoComposition, CodonUsage, PairFrequencies };
 
 class TStatsCompositionThread : public TZOVAThread {
  public:
-  TStatsCompositionThread(TCompositionStat Stat, std::unique_ptr<IRuntimeProgress> Progress, std::string FileName,
-                          TExportType ExportType, bool Directional = false);
+  // Data: prepared for the reports (PrepareCompositionStats) unless empty,
+  // which ends the run with a failure.
+  TStatsCompositionThread(TCompositionStat Stat, TSeqDataReader Data, std::unique_ptr<IRuntimeProgress> Progress,
+                          std::string FileName, TExportType ExportType, bool Directional = false);
   ~TStatsCompositionThread() override;
   std::string AnalysisDescription() const override { return "Composition Statistics"; }
 
@@ -56,8 +57,8 @@ class TStatsCompositionThread : public TZOVAThread {
   IRuntimeProgress* Progress() const { return FProgress.get(); }
   std::unique_ptr<IRuntimeProgress> TakeProgress() { return std::move(FProgress); }
 
-  // The data set's cancel check while the thread runs (worker thread):
-  // raises EAbort "user cancelled" when the progress object asks to stop.
+  // The reports' cancel check (worker thread): raises EAbort "user
+  // cancelled" when the progress object asks to stop.
   bool CheckCancel(int32_t Percent, const std::string& Status);
 
  protected:
@@ -65,9 +66,6 @@ class TStatsCompositionThread : public TZOVAThread {
   void DoExecute();
 
  private:
-  // Ends the registration as a reader of the data set (once).
-  void EndReading();
-
   TCompositionStat FStat;
   std::unique_ptr<IRuntimeProgress> FProgress;
   std::string FFileName;
@@ -78,13 +76,17 @@ class TStatsCompositionThread : public TZOVAThread {
   bool FCancelled = false;
   int32_t FPercent = 0;
   std::string FStatus;
-  TD_InputSeqData* FData;
+  TSeqDataReader FData;
   TCompositionStatsView FView;
-  std::atomic<bool> FRegistered{false};
 };
 
 // Starts the thread of Stat with a progress window of its own (status row
-// by kind), recording the opt-in usage; a failure to launch is shown.
+// by kind), recording the opt-in usage; a failure to launch is shown. The
+// site attributes the reports read are brought up to date first, on the
+// main thread where the explorer draws them, with the progress window shown
+// and its Stop within reach (a Stop then ends the run before it starts).
+inline constexpr char MsgCompositionBeingPrepared[] =
+    "Another composition statistic is being prepared. Start this one when its progress window shows it running.";
 void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& FileName, TExportType ExportType,
                                   bool Directional = false);
 

@@ -264,9 +264,9 @@ void ProcessSeqIQTreeCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     Progress->Show();
     Progress->AddRunStatusInfo("Status", "Preparing data");
     {
-      TDataProgressLink link(Progress);
+      TDataPreparation preparation(Progress);
       Info.GetSeqStrings().Clear();
-      Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, false);
+      Info.SiteNumbers = PrepareDataForMLAnalysis(preparation.Data(), &Info, false);
     }
     CheckCommonSites(Info);
     if (Info.NoOfSeqs < 3)

@@ -147,12 +147,12 @@ void IQTreeThreadFinished(TIQTreeLinkThread& T, std::unique_ptr<TAnalysisInfo> I
 
 // Whole codons of the coding sites, as nucleotides: IQ-TREE reads them as
 // codons through the run's partition file.
-void PrepareIQTreeCodons(TAnalysisInfo& Info) {
-  if (!D_InputSeqData->GetIsCoding()) throw EZovaError(MsgIQTreeCodonsNeedCoding);
+void PrepareIQTreeCodons(TD_InputSeqData& Data, TAnalysisInfo& Info) {
+  if (!Data.GetIsCoding()) throw EZovaError(MsgIQTreeCodonsNeedCoding);
   for (dsoDataSubsetOption o : {dsoUse1stPos, dsoUse2ndPos, dsoUse3rdPos}) Info.SubsetOptions.Include(o);
   TSeqRowList rows;
   Info.SiteNumbers =
-      PrepareDataForCodonOmegaAnalysis(*D_InputSeqData, Info.SubsetOptions, rows, Info.MyUsedOtuInfos, Info.NoOfSeqs,
+      PrepareDataForCodonOmegaAnalysis(Data, Info.SubsetOptions, rows, Info.MyUsedOtuInfos, Info.NoOfSeqs,
                                        Info.NoOfSites, Info.MyLabelsUsed, Info.SiteCoverage());
   if (Info.NoOfSites < 3) throw EZovaError(MsgIQTreeNeedsSites);
   TStringList& seqs = Info.GetSeqStrings();
@@ -239,12 +239,12 @@ std::unique_ptr<TAnalysisInfo> GetIQTreeAnalysisOptions(TDistTreeDlgOption Kind,
   TAnalysisInfo& Info = Run.Info();
   if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
   {
-    TDataProgressLink link(Run.Progress());
+    TDataPreparation preparation(Run.Progress());
     Info.GetSeqStrings().Clear();
     if (IQTreeRunsOnCodons(Info))
-      PrepareIQTreeCodons(Info);
+      PrepareIQTreeCodons(preparation.Data(), Info);
     else
-      Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, false);
+      Info.SiteNumbers = PrepareDataForMLAnalysis(preparation.Data(), &Info, false);
   }
   Info.NoOfSeqs = Info.GetSeqStrings().Count();
   if (Info.NoOfSeqs < 3) throw EZovaError(MsgIQTreeNeedsThreeSeqs);

@@ -15,26 +15,16 @@
 
 namespace zova {
 
-TDataProgressLink::TDataProgressLink(IRuntimeProgress* Progress) {
-  if (D_InputSeqData) D_InputSeqData->SetProgress(Progress);
+TDataPreparation::TDataPreparation(IRuntimeProgress* Progress) : FData(TSeqDataReader::OfActiveSet()) {
+  if (!FData) throw EZovaError("This analysis requires sequence data.");
+  FData->SetProgress(Progress);
 }
 
-TDataProgressLink::~TDataProgressLink() {
-  if (D_InputSeqData) D_InputSeqData->SetProgress(nullptr);
-}
-
-namespace {
-
-TD_InputSeqData& ActiveSeqData() {
-  if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
-  return *D_InputSeqData;
-}
-
-}  // namespace
+TDataPreparation::~TDataPreparation() { FData->SetProgress(nullptr); }
 
 void PrepareDistanceSubset(TAnalysisInfo& Info, const TOtuInfoList& Taxa) {
-  TD_InputSeqData& Data = ActiveSeqData();
-  TDataProgressLink Link(Info.GetARP());
+  TDataPreparation Preparation(Info.GetARP());
+  TD_InputSeqData& Data = Preparation.Data();
   int32_t NoOfTaxa = 0, NoOfSites = 0;
   Info.MyDistSeqData.Clear();
   Info.SiteNumbers = PrepareDataForDistAnalysis(Data, Info.SubsetOptions, Info.MyDistSeqData, Taxa, NoOfTaxa, NoOfSites,
@@ -45,8 +35,8 @@ void PrepareDistanceSubset(TAnalysisInfo& Info, const TOtuInfoList& Taxa) {
 }
 
 void PrepareParsimonySubset(TAnalysisInfo& Info) {
-  TD_InputSeqData& Data = ActiveSeqData();
-  TDataProgressLink Link(Info.GetARP());
+  TDataPreparation Preparation(Info.GetARP());
+  TD_InputSeqData& Data = Preparation.Data();
   int32_t NoOfTaxa = 0, NoOfSites = 0, InfoSites = 0, Const = 0;
   Info.MySiteData.Clear();
   Info.SiteNumbers =
@@ -99,10 +89,9 @@ bool PrepareLikelihoodSubset(TAnalysisInfo& Info, TRuntimeProgress& Progress, TD
   if (TreePackHas(Info, ttUserTree) && !Info.IsQuenbyAnalysis &&
       !Info.GetUserTreeInput(Kind, Info.UserTreeFile, &Progress, nullptr, ttNJ, UserTreeRequired))
     return false;
-  TD_InputSeqData& Data = ActiveSeqData();
+  TDataPreparation Preparation(&Progress);
   if (!Progress.GetIsVisible()) Progress.Show();
-  TDataProgressLink Link(&Progress);
-  Info.SiteNumbers = PrepareDataForMLAnalysis(Data, &Info, Info.NeedsMissingDataCounted());
+  Info.SiteNumbers = PrepareDataForMLAnalysis(Preparation.Data(), &Info, Info.NeedsMissingDataCounted());
   return true;
 }
 

@@ -6,21 +6,30 @@
 
 #include "common/analysis_kinds.h"
 #include "data/otu_info.h"
+#include "data/seq_data_workers.h"
 
 namespace zova {
 
 class IRuntimeProgress;
 class TAnalysisInfo;
+class TD_InputSeqData;
 class TRuntimeProgress;
 
-// Points the active data's progress reference at Progress for the time of
-// one preparation.
-class TDataProgressLink {
+// The active sequence data held for the time of one preparation: a
+// reader's share of the set (the events a preparation lets the window
+// handle may close or replace the data meanwhile, and the explorer's edits
+// wait for it), with the set's progress reference pointed at Progress.
+// Raises "This analysis requires sequence data." without active sequence data.
+class TDataPreparation {
  public:
-  explicit TDataProgressLink(IRuntimeProgress* Progress);
-  ~TDataProgressLink();
-  TDataProgressLink(const TDataProgressLink&) = delete;
-  TDataProgressLink& operator=(const TDataProgressLink&) = delete;
+  explicit TDataPreparation(IRuntimeProgress* Progress);
+  ~TDataPreparation();
+  TDataPreparation(const TDataPreparation&) = delete;
+  TDataPreparation& operator=(const TDataPreparation&) = delete;
+  TD_InputSeqData& Data() const { return *FData; }
+
+ private:
+  TSeqDataReader FData;
 };
 
 // The distance coding of Taxa over the chosen sites into Info.MyDistSeqData;

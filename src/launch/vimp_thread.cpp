@@ -9,6 +9,7 @@
 #include "data/data_subsets.h"
 #include "data/input_seq_data.h"
 #include "launch/iqtree_launcher.h"
+#include "launch/launch_data.h"
 #include "launch/launch_support.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/dialogs.h"
@@ -117,7 +118,10 @@ void RunVimpCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     Progress->AddRunStatusInfo("Status", "Preparing data");
     Progress->Show();
     Info.GetSeqStrings().Clear();
-    Info.SiteNumbers = PrepareDataForMLAnalysis(*D_InputSeqData, &Info, false);
+    {
+      TDataPreparation preparation(Progress);
+      Info.SiteNumbers = PrepareDataForMLAnalysis(preparation.Data(), &Info, false);
+    }
     std::string message;
     if (!ValidateVIMPData(Info.GetSeqStrings(), message)) throw EZovaError(message);
     if (Info.GetSeqStrings().Count() < 3)

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "common/errors.h"
@@ -30,38 +30,22 @@ std::vector<fs::path> FilesIn(const std::string& Folder) {
   return files;
 }
 
-// One run's hold on the data; released once, by the export or by the end of
-// the last exporter copy.
-class TQvlSeqDataHoldState {
- public:
-  explicit TQvlSeqDataHoldState(TD_InputSeqData* Data) : FData(Data) { RegisterSeqDataWorker(); }
-  ~TQvlSeqDataHoldState() { Release(); }
-  TQvlSeqDataHoldState(const TQvlSeqDataHoldState&) = delete;
-  TQvlSeqDataHoldState& operator=(const TQvlSeqDataHoldState&) = delete;
-  TD_InputSeqData* Data() const { return FData; }
-  bool Released() const { return FReleased.load(); }
-  void Release() {
-    if (!FReleased.exchange(true)) UnregisterSeqDataWorker();
-  }
-
- private:
-  TD_InputSeqData* FData;
-  std::atomic<bool> FReleased{false};
-};
-
 }  // namespace
 
-TQvlFastaExporter HoldSeqDataForQvlExport(TD_InputSeqData* Data, uint64_t Serial, TQvlSeqDataExport Export) {
-  if (!Data || Data != D_InputSeqData || Serial != ActiveSeqDataSerial()) throw EZovaError(MsgQvlDataClosed);
-  auto hold = std::make_shared<TQvlSeqDataHoldState>(Data);
-  return [hold, Export = std::move(Export)](const std::string& Folder, const TNewLineProc& NewLine) {
-    // Once released the data may be gone: a second export gets nothing.
-    if (hold->Released()) return false;
-    struct TQvlHoldEnd {
-      TQvlSeqDataHoldState& H;
-      ~TQvlHoldEnd() { H.Release(); }
-    } end{*hold};
-    return Export && Export(hold->Data(), Folder, NewLine);
+TQvlFastaExporter HoldSeqDataForQvlExport(const std::weak_ptr<TD_InputSeqData>& Data, TQvlSeqDataExport Export) {
+  std::shared_ptr<TD_InputSeqData> data = Data.lock();
+  if (!data || data != D_InputSeqData.Share()) throw EZovaError(MsgQvlDataClosed);
+  // Shared by the copies of the exporter; the first run lets it go.
+  auto reader = std::make_shared<TSeqDataReader>(std::move(data));
+  auto lock = std::make_shared<std::mutex>();
+  return [reader, lock, Export = std::move(Export)](const std::string& Folder, const TNewLineProc& NewLine) {
+    TSeqDataReader held;
+    {
+      std::lock_guard<std::mutex> guard(*lock);
+      held = std::move(*reader);
+    }
+    // Once run, the exporter holds nothing: a second export gets nothing.
+    return held && Export && Export(*held, Folder, NewLine);
   };
 }
 

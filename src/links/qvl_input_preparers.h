@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -76,22 +77,21 @@ class TExportedFastaFiles : public IPrepareQvlInputData {
   std::string FTargetDir, FFailure;
 };
 
-// The active sequence data an Ophrix run exports from, held from the launch
-// until its files are written: meanwhile the run counts as a reader of the
-// data (data/seq_data_workers.h), so closing or replacing the data waits
-// for it instead of freeing what the exporter reads. Data that are no longer
-// the active set when the run is launched are refused (the settings window
-// may outlive them).
+// The active sequence data an Ophrix run exports from: a share of the set,
+// taken at the launch on the main thread and read by the export on the
+// run's worker (data/seq_data_workers.h), so closing or replacing the data
+// meanwhile frees nothing the exporter reads. Data that are no longer the
+// active set when the run is launched are refused (the settings window may
+// outlive them).
 class TD_InputSeqData;
 using TQvlSeqDataExport =
-    std::function<bool(TD_InputSeqData* Data, const std::string& Folder, const TNewLineProc& NewLine)>;
+    std::function<bool(TD_InputSeqData& Data, const std::string& Folder, const TNewLineProc& NewLine)>;
 inline constexpr char MsgQvlDataClosed[] =
     "The active data used by this Ophrix analysis have been closed. Please open them again and relaunch Ophrix.";
-// Raises EZovaError MsgQvlDataClosed when Data is not the active set, or is
-// a later set at the same address (Serial: ActiveSeqDataSerial() when Data
-// was taken); the hold ends when the returned exporter has run or is
-// destroyed.
-TQvlFastaExporter HoldSeqDataForQvlExport(TD_InputSeqData* Data, uint64_t Serial, TQvlSeqDataExport Export);
+// Main thread. Raises EZovaError MsgQvlDataClosed when Data (the set the
+// settings window was opened for) is gone or is not the active set; the
+// share is let go when the returned exporter has run or is destroyed.
+TQvlFastaExporter HoldSeqDataForQvlExport(const std::weak_ptr<TD_InputSeqData>& Data, TQvlSeqDataExport Export);
 
 inline constexpr char MsgQvlSegmentsFailed[] = "failed to copy segments to target directory for Ophrix: ";
 inline constexpr char MsgQvlDomainsFailed[] = "failed to copy domains to target directory for Ophrix: ";

@@ -15,6 +15,10 @@ class IMainThread {
   // Runs Work on the main thread later; returns at once.
   virtual void Queue(std::function<void()> Work) = 0;
   virtual bool IsMainThread() const = 0;
+  // Whether the caller runs as the main thread: on it, or inside work handed
+  // to it (the default runs that work on the calling thread). What only the
+  // main thread may reach is checked with this.
+  virtual bool RunsAsMainThread() const { return IsMainThread(); }
   // Called on the main thread while it waits for a worker: runs the work that
   // workers are waiting on in Synchronize, and nothing else, so a wait never
   // deadlocks against a worker that needs the main thread.

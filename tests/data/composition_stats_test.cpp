@@ -153,20 +153,20 @@ TEST_F(CompositionStatsTest, HighlightedSitesOnlyWhenTheExplorerAsks) {
 TEST_F(CompositionStatsTest, CancellingTheNucleotideReportKeepsTheTextWithoutAWorkbook) {
   auto data = MakeSeqDataOf({"AACGT", "AAC-T"});
   data->Initialize();
-  data->SetCheckCancel([](int32_t, const std::string&) { return true; });
+  TCompositionStatsView stopping;
+  stopping.CheckCancel = [](int32_t, const std::string&) { return true; };
   auto xl = MakeWriter("Nucleotide Composition");
-  EXPECT_NO_THROW(StatNucComposition(*data, Results, *xl, ""));
+  EXPECT_NO_THROW(StatNucComposition(*data, Results, *xl, "", &stopping));
   EXPECT_FALSE(xl->IsExcelOutput());
   EXPECT_EQ(Lines(), CompositionHeader);
 
   // Enough work for the amino-acid report to ask.
   auto protein = MakeSeqDataOf({std::string(60, 'A'), std::string(60, 'C')}, false);
   protein->Initialize();
-  protein->SetCheckCancel([](int32_t, const std::string&) { return true; });
   Results.Clear();
   auto amino = MakeWriter("Amino Acid Composition");
   try {
-    StatAminoAcidComposition(*protein, Results, *amino, "");
+    StatAminoAcidComposition(*protein, Results, *amino, "", &stopping);
     FAIL() << "not cancelled";
   } catch (const EAbort&) {
     FAIL() << "the amino-acid report raises a plain error";

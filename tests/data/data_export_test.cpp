@@ -348,16 +348,16 @@ TEST_F(DataExportTest, CancellingStopsQuietlyAndLeavesTheFileAsItWas) {
   auto data = MakeSeqData(Apes());
   int calls = 0;
   std::vector<std::pair<int32_t, std::string>> reports;
-  data->SetCheckCancel([&](int32_t Percent, const std::string& Status) {
+  const TCheckCancelFunc check = [&](int32_t Percent, const std::string& Status) {
     reports.emplace_back(Percent, Status);
     return ++calls >= 2;
-  });
+  };
   // A stopped export is no export: the earlier file of that name stays as
   // it was, and none is made where there was none.
   const std::string file = Dir / "cancel.zov";
   std::ofstream(file, std::ios::binary) << "the export of last week\n";
   ZovaErrorHandler().Reset();
-  EXPECT_FALSE(WriteExportDataToFile(*data, OptionsFor(zefZova, false, 10), file, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(WriteExportDataToFile(*data, OptionsFor(zefZova, false, 10), file, nullptr, nullptr, nullptr, check));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(reports[0], std::make_pair(25, std::string("Exporting...")));
   EXPECT_EQ(reports[1].first, 50);
@@ -365,7 +365,8 @@ TEST_F(DataExportTest, CancellingStopsQuietlyAndLeavesTheFileAsItWas) {
   EXPECT_TRUE(Dialogs.Shown().empty());
   EXPECT_EQ(FileLines(file), std::vector<std::string>{"the export of last week"});
   calls = 0;
-  EXPECT_FALSE(WriteExportDataToFile(*data, OptionsFor(zefZova, false, 10), Dir / "new.zov", nullptr, nullptr, nullptr));
+  EXPECT_FALSE(
+      WriteExportDataToFile(*data, OptionsFor(zefZova, false, 10), Dir / "new.zov", nullptr, nullptr, nullptr, check));
   EXPECT_FALSE(std::filesystem::exists(Dir / "new.zov"));
   EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"cancel.zov"});
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "common/errors.h"
 #include "common/genetic_codes.h"
 #include "common/string_list.h"
@@ -302,18 +304,17 @@ TEST_F(InputSeqDataTest, ProgressGoesToTheCallbackThenTheWindowThenTheWaitDialog
   EXPECT_FALSE(data->DoProgressCheckCancel(55, "x"));
   EXPECT_EQ(progress.LastPercent, 55);
 
-  std::string seen;
-  data->SetCheckCancel([&seen](int32_t, const std::string& Status) {
-    seen = Status;
-    return true;
+  // A worker passes its own check to what it calls: from its thread the
+  // set's windows, the main thread's, are left alone.
+  bool stop = true;
+  std::thread worker([&] {
+    stop = data->DoProgressCheckCancel(1, "y");
+    data->HideProgressDlg();
   });
-  EXPECT_TRUE(data->DoProgressCheckCancel(1, "y"));
-  EXPECT_EQ(seen, "y");
-
-  data->SetInWorkerThread(true);
-  data->HideProgressDlg();
+  worker.join();
+  EXPECT_FALSE(stop);
+  EXPECT_EQ(progress.LastPercent, 55);
   EXPECT_TRUE(wait->GetVisible());
-  data->SetInWorkerThread(false);
   data->HideProgressDlg();
   EXPECT_FALSE(wait->GetVisible());
 }

@@ -273,10 +273,19 @@ TEST_F(SiteAttributesTest, StoppedPassRunsAgain) {
   rows[7] = std::string(200, 'C');
   auto data = MakeData(rows);
   data->Initialize();
-  data->SetCheckCancel([](int32_t Percent, const std::string&) { return Percent >= 50; });
+  struct TStopAtHalf : IRuntimeProgress {
+    void SetProgress(int32_t) override {}
+    void UpdateRunStatusInfo(const std::string&, const std::string&) override {}
+    bool ProgressAndStatusCheckCancel(int32_t Percent, const std::string&, const std::string&) override {
+      return Percent >= 50;
+    }
+    void Show() override {}
+    void Hide() override {}
+  } stopAtHalf;
+  data->SetProgress(&stopAtHalf);
   EXPECT_THROW(data->UpdateSiteAttrArray(true), EAbort);
   EXPECT_TRUE(data->GetJobsPending().Contains(svUpdateNucVar));
-  data->SetCheckCancel(nullptr);
+  data->SetProgress(nullptr);
   data->UpdateSiteAttrArray(true);
   EXPECT_FALSE(data->GetJobsPending().Contains(svUpdateNucVar));
   EXPECT_EQ(data->GetAttrCount(zovVar), 200);

@@ -226,40 +226,31 @@ TEST(TipDatesFinder, RulesWithoutExtractionAndYearsNoDateHolds) {
   EXPECT_THROW(IntToDatePosition(-1), EZovaError);
 }
 
-// The search started from the open data set writes its dates to that set
-// when it ends, and to no set opened meanwhile, even one with the same names
-// (which is told that no dates were given).
-TEST(ParseTipDatesThread, DatesGoToTheSetSearchedNotToOneOpenedMeanwhile) {
-  TPumpedMainThread main;
-  IMainThread* previous = SetMainThread(&main);
+// The thread reads only the names it was given. Its dates go, by name, to
+// whatever taxa its owner hands it afterwards (another order, other taxa
+// among them), and a stopped search gives none.
+TEST(ParseTipDatesThread, DatesGoByNameAndAStoppedSearchGivesNone) {
   const std::vector<std::string> names{"a_20100228", "c_20120101"};
-  auto open = [&names] {
+  auto setOf = [](const std::vector<std::string>& Names) {
     auto d = TD_InputSeqData::CreateWithoutGUI();
     d->SetIsNuc(true);
-    for (const std::string& n : names) d->AddTaxon(n, "ACGT", "");
-    SetActiveSeqData(std::move(d));
-    return D_InputSeqData;
+    for (const std::string& n : Names) d->AddTaxon(n, "ACGT", "");
+    return d;
   };
-  for (const bool replaced : {false, true}) {
-    SCOPED_TRACE(replaced ? "another file opened" : "the same set");
-    TD_InputSeqData* data = open();
-    std::optional<std::pair<bool, std::string>> done;
-    StartTipDateParse("yyyymmdd", [&done](bool, bool Success, const std::string& Log) { done.emplace(Success, Log); });
-    // The search ends on the main thread, so the set is replaced before.
-    if (replaced) data = open();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done && std::chrono::steady_clock::now() < until) {
-      main.WaitForWork(std::chrono::milliseconds(10));
-      main.Pump();
-    }
-    ASSERT_TRUE(done.has_value());
-    EXPECT_EQ(done->first, !replaced) << done->second;
-    EXPECT_EQ(data->GetOtuInfos()->GetOtuInfo(0)->GetYear(), replaced ? -1 : 2010);
-    EXPECT_EQ(data->GetOtuInfos()->GetOtuInfo(1)->GetYear(), replaced ? -1 : 2012);
-    if (replaced) EXPECT_NE(done->second.find("closed before the search ended"), std::string::npos) << done->second;
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "run to its end");
+    TParseTipDatesThread thread(names, "yyyymmdd");
+    // Its owner stops it as the explorer closes at once.
+    if (stopped) thread.Terminate();
+    thread.Start();
+    thread.WaitFor();
+    EXPECT_EQ(thread.IsCancelled, stopped);
+    auto data = setOf({"b_20110101", "c_20120101", "a_20100228"});
+    thread.AssignTipDates(*data->GetOtuInfos());
+    EXPECT_EQ(data->GetOtuInfos()->GetOtuInfo(0)->GetYear(), -1);  // not searched
+    EXPECT_EQ(data->GetOtuInfos()->GetOtuInfo(1)->GetYear(), stopped ? -1 : 2012);
+    EXPECT_EQ(data->GetOtuInfos()->GetOtuInfo(2)->GetYear(), stopped ? -1 : 2010);
   }
-  FreeActiveSeqData();
-  SetMainThread(previous);
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST(SeqExportChoices, DestinationNamesTakeTheFormatsExtension) {
 
 class SeqExportThreadTest : public ::testing::Test {
  protected:
-  std::unique_ptr<TD_InputSeqData> Data =
+  std::shared_ptr<TD_InputSeqData> Data =
       MakeSeqData({{"Homo", "ACGTACGTAA"}, {"Pan", "ACGTACGTTA"}, {"Gorilla", "ACGAACG-TA"}});
   TScopedRecordingDialogs Dialogs;
   test::TTempDir Dir;
@@ -147,7 +147,7 @@ class SeqExportThreadTest : public ::testing::Test {
     auto options = std::make_unique<TSeqExportOptions>();
     options->SetExportFormat(Format);
     options->IsInterleaved = false;
-    auto thread = std::make_unique<TExportSeqDataThread>(Data.get(), std::move(options), File, nullptr);
+    auto thread = std::make_unique<TExportSeqDataThread>(TSeqDataReader(Data), std::move(options), File, nullptr);
     thread->CheckCancel = std::move(CheckCancel);
     thread->Start();
     thread->WaitFor();
@@ -209,7 +209,7 @@ TEST_F(SeqExportThreadTest, WorkbooksAndCsvReadBackWithTheSequences) {
     auto options = std::make_unique<TSeqExportOptions>();
     options->SetExportFormat(k.Format);
     options->IsInterleaved = true;
-    auto thread = std::make_unique<TExportSeqDataThread>(Data.get(), std::move(options), file, nullptr);
+    auto thread = std::make_unique<TExportSeqDataThread>(TSeqDataReader(Data), std::move(options), file, nullptr);
     thread->Start();
     thread->WaitFor();
     Dialogs.PushReply(mrNo);
@@ -305,7 +305,7 @@ TEST(FastaByDomain, OneFilePerUsedRecordEqualToTheSliceOfTheFullExport) {
   // Sites 0-3 gene adh (one domain), 4-7 and 8-9 two domains of gene pgm,
   // 10-11 a domain without any name, 12-13 a domain named "../etc", 14-15
   // an unused domain, 16-19 independent.
-  auto data =
+  std::shared_ptr<TD_InputSeqData> data =
       MakeSeqData({{"a", "ACGTACGTACGTACGTACGT"}, {"b", "ACCTACGTTCGTACGAACGA"}, {"c", "GCGTACGTACCTACGTACGG"}}, true,
                   {{"exon1", 0, 3, false, 0, "adh"},
                    {"d1", 4, 7, false, 0, "pgm"},
@@ -328,7 +328,7 @@ TEST(FastaByDomain, OneFilePerUsedRecordEqualToTheSliceOfTheFullExport) {
   const auto seqs = ReadExport("fasta", full)["seqs"];
 
   std::vector<std::string> lines;
-  ASSERT_TRUE(ExportActiveDomainsToFastaFiles(data.get(), dir.Path().string(),
+  ASSERT_TRUE(ExportActiveDomainsToFastaFiles(data, dir.Path().string(),
                                               [&](const std::string& Line) { lines.push_back(Line); }));
   struct TFile {
     const char* Name;
@@ -358,10 +358,11 @@ TEST(FastaByDomain, OneFilePerUsedRecordEqualToTheSliceOfTheFullExport) {
 
 TEST(FastaByDomain, SkippedRecordsAreLoggedAndNoRecordsWriteNothing) {
   test::TTempDir dir;
-  auto data = MakeSeqData({{"a", "ACGTACGT"}, {"b", "ACGTTCGT"}}, true,
-                          {{"g1", 0, 2, false, 0, "", true}, {"g2", 3, 5, false, 0, "", true}});
+  std::shared_ptr<TD_InputSeqData> data =
+      MakeSeqData({{"a", "ACGTACGT"}, {"b", "ACGTTCGT"}}, true,
+                  {{"g1", 0, 2, false, 0, "", true}, {"g2", 3, 5, false, 0, "", true}});
   data->GetAllDomainInfo()->GetDomainInfo(1)->IsUsed = false;
-  TExportActiveDomainsToFastaThread thread(data.get(), dir.Path().string());
+  TExportActiveDomainsToFastaThread thread(TSeqDataReader(data), dir.Path().string());
   thread.Start();
   thread.WaitFor();
   EXPECT_EQ(thread.FilesWritten(), (std::vector<std::string>{dir / "g1.fas", dir / "independent.fas"}));
@@ -371,8 +372,8 @@ TEST(FastaByDomain, SkippedRecordsAreLoggedAndNoRecordsWriteNothing) {
   EXPECT_FALSE(data->GetAllDomainInfo()->GetDomainInfo(1)->IsUsed);
   EXPECT_TRUE(data->GetAllDomainInfo()->GetDomainInfo(0)->IsUsed);
 
-  auto bare = MakeSeqData({{"a", "ACGT"}, {"b", "ACGA"}});
-  EXPECT_FALSE(ExportActiveDomainsToFastaFiles(bare.get(), dir.Path().string(), nullptr));
+  EXPECT_FALSE(
+      ExportActiveDomainsToFastaFiles(MakeSeqData({{"a", "ACGT"}, {"b", "ACGA"}}), dir.Path().string(), nullptr));
 }
 
 TEST(FastaBySegment, RunsOfSitesWithTheLastOneCut) {
@@ -383,10 +384,10 @@ TEST(FastaBySegment, RunsOfSitesWithTheLastOneCut) {
     a += "ACGT"[i % 4];
     b += "TGCA"[(i / 7) % 4];
   }
-  auto data = MakeSeqData({{"a", a}, {"b", b}}, true, {{"dom", 100, 199}});
+  std::shared_ptr<TD_InputSeqData> data = MakeSeqData({{"a", a}, {"b", b}}, true, {{"dom", 100, 199}});
   TDomainInfo* dom = data->GetAllDomainInfo()->GetDomainInfo(0);
-  EXPECT_FALSE(ExportDataInSegmentsToFastaFiles(data.get(), dir.Path().string(), 1000, nullptr));
-  ASSERT_TRUE(ExportDataInSegmentsToFastaFiles(data.get(), dir.Path().string(), 300, nullptr));
+  EXPECT_FALSE(ExportDataInSegmentsToFastaFiles(data, dir.Path().string(), 1000, nullptr));
+  ASSERT_TRUE(ExportDataInSegmentsToFastaFiles(data, dir.Path().string(), 300, nullptr));
   const std::pair<const char*, std::pair<int32_t, int32_t>> files[] = {{"sites_1_to_300", {0, 299}},
                                                                        {"sites_301_to_600", {300, 599}},
                                                                        {"sites_601_to_900", {600, 899}},
@@ -416,26 +417,64 @@ TEST(FastaByDomain, FileNamesAreSafe) {
 
 TEST(MinorAlleleGrouping, TheWorkerGroupsIdenticalSequencesAndReports) {
   // Site 1 splits the taxa 3:2; the other sites are constant.
-  auto data = MakeSeqData({{"t1", "AAGT"}, {"t2", "ACGT"}, {"t3", "AAGT"}, {"t4", "ACGT"}, {"t5", "AAGT"}});
-  TAlleleFreqsThread thread(data.get(), nullptr, false, false, 0.3, 0.5);
+  std::shared_ptr<TD_InputSeqData> data =
+      MakeSeqData({{"t1", "AAGT"}, {"t2", "ACGT"}, {"t3", "AAGT"}, {"t4", "ACGT"}, {"t5", "AAGT"}});
+  auto groupsOf = [](const TD_InputSeqData& Data) {
+    std::vector<std::string> groups;
+    for (int32_t i = 0; i < 5; ++i) groups.push_back(Data.GetOtuInfos()->GetOtuInfo(i)->GetGpName());
+    return groups;
+  };
+  TAlleleFreqsThread thread(TSeqDataReader(data), nullptr, false, false, 0.3, 0.5);
   thread.Start();
   thread.WaitFor();
   EXPECT_TRUE(thread.IsSuccess);
   EXPECT_EQ(thread.NumGroups, 2);
-  std::vector<std::string> groups;
-  for (int32_t i = 0; i < 5; ++i) groups.push_back(data->GetOtuInfos()->GetOtuInfo(i)->GetGpName());
-  EXPECT_EQ(groups, (std::vector<std::string>{"Group-1", "Group-2", "Group-1", "Group-2", "Group-1"}));
+  // The worker only read the set (the explorer drew the names meanwhile);
+  // the names are installed on the main thread, and in no other set.
+  EXPECT_EQ(groupsOf(*data), std::vector<std::string>(5));
+  auto other = MakeSeqData({{"t1", "AAGT"}, {"t2", "ACGT"}, {"t3", "AAGT"}, {"t4", "ACGT"}, {"t5", "AAGT"}});
+  thread.InstallGroupNames(*other);
+  EXPECT_EQ(groupsOf(*other), std::vector<std::string>(5));
+  thread.InstallGroupNames(*data);
+  EXPECT_EQ(groupsOf(*data), (std::vector<std::string>{"Group-1", "Group-2", "Group-1", "Group-2", "Group-1"}));
   ASSERT_NE(thread.Report, nullptr);
   EXPECT_EQ(thread.Report->Get(thread.Report->Count() - 1).substr(0, 40), "site=    2  Major=A(60.00%)  Minor=C(40.");
   EXPECT_EQ(GroupingReportQuestion(thread.NumGroups),
             "Open a text file report of sites with minor alleles used to group identical sequences?");
 
-  TAlleleFreqsThread none(data.get(), nullptr, false, false, 0.45, 0.5);
+  TAlleleFreqsThread none(TSeqDataReader(data), nullptr, false, false, 0.45, 0.5);
   none.Start();
   none.WaitFor();
   EXPECT_FALSE(none.IsSuccess);
   EXPECT_EQ(none.GetLogText(), "No sites with minor allele frequency in the range (45.00% - 50.00%) were found\n");
   EXPECT_EQ(RunningSeqDataWorkers(), 0);
+}
+
+// The export and the grouping read the share of the active set their
+// launch took, on the main thread, before their threads start: the data
+// closed between the launch and the start are still what they read.
+TEST(SeqDataWorkers, AnExportAndAGroupingReadTheShareTheirLaunchTook) {
+  TScopedRecordingDialogs dialogs;
+  test::TTempDir dir;
+  SetActiveSeqData(MakeSeqData({{"t1", "AAGT"}, {"t2", "ACGT"}, {"t3", "AAGT"}, {"t4", "ACGT"}, {"t5", "AAGT"}}));
+  const std::weak_ptr<TD_InputSeqData> opened = D_InputSeqData.Share();
+  auto options = std::make_unique<TSeqExportOptions>();
+  options->SetExportFormat(zefFasta);
+  options->IsInterleaved = false;
+  TExportSeqDataThread exportThread(TSeqDataReader::OfActiveSet(), std::move(options), dir / "t.fas", nullptr);
+  TAlleleFreqsThread grouping(TSeqDataReader::OfActiveSet(), nullptr, false, false, 0.3, 0.5);
+  EXPECT_EQ(RunningSeqDataWorkers(), 2);  // readers from the launch
+  FreeActiveSeqData();
+  EXPECT_FALSE(opened.expired());
+  exportThread.Start();
+  grouping.Start();
+  exportThread.WaitFor();
+  grouping.WaitFor();
+  EXPECT_TRUE(exportThread.Success()) << exportThread.Messages().Text();
+  EXPECT_EQ(grouping.NumGroups, 2);
+  EXPECT_EQ(RunningSeqDataWorkers(), 0);
+  ZOVA_SKIP_WITHOUT_READER("Bio");
+  EXPECT_EQ(ReadExport("fasta", dir / "t.fas")["seqs"], nlohmann::json({"AAGT", "ACGT", "AAGT", "ACGT", "AAGT"}));
 }
 
 TEST(MinorAlleleGrouping, RefusalsBeforeTheWorkerStarts) {

@@ -192,20 +192,65 @@ TEST_F(SeqExplorerGroups, EarliestDatedMemberOfEachGroup) {
 TEST_F(SeqExplorerGroups, TipDatesFromAParserSelectTheEarliest) {
   OpenNamed({{"a", "g"}, {"b", "g"}});
   std::string format;
-  TTipDateParser previous = SetTipDateParser([&](const std::string& Format, TTipDatesDone Done) {
-    format = Format;
-    Taxon(1).SetYear(1980);
-    Taxon(1).SetMonth(IntToMonth(1));
-    Taxon(1).SetDay(2);
-    Done(false, false, "a name had no date");
-  });
+  std::vector<std::string> searched;
+  // The dates reach the taxa through the search the explorer owns.
+  struct TFakeSearch : ITipDateSearch {
+    void AssignTipDates(TAllOtuInfo& Taxa) const override {
+      Taxa.GetOtuInfo(1)->SetYear(1980);
+      Taxa.GetOtuInfo(1)->SetMonth(IntToMonth(1));
+      Taxa.GetOtuInfo(1)->SetDay(2);
+    }
+  };
+  TTipDateParser previous =
+      SetTipDateParser([&](std::vector<std::string> Names, const std::string& Format, TTipDatesDone Done) {
+        format = Format;
+        searched = std::move(Names);
+        Done(false, false, "a name had no date");
+        return std::make_unique<TFakeSearch>();
+      });
   Answer("yyyy");
   Core->SelectEarliestDatedSeqInEachGroup();
   SetTipDateParser(previous);
   EXPECT_EQ(format, "yyyy");
+  EXPECT_EQ(searched, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(LastMessage(),
             "Searching for timestamps in sequence names returned the following messsage: a name had no date");
   EXPECT_EQ(Selection(), (std::vector<bool>{false, true}));
+}
+
+// The explorer goes with its data while the search's message is open (the
+// main window opened another file meanwhile): nothing of it runs after the
+// message is answered, and the taxa keep their selection.
+TEST_F(SeqExplorerGroups, AnExplorerGoneWhileTheDatesMessageIsOpenDoesNothingMore) {
+  OpenNamed({{"a", "g"}, {"b", "g"}});
+  class TClosingDialogs final : public IUserDialogs {
+   public:
+    void ShowMessage(const std::string&, const std::string&) override {}
+    TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons, int32_t, const std::string&) override {
+      if (OnMessage) OnMessage();
+      return mrOk;
+    }
+    TModalResult MessageDlgCheck(const TCheckDialogRequest&, bool&) override { return mrOk; }
+    void ShowHelpContext(int32_t) override {}
+    void ShowContextSensitiveHelp(const std::string&) override {}
+    std::function<void()> OnMessage;
+  } dialogs;
+  dialogs.OnMessage = [this] { Core.reset(); };
+  IUserDialogs* previousDialogs = SetDialogs(&dialogs);
+  struct TFakeSearch : ITipDateSearch {
+    void AssignTipDates(TAllOtuInfo& Taxa) const override { Taxa.GetOtuInfo(1)->SetYear(1980); }
+  };
+  TTipDateParser previous =
+      SetTipDateParser([](std::vector<std::string>, const std::string&, TTipDatesDone Done) {
+        Done(false, false, "a name had no date");
+        return std::make_unique<TFakeSearch>();
+      });
+  Answer("yyyy");
+  Core->SelectEarliestDatedSeqInEachGroup();
+  SetTipDateParser(previous);
+  SetDialogs(previousDialogs);
+  EXPECT_EQ(Core, nullptr);
+  EXPECT_EQ(Selection(), (std::vector<bool>{true, true}));
 }
 
 TEST_F(SeqExplorerGroups, SortsKeepSelectionsAndRestoreInputOrder) {

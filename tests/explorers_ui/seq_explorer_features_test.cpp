@@ -15,8 +15,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include "data/data_writers_test_support.h"
@@ -28,6 +30,7 @@
 #include "editor/ui/editor_memo.h"
 #include "editor/ui/inner_form.h"
 #include "explorers/sequence/seq_explorer_stats.h"
+#include "explorers/tip_date_search.h"
 #include "explorers/ui/explorer_modal.h"
 #include "explorers/ui/gene_domain_editor.h"
 #include "explorers/ui/seq_data_explorer.h"
@@ -125,19 +128,116 @@ TEST_F(ExplorerFeatures, AnExportFromTheRunningExplorerIsReadBackByBiopython) {
   EXPECT_EQ(Dir.Entries(), (std::vector<std::string>{"apes.fas"}));
 }
 
-TEST_F(ExplorerFeatures, EditingWaitsForARunningWorker) {
+// An edit asked for while a worker reads the data is put off, not waited
+// for in a loop: the call returns at once (the window paints meanwhile and
+// the worker's Stop is within reach), nothing the worker reads changes, and
+// the edit runs once the worker lets the data go. One put off by an
+// explorer that has gone since runs nowhere.
+TEST_F(ExplorerFeatures, AnEditAskedForWhileAWorkerReadsRunsWhenItEnds) {
   TV_SeqDataExplorer* w = Install(Apes);
   ASSERT_NE(w, nullptr);
-  RegisterSeqDataWorker();
-  const auto start = std::chrono::steady_clock::now();
-  std::thread worker([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    UnregisterSeqDataWorker();
-  });
-  w->ApplyUpdate();  // an editing step: waits for the reader first
-  const auto waited = std::chrono::steady_clock::now() - start;
+  auto names = [] {
+    std::vector<std::string> shown;
+    for (int32_t r = 0; r < D_InputSeqData->GetDispTaxaList()->Count(); ++r)
+      shown.push_back(D_InputSeqData->GetTaxaName(r));
+    return shown;
+  };
+  TSeqDataReader reader = TSeqDataReader::OfActiveSet();
+  w->Core().SortByNameAsc();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Homo", "Pan", "Gorilla"}));
+  EXPECT_EQ(w->Core().PutOffEdits(), 1);
+  EXPECT_EQ(w->Core().StatusPanels()[1], MsgEditWaitsForReaders);
+  std::thread worker([&reader] { reader.Release(); });
   worker.join();
-  EXPECT_GE(waited, std::chrono::milliseconds(290));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Core().PutOffEdits() == 0; }, 10000));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Gorilla", "Homo", "Pan"}));
+  EXPECT_NE(w->Core().StatusPanels()[1], MsgEditWaitsForReaders);
+
+  reader = TSeqDataReader::OfActiveSet();
+  w->Core().SortByNameDesc();
+  std::shared_ptr<TD_InputSeqData> kept = D_InputSeqData.Share();
+  FreeSeqDataExplorers();
+  reader.Release();
+  QApplication::processEvents();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Gorilla", "Homo", "Pan"}));
+}
+
+// The explorer's own workers, started from the window on a large set: an
+// export, the grouping by identity and the search for dates in the names.
+// At a random moment the main window closes the data or opens another file,
+// and the explorer goes with its data. Every worker ends, frees nothing it
+// reads meanwhile, and nothing the explorer started asks the user anything
+// once it has gone.
+TEST_F(ExplorerFeatures, TheExplorersWorkersEndQuietlyWhenItGoesWithItsData) {
+  std::vector<TTaxon> large;
+  for (int32_t t = 0; t < 1000; ++t) {
+    std::string seq;
+    for (int32_t s = 0; s < 3000; ++s) seq += "ACGT"[(s * 7 + t * (s % 5 == 0 ? 1 : 0)) % 4];
+    large.push_back({"t" + std::to_string(t) + "_2012", seq});
+  }
+  struct TCase {
+    const char* Name;
+    std::function<void(TV_SeqDataExplorer&)> Start;
+  };
+  const TCase cases[] = {
+      {"export",
+       [this](TV_SeqDataExplorer& W) {
+         auto options = std::make_unique<TSeqExportOptions>();
+         options->SetExportFormat(zefFasta);
+         W.Features().LaunchDataExportThread(std::move(options), Dir / "large.fas");
+       }},
+      {"grouping",
+       [](TV_SeqDataExplorer& W) {
+         ExplorerModalRunner() = [](QDialog& D) {
+           auto* dlg = qobject_cast<TSequenceIdentityOptionsDlg*>(&D);
+           if (!dlg) return static_cast<int>(QDialog::Rejected);
+           dlg->OkAction->trigger();
+           return dlg->result();
+         };
+         W.Features().GroupSeqsByIdentity();
+       }},
+      {"dates in the names",
+       [](TV_SeqDataExplorer& W) {
+         W.Core().SetInputAsker([](const std::string&, const std::string&, std::string& Value) {
+           Value = "yyyy";
+           return true;
+         });
+         W.Core().SelectEarliestDatedSeqInEachGroup();
+       }},
+  };
+  const TTipDateParser previousParser = SetTipDateParser(StartTipDateSearch);
+  std::mt19937 rng(51);
+  std::uniform_int_distribution<int> moment(0, 40);
+  for (const TCase& c : cases) {
+    for (const bool close : {true, false, true, false}) {
+      // At once (the workers' ends still queued when the explorer goes), or later.
+      const int ms = close ? moment(rng) : 0;
+      SCOPED_TRACE(std::string(c.Name) + (close ? ": data closed" : ": another file opened") + " after " +
+                   std::to_string(ms) + " ms");
+      TV_SeqDataExplorer* w = Install(large);
+      ASSERT_NE(w, nullptr);
+      Dialogs.Clear();
+      c.Start(*w);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      while (std::chrono::steady_clock::now() < until) QApplication::processEvents();
+      const size_t asked = Dialogs.Shown().size();
+      // As the main window closes the data: the explorers go first.
+      FreeSeqDataExplorers();
+      if (close)
+        FreeActiveSeqData();
+      else
+        Install(Apes);
+      ASSERT_TRUE(QTest::qWaitFor([] { return RunningSeqDataWorkers() == 0; }, 60000));
+      QApplication::processEvents();
+      for (size_t i = asked; i < Dialogs.Shown().size(); ++i) {
+        const std::string& msg = Dialogs.Shown()[i].Msg;
+        ADD_FAILURE() << "the gone explorer asked: " << msg;
+      }
+      FreeSeqDataExplorers();
+      FreeActiveSeqData();
+    }
+  }
+  SetTipDateParser(previousParser);
 }
 
 TEST_F(ExplorerFeatures, StatisticsOutputKinds) {

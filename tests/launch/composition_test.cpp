@@ -51,8 +51,8 @@ TEST_F(CompositionLaunch, AStopIsAStopAndNoDataIsAFailure) {
   {
     auto Progress = std::make_unique<TRuntimeProgress>();
     Progress->SetStopButtonDown(true);
-    auto* Thread = new TStatsCompositionThread(TCompositionStat::AminoComposition, std::move(Progress),
-                                               (Scratch.Path() / "stopped.csv").string(), EXtext);
+    auto* Thread = new TStatsCompositionThread(TCompositionStat::AminoComposition, TSeqDataReader::OfActiveSet(),
+                                               std::move(Progress), (Scratch.Path() / "stopped.csv").string(), EXtext);
     Thread->OnTerminate = CompositionStatsThreadDone;
     Thread->Start();
   }
@@ -66,6 +66,38 @@ TEST_F(CompositionLaunch, AStopIsAStopAndNoDataIsAFailure) {
   ASSERT_TRUE(WaitUntil([&] { return !Messages().empty(); }, 30000));
   EXPECT_EQ(Messages().back().rfind("Application Error: composition statistics requires sequence data", 0), 0u);
   EXPECT_TRUE(AllProgressWindowsGone());
+}
+
+// The site attributes a report reads are brought up to date at its launch
+// with its progress window on the screen, showing how far it is, and its
+// Stop within reach: a Stop pressed then ends the run before its worker
+// starts, and the attributes stay due.
+TEST_F(CompositionLaunch, ThePreparationShowsItsProgressAndAStopEndsTheRunBeforeItStarts) {
+  std::vector<std::pair<std::string, std::string>> seqs;
+  for (int32_t t = 0; t < 200; ++t) {
+    std::string seq;
+    for (int32_t s = 0; s < 1000; ++s) seq += "ACGT"[(s + t * (s % 3)) % 4];
+    seqs.emplace_back("t" + std::to_string(t), seq);
+  }
+  LoadSequences(seqs);
+  ASSERT_TRUE(D_InputSeqData->GetJobsPending().Contains(svUpdateNucVar));
+  SetRuntimeProgressViewFactory([this](TRuntimeProgress& Owner) {
+    auto Record = std::make_shared<test::TViewRecord>();
+    Record->Owner = &Owner;
+    Record->OnPercent = [&Owner](int32_t) { Owner.SetStopButtonDown(true); };
+    Views.push_back(Record);
+    return TRuntimeProgressViewPtr(new test::TRecordingView(Record));
+  });
+  const int32_t threads = TZOVAThread::LiveCount();
+  LaunchCompositionStatsThread(TCompositionStat::NucComposition, "", EXtext);
+  EXPECT_EQ(TZOVAThread::LiveCount(), threads);  // no worker started
+  ASSERT_EQ(Views.size(), 1u);
+  EXPECT_FALSE(Views[0]->Percents.empty());
+  EXPECT_TRUE(Views[0]->Gone);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Composition stats cancelled"});
+  EXPECT_TRUE(D_InputSeqData->GetJobsPending().Contains(svUpdateNucVar));
+  WaitUntil([] { return false; }, 50);
+  EXPECT_TRUE(Recorder.TextPages.empty());
 }
 
 TEST_F(CompositionLaunch, TextOutputOpensAPageTitledByTheStatistic) {

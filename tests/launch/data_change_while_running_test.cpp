@@ -1,21 +1,58 @@
-// Every launcher whose work runs on a worker thread, started on one data
-// set, then another file is opened or the data are closed at a random moment
-// while it runs: the run ends (stopped, failed with a message, or shown) and
-// what it shows names the taxa of the set it was started on, never those of
-// the set opened since. Under AddressSanitizer a read of the freed set is
-// reported; under ThreadSanitizer an unguarded read of the set being freed.
+// Every worker the program starts over sequence data, started on a set of
+// its own; then, at a random moment while it runs, another file is opened,
+// the data are closed, or the window the worker answers is closed (its
+// progress window, or the window that owns it). The run ends (stopped,
+// failed with a message, or shown), what it shows names the taxa of the set
+// it was started on and never those of the set opened since, and nothing
+// calls a window that has gone. Under AddressSanitizer a read of a freed set
+// is reported; under ThreadSanitizer an unguarded read of a set the main
+// thread changes; and a worker that reaches the active set instead of its
+// share stops the program (data/seq_data_workers.h).
+//
+// The workers are listed once, in WorkerLaunches(). The analyses reach the
+// launchers through the dispatcher as the main window's commands do; each
+// row names the launcher it reaches, and every launcher the program
+// installs has a row (or a reason in NotSequenceWorkers), so a launcher
+// added without one fails here.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cctype>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "alignment/align_command.h"
+#include "alignment/clustal/clustalw.h"
+#include "analysis/analysis_kinds_text.h"
+#include "analysis/analysis_launchers.h"
+#include "common/genetic_codes.h"
+#include "data/data_services.h"
+#include "data/seq_data_builders.h"
 #include "data/seq_data_workers.h"
+#include "data/site_attributes.h"
+#include "explorers/minor_allele_grouping.h"
+#include "explorers/seq_data_export_thread.h"
+#include "explorers/sequence/motif_count.h"
+#include "explorers/tip_date_search.h"
+#include "genedups/gene_dup_thread.h"
 #include "launch/composition_threads.h"
 #include "launch/launch_test_support.h"
+#include "launch/strell_launcher.h"
+#include "platform/file_dialogs.h"
+#include "trees/tree_list.h"
+#include "tumour/clone_data_parsers.h"
+#include "tumour/tumivar_alignment.h"
+#include "tumour/tumivar_host.h"
+#include "tumour/tumivar_options.h"
 
 namespace zova::test {
 namespace {
@@ -40,6 +77,31 @@ std::vector<std::pair<std::string, std::string>> MakeSet(const std::string& Pref
   return set;
 }
 
+// Coding sequences of sense codons only (the codon tests drop every codon
+// with a stop): about one codon in ten differs from the root.
+std::vector<std::pair<std::string, std::string>> MakeCodingSet(const std::string& Prefix, int32_t Taxa, int32_t Codons,
+                                                               uint32_t Seed) {
+  std::vector<std::string> sense;
+  for (const char a : std::string("ACGT"))
+    for (const char b : std::string("ACGT"))
+      for (const char c : std::string("ACGT")) {
+        const std::string codon{a, b, c};
+        if (codon != "TAA" && codon != "TAG" && codon != "TGA") sense.push_back(codon);
+      }
+  std::mt19937 rng(Seed);
+  std::uniform_int_distribution<size_t> pick(0, sense.size() - 1);
+  std::uniform_int_distribution<int> change(0, 9);
+  std::vector<std::string> root(static_cast<size_t>(Codons));
+  for (std::string& c : root) c = sense[pick(rng)];
+  std::vector<std::pair<std::string, std::string>> set;
+  for (int32_t t = 0; t < Taxa; ++t) {
+    std::string seq;
+    for (const std::string& c : root) seq += change(rng) == 0 ? sense[pick(rng)] : c;
+    set.emplace_back(Prefix + std::to_string(t), seq);
+  }
+  return set;
+}
+
 // A sanitizer build runs the fits many times slower, and a likelihood run
 // takes Stop only between its steps (several seconds of a plain build).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -54,34 +116,205 @@ constexpr int SanitizerSlowdown = 1;
 constexpr int SanitizerSlowdown = 1;
 #endif
 
-class DataChangeWhileRunning : public LaunchTest {
+// The sets a row starts on: coding DNA or protein, 60 taxa of 1,500 sites,
+// 1,500 of 3,000 for the reports that are quick on small sets, or 16 of 600
+// for likelihood runs that take a Stop only between their steps.
+enum class TShape : uint8_t { Coding, Protein, LargeCoding, LargeProtein, SmallCoding };
+
+// What happens while the worker runs.
+enum class TChange : uint8_t { OtherFile, Closed, WindowClosed };
+
+const char* ChangeName(TChange Change) {
+  switch (Change) {
+    case TChange::OtherFile:
+      return "another file opened";
+    case TChange::Closed:
+      return "data closed";
+    case TChange::WindowClosed:
+      return "its window closed";
+  }
+  return "";
+}
+
+class DataChangeWhileRunning;
+
+// A window that owns a worker (the explorer for its exports, grouping, count
+// and date search; the Alignment Explorer for ClustalW; the tumour window):
+// Close frees what it owns as that window does. Done records a completion
+// that reached it, after Close a fault.
+struct TOwnerWindow {
+  std::function<void()> Close;
+  bool Closed = false;
+  int CallsAfterClose = 0;
+  bool Ended = false;
+  void Done() {
+    Ended = true;
+    if (Closed) ++CallsAfterClose;
+  }
+};
+
+struct TWorkerLaunch {
+  const char* Name;
+  TShape Shape;
+  // The launcher the row's request reaches; none for workers started elsewhere.
+  std::optional<TAnalysisLauncher> Launcher;
+  std::function<void(DataChangeWhileRunning&)> Start;
+};
+
+const std::vector<TWorkerLaunch>& WorkerLaunches();
+
+// Launchers that start no worker over sequence data.
+const std::map<TAnalysisLauncher, const char*>& NotSequenceWorkers() {
+  static const std::map<TAnalysisLauncher, const char*> reasons = {
+      {alDistDistPhylogeny, "reads distance data, not a sequence data set"},
+      {alAlignSequences, "the command-mode alignment of files, installed by the program, not over open data"},
+      {alDistGroupAverages, "reads distance data, on the main thread"},
+      {alCodonOmega, "writes its request file on the main thread; the worker that posts it reads no data set"},
+  };
+  return reasons;
+}
+
+class DataChangeWhileRunning : public LaunchTest, public ::testing::WithParamInterface<size_t> {
  public:
-  // The analysis request of Types, the options answered with Choices.
-  void Request(const std::vector<TProcessType>& Types, const TOptionChoices& Choices) {
-    Dialog->SetScript([Choices](TAnalysisPrefs& P) { return ApplyChoices(P, Choices); });
+  // The analysis request of Types, the options answered with Choices (a
+  // user tree of the set's taxa first when WithTree).
+  void Request(const std::vector<TProcessType>& Types, const TOptionChoices& Choices, bool WithTree) {
+    const std::string tree = WithTree ? TreeFile() : std::string();
+    Dialog->SetScript([Choices, tree](TAnalysisPrefs& P) {
+      return tree.empty() ? ApplyChoices(P, Choices) : WithTreeFile(P, tree, Choices);
+    });
     Perform(Types);
   }
+  // A Newick tree of the own set's taxa, with branch lengths.
+  std::string TreeFile() {
+    const int32_t n = D_InputSeqData ? D_InputSeqData->GetNoOfTaxa() : 0;
+    std::string newick = "(own0:0.1,own1:0.1)";
+    for (int32_t t = 2; t < n; ++t) newick = "(" + newick + ":0.05,own" + std::to_string(t) + ":0.1)";
+    const std::string file = (Scratch.Path() / ("own" + std::to_string(n) + ".nwk")).string();
+    std::ofstream(file) << newick << ";\n";
+    return file;
+  }
+  // Times from the branch lengths of the set's tree file, own0 the
+  // outgroup, as the time-tree wizard hands them over.
+  void RequestTimesFromBranchLengths() {
+    const std::string groups = ScratchFile("groups.txt");
+    std::ofstream(groups) << "own0=outgroup\n";
+    Files.PushAnswer("20");  // the largest rate ratio
+    TProcessPack pack;
+    pack.AddProcessType(ppVelocronBLens);
+    pack.TreeFileName = TreeFile();
+    pack.GroupsFileName = groups;
+    pack.PerformAnalysis();
+  }
+  // The imputation's cells (calls of T, A or missing), as the tumour
+  // window hands them over.
+  void RequestImputedBases() {
+    std::vector<std::pair<std::string, std::string>> cells;
+    std::ifstream in(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/vimp/vimp_cells.fasta");
+    for (std::string name, seq; std::getline(in, name) && std::getline(in, seq);)
+      if (name != ">normal") cells.push_back({"own" + name.substr(1), seq});
+    LoadSequences(cells);
+    Request({ppVIMP, ppAncSeq, ppML, ppPredictLivingSeq}, JukesCantorOneThread(), false);
+  }
+  // A Strell placement of the query file on the references' tree, aligned by our ClustalW.
+  void RequestStrellPlacement() {
+    const std::string dir = std::string(ZOVA_TEST_DATA_DIR) + "/launch/";
+    InstallStrellAligner();
+    LoadFasta(dir + "strell_refs.fas");
+    FStrellHost.DataFileName = dir + "strell_query.fas";
+    if (!FStrellHostInstalled) FPreviousDataHost = SetDataHost(&FStrellHost);
+    FStrellHostInstalled = true;
+    Dialog->SetScript([dir](TAnalysisPrefs& P) {
+      return WithTreeFile(P, dir + "strell_user.nwk",
+                          {{"Model/Method", "p-distance"}, {"Gaps/Missing Data", "Pairwise deletion"}});
+    });
+    Perform({ppAnalyzeUserTree, ppClustalW, ppStrell, ppLeastSquares});
+  }
+  static TOptionChoices JukesCantorOneThread() {
+    return {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}};
+  }
+  TOwnerWindow& Window() { return FWindow; }
+  std::string ScratchFile(const std::string& Name) { return (Scratch.Path() / Name).string(); }
+  // The tumour window: its samples and chosen options.
+  void InstallTumourWindow();
 
  protected:
-  // A set of the run's own, coding DNA or protein, installed as the launchers find it.
-  void OpenOwn(bool Amino, bool Large) {
-    LoadSequences(Large ? MakeSet("own", 1500, 3000, Amino, 7) : MakeSet("own", 60, 1500, Amino, 7));
-    if (!Amino) {
-      D_InputSeqData->SetIsCoding(true);
-      D_InputSeqData->Initialize();
+  void SetUp() override {
+    LaunchTest::SetUp();
+    // Every installed launcher is wrapped to tell which one a request reached.
+    for (size_t i = 0; i < EnumMemberCount<TAnalysisLauncher>; ++i) {
+      const auto launcher = static_cast<TAnalysisLauncher>(i);
+      TAnalysisLaunchFunc installed = InstalledLauncher(launcher);
+      if (!installed) continue;
+      RegisterLauncher(launcher, [this, launcher, installed](TDistTreeDlgOption Kind, TProcessPack& Pack) {
+        Reached.insert(launcher);
+        installed(Kind, Pack);
+      });
     }
+    EnableSubsamplingAnalyses = true;
   }
-  // The change the main window makes: another file (other names) or none.
-  void ChangeData(bool Close) {
-    if (Close)
-      FreeActiveSeqData();
-    else
-      LoadSequences(MakeSet("other", 60, 900, false, 11));
+  void TearDown() override {
+    if (FStrellHostInstalled) {
+      SetDataHost(FPreviousDataHost);
+      SetStrellAligner({});
+    }
+    EnableSubsamplingAnalyses = false;
+    SetTumivarHost(nullptr);
+    SetTumivarOptionsPrompt(std::move(FPreviousTumourPrompt));
+    LaunchTest::TearDown();
+  }
+
+  // A set of the run's own, installed as the launchers find it: coding DNA
+  // or protein, own0 the outgroup.
+  void OpenOwn(TShape Shape) {
+    const bool amino = Shape == TShape::Protein || Shape == TShape::LargeProtein;
+    const bool large = Shape == TShape::LargeCoding || Shape == TShape::LargeProtein;
+    const bool small = Shape == TShape::SmallCoding;
+    const int32_t taxa = large ? 1500 : small ? 16 : 60;
+    const int32_t sites = large ? 3000 : small ? 600 : 1500;
+    if (amino) {
+      LoadSequences(MakeSet("own", taxa, sites, true, 7), true, {{"own0", "outgroup"}});
+      return;
+    }
+    // One coding gene over every site, codons from the first.
+    FreeActiveSeqData();
+    auto data = TD_InputSeqData::CreateWithoutGUI();
+    data->SetIsNuc(true);
+    for (const auto& [name, seq] : MakeCodingSet("own", taxa, sites / 3, 7))
+      data->AddTaxon(name, seq, name == "own0" ? "outgroup" : "");
+    testing_data::AddDomains(*data, {{0, data->GetNoOfSites() - 1, true, "gene"}});
+    data->SetCodeTable(GetStandardGeneticCode());
+    TD_InputSeqData* active = data.get();
+    SetActiveSeqData(std::move(data));
+    active->Initialize();
+  }
+  // The change the main window makes (another file, or none), or the
+  // closing of the worker's window.
+  void Change(TChange What) {
+    switch (What) {
+      case TChange::Closed:
+        FreeActiveSeqData();
+        break;
+      case TChange::OtherFile:
+        LoadSequences(MakeSet("other", 60, 900, false, 11));
+        break;
+      case TChange::WindowClosed:
+        if (FWindow.Close) {
+          FWindow.Closed = true;
+          FWindow.Close();
+          break;
+        }
+        // Closed from its title bar, the progress window offers Stop instead.
+        for (const auto& v : Views)
+          if (!v->Gone && v->Visible && v->Owner) v->Owner->CloseRequestedByUser();
+        break;
+    }
   }
   // Stop on every progress window still shown, until the run has ended: a
   // result is shown, or something is said and no progress window shows, or
   // the Stop ended the run before it had a result and its window is gone
-  // (a tree search stopped half way has nothing to show).
+  // (a tree search stopped half way has nothing to show), or the window
+  // that owned the worker has gone.
   bool StopAndWaitForTheEnd() {
     return WaitUntil(
         [this] {
@@ -90,12 +323,17 @@ class DataChangeWhileRunning : public LaunchTest {
             allGone = allGone && v->Gone;
             if (!v->Gone && v->Visible) {
               showing = true;
-              if (v->Owner) v->Owner->SetStopButtonDown(true);
+              // As the Stop button, without its question.
+              if (v->Owner) v->Owner->StopUnasked();
             }
           }
-          // A shown result holds its progress object until its window takes it.
-          return RunningSeqDataWorkers() == 0 &&
-                 (Recorder.Count() > 0 || (!showing && !Dialogs.Shown().empty()) || (!Views.empty() && allGone));
+          // A shown result holds its progress object until its window takes
+          // it; a run's threads are gone once it has ended (those a window
+          // owns go when it closes).
+          const bool threadsGone = FWindow.Close || TZOVAThread::LiveCount() <= FThreadsBefore;
+          return RunningSeqDataWorkers() == 0 && MainThread.PendingJobs() == 0 && threadsGone &&
+                 (Recorder.Count() > 0 || (!showing && !Dialogs.Shown().empty()) || (!Views.empty() && allGone) ||
+                  FWindow.Ended || FWindow.Closed);
         },
         60000 * SanitizerSlowdown);
   }
@@ -118,102 +356,356 @@ class DataChangeWhileRunning : public LaunchTest {
             found.push_back(tree.Call + ": " + tree.Info->MyOtuNames[i]);
     return found;
   }
+  void ClearShown() {
+    Dialogs.Clear();
+    Recorder.TextPages.clear();
+    Recorder.Captions.clear();
+    Recorder.Pages.clear();
+    Recorder.Matrices.clear();
+    Recorder.Trees.clear();
+    Recorder.LbsTimeTrees.clear();
+    Recorder.Ratelinks.clear();
+    Views.clear();
+  }
+
+  std::set<TAnalysisLauncher> Reached;
+  int32_t FThreadsBefore = 0;
+  TScopedRecordingFileDialogs Files;
+  TOwnerWindow FWindow;
+  // The window's owned worker, freed by its Close.
+  std::shared_ptr<void> FOwned;
+  TTumivarOptionsPrompt FPreviousTumourPrompt;
+  TDefaultDataHost FStrellHost;
+  IDataHost* FPreviousDataHost = nullptr;
+  bool FStrellHostInstalled = false;
+
+ private:
+  class TTumourWindow final : public ITumivarHost {
+   public:
+    const TTumorSampleProfileList* TumorSampleProfiles() const override { return Profiles.get(); }
+    std::string DataFileName() const override { return "mixture.txt"; }
+    TTumivarOptions ChosenOptions() const override { return {}; }
+    uint64_t DataVersion() const override { return 0; }
+    void TumivarResultsReady(std::unique_ptr<TTumivarResult>) override {
+      if (Window) Window->Done();
+    }
+    std::unique_ptr<TTumorSampleProfileList> Profiles;
+    TOwnerWindow* Window = nullptr;
+  };
+  TTumourWindow FTumourWindow;
+
+  friend const std::vector<TWorkerLaunch>& WorkerLaunches();
 };
 
-struct TWorkerLaunch {
-  const char* Name;
-  bool Amino;
-  bool Large;  // 1,500 taxa of 3,000 sites, else 60 of 1,500
-  std::function<void(DataChangeWhileRunning&)> Start;
-};
+void DataChangeWhileRunning::InstallTumourWindow() {
+  if (!FTumourWindow.Profiles) {
+    TDefaultCloneDataParser parser;
+    parser.SetInputDataFile(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/clone_mixture_read_counts.txt");
+    std::string msg;
+    ASSERT_TRUE(parser.Parse(msg)) << msg;
+    FTumourWindow.Profiles = parser.GetTumorSampleProfiles();
+  }
+  // As the tumour window does: its samples' variants become the active data.
+  TTumivarAlignment alignment;
+  alignment.Initialize(*FTumourWindow.Profiles);
+  alignment.RemoveDuplicates();
+  std::vector<std::pair<std::string, std::string>> seqs;
+  for (size_t i = 0; i < alignment.Names().size(); ++i)
+    seqs.push_back({"own" + alignment.Names()[i], alignment.Sequences()[i]});
+  LoadSequences(seqs);
+  FTumourWindow.Window = &FWindow;
+  SetTumivarHost(&FTumourWindow);
+  FPreviousTumourPrompt = SetTumivarOptionsPrompt([] { return mrOk; });
+  FWindow.Close = [] { SetTumivarHost(nullptr); };
+}
 
 void Composition(TCompositionStat Stat, bool Directional = false) {
   LaunchCompositionStatsThread(Stat, "", EXtext, Directional);
 }
 
 // The analysis request of Types, answered with Choices.
-std::function<void(DataChangeWhileRunning&)> Request(std::vector<TProcessType> Types, TOptionChoices Choices = {}) {
-  return [Types = std::move(Types), Choices = std::move(Choices)](DataChangeWhileRunning& Test) {
-    Test.Request(Types, Choices);
+std::function<void(DataChangeWhileRunning&)> Request(std::vector<TProcessType> Types, TOptionChoices Choices = {},
+                                                     bool WithTree = false) {
+  return [Types = std::move(Types), Choices = std::move(Choices), WithTree](DataChangeWhileRunning& Test) {
+    Test.Request(Types, Choices, WithTree);
   };
+}
+std::function<void(DataChangeWhileRunning&)> RequestWithTree(std::vector<TProcessType> Types,
+                                                             TOptionChoices Choices = {}) {
+  return Request(std::move(Types), std::move(Choices), true);
+}
+
+// A worker the test's window owns: started as its window starts it, its
+// completion queued to the main thread behind the window's guard, freed
+// (stopped first) when the window closes. Stop: how the window stops it.
+template <class TThread>
+void OwnThread(DataChangeWhileRunning& Test, std::unique_ptr<TThread> Thread, std::function<void(TThread&)> Stop) {
+  TOwnerWindow& window = Test.Window();
+  auto alive = std::make_shared<int>(0);
+  std::shared_ptr<TThread> owned(Thread.release());
+  owned->FreeOnTerminate = false;
+  owned->OnTerminate = [&window, weak = std::weak_ptr<int>(alive)](TZOVAThread*) {
+    QueueOnMainThread([&window, weak] {
+      if (!weak.expired()) window.Done();
+    });
+  };
+  window.Close = [owned, alive, Stop]() mutable {
+    alive.reset();
+    Stop(*owned);
+    owned->WaitFor();
+    owned.reset();
+  };
+  owned->Start();
+}
+
+// A FASTA export of the active set, as the explorer starts it.
+void ExportFasta(DataChangeWhileRunning& Test, bool ByDomain) {
+  if (ByDomain) {
+    // The files by gene and domain are written while the call waits: the
+    // data change comes after it.
+    ExportActiveDomainsToFastaFiles(D_InputSeqData.Share(), Test.ScratchFile(""), {});
+    Test.Window().Done();
+    return;
+  }
+  auto options = std::make_unique<TSeqExportOptions>();
+  options->SetExportFormat(zefFasta);
+  auto thread = std::make_unique<TExportSeqDataThread>(TSeqDataReader::OfActiveSet(), std::move(options),
+                                                       Test.ScratchFile("export.fas"), nullptr);
+  OwnThread<TExportSeqDataThread>(Test, std::move(thread), [](TExportSeqDataThread& T) { T.Cancel(); });
+}
+
+void GroupByIdentity(DataChangeWhileRunning& Test) {
+  auto thread = std::make_unique<TAlleleFreqsThread>(TSeqDataReader::OfActiveSet(), nullptr, false, false, 0.01, 0.5);
+  OwnThread<TAlleleFreqsThread>(Test, std::move(thread), [](TAlleleFreqsThread& T) { T.Cancel(); });
+}
+
+void CountMotifs(DataChangeWhileRunning& Test) {
+  auto thread = std::make_unique<TCountMotifsThread>(TSeqDataReader::OfActiveSet(), "ACG");
+  OwnThread<TCountMotifsThread>(Test, std::move(thread), [](TCountMotifsThread& T) { T.Terminate(); });
+}
+
+void SearchTipDates(DataChangeWhileRunning& Test) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < D_InputSeqData->GetNoOfTaxa(); ++i) names.push_back(D_InputSeqData->GetTaxaName(i) + "_2012");
+  TOwnerWindow& window = Test.Window();
+  auto search = std::shared_ptr<ITipDateSearch>(
+      StartTipDateSearch(std::move(names), "yyyy", [&window](bool, bool, const std::string&) { window.Done(); }));
+  window.Close = [search]() mutable { search.reset(); };
+}
+
+void AlignWithClustalW(DataChangeWhileRunning& Test) {
+  // The Alignment Explorer aligns its own copy of the rows.
+  auto clustal = std::make_shared<TCustomClustalW>();
+  std::vector<std::string> rows, names;
+  for (int32_t i = 0; i < D_InputSeqData->GetNoOfTaxa() && i < 30; ++i) {
+    std::string row = D_InputSeqData->GetSequence(i);
+    row.resize(static_cast<size_t>(D_InputSeqData->GetNoOfSites()));
+    rows.push_back(row.substr(0, 400));
+    names.push_back(D_InputSeqData->GetTaxaName(i));
+  }
+  clustal->SetIsDNA(true);
+  clustal->SetSequences(rows);
+  clustal->SetSeqNames(names);
+  TOwnerWindow& window = Test.Window();
+  clustal->OnTerminate = [&window](TCustomClustalW*) { window.Done(); };
+  ASSERT_TRUE(clustal->Align()) << clustal->ErrorMessage();
+  window.Close = [clustal]() mutable { clustal.reset(); };
+}
+
+void FindGeneDuplications(DataChangeWhileRunning& Test) {
+  auto trees = std::make_unique<TTreeList>();
+  std::ifstream in(Test.TreeFile());
+  std::string newick;
+  std::getline(in, newick);
+  ASSERT_TRUE(trees->ImportFromNewick(newick));
+  for (int32_t i = 0; i < trees->NoOfOTUs(); ++i) trees->SetSpeciesName(i, "sp" + std::to_string(i % 7));
+  auto thread = std::make_unique<TGeneDuplicationThread>(true);
+  thread->GeneTreeRooted = true;
+  thread->Initialize(std::move(trees), nullptr);
+  OwnThread<TGeneDuplicationThread>(Test, std::move(thread), [](TGeneDuplicationThread& T) { T.Terminate(); });
+}
+
+const TOptionChoices OneThread = {{"Number of Threads", "1"}};
+const TOptionChoices JukesCantor = {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}};
+
+TOptionChoices With(TOptionChoices Choices, const TOptionChoices& More) {
+  Choices.insert(Choices.end(), More.begin(), More.end());
+  return Choices;
 }
 
 const std::vector<TWorkerLaunch>& WorkerLaunches() {
+  using T = DataChangeWhileRunning;
+  const TOptionChoices bootstrap = {
+      {"Test of Phylogeny", "Bootstrap method"}, {"Bootstrap Replicates", "50"}, {"Number of Threads", "2"}};
   static const std::vector<TWorkerLaunch> rows = {
-      {"nucleotide composition", false, true, [](auto&) { Composition(TCompositionStat::NucComposition); }},
-      {"amino acid composition", true, true, [](auto&) { Composition(TCompositionStat::AminoComposition); }},
-      {"codon usage", false, true, [](auto&) { Composition(TCompositionStat::CodonUsage); }},
-      {"directional pair frequencies", false, true,
-       [](auto&) { Composition(TCompositionStat::PairFrequencies, true); }},
-      {"undirectional pair frequencies", false, true,
-       [](auto&) { Composition(TCompositionStat::PairFrequencies, false); }},
-      {"pairwise distances", false, false, Request({ppDistEst, ppPairTaxa}, {{"Model/Method", "p-distance"}})},
-      {"overall mean distance", false, false, Request({ppDistEst, ppOverallMean}, {{"Model/Method", "p-distance"}})},
-      {"neighbor-joining tree", false, false, Request({ppInfer, ppNJ})},
-      {"parsimony tree", false, false, Request({ppInfer, ppMP})},
-      {"likelihood tree", false, false,
-       Request({ppInfer, ppML}, {{"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}})},
-      {"model selection", false, false, Request({ppModelSelML}, {{"Number of Threads", "1"}})},
-      {"rates among sites", false, false, Request({ppEstRateBySite})},
-      {"substitution pattern", false, false, Request({ppSubPatternEstMCL})},
-      {"Tajima's neutrality test", false, false, Request({ppTajimaNeutrality})},
+      // The composition reports.
+      {"nucleotide composition", TShape::LargeCoding, {}, [](T&) { Composition(TCompositionStat::NucComposition); }},
+      {"amino acid composition", TShape::LargeProtein, {}, [](T&) { Composition(TCompositionStat::AminoComposition); }},
+      {"codon usage", TShape::LargeCoding, {}, [](T&) { Composition(TCompositionStat::CodonUsage); }},
+      {"directional pair frequencies",
+       TShape::LargeCoding,
+       {},
+       [](T&) { Composition(TCompositionStat::PairFrequencies, true); }},
+      {"undirectional pair frequencies",
+       TShape::LargeCoding,
+       {},
+       [](T&) { Composition(TCompositionStat::PairFrequencies, false); }},
+      // The Sequence Data Explorer's workers.
+      {"export", TShape::LargeCoding, {}, [](T& t) { ExportFasta(t, false); }},
+      {"FASTA files by gene and domain", TShape::Coding, {}, [](T& t) { ExportFasta(t, true); }},
+      {"grouping by identity", TShape::Coding, {}, GroupByIdentity},
+      {"motif count", TShape::LargeCoding, {}, CountMotifs},
+      {"dates in the names", TShape::LargeCoding, {}, SearchTipDates},
+      // Workers of other windows, over rows or trees of their own.
+      {"ClustalW", TShape::Coding, {}, AlignWithClustalW},
+      {"gene duplications", TShape::Coding, {}, FindGeneDuplications},
+      // The analyses, through the dispatcher.
+      {"pairwise distances", TShape::Coding, alDistance,
+       Request({ppDistEst, ppPairTaxa}, {{"Model/Method", "p-distance"}})},
+      {"overall mean distance", TShape::Coding, alDistance,
+       Request({ppDistEst, ppOverallMean}, {{"Model/Method", "p-distance"}})},
+      {"codon-based Z-test", TShape::Coding, alDistance, Request({ppZtest})},
+      {"Fisher's exact test", TShape::Coding, alDistance, Request({ppFisherExact})},
+      {"disparity index test", TShape::SmallCoding, alDisparityIndexTest, Request({ppDistTestPatternHomo})},
+      {"composition distance", TShape::Coding, alDisparityIndexTest, Request({ppEstCompDist})},
+      {"neighbor-joining tree", TShape::Coding, alSeqDistPhylogeny, Request({ppInfer, ppNJ})},
+      {"neighbor-joining bootstrap", TShape::Coding, alSeqDistPhylogeny, Request({ppInfer, ppNJ}, bootstrap)},
+      {"minimum evolution bootstrap", TShape::Coding, alSeqDistPhylogeny, Request({ppInfer, ppME}, bootstrap)},
+      {"UPGMA bootstrap", TShape::Coding, alSeqDistPhylogeny, Request({ppInfer, ppUPGMA}, bootstrap)},
+      {"interior-branch test", TShape::Coding, alSeqDistPhylogeny, RequestWithTree({ppOLSInteriorBranchTest})},
+      {"parsimony tree", TShape::Coding, alSeqParsimPhylogeny, Request({ppInfer, ppMP})},
+      {"parsimony bootstrap", TShape::Coding, alSeqParsimPhylogeny, Request({ppInfer, ppMP}, bootstrap)},
+      {"likelihood tree", TShape::SmallCoding, alSeqMLPhylogeny, Request({ppInfer, ppML}, JukesCantor)},
+      {"likelihood bootstrap", TShape::SmallCoding, alSeqMLPhylogeny,
+       Request({ppInfer, ppML}, With(JukesCantor, {{"Test of Phylogeny", "Standard Bootstrap (slow)"},
+                                                   {"Bootstrap Replicates", "20"}}))},
+      {"little bootstraps", TShape::SmallCoding, alSeqMLPhylogeny,
+       Request({ppInfer, ppML},
+               {{"Model/Method", "Jukes-Cantor model"}, {"Test of Phylogeny", "Little Bootstraps (fast)"}})},
+      {"model selection", TShape::Coding, alSeqMLPhylogeny, Request({ppModelSelML}, OneThread)},
+      {"Pruvex model selection", TShape::Coding, alSeqMLPhylogeny,
+       Request({ppModelSelML}, {{"Approach", "Pruvex (fast)"}})},
+      {"rates among sites", TShape::SmallCoding, alSeqMLPhylogeny, Request({ppEstRateBySite})},
+      {"ancestral states", TShape::Coding, alSeqMLPhylogeny, RequestWithTree({ppAncSeq, ppML}, JukesCantor)},
+      {"evolutionary probabilities", TShape::Coding, alSeqMLPhylogeny,
+       RequestWithTree({ppAncSeq, ppML, ppEpML}, JukesCantor)},
+      {"likelihood clock test", TShape::SmallCoding, alSeqMLPhylogeny, RequestWithTree({ppMLClock}, JukesCantor)},
+      {"likelihood branch lengths", TShape::Coding, alSeqMLPhylogeny,
+       RequestWithTree({ppAnalyzeUserTree, ppML}, JukesCantor)},
+      {"substitution pattern", TShape::Coding, alMCL, Request({ppSubPatternEstMCL})},
+      {"Tajima's neutrality test", TShape::Coding, alTajimaNeutralityTest, Request({ppTajimaNeutrality})},
+      {"Tajima's relative rate test", TShape::Coding, alTajimaClock, Request({ppTajimaRelativeRate})},
+      {"least-squares time tree", TShape::Coding, alSeqVelocronCC,
+       RequestWithTree({ppVelocronLS}, {{"Model/Method", "p-distance"}})},
+      {"likelihood time tree", TShape::Coding, alSeqMLVelocronCC, RequestWithTree({ppVelocronML}, JukesCantor)},
+      {"time tree from branch lengths", TShape::Coding, alPhylogenyBLens,
+       [](T& t) { t.RequestTimesFromBranchLengths(); }},
+      {"imputed bases", TShape::Coding, alSeqMLVIMP, [](T& t) { t.RequestImputedBases(); }},
+      {"site coverage", TShape::Coding, alSiteCoverage, RequestWithTree({ppSiteCoverage})},
+      {"IQ-TREE", TShape::Coding, alSeqIQTree, RequestWithTree({ppAnalyzeUserTree, ppMLIQTree})},
+      {"tumour clones", TShape::Coding, alTumivar,
+       [](T& t) {
+         t.InstallTumourWindow();
+         t.Request({ppInfer, ppMP, ppAncSeq, ppFindClones}, {}, false);
+       }},
+      {"Strell placement", TShape::Coding, alStrellSeq, [](T& t) { t.RequestStrellPlacement(); }},
   };
   return rows;
 }
 
-TEST_F(DataChangeWhileRunning, EachWorkerReadsTheSetItStartedOnWhateverTheDataBecome) {
-  std::mt19937 rng(20240104);
+TEST_P(DataChangeWhileRunning, TheWorkerReadsTheSetItStartedOnWhateverTheDataOrItsWindowBecome) {
+  const TWorkerLaunch& row = WorkerLaunches()[GetParam()];
+  std::mt19937 rng(20240104 + static_cast<uint32_t>(GetParam()));
   std::uniform_int_distribution<int> moment(0, 40);
-  for (const TWorkerLaunch& row : WorkerLaunches()) {
-    for (int rep = 0; rep < 6; ++rep) {
-      const bool close = rep % 2 == 1;
-      const int ms = moment(rng);
-      SCOPED_TRACE(std::string(row.Name) + (close ? ": data closed" : ": another file opened") + " after " +
-                   std::to_string(ms) + " ms");
-      OpenOwn(row.Amino, row.Large);
-      row.Start(*this);
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-      ChangeData(close);
-      ASSERT_TRUE(StopAndWaitForTheEnd())
-          << Recorder.Count() << " shown, messages " << ::testing::PrintToString(Messages()) << ", " << Views.size()
-          << " progress windows (" << ViewStates() << "), readers " << RunningSeqDataWorkers();
-      EXPECT_EQ(OtherTaxaShown(), std::vector<std::string>{});
-      // A stop, a refusal or a result; never a fault of the program.
-      for (const std::string& m : Messages()) EXPECT_EQ(m.find("Application Error"), std::string::npos) << m;
-      Dialogs.Clear();
-      Recorder.TextPages.clear();
-      Recorder.Captions.clear();
-      Recorder.Pages.clear();
-      Recorder.Matrices.clear();
-      Recorder.Trees.clear();
-      Views.clear();
-      FreeActiveSeqData();
+  for (const TChange change : {TChange::OtherFile, TChange::Closed, TChange::WindowClosed, TChange::OtherFile,
+                               TChange::Closed, TChange::WindowClosed}) {
+    const int ms = moment(rng);
+    SCOPED_TRACE(std::string(row.Name) + ": " + ChangeName(change) + " after " + std::to_string(ms) + " ms");
+    FWindow = {};
+    Reached.clear();
+    FThreadsBefore = TZOVAThread::LiveCount();
+    OpenOwn(row.Shape);
+    row.Start(*this);
+    if (row.Launcher) {
+      EXPECT_EQ(Reached, std::set<TAnalysisLauncher>{*row.Launcher})
+          << "the request reached " << Reached.size() << " launchers";
     }
+    // The row starts its worker, not a refusal.
+    EXPECT_TRUE(!Views.empty() || FWindow.Close || FWindow.Ended) << "nothing started";
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) MainThread.Pump();
+    Change(change);
+    ASSERT_TRUE(StopAndWaitForTheEnd()) << Recorder.Count() << " shown, messages "
+                                        << ::testing::PrintToString(Messages()) << ", " << Views.size()
+                                        << " progress windows (" << ViewStates() << "), readers "
+                                        << RunningSeqDataWorkers();
+    if (FWindow.Close && !FWindow.Closed) {
+      FWindow.Closed = true;
+      FWindow.Close();
+    }
+    EXPECT_EQ(FWindow.CallsAfterClose, 0) << "a completion reached the window after it had gone";
+    EXPECT_EQ(OtherTaxaShown(), std::vector<std::string>{});
+    // A stop, a refusal or a result; never a fault of the program.
+    for (const std::string& m : Messages()) EXPECT_EQ(m.find("Application Error"), std::string::npos) << m;
+    ClearShown();
+    SetTumivarHost(nullptr);
+    FreeActiveSeqData();
+    ASSERT_TRUE(WaitUntil([] { return RunningSeqDataWorkers() == 0; }, 60000 * SanitizerSlowdown));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, DataChangeWhileRunning, ::testing::Range<size_t>(0, WorkerLaunches().size()),
+                         [](const ::testing::TestParamInfo<size_t>& Info) {
+                           std::string name;
+                           for (const char c : std::string(WorkerLaunches()[Info.param].Name))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// The table covers every launcher the program installs: one a row's request
+// does not reach, and that is not listed as starting no worker over
+// sequence data, has been added without a row.
+TEST(DataChangeWorkerTable, EveryInstalledLauncherHasARow) {
+  InstallLaunchers();
+  std::set<TAnalysisLauncher> inRows;
+  for (const TWorkerLaunch& row : WorkerLaunches())
+    if (row.Launcher) inRows.insert(*row.Launcher);
+  for (size_t i = 0; i < EnumMemberCount<TAnalysisLauncher>; ++i) {
+    const auto launcher = static_cast<TAnalysisLauncher>(i);
+    if (!HasLauncher(launcher) || NotSequenceWorkers().count(launcher)) continue;
+    EXPECT_TRUE(inRows.count(launcher)) << LauncherName(launcher) << " has no row in WorkerLaunches()";
   }
 }
 
 // While a composition report runs, the explorer keeps drawing the site
-// attributes of the same set on the main thread: the report brought them up
-// to date at its launch and only reads them, so ThreadSanitizer reports no
-// write of the worker against these reads.
+// attributes of the same set on the main thread. The report's launch
+// brought them up to date, here, on the main thread, and the report only
+// reads them: none is due when the launch returns, and none changes while
+// the report runs (under ThreadSanitizer no write of the worker races with
+// these reads either).
 TEST_F(DataChangeWhileRunning, CompositionReportsLeaveTheAttributesTheExplorerDrawsAlone) {
   for (const TCompositionStat stat :
        {TCompositionStat::NucComposition, TCompositionStat::CodonUsage, TCompositionStat::PairFrequencies}) {
-    OpenOwn(false, true);
+    OpenOwn(TShape::LargeCoding);
+    ASSERT_TRUE(D_InputSeqData->GetJobsPending().Contains(svUpdateNucVar));  // due after the open
     Composition(stat);
-    int64_t marked = 0;
+    EXPECT_FALSE(D_InputSeqData->GetJobsPending().Contains(svUpdateNucVar));
+    EXPECT_FALSE(D_InputSeqData->GetJobsPending().Contains(svUpdateBasicCounts));
+    std::vector<TSiteAttr> atLaunch;
+    for (int32_t site = 0; site < D_InputSeqData->GetNoOfSites(); site += 7)
+      atLaunch.push_back(D_InputSeqData->GetSiteAttr(site));
+    int64_t changed = 0, reads = 0;
     ASSERT_TRUE(WaitUntil(
         [&] {
-          for (int32_t site = 0; site < D_InputSeqData->GetNoOfSites(); site += 7)
-            marked += D_InputSeqData->HasAttribute(site, zov1stBase) ? 1 : 0;
+          for (int32_t site = 0, i = 0; site < D_InputSeqData->GetNoOfSites(); site += 7, ++i, ++reads)
+            if (!(D_InputSeqData->GetSiteAttr(site) == atLaunch[static_cast<size_t>(i)])) ++changed;
           return RunningSeqDataWorkers() == 0 && Recorder.Count() > 0;
         },
         60000 * SanitizerSlowdown));
-    EXPECT_GE(marked, 0);  // read as the explorer reads them
-    Recorder.TextPages.clear();
-    Recorder.Matrices.clear();
-    Recorder.Pages.clear();
-    Views.clear();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(changed, 0) << "site attributes changed while the report ran";
+    ClearShown();
     FreeActiveSeqData();
   }
 }

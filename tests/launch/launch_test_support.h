@@ -56,6 +56,8 @@ struct TViewRecord {
   bool Gone = false;
   // Every percent the gauge showed, with the "Progress" row beside it.
   std::vector<std::pair<int32_t, std::string>> Percents;
+  // Told each percent as the window shows it (a test's user presses Stop).
+  std::function<void(int32_t Percent)> OnPercent;
 };
 
 class TRecordingView final : public IRuntimeProgressView {
@@ -83,6 +85,7 @@ class TRecordingView final : public IRuntimeProgressView {
   void SetNeedsTrayIcon(bool) override {}
   void ShowPercent(int32_t Percent) override {
     FRecord->Percents.emplace_back(Percent, FRecord->Owner ? FRecord->Owner->StatusValue("Progress") : std::string());
+    if (FRecord->OnPercent) FRecord->OnPercent(Percent);
   }
   void SetMarqueeMode(bool) override {}
   void SetUseTimer(bool) override {}

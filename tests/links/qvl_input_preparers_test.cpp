@@ -86,54 +86,54 @@ TEST(QvlInputPreparers, ExportedSegmentsAreListedAndARefusalNamesTheFolder) {
   }
 }
 
-// An Ophrix run exports the active data on its worker: closing the data
-// meanwhile waits for the export, and data closed before the launch are refused.
-TEST(QvlSeqDataHold, ClosingTheDataWaitsForTheRunsExportAndClosedDataAreRefused) {
+// An Ophrix run exports the active data on its worker from the share taken
+// at its launch: closing the data meanwhile frees nothing the export reads
+// and waits for nothing, and data closed or replaced before the launch are
+// refused.
+TEST(QvlSeqDataHold, TheRunsExportReadsItsShareAfterTheCloseAndClosedDataAreRefused) {
   SetActiveSeqData(std::make_unique<TD_InputSeqData>(true));
-  TD_InputSeqData* Data = D_InputSeqData;
-  std::atomic<bool> Entered{false}, CloseAsked{false}, Finished{false};
-  const uint64_t Serial = ActiveSeqDataSerial();
-  TQvlFastaExporter Export = HoldSeqDataForQvlExport(
-      Data, Serial, [&](TD_InputSeqData* Held, const std::string&, const TNewLineProc&) {
+  D_InputSeqData->SetNoOfSites(17);
+  const std::weak_ptr<TD_InputSeqData> opened = D_InputSeqData.Share();
+  std::atomic<bool> Entered{false}, Closed{false};
+  TQvlFastaExporter Export =
+      HoldSeqDataForQvlExport(opened, [&](TD_InputSeqData& Held, const std::string&, const TNewLineProc&) {
         Entered = true;
-        while (!CloseAsked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // Still reading after the close was asked for.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        const int32_t Sites = Held->GetNoOfSites();
-        const bool alive = Held == Data && Sites == Data->GetNoOfSites();
-        Finished = true;
-        return alive;
+        while (!Closed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Still reading after the data were closed.
+        return Held.GetNoOfSites() == 17;
       });
   EXPECT_EQ(RunningSeqDataWorkers(), 1);  // held from the launch, before the worker starts
   bool Result = false;
   std::thread Worker([&] { Result = Export("/unused", {}); });
   while (!Entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  CloseAsked = true;
   FreeActiveSeqData();
-  EXPECT_TRUE(Finished.load());
+  EXPECT_FALSE(opened.expired());  // the export's share keeps the set
+  Closed = true;
   Worker.join();
   EXPECT_TRUE(Result);
   EXPECT_EQ(RunningSeqDataWorkers(), 0);
   // Once run, the exporter holds nothing and reads nothing.
   EXPECT_FALSE(Export("/unused", {}));
+  EXPECT_TRUE(opened.expired());
   try {
-    HoldSeqDataForQvlExport(Data, Serial, {});
+    HoldSeqDataForQvlExport(opened, {});
     ADD_FAILURE() << "closed data were accepted";
   } catch (const EZovaError& E) {
     EXPECT_STREQ(E.what(), MsgQvlDataClosed);
   }
-  // A set opened since, even at the closed one's address, is not the one
-  // the settings window was opened for.
+  // A set opened since is not the one the settings window was opened for.
+  SetActiveSeqData(std::make_unique<TD_InputSeqData>(true));
+  const std::weak_ptr<TD_InputSeqData> later = D_InputSeqData.Share();
   SetActiveSeqData(std::make_unique<TD_InputSeqData>(true));
   try {
-    HoldSeqDataForQvlExport(D_InputSeqData, Serial, {});
-    ADD_FAILURE() << "a later data set was taken for the closed one";
+    HoldSeqDataForQvlExport(later, {});
+    ADD_FAILURE() << "a later data set was taken for the replaced one";
   } catch (const EZovaError& E) {
     EXPECT_STREQ(E.what(), MsgQvlDataClosed);
   }
   EXPECT_EQ(RunningSeqDataWorkers(), 0);
   // An exporter dropped unrun (a launch that failed later) lets the data go.
-  { TQvlFastaExporter Unrun = HoldSeqDataForQvlExport(D_InputSeqData, ActiveSeqDataSerial(), {}); }
+  { TQvlFastaExporter Unrun = HoldSeqDataForQvlExport(D_InputSeqData.Share(), {}); }
   EXPECT_EQ(RunningSeqDataWorkers(), 0);
   FreeActiveSeqData();
 }

@@ -26,17 +26,18 @@ int64_t CountMotifOccurrences(TD_InputSeqData& Data, const std::string& Motif, c
   return count;
 }
 
-TCountMotifsThread::TCountMotifsThread(TD_InputSeqData& Data, const std::string& AMotif)
-    : TZOVAThread(true), Motif(UpperCase(AMotif)), FData(Data) {}
+TCountMotifsThread::TCountMotifsThread(TSeqDataReader Data, const std::string& AMotif)
+    : TZOVAThread(true), Motif(UpperCase(AMotif)), FData(std::move(Data)) {}
 
 void TCountMotifsThread::Execute() {
   try {
-    Count = CountMotifOccurrences(FData, Motif, [this] { return Terminated(); });
-    IsSuccess = !Terminated();
+    if (FData) Count = CountMotifOccurrences(*FData, Motif, [this] { return Terminated(); });
+    IsSuccess = FData && !Terminated();
   } catch (const std::exception& e) {
     IsSuccess = false;
     Log().Add(UserErrorText(e));
   }
+  FData.Release();
 }
 
 }  // namespace zova

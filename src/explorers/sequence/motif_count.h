@@ -9,16 +9,18 @@
 // the sequence are skipped, sites excluded by the gene/domain choices end
 // the test). Overlapping occurrences all count.
 //
-// The worker only reads the data set; nothing may change the display order,
-// the selection, the translated view or the site choices while it runs (the
-// explorer waits for it before such edits). It stops early when asked to
-// (Terminate), so a closing window never leaves it reading freed data.
+// The worker only reads its share of the data set (data/seq_data_workers.h);
+// nothing may change the display order, the selection, the translated view
+// or the site choices while it runs (the explorer waits for it before such
+// edits). It stops early when asked to (Terminate), and lets the set go when
+// it ends.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "common/zova_thread.h"
+#include "data/seq_data_workers.h"
 
 namespace zova {
 
@@ -30,8 +32,9 @@ int64_t CountMotifOccurrences(TD_InputSeqData& Data, const std::string& Motif, c
 
 class TCountMotifsThread : public TZOVAThread {
  public:
-  // Suspended; Motif is stored upper-cased. The caller sets OnTerminate and starts it.
-  TCountMotifsThread(TD_InputSeqData& Data, const std::string& Motif);
+  // Suspended; Motif is stored upper-cased. The caller sets OnTerminate and
+  // starts it. An empty share counts nothing.
+  TCountMotifsThread(TSeqDataReader Data, const std::string& Motif);
 
   int64_t Count = 0;
   std::string Motif;
@@ -41,7 +44,7 @@ class TCountMotifsThread : public TZOVAThread {
   void Execute() override;
 
  private:
-  TD_InputSeqData& FData;
+  TSeqDataReader FData;
 };
 
 }  // namespace zova

@@ -64,10 +64,29 @@ TSeqExplorerCore::TSeqExplorerCore(TVS_SeqDataExplorer& View, ISeqExplorerHost* 
 
 TSeqExplorerCore::~TSeqExplorerCore() {
   FDestroying = true;
-  // A closing explorer stops its count rather than waiting for the whole of it.
+  // Edits put off for the data's readers do nothing now.
+  FAlive.reset();
+  // The workers the explorer owns stop rather than run to their ends.
+  FTipDateSearch.reset();
   if (FCountThread) FCountThread->Terminate();
   WaitForMotifCount();
   ClearGroupCountsList();
+}
+
+bool TSeqExplorerCore::EditNowOrLater(std::function<void()> Again) {
+  WaitForMotifCount();
+  TD_InputSeqData* d = Data();
+  if (!d || d->ReaderCount() == 0) return true;
+  if (FPutOffEdits++ == 0) FView.FStatusStrings.Set(1, MsgEditWaitsForReaders);
+  Changed();
+  d->WhenNoReaders([this, alive = std::weak_ptr<int>(FAlive), d, Again = std::move(Again)] {
+    if (alive.expired() || FDestroying) return;
+    if (--FPutOffEdits == 0) FView.FStatusStrings.Set(1, HighlightStatusText());
+    // Only for the set it was asked for (compared, not reached: it may be gone).
+    if (Data() == d && Again) Again();
+    Changed();
+  });
+  return false;
 }
 
 ISeqExplorerHost& TSeqExplorerCore::Host() const { return FHost ? *FHost : SilentSeqExplorerHost(); }
@@ -349,7 +368,7 @@ void TSeqExplorerCore::RebuildDisplayOrder() {
 void TSeqExplorerCore::ApplyUpdate() {
   TD_InputSeqData* d = Data();
   if (FDestroying || !d) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { ApplyUpdate(); })) return;
   struct TFinish {
     TD_InputSeqData* D;
     ~TFinish() { D->HideProgressDlg(); }
@@ -440,7 +459,7 @@ void TSeqExplorerCore::RelayFixedCols() {
 }
 
 void TSeqExplorerCore::ToggleShowOnlySelected() {
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { ToggleShowOnlySelected(); })) return;
   FView.DispSelTaxaItem = !FView.DispSelTaxaItem;
   FView.DispSelTaxaRestored = FView.DispSelTaxaItem;
   FActions.SetChecked("ActionShowOnlySelected", FView.DispSelTaxaItem);
@@ -496,7 +515,7 @@ void TSeqExplorerCore::ToggleGeneDomainBoundaries() {
 void TSeqExplorerCore::ToggleIndependentSites() {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetDomainMarks()) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { ToggleIndependentSites(); })) return;
   TAllSiteDomainMark& marks = *d->GetDomainMarks();
   marks.UseIndependentSites = !marks.UseIndependentSites;
   d->SiteChoiceChanged();

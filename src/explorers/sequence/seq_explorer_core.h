@@ -16,8 +16,11 @@
 // input boxes); windows this object cannot make (the Taxa/Groups and
 // genetic-code dialogs, progress windows, fonts) through ISeqExplorerHost.
 // Commands catch the errors they expect (bad input, a refused file) and show
-// them; others let errors through to the window's handler. User-interface thread only, except
-// the motif count, which runs on its own worker.
+// them; others let errors through to the window's handler. User-interface
+// thread only, except the motif count and the search for dates in the names,
+// which run on workers the explorer owns and stops when it goes. An edit of
+// the data asked for while workers read them is put off until they have
+// ended (EditNowOrLater, data/seq_data_workers.h).
 //
 // Definitions by topic:
 //   seq_explorer_core.cpp       creation, grid geometry, initialise, ApplyUpdate, toggles, status, enabling
@@ -80,6 +83,9 @@ inline constexpr char MsgPercentageOutOfRange[] = "The percentage must be a whol
 inline constexpr char MsgCountingMotifs[] = "Counting motifs...";
 inline constexpr char MsgTipDateParserNotInstalled[] =
     "Developer error: no search for dates in sequence names is installed";
+inline constexpr char MsgTipDateSearchRunning[] =
+    "A search for dates in the sequence names is still running. Wait for it, or press Stop in its progress window.";
+inline constexpr char MsgEditWaitsForReaders[] = "Waiting for the runs reading these data to end";
 
 // The windows the explorer needs but cannot make itself. Every member has a
 // default that shows nothing, so tests override only what they look at.
@@ -174,13 +180,24 @@ using TInputAsker = std::function<bool(const std::string& Caption, const std::st
 // dash), each within 1..Rows, first <= last; false for anything else.
 bool ParseRowRange(const std::string& Answer, int32_t Rows, int32_t& First, int32_t& Last);
 
-// Finds sampling dates in the taxon names with a date format and gives them
-// to the taxa, away from the user interface; Done runs on the user-interface
-// thread. The program installs the divergence-time subsystem's at start-up;
-// without one "Select Earliest in Each Group" stops, after the format is
-// asked, with MsgTipDateParserNotInstalled.
+// A search for sampling dates in taxon names, run away from the user
+// interface for the explorer, which owns it: freeing it stops the search
+// (and closes its progress window), and its Done never runs afterwards.
+class TAllOtuInfo;
+class ITipDateSearch {
+ public:
+  virtual ~ITipDateSearch() = default;
+  // After Done: gives each taxon of Taxa whose name was searched and gave a
+  // date that date (matched by name); nothing after a Stop or an error.
+  virtual void AssignTipDates(TAllOtuInfo& Taxa) const = 0;
+};
+// Starts the search over Names with a date format; Done runs on the
+// user-interface thread when it has ended. The program installs the
+// launchers' at start-up; without one "Select Earliest in Each Group" stops,
+// after the format is asked, with MsgTipDateParserNotInstalled.
 using TTipDatesDone = std::function<void(bool Cancelled, bool Success, const std::string& LogText)>;
-using TTipDateParser = std::function<void(const std::string& DateFormat, TTipDatesDone Done)>;
+using TTipDateParser = std::function<std::unique_ptr<ITipDateSearch>(
+    std::vector<std::string> Names, const std::string& DateFormat, TTipDatesDone Done)>;
 TTipDateParser SetTipDateParser(TTipDateParser Parser);
 
 // The group-source members the "Set Group Tag" items stand for (item i = member i).
@@ -208,6 +225,16 @@ class TSeqExplorerCore : public IColListOwner {
   // ---- The data ----
   // The active data set; null when no sequence data are open.
   TD_InputSeqData* Data() const;
+  // Whether the data may be edited now; the explorer's own motif count is
+  // stopped first. While workers read the data, false: Again then runs on
+  // the user-interface thread once they have ended (unless this explorer has
+  // gone or shows other data by then; it checks again), and the status bar
+  // says that the change waits.
+  bool EditNowOrLater(std::function<void()> Again);
+  // The edits put off and not yet run.
+  int32_t PutOffEdits() const { return FPutOffEdits; }
+  // Whether a search for dates in the names runs.
+  bool TipDateSearchRunning() const { return FTipDateSearch && !FTipDateSearchDone; }
   int32_t GetNumSeqs() const;
   int32_t GetNumSites() const;
   bool IsShowingAminoAcidData() const;
@@ -417,7 +444,7 @@ class TSeqExplorerCore : public IColListOwner {
   void UpdateMotifCountLabel(const std::string& Motif, int64_t Count);
   // True while a count reads the data set: taxa, groups and sites are not to be edited meanwhile.
   bool MotifCountRunning() const { return FMotifCountRunning; }
-  // Waits for a running count (window destruction, tests).
+  // Stops and waits for a running count (edits, window destruction, tests).
   void WaitForMotifCount();
 
   // ---- Groups (seq_explorer_groups.cpp) ----
@@ -543,6 +570,18 @@ class TSeqExplorerCore : public IColListOwner {
   bool FMotifCountRunning = false;
   // The running (or last) count; kept so that it can be waited for.
   std::unique_ptr<TCountMotifsThread> FCountThread;
+  // The running (or last) search for dates in the names.
+  std::unique_ptr<ITipDateSearch> FTipDateSearch;
+  bool FTipDateSearchDone = false;
+  struct TTipDateEnd {
+    bool Cancelled = false;
+    bool Success = false;
+    std::string LogText;
+  };
+  std::optional<TTipDateEnd> FTipDateEnd;
+  // Edits put off until the data's readers end; what they hold to see whether this explorer is still there.
+  int32_t FPutOffEdits = 0;
+  std::shared_ptr<int> FAlive = std::make_shared<int>(0);
   // Shortcuts lifted while the panel is open, to give back exactly.
   std::vector<std::pair<std::string, std::string>> FLiftedShortcuts;
 

@@ -85,7 +85,7 @@ std::vector<TSeqExplorerCore::TNameMenuItem> TSeqExplorerCore::NameMenuItems(TNa
 void TSeqExplorerCore::ChangeNameClick(TNameMenuKind Kind, const std::string& Caption, int32_t ARow) {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos()) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this, Kind, Caption, ARow] { ChangeNameClick(Kind, Caption, ARow); })) return;
   const std::string name = ReplaceAll(Caption, "&", "");
   if (Kind == TNameMenuKind::Group) {
     if (FView.FNameRangeStart < 1) return;
@@ -109,7 +109,7 @@ void TSeqExplorerCore::ChangeNameClick(TNameMenuKind Kind, const std::string& Ca
 void TSeqExplorerCore::AddGroup() {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos()) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { AddGroup(); })) return;
   std::string prompt = "Group Name (for selected taxa)";
   if (FView.FNameRangeStart == -1) {
     prompt = "Group Name";
@@ -176,7 +176,7 @@ void TSeqExplorerCore::AddPopulation() {
 void TSeqExplorerCore::EditGroups() {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos()) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { EditGroups(); })) return;
   Host().RefillTaxaGpsTree();
   int32_t index = GroupTagCheckedIndex();
   bool sourceChanged = false;
@@ -212,7 +212,7 @@ void TSeqExplorerCore::SetGroupItemClick(int32_t Index) {
   const auto& items = GroupTagItemNames();
   for (const char* name : items) FActions.SetChecked(name, false);
   if (d && d->GetOtuInfos() && Index >= 0 && Index < static_cast<int32_t>(items.size())) {
-    WaitForMotifCount();
+    if (!EditNowOrLater([this, Index] { SetGroupItemClick(Index); })) return;
     d->GetOtuInfos()->SetGroupSource(static_cast<TGroupTagIndex>(Index));
     FActions.SetChecked(items[static_cast<size_t>(Index)], true);
     UpdateFixedColWidth();

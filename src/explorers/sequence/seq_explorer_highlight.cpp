@@ -169,7 +169,7 @@ void TSeqExplorerCore::HighlightSitesClick(TSeqHighlightKind Sender, bool Reappl
 
 void TSeqExplorerCore::HighlightActionExecute(TSeqHighlightKind Kind) {
   if (Kind == TSeqHighlightKind::Labelled && FView.DispTranslated) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this, Kind] { HighlightActionExecute(Kind); })) return;
   HighlightSitesClick(Kind);
   if (IsClassKind(Kind)) FActions.SetChecked(HighlightActionName(Kind), FView.HighlightFlag(Kind));
   Changed();

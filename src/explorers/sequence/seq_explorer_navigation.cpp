@@ -135,7 +135,7 @@ void TSeqExplorerCore::NamesHeaderCheckClick() {
     Dialogs().MessageDlg(MsgSelectAllNotAvailable, TMsgDlgType::mtWarning, {mbOK}, 0);
     return;
   }
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { NamesHeaderCheckClick(); })) return;
   FView.FNamesHeaderCheckPressed = false;
   TAllOtuInfo& taxa = *d->GetOtuInfos();
   const bool allSelected = taxa.GetNoOfSelOtus() == taxa.GetNoOfOtus();
@@ -153,7 +153,7 @@ void TSeqExplorerCore::HeaderClick(int32_t ACol) {
   TCol* col = FColList.GetVisibleCol(ACol);
   if (!d || !col || !d->GetOtuInfos()) return;
   if (col->HeaderPressed) {
-    WaitForMotifCount();
+    if (!EditNowOrLater([this, ACol] { HeaderClick(ACol); })) return;
     col->SwapSort();
     TAllOtuInfo& taxa = *d->GetOtuInfos();
     const bool ascending = col->SortOrder == soAscending;
@@ -181,7 +181,7 @@ void TSeqExplorerCore::TaxonCheckClick(int32_t ARow) {
     Dialogs().MessageDlg(MsgCannotUnselectAll, TMsgDlgType::mtInformation, {mbOK}, 0);
     return;
   }
-  WaitForMotifCount();
+  if (!EditNowOrLater([this, ARow] { TaxonCheckClick(ARow); })) return;
   info->IsUsed = !info->IsUsed;
   taxa.IsDirty = true;
   HighlightSitesClick(TSeqHighlightKind::None);
@@ -234,7 +234,7 @@ void TSeqExplorerCore::HideFixedCol(int32_t ACol) {
 void TSeqExplorerCore::MoveRow(int32_t From, int32_t To) {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos() || From == To || From < 1 || To < 1 || From >= FRowCount || To >= FRowCount) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this, From, To] { MoveRow(From, To); })) return;
   d->UpdateSearchResults(From, To);
   const TLongintList* order = d->GetDispTaxaList();
   const int32_t fromIndex = order->Get(From - 1);

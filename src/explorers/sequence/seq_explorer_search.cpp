@@ -480,7 +480,7 @@ void TSeqExplorerCore::LaunchCountMotifsThread(const std::string& Motif) {
   WaitForMotifCount();
   FMotifCountText = MsgCountingMotifs;
   try {
-    FCountThread = std::make_unique<TCountMotifsThread>(*d, Motif);
+    FCountThread = std::make_unique<TCountMotifsThread>(TSeqDataReader(D_InputSeqData.Share()), Motif);
     TCountMotifsThread* thread = FCountThread.get();
     thread->OnTerminate = [this](TZOVAThread* Sender) {
       auto* t = static_cast<TCountMotifsThread*>(Sender);
@@ -513,8 +513,6 @@ void TSeqExplorerCore::CountMotifsDone(bool Success, int64_t Count, const std::s
 }
 
 void TSeqExplorerCore::WaitForMotifCount() {
-  // Exports and the grouping read the data set too.
-  WaitForSeqDataWorkers();
   if (!FCountThread) return;
   // The completion handler runs while this waits (it is served here).
   FCountThread->WaitFor();

@@ -5,8 +5,10 @@
 
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "common/string_list.h"
 #include "common/string_utils.h"
 #include "data/input_seq_data.h"
+#include "data/otu_info.h"
 #include "explorers/sequence/seq_explorer_core.h"
 #include "platform/dialogs.h"
 
@@ -38,9 +40,9 @@ void TSeqExplorerCore::AfterTaxaSelectionChanged() {
 void TSeqExplorerCore::UnselectSmallGroups() {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos()) return;
+  if (!EditNowOrLater([this] { UnselectSmallGroups(); })) return;
   const std::optional<int32_t> n = AskPositive("Group Size", "Minimum Number of Taxa");
   if (!n) return;
-  WaitForMotifCount();
   if (!FGroupCounts) ResetGroupCounts();
   for (const auto& info : d->GetOtuInfos()->Items()) {
     if (!info) continue;
@@ -54,7 +56,7 @@ void TSeqExplorerCore::UnselectSmallGroups() {
 void TSeqExplorerCore::UnselectUngrouped() {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos()) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { UnselectUngrouped(); })) return;
   TAllOtuInfo& taxa = *d->GetOtuInfos();
   for (const auto& info : taxa.Items())
     if (info && TrimView(info->GetGpName()).empty()) info->IsUsed = false;
@@ -65,9 +67,9 @@ void TSeqExplorerCore::UnselectUngrouped() {
 void TSeqExplorerCore::SelectLargestGroups() {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos()) return;
+  if (!EditNowOrLater([this] { SelectLargestGroups(); })) return;
   const std::optional<int32_t> n = AskPositive("Number of Groups", "Maximum Number of Groups");
   if (!n) return;
-  WaitForMotifCount();
   try {
     const std::unique_ptr<THashList<TGroupCount>> kept = d->GetLargestGroups(*n);
     for (const auto& info : d->GetOtuInfos()->Items()) {
@@ -85,7 +87,7 @@ void TSeqExplorerCore::SelectLargestGroups() {
 void TSeqExplorerCore::SelectOneFromEachGroup() {
   TD_InputSeqData* d = Data();
   if (!d) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { SelectOneFromEachGroup(); })) return;
   d->SelectFirstInEachGroup();
   AfterTaxaSelectionChanged();
 }
@@ -97,6 +99,10 @@ void TSeqExplorerCore::SelectEarliestDatedSeqInEachGroup() {
     SelectEarliestDatedSequenceInEachGroup();
     return;
   }
+  if (TipDateSearchRunning()) {
+    Dialogs().MessageDlg(MsgTipDateSearchRunning, TMsgDlgType::mtInformation, {mbOK}, 0);
+    return;
+  }
   std::string format = "yyyymmdd";
   if (!Ask("ZOVA can try to find date information in sequence names", "Please provide the date format for timestamps",
            format))
@@ -106,29 +112,58 @@ void TSeqExplorerCore::SelectEarliestDatedSeqInEachGroup() {
     Dialogs().MessageDlg(MsgTipDateParserNotInstalled, TMsgDlgType::mtError, {mbOK}, 0);
     return;
   }
-  WaitForMotifCount();
-  parser(format, [this](bool Cancelled, bool Success, const std::string& LogText) {
+  // The names are taken now; the search reads nothing else of the data.
+  std::vector<std::string> names;
+  if (const std::unique_ptr<TStringList> list = d->GetTaxaNamesList())
+    for (int32_t i = 0; i < list->Count(); ++i) names.push_back(list->Get(i));
+  FTipDateSearch.reset();
+  FTipDateSearchDone = false;
+  FTipDateEnd.reset();
+  FTipDateSearch = parser(std::move(names), format, [this](bool Cancelled, bool Success, const std::string& LogText) {
+    FTipDateSearchDone = true;
+    // A search that ends before it is handed over is finished below.
+    if (!FTipDateSearch) {
+      FTipDateEnd = TTipDateEnd{Cancelled, Success, LogText};
+      return;
+    }
     ParseTipDatesDone(Cancelled, Success, LogText);
   });
+  if (FTipDateEnd) {
+    const TTipDateEnd end = *FTipDateEnd;
+    FTipDateEnd.reset();
+    // Its last step; the explorer may have gone in its messages.
+    ParseTipDatesDone(end.Cancelled, end.Success, end.LogText);
+    return;
+  }
+  Changed();
 }
 
 void TSeqExplorerCore::ParseTipDatesDone(bool Cancelled, bool Success, const std::string& LogText) {
   if (FDestroying) return;
+  // Giving the dates is an edit of the data.
+  if (!EditNowOrLater([this, Cancelled, Success, LogText] { ParseTipDatesDone(Cancelled, Success, LogText); })) return;
+  TD_InputSeqData* d = Data();
+  // The explorer may go with its data while a message is open.
+  const std::weak_ptr<int> alive = FAlive;
   if (Cancelled) {
     Dialogs().MessageDlg("Timestamp search in sequence names aborted", TMsgDlgType::mtInformation, {mbOK}, 0);
-  } else {
-    if (!Success)
-      Dialogs().MessageDlg("Searching for timestamps in sequence names returned the following messsage: " + LogText,
-                           TMsgDlgType::mtWarning, {mbOK}, 0);
-    SelectEarliestDatedSequenceInEachGroup();
+    if (!alive.expired()) Changed();
+    return;
   }
+  if (d && d->GetOtuInfos() && FTipDateSearch) FTipDateSearch->AssignTipDates(*d->GetOtuInfos());
+  if (!Success) {
+    Dialogs().MessageDlg("Searching for timestamps in sequence names returned the following messsage: " + LogText,
+                         TMsgDlgType::mtWarning, {mbOK}, 0);
+    if (alive.expired()) return;
+  }
+  SelectEarliestDatedSequenceInEachGroup();
   Changed();
 }
 
 void TSeqExplorerCore::SelectEarliestDatedSequenceInEachGroup() {
   TD_InputSeqData* d = Data();
   if (!d) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { SelectEarliestDatedSequenceInEachGroup(); })) return;
   try {
     const std::unique_ptr<THashList<TOtuInfoList>> groups = d->GetGroupsSortedByTime();
     for (int32_t g = 0; g < groups->Count(); ++g) {
@@ -165,7 +200,7 @@ void TSeqExplorerCore::SetSortItemChecked(const std::string& ItemName) {
 void TSeqExplorerCore::SortSequences(const std::string& ItemName) {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos()) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this, ItemName] { SortSequences(ItemName); })) return;
   TAllOtuInfo& taxa = *d->GetOtuInfos();
   SetSortItemChecked({});
   if (ItemName == "DispSortBySeqNameItem")
@@ -185,21 +220,21 @@ void TSeqExplorerCore::SortSequences(const std::string& ItemName) {
 
 void TSeqExplorerCore::SortByNameAsc() {
   if (!Data() || !Data()->GetOtuInfos()) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { SortByNameAsc(); })) return;
   Data()->GetOtuInfos()->SortByTaxaNameAsc();
   AfterSort();
 }
 
 void TSeqExplorerCore::SortByNameDesc() {
   if (!Data() || !Data()->GetOtuInfos()) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { SortByNameDesc(); })) return;
   Data()->GetOtuInfos()->SortByTaxaNameDes();
   AfterSort();
 }
 
 void TSeqExplorerCore::SortBySimilarityToFirstSequence() {
   if (!Data() || !Data()->GetOtuInfos()) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { SortBySimilarityToFirstSequence(); })) return;
   TAllOtuInfo& taxa = *Data()->GetOtuInfos();
   taxa.CountDifferencesFromFirstVisibleSequence();
   taxa.SortBySimilarityToFirstOtu();
@@ -208,14 +243,14 @@ void TSeqExplorerCore::SortBySimilarityToFirstSequence() {
 
 void TSeqExplorerCore::SortByTaxaGpsDlg() {
   if (!Data() || !Data()->GetOtuInfos()) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { SortByTaxaGpsDlg(); })) return;
   Data()->GetOtuInfos()->SortByTaxaGpsDlg();
   AfterSort();
 }
 
 void TSeqExplorerCore::RestoreInputOrder() {
   if (!Data() || !Data()->GetOtuInfos()) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { RestoreInputOrder(); })) return;
   Data()->GetOtuInfos()->SortByInputOrder();
   AfterSort();
 }
@@ -223,7 +258,7 @@ void TSeqExplorerCore::RestoreInputOrder() {
 void TSeqExplorerCore::MoveToTop(int32_t ARow) {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos() || ARow < 1 || ARow > d->GetNoOfTaxa() || ARow >= FRowCount) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this, ARow] { MoveToTop(ARow); })) return;
   d->GetOtuInfos()->Move(d->GetDispTaxaList()->Get(ARow - 1), 0);
   AfterSort();
 }
@@ -231,7 +266,7 @@ void TSeqExplorerCore::MoveToTop(int32_t ARow) {
 void TSeqExplorerCore::MoveToBottom(int32_t ARow) {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos() || ARow < 1 || ARow > d->GetNoOfTaxa() || ARow >= FRowCount) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this, ARow] { MoveToBottom(ARow); })) return;
   d->GetOtuInfos()->Move(d->GetDispTaxaList()->Get(ARow - 1), d->GetOtuInfos()->GetNoOfOtus() - 1);
   AfterSort();
 }

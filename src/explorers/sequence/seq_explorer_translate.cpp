@@ -29,7 +29,7 @@ int32_t TSeqExplorerCore::AminoSiteForNucSite(const TD_InputSeqData& Data, int32
 void TSeqExplorerCore::Translate() {
   TD_InputSeqData* d = Data();
   if (!d) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { Translate(); })) return;
   d->ClearComputedStatsCache();
   const bool checked = !FActions.Checked("ActionTranslate");
   FActions.SetChecked("ActionTranslate", checked);
@@ -96,7 +96,7 @@ void TSeqExplorerCore::Translate() {
 void TSeqExplorerCore::UpdateCodeTable() {
   TD_InputSeqData* d = Data();
   if (!d) return;
-  WaitForMotifCount();
+  if (!EditNowOrLater([this] { UpdateCodeTable(); })) return;
   d->SetCodeTable(d->GetCodeTable());
   d->AddJobsPending(TToJobsPending{svUpdateDegeneracy, svUpdateAASeq});
   FView.CurAttrDisp = zovNone;

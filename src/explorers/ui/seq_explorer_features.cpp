@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,6 +116,7 @@ TSeqExplorerFeatures::TSeqExplorerFeatures(TV_SeqDataExplorer& Window, QVBoxLayo
 TSeqExplorerFeatures::~TSeqExplorerFeatures() {
   // The window goes: the workers stop and end without their completion messages.
   if (FExportThread) FExportThread->Cancel();
+  if (FAlleleThread) FAlleleThread->Cancel();
   for (TZOVAThread* thread :
        {static_cast<TZOVAThread*>(FExportThread.get()), static_cast<TZOVAThread*>(FAlleleThread.get())})
     if (thread) thread->WaitFor();
@@ -263,7 +265,8 @@ void TSeqExplorerFeatures::LaunchDataExportThread(std::unique_ptr<TSeqExportOpti
     return;
   }
   FExportResults.Clear();
-  FExportThread = std::make_unique<TExportSeqDataThread>(D_InputSeqData, std::move(Options), FileName, &FExportResults);
+  FExportThread = std::make_unique<TExportSeqDataThread>(TSeqDataReader::OfActiveSet(), std::move(Options), FileName,
+                                                         &FExportResults);
   FExportProgress = ShownProgress("Exporting Sequence Data...");
   IRuntimeProgress* progress = FExportProgress.get();
   FExportThread->CheckCancel = [progress](int32_t Percent) { return progress->ProgressCheckCancel(Percent); };
@@ -330,6 +333,14 @@ void TSeqExplorerFeatures::ExportNames() {
 void TSeqExplorerFeatures::DeveloperAction() {
   TD_InputSeqData* d = D_InputSeqData;
   if (!d) return;
+  // The files narrow the set's own gene and domain choices while they are
+  // written: no other worker may read the set meanwhile.
+  if (d->ReaderCount() > 0) {
+    d->WhenNoReaders([self = QPointer<TSeqExplorerFeatures>(this), d] {
+      if (self && D_InputSeqData == d) self->DeveloperAction();
+    });
+    return;
+  }
   TFormProperties props("TV_SeqDataExplorer");
   const std::string folder =
       props.Value(QStringLiteral("DeveloperFolder"), QString::fromStdString(GetTemp() + "zova-domains"))
@@ -341,7 +352,8 @@ void TSeqExplorerFeatures::DeveloperAction() {
     Dialogs().ShowMessage(std::string(MsgErrorExportingDomains) + "cannot make the folder " + folder);
     return;
   }
-  ExportActiveDomainsToFastaFiles(d, folder, [](const std::string& Line) { WriteToDevConsole(Line); });
+  ExportActiveDomainsToFastaFiles(D_InputSeqData.Share(), folder,
+                                  [](const std::string& Line) { WriteToDevConsole(Line); });
 }
 
 // ---- Statistics ----
@@ -592,9 +604,13 @@ void TSeqExplorerFeatures::GroupSeqsByIdentity() {
       throw EZovaError(refusal);
     FAlleleProgress = ShownProgress("Computing allele frequencies...");
     FAlleleProgress->HideAnalysisOptions();
-    FAlleleThread = std::make_unique<TAlleleFreqsThread>(d, FAlleleProgress.get(), choices.FirstSequenceIsReference,
-                                                         choices.UseRefSeqInFrequencyCalculation,
-                                                         choices.MinCutoff / 100, choices.MaxCutoff / 100);
+    FAlleleThread = std::make_unique<TAlleleFreqsThread>(
+        TSeqDataReader::OfActiveSet(), FAlleleProgress.get(), choices.FirstSequenceIsReference,
+        choices.UseRefSeqInFrequencyCalculation, choices.MinCutoff / 100, choices.MaxCutoff / 100);
+    // The comparison sites are the run's until it ends.
+    FWindow.Core().Actions().SetEnabled("ActionLabelSitesUsedForGrouping", false);
+    FWindow.Core().Actions().SetEnabled("ActionAddDomainsForGroupIdentitySites", false);
+    FWindow.SyncFromCore();
     FAlleleThread->OnTerminate = [this](TZOVAThread*) {
       QMetaObject::invokeMethod(
           this, [this] { AlleleFreqSearchDone(); }, Qt::QueuedConnection);
@@ -609,22 +625,34 @@ void TSeqExplorerFeatures::GroupSeqsByIdentity() {
 void TSeqExplorerFeatures::AlleleFreqSearchDone() {
   if (!FAlleleThread) return;
   FAlleleThread->WaitFor();
-  std::unique_ptr<TAlleleFreqsThread> thread = std::move(FAlleleThread);
+  std::shared_ptr<TAlleleFreqsThread> thread(FAlleleThread.release());
   if (FAlleleProgress) FAlleleProgress->Close();
   FAlleleProgress.reset();
+  ShowGrouping(std::move(thread));
+}
+
+void TSeqExplorerFeatures::ShowGrouping(std::shared_ptr<TAlleleFreqsThread> Thread) {
   TD_InputSeqData* d = D_InputSeqData;
-  if (thread->IsSuccess) {
+  // The group names are an edit of the data: the other readers end first.
+  if (d && Thread->IsSuccess && d->ReaderCount() > 0) {
+    d->WhenNoReaders([self = QPointer<TSeqExplorerFeatures>(this), Thread] {
+      if (self) self->ShowGrouping(Thread);
+    });
+    return;
+  }
+  if (Thread->IsSuccess) {
+    if (d) Thread->InstallGroupNames(*d);
     if (d && d->GetOtuInfos()) d->GetOtuInfos()->IsDirty = true;
     FWindow.ApplyUpdate();
     if (d && d->GetOtuInfos()) d->GetOtuInfos()->IsDirty = false;
     FWindow.Core().ResetGroupCounts();
     if (!FWindow.Core().Actions().Checked("ActionDispGroupNames")) FWindow.RunAction("ActionDispGroupNames");
-    if (Dialogs().MessageDlg(GroupingReportQuestion(thread->NumGroups), TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0,
+    if (Dialogs().MessageDlg(GroupingReportQuestion(Thread->NumGroups), TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0,
                              "View Report?") == mrYes &&
-        thread->Report)
-      ShowLines(*thread->Report, "Allele Frequencies");
+        Thread->Report)
+      ShowLines(*Thread->Report, "Allele Frequencies");
   } else {
-    Dialogs().ShowMessage("Operation failed: " + thread->GetLogText());
+    Dialogs().ShowMessage("Operation failed: " + Thread->GetLogText());
   }
   const bool sites = d && d->NumAlleleComparisonSitesUsed() > 0;
   FWindow.Core().Actions().SetEnabled("ActionLabelSitesUsedForGrouping", sites);

@@ -118,6 +118,8 @@ class TSeqExplorerFeatures : public QObject {
   bool AskUntranslate();
   void DataExportThreadDone();
   void AlleleFreqSearchDone();
+  // The grouping's result installed and reported (once no other worker reads the data).
+  void ShowGrouping(std::shared_ptr<TAlleleFreqsThread> Thread);
   void LiftLabelKeys(bool Lift);
   void AfterGenesDomainsChanged();
 

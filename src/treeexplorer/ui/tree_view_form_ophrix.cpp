@@ -65,12 +65,12 @@ bool OphrixDataIsProtein(const TAnalysisInfo& Info) {
 // a data set of its own (never the one open now).
 bool ExportOphrixSegments(const TOphrixAlignment& Alignment, int32_t Length, const std::string& Folder,
                           const TNewLineProc& Line) {
-  std::unique_ptr<TD_InputSeqData> data = TD_InputSeqData::CreateWithoutGUI();
+  std::shared_ptr<TD_InputSeqData> data = TD_InputSeqData::CreateWithoutGUI();
   data->SetIsNuc(!Alignment.Protein);
   data->SetIsAmino(Alignment.Protein);
   for (const auto& [name, seq] : Alignment.Taxa) data->AddTaxon(name, seq);
   data->Initialize();
-  return ExportDataInSegmentsToFastaFiles(data.get(), Folder, Length, Line);
+  return ExportDataInSegmentsToFastaFiles(std::move(data), Folder, Length, Line);
 }
 
 // The facts of the window's own data and the writers of its FASTA files;
