@@ -300,6 +300,11 @@ void PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow) {
   if (placed.Owner.topLeft() != owner.topLeft()) Owner.move(placed.Owner.topLeft());
   if (placed.Window.width() < size.width()) Window.resize(placed.Window.width() - decoration.width(), Window.height());
   Window.move(placed.Window.topLeft());
+  // Placed before its first show, it is not cascaded then from the last
+  // window of its kind (help opened beside a dialog while a result page was
+  // shown went over that page, and over the dialog's buttons).
+  if (!Window.property(PlacementOrderProperty).isValid())
+    Window.setProperty(PlacementOrderProperty, NextPlacementOrder());
 }
 
 namespace {

@@ -440,7 +440,7 @@ void TDiviZezoWizard::UpdateOutgroupInfo(const TStringList& Taxa) {
 }
 
 TTtProcessStep TDiviZezoWizard::StepAfterOutgroup() const {
-  if (FAnalysisType == ttaEP) return ttpsLaunchAnalysis;
+  if (FAnalysisType == ttaEP) return FOptionsChosen ? ttpsLaunchAnalysis : ttpsDoSettings;
   if (FAnalysisType == ttaRatelink) return ttpsDoSettings;
   return ttpsDoCalibrations;
 }
@@ -644,6 +644,7 @@ bool TDiviZezoWizard::GetAnalysisPreferences() {
     info.MyTreePack->TreeFile = treeFile;
   }
   if (FAnalysisType == ttaEP) {
+    FOptionsChosen = true;
     std::string problem;
     if (info.KeepUserTreeTimes) {
       UpdateView(ttpsDisableOutgroup);
@@ -666,6 +667,7 @@ bool TDiviZezoWizard::GetAnalysisPreferences() {
 void TDiviZezoWizard::Reset(TTtProcessStep Step) {
   if (FCalibrationStepOpen) FHost.CloseCalibrationEditor();
   FCalibrationStepOpen = false;
+  FOptionsChosen = false;
   FreeAnalysisInfo();
   if (Step == ttpsLoadTree && (D_InputSeqData || FWizardMode != ttwmSeqData)) InitAnalysisInfo();
   FCalibrationTimes->Clear();

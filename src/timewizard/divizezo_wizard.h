@@ -200,6 +200,9 @@ class TDiviZezoWizard {
   std::unique_ptr<TProcessPack> FProcessPack;
   std::unique_ptr<TCalibrations> FCalibrationTimes;
   bool FCalibrationStepOpen = false;
+  // EP's options were chosen: its outgroup, live already at the options
+  // step, then leads to the launch rather than past the options.
+  bool FOptionsChosen = false;
   TTtProcessStep FStep = ttpsLoadTree;
   // Holds the file of a Tree Explorer's tree while the run may read it.
   TPrivateFolder FShownTreeFolder;

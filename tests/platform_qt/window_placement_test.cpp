@@ -233,6 +233,35 @@ TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMain
   EXPECT_EQ(popup.pos(), QPoint(area.right() - 10, area.top()));
 }
 
+// A window placed beside its owner before its first show opens there: the
+// cascade from the last shown window of its kind used to put it back over
+// the owner (help asked from a dialog while a result page was shown).
+TEST_F(WindowPlacementTest, AWindowPlacedBesideItsOwnerOpensThereNotInTheCascade) {
+  const QRect area = Area();
+  QMainWindow main;
+  main.setGeometry(area.left(), area.top(), area.width() / 2, area.height() / 4);
+  FPlacement = InstallWindowPlacement(*qApp, &main);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+  QWidget earlier(nullptr, Qt::Window);  // a window of the kind shown before
+  earlier.setGeometry(area.left() + 40, area.top() + area.height() / 3, area.width() / 3, area.height() / 3);
+  earlier.show();
+  QDialog owner;
+  owner.setGeometry(area.left() + 20, area.top() + area.height() / 2, area.width() / 4, area.height() / 4);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+
+  QWidget beside(nullptr, Qt::Window);
+  beside.resize(area.width() / 3, area.height() / 3);
+  PlaceBeside(beside, owner);
+  const QPoint placed = beside.pos();
+  beside.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&beside));
+  EXPECT_EQ(beside.pos(), placed);
+  EXPECT_FALSE(beside.frameGeometry().intersects(owner.frameGeometry()));
+}
+
 }  // namespace
 }  // namespace zova
 

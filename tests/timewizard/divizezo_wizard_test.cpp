@@ -439,6 +439,29 @@ TEST_F(Wizard, AnEPRunSetsItsOptionsThenItsOutgroupAndShowsItsProbabilities) {
 namespace zova {
 namespace {
 
+// EP's outgroup is live at its options step already: given first, it leads
+// to the options, not to an Execute that fails for want of the focal
+// sequence they choose; the options then go straight to the launch.
+TEST_F(Wizard, AnEPOutgroupGivenBeforeTheOptionsLeadsToTheOptions) {
+  auto w = Make(dtdoEpML, ttwmSeqData, ttaEP, ppEpML);
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(w->LoadTree());
+  ASSERT_EQ(Steps.back(), ttpsDoSettings);
+  ASSERT_TRUE(w->SetOutgroupViaTaxaGpsDlg());
+  EXPECT_EQ(Steps.back(), ttpsDoSettings);
+  EXPECT_FALSE(WizardStepViewOf(Steps.back(), ttaEP, true).Live[static_cast<size_t>(TWizardCommand::LaunchAnalysis)]);
+  Options();
+  ASSERT_TRUE(w->GetAnalysisPreferences());
+  EXPECT_EQ(Steps.back(), ttpsLaunchAnalysis);
+  // Starting over, the options are to be chosen again.
+  w->Reset(ttpsLoadTree);
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(w->LoadTree());
+  ASSERT_TRUE(w->SetOutgroupViaTaxaGpsDlg());
+  EXPECT_EQ(Steps.back(), ttpsDoSettings);
+  for (TOtuInfo* t : TScriptHost::Taxa()) t->IsOutgroupMember = false;
+}
+
 // The outgroup the data already hold stands after the options: Execute is
 // live at once, and the outgroup may still be changed.
 TEST_F(Wizard, AnEPRunOnDataWithAnOutgroupGoesFromItsOptionsToTheLaunch) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,6 +188,82 @@ TEST(FileDispatch, PhylipAlignmentsAreReadAsDataAndPhyTreesStayTrees) {
   }
   // A file that is gone keeps the route of its extension.
   EXPECT_EQ(OpenFileRouteOf(dir / "gone.phy", ".phy"), TOpenFileRoute::Newick);
+}
+
+// The paragraph of Page that begins with Start, as text, in its clauses.
+std::vector<std::string> PageClauses(const std::string& Page, const std::string& Start) {
+  std::ifstream in(std::string(ZOVA_MANUAL_DIR) + "/" + Page, std::ios::binary);
+  std::ostringstream page;
+  page << in.rdbuf();
+  std::string text = page.str();
+  const size_t from = text.find(Start);
+  if (from == std::string::npos) return {};
+  text = std::regex_replace(text.substr(from, text.find("</p>", from) - from), std::regex("<[^>]*>"), "");
+  std::vector<std::string> clauses;
+  std::stringstream split(std::regex_replace(text, std::regex("\\. "), ";"));
+  for (std::string c; std::getline(split, c, ';');) clauses.push_back(c);
+  return clauses;
+}
+
+// The open command's pages tell the user where each kind of file goes: each
+// says what the dispatcher does with a file of that kind, and names no kind
+// in a place the file does not go (a PHYLIP alignment is read as data, not
+// shown in the text editor; a Staden trace gets the text-editor question).
+TEST(FileDispatch, OpenPagesSayWhereEachKindOfFileGoes) {
+  const auto placeOf = [](TOpenFileRoute Route) -> std::string {
+    switch (Route) {
+      case TOpenFileRoute::Data:
+        return "active data";
+      case TOpenFileRoute::Newick:
+        return "Tree Explorer";
+      case TOpenFileRoute::TextEditor:
+        return "text editor";
+      case TOpenFileRoute::Trace:
+        return "trace viewer";
+      default:
+        return {};  // asked about, or by a question of its own: not in a list
+    }
+  };
+  const struct {
+    const char* Named;  // as the page names the kind
+    const char* File;
+    const char* Text;
+  } cases[] = {
+      {"\\.zov\\b", "a.zov", ""},
+      {"\\bNEXUS\\b", "a.nex", "#NEXUS\n"},
+      {"\\bPHYLIP\\b", "a.phylip", "2 4\nA ACGT\nB ACGA\n"},
+      {"\\bNewick\\b", "t.nwk", "((A,B),C);\n"},
+      {"\\bCLUSTAL\\b", "a.aln", "CLUSTAL W\n"},
+      {"\\bGCG\\b", "a.gcg", ""},
+      {"\\bPIR\\b", "a.pir", ""},
+      {"\\bNBRF\\b", "a.nbrf", ""},
+      {"\\bMSF\\b", "a.msf", ""},
+      {"\\bIG\\b", "a.ig", ""},
+      {"\\.ab1\\b", "a.ab1", ""},
+      {"\\.abi\\b", "a.abi", ""},
+      {"\\.scf\\b", "a.scf", ""},
+  };
+  const test::TTempDir dir;
+  for (const auto& [pageName, start] : {std::pair{"Open_a_Data_File.htm", "opens a file where it belongs"},
+                                        std::pair{"First_Time_User.htm", "Start by opening a data file"}})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(pageName);
+      const std::vector<std::string> clauses = PageClauses(pageName, start);
+      ASSERT_FALSE(clauses.empty());
+      SCOPED_TRACE(c.File);
+      const std::string path = dir / c.File;
+      std::ofstream(path, std::ios::binary) << c.Text;
+      const std::string place = placeOf(OpenFileRouteOf(path, path.substr(path.rfind('.'))));
+      std::vector<std::string> naming;
+      for (const std::string& clause : clauses)
+        if (std::regex_search(clause, std::regex(c.Named))) naming.push_back(clause);
+      if (place.empty()) {
+        EXPECT_TRUE(naming.empty()) << naming.front();
+        continue;
+      }
+      ASSERT_EQ(naming.size(), 1u);
+      EXPECT_NE(naming.front().find(place), std::string::npos) << naming.front();
+    }
 }
 
 }  // namespace
