@@ -165,7 +165,7 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   // completion callback of its workflow element.
   void SetMyProcessPack(TProcessPack* Pack);
   TProcessPack* GetMyProcessPack() const { return MyProcessPack; }
-  // Called by the request when it goes away; raises "Unexpected sender in
+  // Unlinks the request Sender; raises "Unexpected sender in
   // ProcessPackFreedNotify" for another sender while a request is linked.
   void ProcessPackFreedNotify(TProcessPack& Sender);
   // Links the progress window (not owned) and hands it the request's
@@ -625,8 +625,15 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   std::unique_ptr<IRuntimeProgress> FOwnedARP;
 
  private:
+  friend class TProcessPack;
   void LinkPack(TProcessPack* Pack);
   void UnlinkPack();
+  // The request Sender is going away: called by it under its links' lock.
+  void ForgetProcessPack(TProcessPack& Sender);
+  // The links of the request MyProcessPack, shared with it: they outlive
+  // the request, so a descriptor released on a worker thread can unlink
+  // itself while the request goes away on the main thread.
+  std::shared_ptr<TPackLinks> FPackLinks;
   std::unique_ptr<TGroupInfo> FGroupInfo;
   std::unique_ptr<TGeneDupsInfo> FGeneDupsInfo;
   // Characters per sequence of the data set the used taxa were copied from.
