@@ -310,6 +310,7 @@ void TAnalysisInfo::Assign(const TAnalysisInfo& Source) {
   FMyBootReps = Source.FMyBootReps;
   NoOfReps = Source.NoOfReps;
   ValidReps = Source.ValidReps;
+  BootRepsAskedBeforeStop = Source.BootRepsAskedBeforeStop;
   UserTreeFile = Source.UserTreeFile;
   MyUserNewickTree = Source.MyUserNewickTree;
   GlobalClockType = Source.GlobalClockType;

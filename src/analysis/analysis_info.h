@@ -286,6 +286,11 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   int32_t NumStartingMpTrees = 1;
   int32_t NoOfReps = 0;
   int32_t ValidReps = 0;
+  // The bootstrap replicates asked for, when the user stopped the run before
+  // they were all done (its supports then stand on ValidReps of them, and the
+  // window and caption say so); -1 for a stopped run whose count was
+  // adaptive; 0 for a run that was not stopped. Sessions keep it.
+  int32_t BootRepsAskedBeforeStop = 0;
   // The distance computer of the run; Owned: freed with the descriptor.
   void SetMyDistComputer(IAnalysisEngine* Computer, bool Owned);
   IAnalysisEngine* GetMyDistComputer() const { return FDistComputer; }

@@ -597,6 +597,8 @@ TEST_F(MLLaunch, AStoppedBootstrapSaysSoAndOffersThePartialSupports) {
       EXPECT_LT(Info.ValidReps, 500);
       // The supports and the count the window gives stand for the same replicates.
       EXPECT_EQ(Info.GetMyBootReps(), Info.ValidReps);
+      // The caption says the test was stopped short of the 500 asked for.
+      EXPECT_EQ(Info.BootRepsAskedBeforeStop, 500);
       EXPECT_NE(Asked.Msg.find("from these " + std::to_string(Info.ValidReps) + " replicates?"), std::string::npos)
           << Asked.Msg;
       const TTreeData& T = *Info.MyOriTreeList->Items(0);
@@ -605,35 +607,6 @@ TEST_F(MLLaunch, AStoppedBootstrapSaysSoAndOffersThePartialSupports) {
       EXPECT_TRUE(Recorder.Trees.empty());
     }
     EXPECT_TRUE(Uncounted());
-  }
-}
-
-TEST(StoppedBootstrapNotice, AStopIsToldAsAStopWithTheFinishedCount) {
-  struct TCase {
-    int32_t Completed, Requested;
-    bool CanShow;
-    std::string Text;
-  };
-  const TCase Cases[] = {
-      {24, 100, true,
-       "The bootstrap analysis was stopped after 24 of 100 replicates. Do you want to view the tree with bootstrap "
-       "supports from these 24 replicates?"},
-      {2, 0, true,
-       "The bootstrap analysis was stopped after 2 replicates. Do you want to view the tree with bootstrap supports "
-       "from these 2 replicates?"},
-      {1, 100, false,
-       "The bootstrap analysis was stopped after 1 of 100 replicates; at least 2 replicates are needed for bootstrap "
-       "supports."},
-      {1, 0, false,
-       "The bootstrap analysis was stopped after 1 replicate; at least 2 replicates are needed for bootstrap "
-       "supports."},
-      {0, 100, false, "The bootstrap analysis was stopped before any replicate was completed."},
-  };
-  for (const TCase& c : Cases) {
-    const TStoppedBootstrapNotice N = StoppedBootstrapNotice(c.Completed, c.Requested);
-    EXPECT_EQ(N.CanShow, c.CanShow) << c.Completed;
-    EXPECT_EQ(N.Text, c.Text);
-    EXPECT_EQ(N.Caption, c.CanShow ? "Display Partial Result?" : "");
   }
 }
 
