@@ -657,6 +657,15 @@ TEST_F(MLLaunch, EvolutionaryProbabilitiesOnATimedTreeEqualTheWeightedPhangornVa
   EXPECT_LT(worst, 1e-4);
   EXPECT_TRUE(Uncounted());
   EXPECT_TRUE(AllProgressWindowsGone());
+  // The top gauge: filled once by the data preparation, then by the run, one
+  // pruned tree after another, never going back (each tree's fit used to
+  // start it again).
+  ASSERT_FALSE(Views.empty());
+  const auto& Shown = Views.back()->Percents;
+  int32_t Drops = 0;
+  for (size_t i = 1; i < Shown.size(); ++i) Drops += Shown[i].first < Shown[i - 1].first;
+  EXPECT_LE(Drops, 1) << ::testing::PrintToString(Shown);
+  EXPECT_GE(Shown.size(), 10u);
 }
 
 // A scripted Taxa/Groups dialog: each edit answers with the next reply and
