@@ -86,7 +86,7 @@ void TAnalysisInfo::UnlinkPack() {
     MyProcessPack = nullptr;
     return;
   }
-  std::lock_guard<std::mutex> Guard(Links->Lock);
+  std::lock_guard<std::recursive_mutex> Guard(Links->Lock);
   if (TProcessPack* Pack = Links->Pack) {
     Links->Infos.erase(std::remove(Links->Infos.begin(), Links->Infos.end(), this), Links->Infos.end());
     if (Pack->AnalysisInfo == this) Pack->AnalysisInfo = nullptr;
@@ -98,7 +98,7 @@ void TAnalysisInfo::LinkPack(TProcessPack* Pack) {
   if (!Pack) return;
   FPackLinks = Pack->Links();
   {
-    std::lock_guard<std::mutex> Guard(FPackLinks->Lock);
+    std::lock_guard<std::recursive_mutex> Guard(FPackLinks->Lock);
     if (std::find(FPackLinks->Infos.begin(), FPackLinks->Infos.end(), this) == FPackLinks->Infos.end())
       FPackLinks->Infos.push_back(this);
     MyProcessPack = Pack;

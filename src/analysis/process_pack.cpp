@@ -24,7 +24,7 @@ TProcessPack::~TProcessPack() {
   {
     // A descriptor released on its worker meanwhile waits for this lock, and
     // then finds the pack gone.
-    std::lock_guard<std::mutex> Guard(FLinks->Lock);
+    std::lock_guard<std::recursive_mutex> Guard(FLinks->Lock);
     FLinks->Pack = nullptr;
     for (TAnalysisInfo* Info : FLinks->Infos) Info->ForgetProcessPack(*this);
     FLinks->Infos.clear();
@@ -39,13 +39,15 @@ TProcessPack::~TProcessPack() {
 }
 
 bool TProcessPack::HasLinkedInfos() const {
-  std::lock_guard<std::mutex> Guard(FLinks->Lock);
+  std::lock_guard<std::recursive_mutex> Guard(FLinks->Lock);
   return !FLinks->Infos.empty();
 }
 
 void TProcessPack::ForEachLinkedInfo(const std::function<void(TAnalysisInfo&)>& Tell) const {
-  std::lock_guard<std::mutex> Guard(FLinks->Lock);
-  for (TAnalysisInfo* Info : FLinks->Infos) Tell(*Info);
+  std::lock_guard<std::recursive_mutex> Guard(FLinks->Lock);
+  const std::vector<TAnalysisInfo*> Linked = FLinks->Infos;
+  for (TAnalysisInfo* Info : Linked)
+    if (std::find(FLinks->Infos.begin(), FLinks->Infos.end(), Info) != FLinks->Infos.end()) Tell(*Info);
 }
 
 // ---- The request ----

@@ -61,7 +61,9 @@ class TProcessPack;
 // The descriptors linked to one pack, shared by the pack and by each of
 // them (see the note above). Pack is null once the pack is gone.
 struct TPackLinks {
-  std::mutex Lock;
+  // Recursive: a descriptor told in ForEachLinkedInfo may be released by
+  // what it is told, on the same thread.
+  std::recursive_mutex Lock;
   TProcessPack* Pack = nullptr;
   std::vector<TAnalysisInfo*> Infos;
 };
@@ -149,8 +151,8 @@ class TProcessPack {
   const std::shared_ptr<TPackLinks>& Links() const { return FLinks; }
   bool HasLinkedInfos() const;
   // Calls Tell with each linked descriptor under the links' lock: none of
-  // them is released meanwhile, on any thread. Tell must not link or unlink
-  // a descriptor of this pack.
+  // them is released meanwhile on another thread; one that Tell releases
+  // (or unlinks) is not told again, and a descriptor linked meanwhile is not told.
   void ForEachLinkedInfo(const std::function<void(TAnalysisInfo&)>& Tell) const;
   int32_t ProcessImageIndex = -1;
   int32_t ProcessParentImageIndex = -1;

@@ -124,6 +124,35 @@ TEST(AnalysisInfoTest, EveryDescriptorOfARequestLearnsThatItWent) {
   EXPECT_EQ(run.GetMyProcessPack(), nullptr);
 }
 
+// A run's descriptor may be released on its worker while the request it is
+// linked to goes away on the main thread (a stopped run whose command has
+// returned): both sides end without touching what the other freed, and a
+// descriptor told of the request's runs may be released by what it is told.
+// Run under ThreadSanitizer (scripts/sanitize.sh thread) for the races.
+TEST(AnalysisInfoTest, ARunReleasedOnItsWorkerWhileItsRequestGoesIsSafe) {
+  for (int Round = 0; Round < 200; ++Round) {
+    auto pack = MakePack({ppInfer, ppNJ});
+    auto run = std::make_unique<TAnalysisInfo>(dtdoNJTree, pack.get());
+    auto other = std::make_unique<TAnalysisInfo>(dtdoNJTree, pack.get());
+    std::thread worker([&run] { run.reset(); });
+    pack.reset();
+    worker.join();
+    EXPECT_EQ(other->GetMyProcessPack(), nullptr);
+  }
+  auto pack = MakePack({ppInfer, ppNJ});
+  auto first = std::make_unique<TAnalysisInfo>(dtdoNJTree, pack.get());
+  auto second = std::make_unique<TAnalysisInfo>(dtdoNJTree, pack.get());
+  int Told = 0;
+  pack->ForEachLinkedInfo([&](TAnalysisInfo& Info) {
+    ++Told;
+    // Telling the first run ends both (as a stop may end a run at once).
+    if (&Info == first.get()) second.reset();
+  });
+  EXPECT_EQ(Told, 1);
+  first.reset();
+  EXPECT_FALSE(pack->HasLinkedInfos());
+}
+
 struct TElement : IWorkflowElement {
   TWorkflowElementFinishedCallBack ElementFinishedCallback() const override {
     return [this](void*) { ++Calls; };
