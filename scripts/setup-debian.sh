@@ -23,6 +23,8 @@ packages=(
   # user interface; the tree drawings show "Arial" as Liberation Sans; QScintilla is
   # the text editor's editing surface
   qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev fonts-liberation2 libqscintilla2-qt6-dev
+  # the window order asks the X server how the windows are stacked
+  libxcb1-dev
   # the tree drawing's golden images are compared with ImageMagick
   imagemagick
   # the embedded browser (Qt WebEngine, its helper process) and the scripts of its option pages

@@ -74,12 +74,18 @@ std::string OnScreenTreeWindowName(const TOnScreenTree& Tree) {
   return name;
 }
 
-bool GetOnScreenTree(TOnScreenTree& Tree) {
+std::vector<TOnScreenTree> GetOnScreenTrees() {
   const TOnScreenTreeSource& Source = InstalledOnScreenTreeSource();
-  if (!Source) return false;
-  TOnScreenTree Found;
-  if (!Source(Found) || Found.Newick.empty()) return false;
-  Tree = std::move(Found);
+  if (!Source) return {};
+  std::vector<TOnScreenTree> Found = Source();
+  std::erase_if(Found, [](const TOnScreenTree& T) { return T.Newick.empty(); });
+  return Found;
+}
+
+bool GetOnScreenTree(TOnScreenTree& Tree) {
+  std::vector<TOnScreenTree> Found = GetOnScreenTrees();
+  if (Found.empty()) return false;
+  Tree = std::move(Found.front());
   return true;
 }
 

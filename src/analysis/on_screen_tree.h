@@ -4,12 +4,14 @@
 // user tree ("Tree to Use"), so that it need not be exported, saved and
 // typed in as a file. The Tree Explorer installs the source at start-up;
 // without one, or without a Tree Explorer that holds a tree, there is no
-// tree on screen and the choice is not offered.
+// tree on screen and the choice is not offered. The time-tree wizard picks
+// among all of them the one whose taxa fit its data.
 //
 // User-interface thread only (the options dialog and the launchers).
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/analysis_kinds.h"
 
@@ -31,11 +33,14 @@ std::string TreeAnalysisLabel(bool HasAnalysis, TDistTreeDlgOption Operation, bo
 // The window's title followed by its analysis in parentheses, for questions.
 std::string OnScreenTreeWindowName(const TOnScreenTree& Tree);
 
-// Fills Tree and answers true when a Tree Explorer shows a tree.
-using TOnScreenTreeSource = std::function<bool(TOnScreenTree& Tree)>;
+// The trees of the Tree Explorers that show one, the window used last first.
+using TOnScreenTreeSource = std::function<std::vector<TOnScreenTree>()>;
 // Installs Source (empty removes it); returns the previous one.
 TOnScreenTreeSource SetOnScreenTreeSource(TOnScreenTreeSource Source);
-// The tree on screen; false (Tree unchanged) when there is none.
+// The tree on screen (of the window used last); false (Tree unchanged) when
+// there is none.
 bool GetOnScreenTree(TOnScreenTree& Tree);
+// Every tree on screen, the window used last first; empty when there is none.
+std::vector<TOnScreenTree> GetOnScreenTrees();
 
 }  // namespace zova

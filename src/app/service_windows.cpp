@@ -24,6 +24,7 @@
 #include "common/version.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -79,6 +80,7 @@ void TUpdatesDlg::ShowOffer(const std::string& Header, const std::vector<std::st
 TDataCollectionSettingsForm::TDataCollectionSettingsForm(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("DataCollectionSettingsForm"));
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Data Collection Settings"));
+  SetHelpPage(this, 0, "Usage_Data_Collection.htm");
   auto* layout = new QVBoxLayout(this);
   auto* allow = new QGroupBox(QStringLiteral("Allow ZOVA to Collect Anonymous Usage Data?"), this);
   auto* allowLayout = new QHBoxLayout(allow);

@@ -14,6 +14,7 @@
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/stay_in_front.h"
 
 namespace zova {
 
@@ -88,7 +89,7 @@ TDisplaySettingsForm::TDisplaySettingsForm(TZovaForm* Main) : QDialog(Main), FMa
 TDeveloperSettingsDlg::TDeveloperSettingsDlg(TZovaForm* Main) : QDialog(Main), FMain(Main) {
   setObjectName(QStringLiteral("DeveloperSettingsDlg"));
   setWindowTitle(QStringLiteral("Developer Settings"));
-  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  SetStayInFront(*this, true);
   auto* layout = new QVBoxLayout(this);
   auto boolBox = [this](const char* Name, bool TrueFirst) {
     auto* c = new QComboBox(this);
@@ -149,11 +150,7 @@ TDeveloperSettingsDlg::TDeveloperSettingsDlg(TZovaForm* Main) : QDialog(Main), F
   connect(UseMeanBclCBox, &QCheckBox::toggled, this, [this](bool On) {
     if (!FLoading) UseLbsMeanForCutoffs = On;
   });
-  connect(KeepOnTopChbox, &QCheckBox::toggled, this, [this](bool On) {
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, On);
-    if (shown) show();
-  });
+  connect(KeepOnTopChbox, &QCheckBox::toggled, this, [this](bool On) { SetStayInFront(*this, On); });
 }
 
 void TDeveloperSettingsDlg::SetQuorvelEnabled(bool Value) { FMain->SetQuorvelEnabled(Value); }

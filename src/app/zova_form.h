@@ -232,6 +232,13 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void SetProtoDataType(int32_t Index);
   // Workflow mode: the workflow editor and its catalogue for the prototype data.
   void OpenWorkflowEditor();
+  // Ends the workflow mode (zova_form_workflow.cpp) when the editor closes:
+  // the data it made active (its template, a run's input) are released and
+  // the data that were active before it began come back with their
+  // explorer; the program is in the graphical mode again. False, and
+  // nothing changed, when the user cancelled the question about saving the
+  // choices made in such data.
+  bool EndWorkflowSession();
   void EnableMenusForActiveDataType();
   void EnableMenusForRunMode();
   bool ProtoCoding() const { return FProtoCoding; }
@@ -449,6 +456,21 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   bool OfferToSaveChanges();
   // Releases the data, or asks about saving them first when they changed.
   void CloseActiveData(const char* ErrorPrefix);
+
+  // zova_form_workflow.cpp
+  struct TSetAsideData;
+  struct TSetAsideDataDeleter {
+    void operator()(TSetAsideData* Data) const;
+  };
+  using TSetAsideDataPtr = std::unique_ptr<TSetAsideData, TSetAsideDataDeleter>;
+  // A confirmed switch to the workflow mode: the user's active data step
+  // aside (kept whole, not released) before the template data come.
+  void BeginWorkflowSession();
+  // Quitting in the workflow mode closes the editor first (it asks about
+  // its steps) and so brings the user's data back to be asked about.
+  bool CloseWorkflowEditorForQuit();
+  TSetAsideDataPtr FDataBeforeWorkflow;
+  bool FWorkflowSession = false;
 
   // zova_form_files.cpp
   void OnNewickThreadDone(TZOVAThread* Sender);

@@ -383,6 +383,13 @@ void TZovaForm::AssignContextHelpToMenus() {
       {3048, {"ZOVABrowserAction", "ShowWebBrowserAction"}},
       {3046, {"QueryDatabankAction"}},
       {3047, {"BLASTAction"}},
+      // Commands whose windows have pages of their own.
+      {3014, {"DataSelectGeneticCodeAction"}},
+      {3077, {"SLACAction"}},
+      {3094, {"GeneDupsAction"}},
+      {3096, {"DiagnoseMutationAction"}},
+      {3097, {"EvolutionaryProbsAction"}},
+      {3098, {"RatelinkMLAction", "RatelinkBlensAction"}},
   };
   SetHelpContext(this, 3000);
   SetHelpContext(findChild<QMenu*>(QStringLiteral("DataPopupMenu")), 3009);

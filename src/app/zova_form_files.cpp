@@ -123,7 +123,7 @@ bool TZovaForm::ProcessFile(const std::string& FileName) {
     if (Ok) AddToRecentAndStatus(FileName, Shown);
     return Ok;
   };
-  switch (ProcessFileRoute(ext)) {
+  switch (ProcessFileRouteOf(FileName, ext)) {
     case TProcessFileRoute::Newick:
       LaunchNewickThread(FileName, "");
       opened(true, false);
@@ -132,6 +132,7 @@ bool TZovaForm::ProcessFile(const std::string& FileName) {
       return OpenFile(FileName, ext, TOpenFrom::OOther);
     case TProcessFileRoute::OwnData:
     case TProcessFileRoute::Nexus:
+    case TProcessFileRoute::Phylip:
       if (!PromptReplaceActive()) return false;
       return opened(OpenAsActiveData(FileName, true, {}), true);
     case TProcessFileRoute::TreeSession:
@@ -163,7 +164,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
   bool result = false;
   bool shown = false;
   try {
-    switch (OpenFileRoute(Ext)) {
+    switch (OpenFileRouteOf(FileName, Ext)) {
       case TOpenFileRoute::Data:
         if (!mayReplace()) return false;
         result = OpenAsActiveData(FileName, !IsPrototyper, {});

@@ -15,6 +15,8 @@
 namespace zova {
 
 void TZovaForm::SetRunMode(TZovaRunMode Mode) {
+  // Leaving the workflow mode brings back the data it set aside.
+  if (Mode == zrmGui && FWorkflowSession && !EndWorkflowSession()) return;
   if (ZovaRunMode == zrmGui && Mode == zrmPrototyper && HasActiveData()) {
     if (Dialogs().MessageDlg("Switching to prototyper mode will require that the active data file be closed. Close "
                              "the current active data file?",
@@ -36,6 +38,7 @@ void TZovaForm::SetRunMode(TZovaRunMode Mode) {
       dlg = own.get();
     }
     if (dlg->exec() == QDialog::Accepted) {
+      if (Mode == zrmWorkflow) BeginWorkflowSession();
       if (FDataType == snTree) FDataType = snNoToken;
       IsPrototyper = true;
       SetProtoDataType(dlg->ItemIndex());

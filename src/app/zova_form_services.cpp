@@ -40,7 +40,6 @@
 #include "platform/document_opener.h"
 #include "platform/replace_file.h"
 #include "platform_qt/qt_text.h"
-#include "platform_qt/window_placement.h"
 #include "results/summary/analysis_summary.h"
 #include "results/summary/usage_record.h"
 #include "results/ui/write_output_dlg.h"
@@ -394,8 +393,8 @@ void TZovaForm::ShowDataCollectionSettings() {
     // window stood hidden behind it, blocking every window.
     QWidget* front = QApplication::activeWindow();
     if (!front || !front->isVisible() || front->isModal()) front = this;
+    // Modal, it stays over any window that shows while it waits.
     TDataCollectionSettingsForm form(front);
-    StayOverWindowsShownMeanwhile(form);
     TDemographics answers;
     {
       std::ifstream in(folder + DemographicsFileName, std::ios::binary);

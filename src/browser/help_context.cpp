@@ -48,7 +48,7 @@ std::vector<std::pair<int32_t, std::string>> BuildHelpContextTable() {
   add(2505, "Analysis_Preferences_Substitution_Model.htm");
   add(2506, "Analysis_Preferences_Rates_Among_Sites.htm");
   add(2507, "Analysis_Preferences_Data_Subset.htm");
-  add(2585, "Analysis_Preferences_System_Resource_Usage.htm");
+  add(2585, "Analysis_Preferences_Likelihood_Analyses.htm");
   add(2588, "Estimate_Selection_for_each_Codon_HyPhy.htm");
 
   // Main-menu commands: each opens the page of the command that carries it.
@@ -110,7 +110,7 @@ std::vector<std::pair<int32_t, std::string>> BuildHelpContextTable() {
   add(3076, "Position_by_Position_Rates_ML.htm");
   add(3077, "Estimate_Selection_for_each_Codon_HyPhy.htm");
   add(3093, "Calibration_Density_Parameters.htm");
-  add(3094, "Tree_Topology_Editor.htm");
+  add(3094, "Gene_Duplication_Wizard.htm");
   add(3095, "Calibration_Editor.htm");
   add(3096, "Mutation_Explorer.htm");
   add(3097, "Evolutionary_Probabilities.htm");

@@ -29,6 +29,7 @@ inline constexpr char ZovaFilesFilter[] = "ZOVA file|*.zov; *.zdsx";
 inline constexpr char ZovaSessionFilesFilter[] = "ZOVA Session file|*.zdsx; *.zov";
 inline constexpr char FastaFilesFilter[] = "Fasta file|*.fasta; *.fas";
 inline constexpr char NexusFilesFilter[] = "NEXUS file|*.nex; *.nexus; *.nexorg";
+inline constexpr char PhylipFilesFilter[] = "PHYLIP file|*.phy; *.phylip; *.phylip2";
 inline constexpr char TextFilesFilter[] = "Text file|*.txt";
 inline constexpr char AllFilesFilter[] = "All files|*.*";
 

@@ -232,6 +232,14 @@ TDensityChart DensityChartOf(TParamsPage Page, const TCalibrationParams& P) {
   for (const TFloatPoint& pt : d.XYValsForAreaChart())
     if (pt.X >= 0 || Page == TParamsPage::Exponential || Page == TParamsPage::Uniform) chart.Area.push_back(pt);
   if (chart.Area.empty()) return chart;
+  if (Page == TParamsPage::Uniform) {
+    // The samples are summed step by step and may fall just short of a bound:
+    // the step then rose a sample late (6 to 9 drawn from 6.3 to 9.3). The
+    // steps rise and fall at the bounds themselves, over the samples' range.
+    const double first = chart.Area.front().X, last = chart.Area.back().X;
+    const double height = d.UniformPdf(d.UniformMin());
+    chart.Area = {{first, 0}, {d.UniformMin(), height}, {d.UniformMax(), 0}, {last, 0}};
+  }
   auto bar = [&chart](double X, double Y) { chart.Bars.push_back({X, Y}); };
   switch (Page) {
     case TParamsPage::Normal:

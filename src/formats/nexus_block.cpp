@@ -123,18 +123,32 @@ void TNexusBlock::AddError(const std::string& Msg) {
   ErrorMessage += Msg;
 }
 
+bool TNexusBlock::IsDoubledQuote(int32_t Index, int32_t Limit) const {
+  if (Index + 1 >= Limit) return false;
+  const TNexusToken& a = Clean(Index);
+  const TNexusToken& b = Clean(Index + 1);
+  return a.FNexusTokenType == nttSnglQuote && b.FNexusTokenType == nttSnglQuote && a.Line == b.Line &&
+         b.Column == a.EndColumn();
+}
+
 std::string TNexusBlock::ReadLabel(int32_t& Index, int32_t Limit, const std::string& MalformedMsg) {
   const TNexusToken& first = Clean(Index);
   if (first.FNexusTokenType != nttSnglQuote) {
     ++Index;
     return first.Original;
   }
+  // Inside a quoted label two quotes side by side stand for one quote
+  // character ('O''Brien'); they neither close the label nor reach the residues.
   int32_t close = -1;
-  for (int32_t i = Index + 1; i < Limit; ++i)
-    if (Clean(i).FNexusTokenType == nttSnglQuote) {
-      close = i;
-      break;
+  for (int32_t i = Index + 1; i < Limit; ++i) {
+    if (Clean(i).FNexusTokenType != nttSnglQuote) continue;
+    if (IsDoubledQuote(i, Limit)) {
+      ++i;
+      continue;
     }
+    close = i;
+    break;
+  }
   if (close < 0) RaiseParseError(&first, MalformedMsg);
   // Blanks between the tokens come back one for one from the columns.
   std::string label = first.Original;
@@ -146,6 +160,7 @@ std::string TNexusBlock::ReadLabel(int32_t& Index, int32_t Limit, const std::str
     label += t.Original;
     column = t.EndColumn();
     line = t.Line;
+    if (i < close && IsDoubledQuote(i, Limit)) column = Clean(++i).EndColumn();
   }
   Index = close + 1;
   return label;

@@ -95,9 +95,12 @@ class TNexusBlock {
   const TNexusToken& Clean(int32_t Index) const { return *FCleanTokens[static_cast<size_t>(Index)]; }
   int32_t CleanCount() const { return static_cast<int32_t>(FCleanTokens.size()); }
   // The label at Index of the clean list: one token, or a quoted label with
-  // its quotes and inner blanks; Index moves past it. MalformedMsg is raised
-  // at the opening quote when the closing one is missing before Limit.
+  // its quotes and inner blanks, a doubled quote inside it read as one quote
+  // character; Index moves past it. MalformedMsg is raised at the opening
+  // quote when the closing one is missing before Limit.
   std::string ReadLabel(int32_t& Index, int32_t Limit, const std::string& MalformedMsg);
+  // The clean tokens at Index and Index + 1 (before Limit) are two quotes side by side.
+  bool IsDoubledQuote(int32_t Index, int32_t Limit) const;
   // Reads "<keyword> = <integer>" at clean index Index; raises the parse
   // errors of the size commands.
   int32_t ParseIntegerValue(int32_t Index, const std::string& MissingMsg, bool MissingAsParseError,

@@ -8,12 +8,17 @@
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
+#include "common/taxon_names.h"
 
 namespace zova {
 
 namespace {
 
 bool IsRefusedSymbol(char Symbol) { return Symbol == '\0' || std::strchr("()[]{}/\\,;:=*<>^\"'", Symbol) != nullptr; }
+
+bool IsNexusQuote(const TNexusToken& Token) {
+  return Token.FNexusTokenType == nttSnglQuote || Token.FNexusTokenType == nttDblQuote;
+}
 
 }  // namespace
 
@@ -190,12 +195,21 @@ void TCharactersBlock::ParseMatrix() {
     while (i < stop) {
       const TNexusToken* labelToken = &Clean(i);
       const std::string label = ReadLabel(i, stop, "malformed quoted label");
+      CheckTaxonName(label, *labelToken);
       const TNexusToken& labelLast = Clean(i - 1);
       std::string seq;
+      // A quote is never a residue: it is a label's, misplaced.
+      auto residues = [&](const TNexusToken& Token) -> const std::string& {
+        if (IsNexusQuote(Token))
+          RaiseParseError(
+              &Token, fmt::format("the sequence of taxon {} holds a quote character ({}), which is no residue", label,
+                                  Token.Original));
+        return Token.Original;
+      };
       if (!FIsInterleaved) {
         // A sequential row ends when it holds NCHAR characters, on whatever line.
         while (seq.size() < numSites && i < stop) {
-          seq += Clean(i).Original;
+          seq += residues(Clean(i));
           if (seq.size() > numSites)
             RaiseParseError(&Clean(i), fmt::format("the sequence of taxon {} has more than {} characters (NCHAR)",
                                                    label, numSites));
@@ -212,9 +226,9 @@ void TCharactersBlock::ParseMatrix() {
       if (i < stop) {
         if (Clean(i).Line == labelLast.Line) {
           const int32_t line = labelLast.Line;
-          while (i < stop && Clean(i).Line == line) seq += Clean(i++).Original;
+          while (i < stop && Clean(i).Line == line) seq += residues(Clean(i++));
         } else {
-          seq = Clean(i++).Original;
+          seq = residues(Clean(i++));
         }
       }
       const std::string key = UpperCase(label);
@@ -260,6 +274,14 @@ void TCharactersBlock::ParseMatrix() {
   } catch (const EZovaError& E) {
     throw EZovaError(std::string("error when parsing the MATRIX command: ") + E.what());
   }
+}
+
+void TCharactersBlock::CheckTaxonName(const std::string& Label, const TNexusToken& At) {
+  // The data set keeps a name without its quotes and without the characters
+  // a name cannot hold; nothing left is no name.
+  if (!TrimmedTaxaName(Label).empty()) return;
+  if (Label == "''") RaiseParseError(&At, "the taxon name '' is empty");
+  RaiseParseError(&At, fmt::format("the taxon name {} holds no letter or digit", Label));
 }
 
 // ---- Own-format text ----

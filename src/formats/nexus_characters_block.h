@@ -71,6 +71,9 @@ class TCharactersBlock : public TNexusBlock {
   void ParseSymbolCommand(int32_t Index, TSymbolKind Kind);
   bool FormatWordIs(const TNexusToken& Token, const char* Word) const;
   void ParseMatrix();
+  // Raises a parse error at At when Label leaves no name once its quotes and
+  // the characters a taxon name cannot hold are dropped ('' among them).
+  void CheckTaxonName(const std::string& Label, const TNexusToken& At);
 
   bool FNumTaxaGiven = false;
 

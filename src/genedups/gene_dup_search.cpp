@@ -364,4 +364,44 @@ std::vector<TGeneDupRooting> TGeneDupSearch::BestRootings(const std::function<bo
   return Best;
 }
 
+namespace {
+
+std::vector<int32_t> ParentsOf(const TTreeData& T) {
+  std::vector<int32_t> Parent(static_cast<size_t>(2 * T.NoOfOTUs() - 1), -1);
+  for (int32_t I = 0; I < T.NoOfOTUs() - 1; ++I)
+    for (int32_t C : {T.NodeArray()[I].des1, T.NodeArray()[I].des2})
+      if (C >= 0 && C < static_cast<int32_t>(Parent.size())) Parent[C] = T.NoOfOTUs() + I;
+  return Parent;
+}
+
+}  // namespace
+
+void CopyBranchValuesToRooting(const TTreeData& Source, TTreeData& Rooting) {
+  const int32_t N = Source.NoOfOTUs();
+  if (Rooting.NoOfOTUs() != N || N < 2) return;
+  const std::vector<int32_t> From = ParentsOf(Source), To = ParentsOf(Rooting);
+  const int32_t Root = Source.RootIndex();
+  if (Root != Rooting.RootIndex() || Root != 2 * N - 2) return;
+  const bool BLen = Source.isBLen();
+  // The branch X-Y of the unrooted tree in Source: the branch above the
+  // lower of the two, or the root's two branches taken as one.
+  const auto Branch = [&](int32_t X, int32_t Y) -> std::pair<double, double> {
+    const auto Of = [&](int32_t V) { return std::pair{BLen ? Source.GetBLen(V) : 0.0, Source.GetStats(V)}; };
+    if (From[X] == Y && Y != Root) return Of(X);
+    if (From[Y] == X && X != Root) return Of(Y);
+    const auto [LenX, StatsX] = Of(X);
+    const auto [LenY, StatsY] = Of(Y);
+    return {LenX + LenY, std::max(StatsX, StatsY)};
+  };
+  Rooting.SetIsBLen(BLen);
+  Rooting.SetIsStats(Source.isStats());
+  const TNodeData Top = Rooting.NodeArray()[Root - N];
+  for (int32_t V = 0; V < Root; ++V) {
+    const bool BelowRoot = To[V] == Root;
+    const auto [Len, Stats] = BelowRoot ? Branch(V, V == Top.des1 ? Top.des2 : Top.des1) : Branch(V, To[V]);
+    if (BLen) Rooting.SetBLen(V, BelowRoot ? Len / 2 : Len);
+    if (Source.isStats()) Rooting.SetStats(V, Stats);
+  }
+}
+
 }  // namespace zova

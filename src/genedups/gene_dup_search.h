@@ -54,6 +54,13 @@ struct TGeneDupRooting {
   int32_t FirstNode = 0;            // the internal node above which the root lies
 };
 
+// Gives a rooting of Source (a tree of BestRootings: every node keeps its
+// number, the root the old root's) the branch lengths and support values of
+// Source, branch by branch: a branch is the same branch of the unrooted tree
+// in both, and the branch the new root lies on is split in two halves that
+// both carry its support.
+void CopyBranchValuesToRooting(const TTreeData& Source, TTreeData& Rooting);
+
 class TGeneDupSearch {
  public:
   // GeneSpecies holds the species of each gene tip; Species may be null.

@@ -70,16 +70,17 @@ void TGeneDuplicationThread::RunSearch() {
     });
     if (Terminated()) throw TGeneDupCancelled();
     // The names and species stay; the trees become the best rootings. A
-    // rooting is the same tree: it keeps the tree's values (its log likelihood).
+    // rooting is the same tree: it keeps the tree's values (its log
+    // likelihood, its branch lengths and support values).
     const TTreeData& Source = *Genes.Items(0);
-    const double Freq = Source.Freq, Value = Source.Value, Value2 = Source.Value2;
-    Genes.DeleteAll();
     for (TGeneDupRooting& R : Best) {
-      R.Tree->Freq = Freq;
-      R.Tree->Value = Value;
-      R.Tree->Value2 = Value2;
-      Genes.Add(std::move(R.Tree));
+      R.Tree->Freq = Source.Freq;
+      R.Tree->Value = Source.Value;
+      R.Tree->Value2 = Source.Value2;
+      CopyBranchValuesToRooting(Source, *R.Tree);
     }
+    Genes.DeleteAll();
+    for (TGeneDupRooting& R : Best) Genes.Add(std::move(R.Tree));
   }
   Genes.SetIsRooted(true);
   OnProgress(100);

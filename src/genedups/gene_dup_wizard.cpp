@@ -337,8 +337,9 @@ bool TGeneDuplicationsWizard::LaunchGeneDuplicationThread() {
     // window of its own, and the window it came from stays as it was.
     if (Explorer && FGeneTreeRooted) {
       std::weak_ptr<IGeneDupsExplorer> Weak = Explorer;
-      Thread->OnDrawGeneDupsEvent = [Weak](const TTreeList& Result) {
-        if (auto E = Weak.lock()) E->SetGeneDuplications(Result);
+      const TGDWizardFacts Searched{FGeneTreeRooted, UseSpecies, FSpeciesTreeRooted};
+      Thread->OnDrawGeneDupsEvent = [Weak, Searched](const TTreeList& Result) {
+        if (auto E = Weak.lock()) E->SetGeneDuplications(Result, Searched);
       };
     }
     Thread->GeneTreeRooted = FGeneTreeRooted;
@@ -377,7 +378,7 @@ void OnGeneDupThreadDone(TGeneDuplicationThread& Thread, std::unique_ptr<TAnalys
       Progress->UpdateRunStatusInfo("Status", "Preparing display...");
       Progress->Refresh();
     }
-    if (Explorer && Thread.OnDrawGeneDupsEvent) {
+    if (Explorer && Explorer->IsOpen() && Thread.OnDrawGeneDupsEvent) {
       Thread.DoDrawGeneDupsEvent();
       Explorer->WizardEnded();
       ReleaseRun(std::move(Info));

@@ -84,11 +84,15 @@ class IGeneDupsExplorer {
   virtual void SetSpeciesNames(const std::vector<std::string>& MapLines) = 0;
   // The window hides while a rooting window is up, and shows again after.
   virtual void SetHidden(bool Hidden) = 0;
-  // The search's flags on the window's tree as shown (rooted gene trees).
-  virtual void SetGeneDuplications(const TTreeList& Result) = 0;
+  // The search's flags on the window's tree as shown (rooted gene trees),
+  // and how it searched (the caption tells).
+  virtual void SetGeneDuplications(const TTreeList& Result, const TGDWizardFacts& Searched) = 0;
   // The wizard is over (cancelled, failed or drawn): the window offers its
   // editing actions again.
   virtual void WizardEnded() = 0;
+  // False once the window has been closed: a result meant for it opens in a
+  // window of its own.
+  virtual bool IsOpen() const = 0;
 };
 
 class TGeneDuplicationsWizard {
@@ -153,9 +157,10 @@ class TGeneDuplicationsWizard {
 
 // The completion handler of the search (user-interface thread, the thread
 // still alive): an error is shown; a Stop shows nothing; a result is drawn
-// into the Tree Explorer (rooted gene tree from a Tree Explorer) or opens in
-// a new one, and the Tree Explorer it came from offers its editing again. The progress window and the descriptor are
-// released on every way that does not hand them to a result window.
+// into the Tree Explorer (rooted gene tree from a Tree Explorer still open)
+// or opens in a new one, and the Tree Explorer it came from offers its
+// editing again. The progress window and the descriptor are released on
+// every way that does not hand them to a result window.
 void OnGeneDupThreadDone(TGeneDuplicationThread& Thread, std::unique_ptr<TAnalysisInfo> Info,
                          const std::shared_ptr<IGeneDupsExplorer>& Explorer);
 

@@ -483,6 +483,10 @@ bool StartSeqMLVelocron(TLaunchGuard& Run, const TRunCalibrations& Calibrations)
       throw EZovaError("The user tree could not be read: " + List->ErrorMsg);
     Info.SetMyOriTreeList(std::move(List));
     Info.UpdateTreeListOutgroupMembersFromOtuInfos();
+    // A calibration without a node name is found by its two taxa, on the tree
+    // as it is timed: rooted on the outgroup (in the file's own rooting their
+    // common ancestor may be another node, the root or one above the outgroup).
+    if (Info.MyOriTreeList->NumOutgroupMembers(0) > 0) RootOnOutgroup(Info);
     Info.ClockTypeSet = true;
     std::unique_ptr<TAnalysisInfo> Taken;
     bool HasDivTimes = false, HasTipDates = false;

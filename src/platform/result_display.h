@@ -61,6 +61,9 @@ struct TResultPage {
   // The workflow step that keeps the window (not owned; null for none): the
   // window registers with it (AddResultForm) when it opens.
   IFormObserver* Observer = nullptr;
+  // The manual page of the analysis whose result this is: the window's help
+  // (F1, Help > Contents) opens it. Empty: the manual's contents.
+  std::string HelpTopic;
 };
 
 class IResultDisplay {

@@ -16,6 +16,7 @@
 #include "common/error_handling.h"
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
+#include "platform_qt/window_order.h"
 
 namespace zova {
 
@@ -48,33 +49,6 @@ void ShowTopic(const QWidget* Window, const std::string& Topic) {
                           UserErrorText(e));
   }
 }
-
-// Opens help for whichever window the key is pressed in; lives as a child
-// of the application.
-class TApplicationHelpKey final : public QObject {
- public:
-  explicit TApplicationHelpKey(QObject* App) : QObject(App) {
-    setObjectName(QStringLiteral("ApplicationHelpKey"));
-    App->installEventFilter(this);
-  }
-
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() != QEvent::KeyPress || !IsHelpKey(static_cast<QKeyEvent*>(Event))) return false;
-    auto* widget = qobject_cast<QWidget*>(Watched);
-    if (!widget) return false;
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    QWidget* window = menu ? WindowOfMenu(menu) : widget->window();
-    if (!window) return false;
-    // A key press goes to the focused control: the receiver is where the user is.
-    const int32_t context = HelpContextForRequest(menu, menu ? nullptr : widget, window);
-    const std::string keyword = HelpKeywordOf(window);
-    if (context == 0 && keyword.empty()) return false;
-    // The menus close before the help window opens.
-    for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parentWidget())) m->close();
-    ShowTopic(window, HelpTopicForContext(context, keyword));
-    return true;
-  }
-};
 
 std::mutex RegisteredMutex;
 std::set<THelpWindowRecord>& Registered() {
@@ -155,10 +129,24 @@ void ShowWindowHelp(const QWidget* Window) {
   ShowTopic(Window, topic.empty() ? Trim(MapHelpContextToKeyword(0)) : topic);
 }
 
-void InstallApplicationHelpKey() {
-  if (qApp && !qApp->findChild<QObject*>(QStringLiteral("ApplicationHelpKey"), Qt::FindDirectChildrenOnly))
-    new TApplicationHelpKey(qApp);
+bool HandleHelpKey(QObject* Watched, QEvent* Event) {
+  if (Event->type() != QEvent::KeyPress || !IsHelpKey(static_cast<QKeyEvent*>(Event))) return false;
+  auto* widget = qobject_cast<QWidget*>(Watched);
+  if (!widget) return false;
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  QWidget* window = menu ? WindowOfMenu(menu) : widget->window();
+  if (!window) return false;
+  // A key press goes to the focused control: the receiver is where the user is.
+  const int32_t context = HelpContextForRequest(menu, menu ? nullptr : widget, window);
+  const std::string keyword = HelpKeywordOf(window);
+  if (context == 0 && keyword.empty()) return false;
+  // The menus close before the help window opens.
+  for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parentWidget())) m->close();
+  ShowTopic(window, HelpTopicForContext(context, keyword));
+  return true;
 }
+
+void InstallApplicationHelpKey() { InstallWindowOrder(); }
 
 void InstallHelpKey(QWidget* Window, const std::string& WindowKeyword, const std::string& ErrorPrefix,
                     std::source_location Where) {

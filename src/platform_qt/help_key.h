@@ -8,10 +8,10 @@
 // MapHelpContextToKeyword; a blank topic, or the page every unknown context
 // falls back on, gives the window's keyword when it has one.
 //
-// One application-wide filter serves every window: a window takes part by
-// carrying a context or a keyword (SetHelpContext, SetHelpPage). A window
-// whose own F1 command runs first (an action with that shortcut) is left to
-// it. User-interface thread only.
+// The application's one filter of window events (window_order.h) serves
+// every window: a window takes part by carrying a context or a keyword
+// (SetHelpContext, SetHelpPage). A window whose own F1 command runs first (an
+// action with that shortcut) is left to it. User-interface thread only.
 
 #include <cstdint>
 #include <initializer_list>
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QEvent;
 class QMenu;
 class QObject;
 class QWidget;
@@ -60,6 +61,10 @@ void ShowWindowHelp(const QWidget* Window);
 // Installs the application-wide help key once; setting a context or
 // installing a window's key does it.
 void InstallApplicationHelpKey();
+// The help key's share of that filter: opens the page for a help key
+// pressed on Watched (Event a key press); true when it did, so that the key
+// goes no further.
+bool HandleHelpKey(QObject* Watched, QEvent* Event);
 // Gives Window its keyword and the prefix of a failure's message, and makes
 // F1 open help on it and on the menus it owns.
 void InstallHelpKey(QWidget* Window, const std::string& WindowKeyword, const std::string& ErrorPrefix,

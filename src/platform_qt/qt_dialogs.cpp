@@ -85,14 +85,6 @@ QWidget* BoxParent() {
   return QApplication::activeWindow();
 }
 
-// A box over a window that stays in front opens behind that window unless it
-// stays in front as well.
-void KeepInFrontOfParent(QWidget& Box) {
-  const QWidget* parent = Box.parentWidget();
-  if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-    Box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-}
-
 TModalResult RunOnUiThread(const std::function<TModalResult()>& f) {
   TModalResult r = mrNone;
   MainThread().Synchronize([&] { r = f(); });
@@ -113,7 +105,6 @@ void TQtDialogs::ShowMessage(const std::string& Msg, const std::string& Caption)
     QMessageBox box(QMessageBox::NoIcon, Caption.empty() ? QApplication::applicationName() : ToQString(Caption),
                     ToQString(Msg), QMessageBox::Ok, BoxParent());
     box.setTextFormat(Qt::PlainText);
-    KeepInFrontOfParent(box);
     FitTitle(box);
     box.exec();
     return mrOk;
@@ -126,7 +117,6 @@ TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
     QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption), ToQString(Msg),
                     QMessageBox::NoButton, BoxParent());
     box.setTextFormat(Qt::PlainText);
-    KeepInFrontOfParent(box);
     QMessageBox::StandardButtons std;
     for (const auto& m : kButtons)
       if (Buttons.Contains(m.Btn)) std |= m.Std;
@@ -190,7 +180,6 @@ TModalResult TQtDialogs::QuestionDlg(const std::string& Caption, const std::stri
     QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption), ToQString(Msg),
                     QMessageBox::NoButton, BoxParent());
     box.setTextFormat(Qt::PlainText);
-    KeepInFrontOfParent(box);
     std::vector<QPushButton*> pushButtons;
     for (const auto& b : Buttons) pushButtons.push_back(box.addButton(ToQString(b.Caption), QMessageBox::AcceptRole));
     // Closing the box with Escape or its frame button answers "cancelled".

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform_qt/window_order.h"
 #include "platform_qt/window_title_fit.h"
 
 namespace zova {
@@ -65,32 +66,14 @@ namespace {
 constexpr char PlacementOrderProperty[] = "zovaPlacementOrder";
 constexpr char PlacementFilterName[] = "zovaWindowPlacement";
 
-class TWindowPlacementFilter : public QObject {
+// The main window placement keeps clear of; the window order keeper places
+// each window it sees shown while this lives.
+class TWindowPlacement final : public QObject {
  public:
-  TWindowPlacementFilter(QApplication& App, QWidget* Main) : QObject(&App), MainWindow(Main) {
+  TWindowPlacement(QApplication& App, QWidget* Main) : QObject(&App), MainWindow(Main) {
     setObjectName(QLatin1String(PlacementFilterName));
   }
-
   QPointer<QWidget> MainWindow;
-
- protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() != QEvent::Show || Watched == FDelivering || !Watched->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(Watched);
-    if (!widget->isWindow()) return false;
-    // The window's own show handling comes first (many a window sizes itself
-    // there); the window is placed after it, still before it reaches the screen.
-    QPointer<QWidget> guard(widget);
-    QObject* outer = FDelivering;
-    FDelivering = Watched;
-    QCoreApplication::sendEvent(Watched, Event);
-    FDelivering = outer;
-    if (guard) PlaceNewWindow(*widget);
-    return true;
-  }
-
- private:
-  QObject* FDelivering = nullptr;
 };
 
 // Places one window at its first show, after the window's own show handling.
@@ -116,19 +99,7 @@ class TPlaceOnShow : public QObject {
 QWidget* PlacementMainWindow() {
   if (!qApp) return nullptr;
   auto* filter = qApp->findChild<QObject*>(QLatin1String(PlacementFilterName), Qt::FindDirectChildrenOnly);
-  return filter ? static_cast<TWindowPlacementFilter*>(filter)->MainWindow.data() : nullptr;
-}
-
-// Windows and dialogs; popups, menus, tool tips and splash screens place themselves.
-bool IsPlacedKind(const QWidget& Window) {
-  switch (Window.windowType()) {
-    case Qt::Window:
-    case Qt::Dialog:
-    case Qt::Tool:
-      return true;
-    default:
-      return false;
-  }
+  return filter ? static_cast<TWindowPlacement*>(filter)->MainWindow.data() : nullptr;
 }
 
 int NextPlacementOrder() {
@@ -252,11 +223,25 @@ void PlaceNewWindow(QWidget& Window) {
   if (QWindow* handle = Window.windowHandle()) handle->setGeometry(inside);
 }
 
+bool IsPlacedKind(const QWidget& Window) {
+  switch (Window.windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Tool:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool WindowPlacementInstalled() {
+  return qApp && qApp->findChild<QObject*>(QLatin1String(PlacementFilterName), Qt::FindDirectChildrenOnly);
+}
+
 QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow) {
   delete App.findChild<QObject*>(QLatin1String(PlacementFilterName), Qt::FindDirectChildrenOnly);
-  auto* filter = new TWindowPlacementFilter(App, MainWindow);
-  App.installEventFilter(filter);
-  return filter;
+  InstallWindowOrder();
+  return new TWindowPlacement(App, MainWindow);
 }
 
 void KeepOnScreen(QWidget& Window) {
@@ -270,17 +255,28 @@ void KeepOnScreen(QWidget& Window) {
   if (fitted.topLeft() != frame.topLeft()) Window.move(fitted.topLeft());
 }
 
-TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size) {
+TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size, int MinWidth) {
   TBesidePlacement p{Owner, QRect(QPoint(Owner.right() + 1, Owner.top()), Size.boundedTo(Area.size()))};
   QRect& frame = p.Window;
   const int roomRight = Area.right() - Owner.right();
   const int roomLeft = Owner.left() - Area.left();
+  const bool narrows = MinWidth > 0;
   if (frame.width() <= roomRight) {
     // Right of the owner.
   } else if (frame.width() <= roomLeft) {
     frame.moveLeft(Owner.left() - frame.width());
   } else if (Owner.width() + frame.width() <= Area.width()) {
     p.Owner.moveLeft(Area.left());
+    frame.moveLeft(Area.left() + Owner.width());
+  } else if (narrows && std::max(roomRight, roomLeft) >= MinWidth) {
+    frame.setWidth(std::max(roomRight, roomLeft));
+    if (roomRight >= roomLeft)
+      frame.moveLeft(Owner.right() + 1);
+    else
+      frame.moveLeft(Area.left());
+  } else if (narrows && Owner.width() + MinWidth <= Area.width()) {
+    p.Owner.moveLeft(Area.left());
+    frame.setWidth(Area.width() - Owner.width());
     frame.moveLeft(Area.left() + Owner.width());
   } else if (roomRight >= roomLeft) {
     frame.moveLeft(Area.right() + 1 - frame.width());
@@ -291,115 +287,20 @@ TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const Q
   return p;
 }
 
-void PlaceBeside(QWidget& Window, QWidget& Owner) {
+void PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow) {
   const QScreen* screen = Owner.screen() ? Owner.screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
+  const QRect area = screen->availableGeometry();
   const QRect owner = Owner.frameGeometry();
   // Before its first show a window has no frame yet: the owner's decoration stands in.
   const QSize decoration = owner.size() - Owner.size();
   const QSize size = Window.isVisible() ? Window.frameGeometry().size() : Window.size() + decoration;
-  const TBesidePlacement placed = PlaceBesideFrame(screen->availableGeometry(), owner, size);
+  const int minWidth = MayNarrow ? std::min(480, area.width() / 2) : 0;
+  const TBesidePlacement placed = PlaceBesideFrame(area, owner, size, minWidth);
   if (placed.Owner.topLeft() != owner.topLeft()) Owner.move(placed.Owner.topLeft());
+  if (placed.Window.width() < size.width()) Window.resize(placed.Window.width() - decoration.width(), Window.height());
   Window.move(placed.Window.topLeft());
 }
-
-namespace {
-
-// Raises a window, and the boxes it shows, each time its owner becomes the
-// active window: window managers that stack a window by the user's last
-// click alone (twm among them) would otherwise bury it under the owner.
-// A box the owner itself shows meanwhile (a question of the main window)
-// comes back over them: raising the tool alone hid it, and its answer.
-class TRaiseWithOwner final : public QObject {
- public:
-  TRaiseWithOwner(QWidget& Window, QWidget& Owner) : QObject(&Window), FWindow(&Window), FOwner(&Owner) {
-    setObjectName(QStringLiteral("RaiseWithOwner"));
-    Owner.installEventFilter(this);
-  }
-  bool eventFilter(QObject* /*Watched*/, QEvent* Event) override {
-    if (Event->type() != QEvent::WindowActivate || !FWindow || !FWindow->isVisible()) return false;
-    RaiseShown(FWindow);
-    RaiseOwnersBoxes();
-    return false;
-  }
-
- private:
-  static void RaiseShown(QWidget* Window) {
-    if (!Window || !Window->isVisible() || Window->isMinimized()) return;
-    Window->raise();
-    for (QWidget* Child : Window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (Child->isWindow()) RaiseShown(Child);
-  }
-  void RaiseOwnersBoxes() {
-    if (!FOwner) return;
-    for (QWidget* Child : FOwner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (!Child->isWindow() || !Child->isVisible() || Child == FWindow || Child->isMinimized()) continue;
-      // The owner's other tools come back by their own raise.
-      if (Child->findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly)) continue;
-      if (Child->windowType() == Qt::Popup || Child->windowType() == Qt::ToolTip) continue;
-      RaiseShown(Child);
-    }
-    // The question that takes the answer now ends on top, whoever shows it.
-    QWidget* Modal = QApplication::activeModalWidget();
-    if (Modal && Modal != FWindow && !FWindow->isAncestorOf(Modal) && Modal->isVisible()) Modal->raise();
-  }
-  QPointer<QWidget> FWindow;
-  QPointer<QWidget> FOwner;
-};
-
-// Brings a modal box back to the front when another window of the program
-// shows while it is open: that window cannot be used until the box is
-// answered, yet it opened over it and hid it.
-class TStayOverNewWindows final : public QObject {
- public:
-  // Box: the modal box (activated again, also when a window that showed is
-  // activated); otherwise a window that is raised again once, when another
-  // window shows, and leaves the focus where it is.
-  TStayOverNewWindows(QWidget& Box, bool IsBox) : QObject(&Box), FBox(&Box), FIsBox(IsBox) {
-    setObjectName(QStringLiteral("StayOverNewWindows"));
-    qApp->installEventFilter(this);
-  }
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    // A window raised after its show (the Tree Explorer's does) becomes
-    // the active one: that, too, brings the box back.
-    const QEvent::Type type = Event->type();
-    if (type != QEvent::Show && type != QEvent::WindowActivate) return false;
-    if (!FBox || !FBox->isVisible() || FBox->isMinimized()) return false;
-    auto* shown = qobject_cast<QWidget*>(Watched);
-    if (!shown || !shown->isWindow() || shown == FBox || FBox->isAncestorOf(shown)) return false;
-    if (shown->windowType() == Qt::Popup || shown->windowType() == Qt::ToolTip) return false;
-    // A modal box opened meanwhile is the one that takes the answer first:
-    // it stays in front.
-    if (shown->isModal()) return false;
-    // A window is raised again only over a window just shown and its first
-    // activation (which raises it): later the user's click on that window
-    // brings it to the front.
-    if (!FIsBox) {
-      if (type == QEvent::Show) {
-        FJustShown = shown;
-      } else if (FJustShown != shown) {
-        return false;
-      } else {
-        FJustShown = nullptr;
-      }
-    }
-    QTimer::singleShot(0, FBox, [Box = FBox, IsBox = FIsBox] {
-      if (!Box || !Box->isVisible()) return;
-      const QWidget* modal = QApplication::activeModalWidget();
-      if (modal && modal != Box) return;
-      Box->raise();
-      if (IsBox) Box->activateWindow();
-    });
-    return false;
-  }
-
- private:
-  QPointer<QWidget> FBox;
-  bool FIsBox;
-  QPointer<QWidget> FJustShown;
-};
-
-}  // namespace
 
 namespace {
 
@@ -465,16 +366,6 @@ void KeepClearOfOwnerBars(QWidget& Window, QWidget* Owner) {
   new TClearOfBars(Window, *Owner->window());
 }
 
-void StayOverWindowsShownMeanwhile(QWidget& Box) {
-  if (!Box.findChild<TStayOverNewWindows*>(QStringLiteral("StayOverNewWindows"), Qt::FindDirectChildrenOnly))
-    new TStayOverNewWindows(Box, true);
-}
-
-void StayInFrontOfWindowsShownMeanwhile(QWidget& Window) {
-  if (!Window.findChild<TStayOverNewWindows*>(QStringLiteral("StayOverNewWindows"), Qt::FindDirectChildrenOnly))
-    new TStayOverNewWindows(Window, false);
-}
-
 void KeepInFrontOf(QWidget& Window, QWidget* Owner) {
   if (!Owner || !Window.isWindow()) return;
   QWidget* ownerWindow = Owner->window();
@@ -485,18 +376,15 @@ void KeepInFrontOf(QWidget& Window, QWidget* Owner) {
     Window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint);
   Window.winId();
-  ownerWindow->winId();
-  if (QWindow* handle = Window.windowHandle()) handle->setTransientParent(ownerWindow->windowHandle());
-  if (!Window.findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly))
-    new TRaiseWithOwner(Window, *ownerWindow);
+  HoldOver(Window, ownerWindow);
+  SetWindowRole(Window, TWindowRole::Wizard, ownerWindow);
 }
 
 void KeepInFrontOfOwner(QWidget& Window, QWidget* Owner) {
   const bool shown = Window.isVisible();
   Window.setParent(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                               Qt::WindowCloseButtonHint);
-  if (Owner && !Window.findChild<TRaiseWithOwner*>(QStringLiteral("RaiseWithOwner"), Qt::FindDirectChildrenOnly))
-    new TRaiseWithOwner(Window, *Owner);
+  SetWindowRole(Window, Owner ? TWindowRole::Tool : TWindowRole::Plain, Owner);
   if (shown) Window.show();
 }
 

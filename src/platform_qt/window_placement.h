@@ -50,11 +50,18 @@ QRect PlaceWindowFrame(const TWindowPlacementInput& In);
 void PlaceNewWindow(QWidget& Window);
 
 // From now on every top-level window and dialog of App is placed by
-// PlaceNewWindow when it is shown; MainWindow (kept by a guarded pointer)
-// names the screen and the menu bar to keep clear. Popups, menus and tool
-// tips are not touched. Returns the event filter that does it, owned by App
-// (deleting it ends the placement); a second call replaces the first.
+// PlaceNewWindow when it is shown (by the window order keeper, which sees
+// every show: window_order.h); MainWindow (kept by a guarded pointer) names
+// the screen and the menu bar to keep clear. Popups, menus and tool tips are
+// not touched. Returns the object that holds it, owned by App (deleting it
+// ends the placement); a second call replaces the first.
 QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow);
+// Whether it is installed (and not ended).
+bool WindowPlacementInstalled();
+// Windows, dialogs and tool windows: the kinds placed (and stacked by the
+// window order); popups, menus, tool tips and splash screens see to
+// themselves.
+bool IsPlacedKind(const QWidget& Window);
 
 // Shrinks and moves Window so that its frame (decoration included) lies
 // inside the free area of its screen.
@@ -63,47 +70,40 @@ void KeepOnScreen(QWidget& Window);
 // Where a window of Size goes beside Owner (frames), and where Owner then
 // stands: right of Owner where that fits in Area, else left of it; where
 // neither fits but both side by side fit the area's width, Owner moves to
-// the area's left edge and the window goes right of it; else the window
-// goes against the side of Area with more room, covering as little of
-// Owner as the area allows. Tops aligned with Owner's, moved into Area.
+// the area's left edge and the window goes right of it. A window that may
+// narrow to MinWidth (0: it may not) then takes the room on the roomier side
+// where that is at least MinWidth, else, where Owner and MinWidth fit the
+// width, the room right of Owner moved to the left edge. Else the window
+// goes against the side of Area with more room, covering as little of Owner
+// as the area allows. Tops aligned with Owner's, moved into Area.
 struct TBesidePlacement {
   QRect Owner, Window;
 };
-TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size);
+TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size, int MinWidth = 0);
 // Moves Window (not yet shown, or shown), and Owner where the rule says,
 // by that rule on Owner's screen: an editor opened by a wizard leaves the
-// wizard in view.
-void PlaceBeside(QWidget& Window, QWidget& Owner);
+// wizard in view. MayNarrow: Window may give up width, down to 480 pixels
+// (half the screen on a narrower one), to stand beside Owner.
+void PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow = false);
 
 // The window system keeps Window in front of Owner's window (Window is its
 // transient, and a plain window becomes a dialog window with title bar,
 // minimise and close buttons), without making Owner its parent: whoever
-// owns Window still frees it. Call it before showing Window. Owner null:
-// nothing changes.
-// Window managers that stack by the last click alone (twm) would still bury
-// it: Window, and the boxes it shows, are raised again whenever Owner's
-// window becomes the active window.
+// owns Window still frees it; and the window order keeps it over Owner as a
+// wizard (window_order.h), also under window managers that stack by the
+// last click alone. Call it before showing Window. Owner null: nothing
+// changes.
 void KeepInFrontOf(QWidget& Window, QWidget* Owner);
 
 // The same for a window Owner also owns (frees): Window becomes Owner's
 // child window of the dialog kind, with a main window's title bar buttons
-// (minimise, maximise, close): a tool of the main window, or a window of a
-// tool. A click on Owner then buries neither Window nor its boxes (whose
-// Cancel the user needs).
+// (minimise, maximise, close), kept over Owner as its tool: a tool of the
+// main window, or a window of a tool.
 void KeepInFrontOfOwner(QWidget& Window, QWidget* Owner);
 
 // A window of its own that belongs to Owner (not a tool kept over it) opens
 // clear of Owner's title, menu bar and tool bars where the screen has room
 // below them, so that it hides none of Owner's commands.
 void KeepClearOfOwnerBars(QWidget& Window, QWidget* Owner);
-
-// A modal Box (a first-start question) comes back to the front whenever
-// another window of the program shows while it is open, such as the window
-// of a file named at start: that window cannot be used before the answer.
-void StayOverWindowsShownMeanwhile(QWidget& Box);
-// A wizard that leads the user comes back over a window of the program that
-// shows while it is open (a Sequence Data Explorer), without taking the
-// focus from it; a click on that window later still brings it to the front.
-void StayInFrontOfWindowsShownMeanwhile(QWidget& Window);
 
 }  // namespace zova

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "platform_qt/qt_text.h"
+#include "platform_qt/stay_in_front.h"
 #include "platform_qt/window_title_fit.h"
 
 namespace zova {
@@ -160,8 +161,9 @@ TModalResult ShowCustomMessageDlg(const TCheckDialogRequest& Request, bool& Chec
 
 // ---- TNonModalMessageDlg ----
 
-TNonModalMessageDlg::TNonModalMessageDlg() : QDialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TNonModalMessageDlg::TNonModalMessageDlg() : QDialog(nullptr, Qt::Tool) {
   setObjectName(QStringLiteral("NonModalMessageDlg"));
+  SetStayInFront(*this, true);
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
   auto* layout = new QVBoxLayout(this);

@@ -28,6 +28,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "trees/fp_node_tree_data_adapter.h"
+#include "trees/outgroup_rooting.h"
 #include "trees/simple_tree_data_adapter.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
@@ -84,6 +85,25 @@ std::string ShownTreeFileName(const std::string& WindowTitle) {
     if (name.empty()) name = "tree_explorer_tree";
   }
   return name + ".nwk";
+}
+
+// Names for a message: the first few of a long list, then how many more.
+std::string ListedNames(const std::vector<std::string>& Names) {
+  constexpr size_t Shown = 6;
+  std::string listed;
+  for (size_t i = 0; i < Names.size() && i < Shown; ++i) listed += (i ? ", " : "") + Names[i];
+  if (Names.size() > Shown) listed += fmt::format(" and {} more", Names.size() - Shown);
+  return listed;
+}
+
+// Names the outgroup taxa of the first tree.
+std::string NotACladeMessage(const TTreeList& List) {
+  std::vector<std::string> taxa;
+  for (int32_t i = 0; i < List.NoOfOTUs(); ++i)
+    if (List.Items(0)->IsOutgroupMember(i)) taxa.push_back(List.GetOTUName(i));
+  return "The outgroup (" + ListedNames(taxa) +
+         ") is not a clade of the tree: no branch separates these taxa from the others. Please choose taxa that "
+         "form a clade of the tree as the outgroup.";
 }
 
 }  // namespace
@@ -220,10 +240,37 @@ bool TDiviZezoWizard::LoadTree() {
   }
 }
 
+const TOnScreenTree* TDiviZezoWizard::TreeToOffer(const std::vector<TOnScreenTree>& Shown, std::string& WhyNot) const {
+  WhyNot.clear();
+  TStringList dataNames;
+  if (FWizardMode == ttwmSeqData && FAnalysisInfo)
+    for (const TOtuInfo* taxon : FAnalysisInfo->MyUsedOtuInfos) dataNames.Add(taxon->GetName());
+  for (const TOnScreenTree& t : Shown) {
+    if (Trim(t.Newick).empty()) continue;
+    // Without data every tree can be timed; with data, taxa the tree lacks
+    // would stop the run (tree taxa the data lack are pruned).
+    if (dataNames.IsEmpty()) return &t;
+    TTreeList trees;
+    TStringList missing, extra;
+    if (trees.ImportFromNewick(t.Newick, nullptr) && trees.NoOfTrees() > 0) {
+      trees.ValidateActiveDataNames(dataNames, missing, extra);
+      if (missing.IsEmpty()) return &t;
+    }
+    if (!WhyNot.empty()) continue;
+    WhyNot = "The tree of the Tree Explorer " + OnScreenTreeWindowName(t) + " cannot be timed on the active data: ";
+    WhyNot += missing.IsEmpty() ? std::string("it could not be read.")
+                                : fmt::format("{} of the data's {} taxa are not in it ({}).", missing.Count(),
+                                              dataNames.Count(), ListedNames(missing.ToVector()));
+  }
+  return nullptr;
+}
+
 std::string TDiviZezoWizard::ChooseTree(const std::string& Title, const std::string& DefaultExt,
                                         const std::string& Filter, const std::string& InitialDir) {
-  TOnScreenTree shown;
-  if (GetOnScreenTree(shown) && !Trim(shown.Newick).empty()) {
+  const std::vector<TOnScreenTree> trees = GetOnScreenTrees();
+  std::string whyNot;
+  if (const TOnScreenTree* offered = TreeToOffer(trees, whyNot)) {
+    const TOnScreenTree& shown = *offered;
     // Several Tree Explorers may be open: the question names the one whose tree is taken.
     const TModalResult answer = Dialogs().QuestionDlg(
         "Tree to Time",
@@ -239,6 +286,12 @@ std::string TDiviZezoWizard::ChooseTree(const std::string& Title, const std::str
       if (!out) throw EZovaError("The tree of the Tree Explorer could not be written to " + file);
       return file;
     }
+  } else if (!whyNot.empty()) {
+    // The tree on screen is not offered: the user learns why before the file dialog.
+    const TModalResult answer =
+        Dialogs().QuestionDlg("Tree to Time", whyNot + " Choose a tree file?", TMsgDlgType::mtInformation,
+                              {{"Choose a File...", mrNo}, {"Cancel", mrCancel}}, 0);
+    if (answer != mrNo) return {};
   }
   return ChooseTreeFile(Title, DefaultExt, Filter, InitialDir);
 }
@@ -345,6 +398,13 @@ bool TDiviZezoWizard::ValidateOutgroup(std::string& Msg) {
   TTreeList& list = *FAnalysisInfo->MyOriTreeList;
   if (list.NoOfTrees() == 0) {
     Msg = MsgNoOutgroupMember;
+    return false;
+  }
+  // Rooted on taxa that no branch sets apart, some clades of the ingroup would
+  // hold outgroup taxa and every calibration on them would be refused later.
+  if (list.NumOutgroupMembers(0) > 0 && list.NumOutgroupMembers(0) < list.NoOfOTUs() &&
+      !OutgroupIsOneSideOfABranch(*list.Items(0))) {
+    Msg = NotACladeMessage(list);
     return false;
   }
   TFpNodeTreeDataAdapter adapter;

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/analysis_kinds.h"
 #include "common/private_folder.h"
@@ -36,6 +37,7 @@ class TAnalysisInfo;
 class TProcessPack;
 class TTreeList;
 class TDiviZezoWizard;
+struct TOnScreenTree;
 
 enum TDiviZezoStartFrom : uint8_t { ttsZovaMain, ttsTreeExplorer };
 
@@ -172,6 +174,10 @@ class TDiviZezoWizard {
   // wizard's own), else a file chosen; empty when the user cancelled.
   std::string ChooseTree(const std::string& Title, const std::string& DefaultExt, const std::string& Filter,
                          const std::string& InitialDir);
+  // The first of Shown whose taxa include every taxon the run uses (any,
+  // without data); null when none does, WhyNot then naming the first
+  // window's problem (empty when Shown holds no tree).
+  const TOnScreenTree* TreeToOffer(const std::vector<TOnScreenTree>& Shown, std::string& WhyNot) const;
   bool AskMaxRateRatio();
   // Node calibrations or tip dates; false when the user cancelled.
   bool AskUserForCalibrationsType();

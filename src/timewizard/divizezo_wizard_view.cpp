@@ -41,6 +41,7 @@ TDiviZezoWizardLayout WizardLayoutOf(TDiviZezoWizardMode Mode, TDiviZezoAnalysis
           "The ZOVA or Fasta formatted sequence alignment file which was used to infer the phylogeny to be tested";
       l.LoadTreeHint = "The Newick formatted file which contains the phylogeny to be tested";
       l.HelpContext = Type == ttaEP ? 3097 : 3098;
+      l.HelpKeyword.clear();
       drop(TWizardPanel::Calibrations);
       if (Type == ttaEP) {
         // The EP run sets its options before its outgroup.

@@ -44,7 +44,11 @@ struct TDiviZezoWizardLayout {
   std::vector<TWizardPanel> Panels;
   bool ShowSkip = true;
   bool ShowExecute = true;
-  int32_t HelpContext = 3093;
+  // The page of the wizard's help: the context's page, else the keyword's.
+  // The divergence-time wizards have a page of their own (the context 3093
+  // they shared with the density dialog opened that dialog's page).
+  int32_t HelpContext = 0;
+  std::string HelpKeyword = "Time_Tree_Wizard.htm";
 };
 
 struct TDiviZezoWizardStepView {

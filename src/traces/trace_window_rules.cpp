@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/private_files.h"
+
 namespace zova {
 
 bool TraceActionEnabled(TTraceAction Action, const TTraceEditState& State, const std::string& FindString) {
@@ -49,9 +51,18 @@ int32_t ScrollTargetForCursor(const TTraceEditState& State, int32_t Offset, int3
 }
 
 std::string TraceDialogFolder(const TTraceData& Data, const std::string& DialogFolder) {
-  if (!DialogFolder.empty()) return DialogFolder;
-  const size_t Slash = Data.FileName.find_last_of('/');
-  return Slash == std::string::npos ? "" : Data.FileName.substr(0, Slash);
+  std::string Folder = DialogFolder;
+  if (Folder.empty()) {
+    const size_t Slash = Data.FileName.find_last_of('/');
+    if (Slash != std::string::npos) Folder = Data.FileName.substr(0, Slash);
+  }
+  if (Folder.empty()) return Folder;
+  // A shipped example is read in place; what is written from it goes to the
+  // user's folder, not among the program's own files.
+  const std::string Placed =
+      OutsideProgramFolders(Folder + "/" + (Data.SampleName.empty() ? "trace" : Data.SampleName));
+  const size_t Slash = Placed.find_last_of('/');
+  return Slash == std::string::npos ? Folder : Placed.substr(0, Slash);
 }
 
 std::string ProposedTraceFileName(const TTraceData& Data, const std::string& DialogFolder, const std::string& Ext) {

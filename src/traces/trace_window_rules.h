@@ -33,7 +33,9 @@ int32_t HorzOffsetKeepingCentre(int32_t Position, int32_t Offset, int32_t Client
 int32_t ScrollTargetForCursor(const TTraceEditState& State, int32_t Offset, int32_t ClientWidth);
 
 // The folder the save and export dialogs start in: the one the dialog last
-// used, else the read's own folder ("" when the read has no file).
+// used, else the read's own folder ("" when the read has no file); the
+// user's folder (GetHomeDirectory, without its last "/") in place of one of
+// the program's own folders, such as that of the shipped examples.
 std::string TraceDialogFolder(const TTraceData& Data, const std::string& DialogFolder);
 // The file the save (".scf") or export (".fas") dialog proposes: the sample
 // name in TraceDialogFolder.

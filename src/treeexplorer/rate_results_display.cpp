@@ -324,6 +324,7 @@ void ShowClockTestResults(std::unique_ptr<TAnalysisInfo> Info) {
     TResultPage page;
     page.Kind = TResultPageKind::rpResults;
     page.Title = "Molecular Clock Test";
+    page.HelpTopic = MapHelpContextToKeyword(3059);
     page.Html = caption.GenerateLegend();
     page.Export = std::make_unique<TMatrixPageExport>(std::move(table));
     if (auto* s = dynamic_cast<TAnalysisSummary*>(Info->AnalysisSummary.get())) {
@@ -423,6 +424,12 @@ void ShowPatternResults(std::unique_ptr<TAnalysisInfo> Info) {
   TResultPage page;
   page.Kind = TResultPageKind::rpResults;
   page.Title = "Pattern Results";
+  // The page of the command that asked for these results.
+  static constexpr std::pair<TDistTreeDlgOption, int32_t> PatternPages[] = {
+      {dtdoMLComputePattern, 3071}, {dtdoMCLComputePattern, 3060}, {dtdoMLTsTvBias, 3072},
+      {dtdoMCLTsTvBias, 3061},      {dtdoMLGammRates, 3073},       {dtdoMLInferSiteBySiteRates, 3076}};
+  for (const auto& [kind, context] : PatternPages)
+    if (Info->InitialUsrOperation == kind) page.HelpTopic = MapHelpContextToKeyword(context);
   page.Html = caption.GenerateLegend();
   page.Export = std::make_unique<TMatrixPageExport>(std::move(exportTable));
   if (auto* s = dynamic_cast<TAnalysisSummary*>(Info->AnalysisSummary.get())) s->AddAnalysisInfo(Info.get());
@@ -449,6 +456,7 @@ void ShowModelTestResults(TAnalysisInfo& Info, TExportType ExportType, const std
     } else {
       TResultPage page;
       page.Title = "Models Test";
+      page.HelpTopic = MapHelpContextToKeyword(3070);
       page.Html = presenter->CaptionHtml();
       if (table) page.Export = std::make_unique<TMatrixPageExport>(std::move(table));
       page.Summary = SummaryLines(Info);
@@ -512,6 +520,7 @@ void ShowRatelinkPage(TAnalysisInfo& Info, const TCorrelationTest& Test, bool ML
   TResultPage page;
   page.Kind = TResultPageKind::rpCaption;
   page.Title = "Ratelink";
+  page.HelpTopic = MapHelpContextToKeyword(3098);
   page.Html = RatelinkCaptionHtml(Info, Test, fit ? &*fit : nullptr);
   if (WithSummary) {
     if (auto* s = dynamic_cast<TAnalysisSummary*>(Info.AnalysisSummary.get())) s->AddAnalysisInfo(&Info);

@@ -311,14 +311,17 @@ void UpdateTreeActionStates(const TTreeActionFacts& F, TTreeActionStates& S) {
   // 46, 47
   S[taMiCaptionExpert].Enabled = F.HasAnalysisInfo && !F.JustRootingATree && F.CanReroot;
   S[taFormatCuttoffItem].Enabled = S[taActionCondensed].Enabled || S[taActionConsensus].Enabled;
-  if (F.JustRootingATree) HideForRootingOnly(S);
+  ApplyRootingOnlyMode(F, S);
 }
 
-void HideForRootingOnly(TTreeActionStates& S) {
+void ApplyRootingOnlyMode(const TTreeActionFacts& F, TTreeActionStates& S) {
+  // Set both ways on every pass: the states carry over from pass to pass, so
+  // a command hidden while a wizard had the tree must come back after it.
+  const bool offered = !F.JustRootingATree;
   for (TTreeActionId id : {taActionTopology, taActionRadial, taActionCircular, taActionConsensus, taActionSubtreeOption})
-    S[id].Visible = false;
-  S[taActionCircular].Enabled = false;
-  S[taDisplayTaxaNamesAction].Enabled = false;
+    S[id].Visible = offered;
+  S[taActionCircular].Enabled = offered && F.CanReroot;
+  S[taDisplayTaxaNamesAction].Enabled = offered;
 }
 
 int32_t RootingPixelsPerOTU(double ScalingFactor) {

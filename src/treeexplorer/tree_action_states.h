@@ -253,8 +253,9 @@ struct TTreeActionFacts {
 void UpdateTreeActionStates(const TTreeActionFacts& F, TTreeActionStates& S);
 // The rooting-only mode (a wizard's rooting window, or a window whose tree a
 // gene-duplication wizard has borrowed) hides the display styles, the
-// consensus and the subtree formatting, and keeps taxon names on.
-void HideForRootingOnly(TTreeActionStates& S);
+// consensus and the subtree formatting, and keeps taxon names on; out of
+// the mode they are shown and enabled again.
+void ApplyRootingOnlyMode(const TTreeActionFacts& F, TTreeActionStates& S);
 // Pixels per taxon of a rooting window: 24, or 48 from a scaling factor of 1.25 up.
 int32_t RootingPixelsPerOTU(double ScalingFactor);
 // The states that change only when the window's data change.

@@ -37,8 +37,7 @@ bool TTreeViewModel::HoldsTrees(const TTreeBoxDrawing* Box) { return Box && Box-
 TTreeViewCloseOutcome TreeViewCloseOutcome(const TTreeViewCloseFacts& F) {
   if (F.SessionTest || F.CloseConfirmed) return TTreeViewCloseOutcome::Close;
   if (F.ComputingMPBLens) return TTreeViewCloseOutcome::RefuseWhileComputing;
-  if (F.JustRootingATree || F.SessionPromptShown || !F.HoldsTrees || F.SessionSaved)
-    return TTreeViewCloseOutcome::Close;
+  if (F.RootingWindow || F.SessionPromptShown || !F.HoldsTrees || F.SessionSaved) return TTreeViewCloseOutcome::Close;
   return TTreeViewCloseOutcome::AskToSave;
 }
 

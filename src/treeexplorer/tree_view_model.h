@@ -65,7 +65,8 @@ class TTreeData;
 class TTreeList;
 
 // What a request to close the window leads to, from the window's facts: a
-// session self-test, an earlier answer or rooting-only mode close at once;
+// session self-test, an earlier answer or a wizard's rooting window close at
+// once (a window whose tree a wizard has borrowed asks as any other);
 // branch lengths being computed refuse; a window holding trees that are not
 // saved as they are asks once whether to save them.
 enum class TTreeViewCloseOutcome { Close, RefuseWhileComputing, AskToSave };
@@ -73,7 +74,7 @@ struct TTreeViewCloseFacts {
   bool SessionTest = false;
   bool CloseConfirmed = false;
   bool ComputingMPBLens = false;
-  bool JustRootingATree = false;
+  bool RootingWindow = false;
   bool SessionPromptShown = false;
   bool HoldsTrees = false;
   bool SessionSaved = false;
@@ -488,6 +489,9 @@ class TTreeViewModel {
   // After a session with a time tree was read: the engine's links and its
   // time-tree table from its own tree, then the box's times from it.
   void RestoreVelocronResult();
+  // Gives a reopened time tree's calibrated nodes the labels the run gave
+  // them: the calibrations' MRCA names.
+  void RestoreTimeTreeNodeLabels();
   void WriteSession(std::ostream& F);
   // A fingerprint of WriteSession's bytes; nullopt when it cannot be written.
   std::optional<size_t> SessionFingerprint();

@@ -144,6 +144,43 @@ void TTreeViewModel::RestoreVelocronResult() {
   const std::vector<std::string> labels = VelocronComputer->GetTreeData()->GetInternalNodeLabels();
   VelocronComputer->InitSpreadsheetExportFromSessionFile(VelocronTree->GetTreeList()->OTUNameList(), &labels);
   ConnectVelocronTimes();
+  RestoreTimeTreeNodeLabels();
+  // As a run shows it: the root focused.
+  VelocronTree->FocusOnRoot();
+}
+
+void TTreeViewModel::RestoreTimeTreeNodeLabels() {
+  // The session keeps no node labels with the time tree, but the run's
+  // calibrations: each names its node as the run did, by its MRCA name, in
+  // the drawn tree and in the engine that writes the exports.
+  const TCalibrations* list = FAnalysisInfo ? FAnalysisInfo->Calibrations : nullptr;
+  if (!list) return;
+  const int32_t n = VelocronTree->NoOfOTUs();
+  const TStringList names = VelocronTree->GetTreeList()->OTUNameList();
+  // The engines: the window's, and the likelihood tree's clock, which writes
+  // a likelihood time tree's Newick text.
+  std::vector<TVelocronComputer*> engines{VelocronComputer.get()};
+  if (FMLAnalyzer && FMLAnalyzer->MLTree && FMLAnalyzer->MLTree->VelocronComputer)
+    engines.push_back(FMLAnalyzer->MLTree->VelocronComputer.get());
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    const TCalibrationTime& c = *list->GetCalibration(i);
+    const std::string label = c.GetMrcaName();
+    if (c.IsSamplingTime() || Trim(label).empty()) continue;
+    const int32_t a = names.IndexOf(Trim(c.NodeA)), b = names.IndexOf(Trim(c.NodeB));
+    if (a < 0 || b < 0) continue;
+    const int32_t shown = VelocronTree->FindMRCA(a + 1, b + 1);
+    if (shown > n && Trim(VelocronTree->GetInternalNodeLabel(shown)).empty())
+      VelocronTree->SetInternalNodeLabel(shown, label);
+    for (TVelocronComputer* engine : engines) {
+      if (engine->Empty() || engine->NoOfOtus() != n) continue;
+      std::vector<std::string> labels = engine->GetNodeLabels();
+      labels.resize(static_cast<size_t>(n - 1));
+      const int32_t timed = engine->FindMRCA(a, b) - n;
+      if (timed < 0 || timed >= n - 1 || !Trim(labels[static_cast<size_t>(timed)]).empty()) continue;
+      labels[static_cast<size_t>(timed)] = label;
+      engine->SetNodeLabels(labels);
+    }
+  }
 }
 
 namespace {
@@ -249,6 +286,9 @@ void TTreeViewModel::ComputeDivizezo(const TCalibrations* Given, long double Max
                             FAnalysisInfo ? FAnalysisInfo->NumberOfThreads : 0);
 
   auto engine = std::make_unique<TVelocronComputer>();
+  // A recalibrated time tree keeps the table of the one it replaces: one
+  // timed from branch lengths has no data coverage to show.
+  if (Timed && VelocronComputer) engine->FIsBlensOnly = VelocronComputer->FIsBlensOnly;
   TStringList table;
   std::unique_ptr<TTreeData> times;
   if (tipDates) {

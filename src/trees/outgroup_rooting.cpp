@@ -43,9 +43,9 @@ void PostOrder(const TTreeData& Tree, int32_t Node, TRootingScratch& S, int32_t 
       S.OgBelow[static_cast<size_t>(d.des1)] + S.OgBelow[static_cast<size_t>(d.des2)];
 }
 
-// The node below the branch to root on, and whether its side is the outgroup;
-// -1 when the tree cannot be rooted better than it is.
-std::pair<int32_t, bool> FindOutgroupBranch(const TRootingScratch& S, int32_t Og) {
+// The node below the branch with exactly the Og outgroup members on one
+// side, and whether its side is the outgroup; -1 when no branch splits them.
+std::pair<int32_t, bool> ExactOutgroupBranch(const TRootingScratch& S, int32_t Og) {
   const int32_t In = S.n - Og;
   for (int32_t v = 0; v < S.N; ++v) {
     if (v == S.Root) continue;
@@ -54,6 +54,14 @@ std::pair<int32_t, bool> FindOutgroupBranch(const TRootingScratch& S, int32_t Og
     if (og == Og && below == Og) return {v, true};
     if (og == 0 && below == In) return {v, false};
   }
+  return {-1, false};
+}
+
+// The node below the branch to root on, and whether its side is the outgroup;
+// -1 when the tree cannot be rooted better than it is.
+std::pair<int32_t, bool> FindOutgroupBranch(const TRootingScratch& S, int32_t Og) {
+  const int32_t In = S.n - Og;
+  if (const auto exact = ExactOutgroupBranch(S, Og); exact.first >= 0) return exact;
   // No branch splits them: the smallest clade holding every outgroup member,
   // else the smallest holding every ingroup member.
   int32_t best = -1;
@@ -71,9 +79,8 @@ std::pair<int32_t, bool> FindOutgroupBranch(const TRootingScratch& S, int32_t Og
   return {-1, false};
 }
 
-}  // namespace
-
-bool RootTreeDataOnOutgroup(TTreeData& Tree) {
+// The taxa and outgroup members below every node of Tree.
+TRootingScratch CountBelow(const TTreeData& Tree) {
   TRootingScratch S;
   S.n = Tree.NoOfOTUs();
   S.N = 2 * S.n - 1;
@@ -84,6 +91,19 @@ bool RootTreeDataOnOutgroup(TTreeData& Tree) {
   S.OgBelow.assign(static_cast<size_t>(S.N), 0);
   PostOrder(Tree, S.Root, S, 0);
   if (S.Below[static_cast<size_t>(S.Root)] != S.n) throw EZovaError("The tree does not reach every taxon");
+  return S;
+}
+
+}  // namespace
+
+bool OutgroupIsOneSideOfABranch(const TTreeData& Tree) {
+  const TRootingScratch S = CountBelow(Tree);
+  const int32_t og = S.OgBelow[static_cast<size_t>(S.Root)];
+  return og > 0 && og < S.n && ExactOutgroupBranch(S, og).first >= 0;
+}
+
+bool RootTreeDataOnOutgroup(TTreeData& Tree) {
+  TRootingScratch S = CountBelow(Tree);
   const int32_t og = S.OgBelow[static_cast<size_t>(S.Root)];
   if (og == 0 || og == S.n) return false;
 

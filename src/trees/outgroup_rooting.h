@@ -25,4 +25,9 @@ class TTreeData;
 // two descendants changed.
 bool RootTreeDataOnOutgroup(TTreeData& Tree);
 
+// True when the taxa flagged as outgroup members are exactly the taxa on one
+// side of a branch of the unrooted tree, so that rooting there sets them
+// apart; false without outgroup members or when every taxon is one.
+bool OutgroupIsOneSideOfABranch(const TTreeData& Tree);
+
 }  // namespace zova

@@ -21,9 +21,10 @@ namespace {
 constexpr const char* NoDataMsg = "No data found in input file";
 // A sample's first column is the last title on the header line: whatever
 // follows is data, so the column the header lacks is named instead.
+// Title is the file's text, quoted as QuotedPart does; Partner is built from such quotes.
 std::string MissingPartnerMsg(const std::string& Title, const std::string& Partner) {
-  return "Invalid header. Reference count column not found: line 1 has no column to pair with " + Title + " (" +
-         Partner + " expected)";
+  return "Invalid header. Reference count column not found: line 1 has no column to pair with " + QuotedPart(Title) +
+         " (" + Partner + " expected)";
 }
 
 constexpr const char* MoreSampleDataMsg = "Expected more sample data. Please check the input file formatting.";
@@ -155,17 +156,18 @@ bool TDefaultCloneDataParser::ParseHeader() {
 bool TDefaultCloneDataParser::ParseHeaderSegment() {
   const std::string first = FTokens->Next().Text;
   const std::vector<std::string> refParts = SplitTitle(first);
-  if (refParts.size() != 2) return Fail("invalid column header: " + first);
+  if (refParts.size() != 2) return Fail("invalid column header: " + QuotedPart(first));
   // The pair's second title belongs on the header line too: a data value of
   // the next line is no title, and the column the header lacks is named.
   if (!FTokens->NextOnLine1()) {
     const std::string kind = LowerCase(refParts[1]);
-    const std::string partner = kind == "ref" ? refParts[0] + ":alt" : kind == "alt" ? refParts[0] + ":ref" : "";
-    return Fail(MissingPartnerMsg(first, partner.empty() ? "a second column of sample " + refParts[0] : partner));
+    const std::string sample = QuotedPart(refParts[0]);
+    const std::string partner = kind == "ref" ? sample + ":alt" : kind == "alt" ? sample + ":ref" : "";
+    return Fail(MissingPartnerMsg(first, partner.empty() ? "a second column of sample " + sample : partner));
   }
   const std::string second = FTokens->Next().Text;
   const std::vector<std::string> altParts = SplitTitle(second);
-  if (altParts.size() != 2) return Fail("invalid column header: " + second);
+  if (altParts.size() != 2) return Fail("invalid column header: " + QuotedPart(second));
   if (!SameText(refParts[0], altParts[0]))
     return Fail("Invalid header. Alternative and reference count columns must be grouped in pairs");
   auto profile = std::make_unique<TTumorSampleProfile>();
@@ -186,7 +188,7 @@ bool TAnnotatedCloneDataParser::ParseHeader() {
     const std::string lower = LowerCase(title);
     const bool known =
         lower == "chr" || lower == "chromosome" || Contains(lower, "posi") || lower == "wild" || Contains(lower, "mut");
-    if (!known) return Fail("Invalid header token found: " + title);
+    if (!known) return Fail("Invalid header token found: " + QuotedPart(title));
   }
   return TDefaultCloneDataParser::ParseHeader();
 }
@@ -199,8 +201,8 @@ bool TAnnotatedCloneDataParser::ParseNextRow() {
   rc.SetChr(annotation[0].Text);
   int32_t position = 0;
   if (!TryStrToInt(annotation[1].Text, position))
-    return Fail(
-        fmt::format("invalid token ({}) for chromosome position at line {}", annotation[1].Text, annotation[1].Line));
+    return Fail(fmt::format("invalid token ({}) for chromosome position at line {}", QuotedPart(annotation[1].Text),
+                            annotation[1].Line));
   rc.SetPosition(position);
   rc.SetWild(annotation[2].Text[0]);
   rc.SetMut(annotation[3].Text[0]);
@@ -211,7 +213,7 @@ bool TAnnotatedCloneDataParser2::ParseHeader() {
   for (int32_t i = 0; i < 3 && FTokens->NextOnLine1(); ++i) {
     const std::string title = FTokens->Next().Text;
     if (!SameText(title, "snvid") && !SameText(title, "wild") && !SameText(title, "mut"))
-      return Fail("Invalid header token found: " + title);
+      return Fail("Invalid header token found: " + QuotedPart(title));
   }
   return TDefaultCloneDataParser::ParseHeader();
 }
@@ -239,8 +241,8 @@ bool TCancerCellFractionsParser::Parse(std::string& ErrorMsg) {
       const double ref = std::nearbyint(ReadCoverage - alt);
       if (!FitsInt32(alt) || !FitsInt32(ref)) {
         if (ok)
-          ErrorMsg = fmt::format("read counts of sample {} at row {} do not fit the read coverage {}\n", profile.Name,
-                                 i + 1, ReadCoverage);
+          ErrorMsg = fmt::format("read counts of sample {} at row {} do not fit the read coverage {}\n",
+                                 QuotedPart(profile.Name), i + 1, ReadCoverage);
         ok = false;
         continue;
       }
@@ -265,7 +267,8 @@ bool TCancerCellFractionsParser::ParseNextRow() {
     double fraction = 0.0;
     // A fraction whose percentage does not fit a read count is no count either.
     if (!ReadDecimal(token.Text, fraction) || !FitsInt32(std::nearbyint(fraction * 100.0)))
-      return Fail(fmt::format("Invalid count string at row {}, col {} ({})", token.Line, token.Column, token.Text));
+      return Fail(
+          fmt::format("Invalid count string at row {}, col {} ({})", token.Line, token.Column, QuotedPart(token.Text)));
     auto rc = std::make_unique<TReadCount>();
     rc->Id = "-1";
     rc->AltCount = static_cast<int32_t>(RoundEven(fraction * 100.0));
@@ -277,7 +280,7 @@ bool TCancerCellFractionsParser::ParseNextRow() {
 bool TAncestreeCloneDataParser::ParseHeader() {
   if (FTokens->Empty()) return Fail(NoDataMsg);
   const std::string first = FTokens->Next().Text;
-  if (!SameText(first, "gene_id")) return Fail("Invalid header. Expected 'gene_id' but found " + first);
+  if (!SameText(first, "gene_id")) return Fail("Invalid header. Expected 'gene_id' but found " + QuotedPart(first));
   while (FTokens->NextOnLine1())
     if (!ParseHeaderSegment()) return false;
   return true;
@@ -286,7 +289,7 @@ bool TAncestreeCloneDataParser::ParseHeader() {
 bool TAncestreeCloneDataParser::ParseHeaderSegment() {
   const std::string name = FTokens->Next().Text;
   // As above: the second name belongs on the header line.
-  if (!FTokens->NextOnLine1()) return Fail(MissingPartnerMsg(name, "a second " + name));
+  if (!FTokens->NextOnLine1()) return Fail(MissingPartnerMsg(name, "a second " + QuotedPart(name)));
   if (!SameText(FTokens->Next().Text, name))
     return Fail("Invalid header. Alternative and reference count columns must be grouped in pairs");
   auto profile = std::make_unique<TTumorSampleProfile>();
@@ -398,8 +401,8 @@ bool TCloneFrequencyParser::ParseNextRow() {
     TCloneFrequencyEntry entry;
     entry.CloneName = FCloneNames[i];
     if (!ReadDecimal(token.Text, entry.Frequency))
-      return Fail(
-          fmt::format("Invalid clone frequency string at row {}, col {} ({})", token.Line, token.Column, token.Text));
+      return Fail(fmt::format("Invalid clone frequency string at row {}, col {} ({})", token.Line, token.Column,
+                              QuotedPart(token.Text)));
     item->SetCloneFrequency(static_cast<int32_t>(i), entry);
   }
   FList.Add(std::move(item));
@@ -422,11 +425,11 @@ TTumorCloneFrequencies* TCloneFrequencyPvalueParser::GetTumorCloneFrequencies(co
 bool TCloneFrequencyPvalueParser::ParseNextRow() {
   const TTumourToken& name = FTokens->Next();
   TTumorCloneFrequencies* item = GetTumorCloneFrequencies(name.Text);
-  if (!item) return Fail(fmt::format("invalid tumor name ({}) found at line {}", name.Text, name.Line));
+  if (!item) return Fail(fmt::format("invalid tumor name ({}) found at line {}", QuotedPart(name.Text), name.Line));
   // A row wider than the tumour's clones would write past its entries.
   if (static_cast<int32_t>(FCloneNames.size()) > item->GetNumClones())
     return Fail(fmt::format("too many p-value columns ({}) for tumor {} with {} clones at line {}", FCloneNames.size(),
-                            name.Text, item->GetNumClones(), name.Line));
+                            QuotedPart(name.Text), item->GetNumClones(), name.Line));
   for (size_t i = 0; i < FCloneNames.size(); ++i) {
     if (!FTokens->HasNext()) return Fail(MoreCloneDataMsg);
     const TTumourToken& token = FTokens->Next();

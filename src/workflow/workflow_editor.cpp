@@ -74,6 +74,22 @@ std::string NodeSettingsText(const TGuiWorkflowNode* Node) {
   return Title + "\n\nThis step has no settings of its own.";
 }
 
+std::string DiscardWorkflowQuestion(int32_t NodeCount) {
+  if (NodeCount <= 0) return {};
+  const std::string steps = NodeCount == 1 ? "its one step" : fmt::format("its {} steps", NodeCount);
+  return "Closing the workflow editor discards the workflow: " + steps +
+         " and the settings made in them (a workflow cannot be saved to a file in this version). Close the workflow "
+         "editor?";
+}
+
+bool TWorkflowEditor::DiscardWorkflow() {
+  if (WorkflowIsRunning()) return false;
+  FWorkflow.reset();
+  Nodes.Clear();
+  MessageCount = 0;
+  return true;
+}
+
 void TWorkflowEditor::SetSequenceDataType(TSnTokenCode DataType, bool IsCoding) {
   Nodes.SequenceDataType = DataType;
   Nodes.IsCoding = IsCoding;

@@ -37,6 +37,16 @@ inline constexpr char MsgWorkflowAlreadyRunning[] =
     "Aborting workflow launch because another workflow is already running. Please wait for the currently running "
     "workflow to finish.";
 
+// Closing the editor while a run goes on would take the steps from under it.
+inline constexpr char MsgWorkflowRunningAtClose[] =
+    "The workflow is still running. Stop it with \"Stop Workflow\" and close the workflow editor when the run has "
+    "ended.";
+inline constexpr char DiscardWorkflowCaption[] = "Discard the Workflow?";
+
+// The question before closing the editor loses NodeCount steps (none when
+// there are none to lose); a workflow cannot be saved, so it says so.
+std::string DiscardWorkflowQuestion(int32_t NodeCount);
+
 // "%.0n. %s": the count with thousands separators, then the text.
 std::string NumberedLogLine(int32_t Count, const std::string& Text);
 // "Workflow returned failure status: " and the first 200 characters of the log.
@@ -79,6 +89,9 @@ class TWorkflowEditor {
   // checks, and the run ends as stopped ("Workflow stopped", no failure).
   void StopWorkflow();
   bool WorkflowIsRunning() const { return FWorkflow && FWorkflow->GetInProgress(); }
+  // What closing the editor loses: every step, the last workflow and the
+  // log's count. Nothing while a run goes on (false then).
+  bool DiscardWorkflow();
   // Offers every unlinked output to the later nodes' unlinked inputs.
   void TryAutoConnect();
 

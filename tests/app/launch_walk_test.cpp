@@ -36,6 +36,7 @@
 #include "app/unique_instance.h"
 #include "app/zova_application.h"
 #include "app/zova_form.h"
+#include "browser/help_context.h"
 #include "browser/ui/browser_setup.h"
 #include "browser/ui/zova_browser_frm.h"
 #include "common/private_files.h"
@@ -104,6 +105,7 @@ class LaunchWalk : public test::TMainWindowFixture {
   void SetUp() override {
     OpenMainWindow("zova_launch_walk_" + std::to_string(getpid()));
     FPrefs = std::make_unique<TQtAnalysisPrefDialogs>(FForm.get());
+    FPrevHelpMap = SetHelpContextMap([](int32_t Context) { return HelpContextTopic(Context); });
   }
   void TearDown() override {
     for (QWidget* W : QApplication::topLevelWidgets()) {
@@ -113,6 +115,18 @@ class LaunchWalk : public test::TMainWindowFixture {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FPrefs.reset();
     CloseMainWindow();
+    SetHelpContextMap(FPrevHelpMap);
+  }
+
+  // The pages the help key opens in Window.
+  std::vector<std::string> HelpPagesOfF1(QWidget* Window) {
+    Window->activateWindow();
+    FDialogs.Clear();
+    QTest::keyClick(Window, Qt::Key_F1);
+    std::vector<std::string> pages;
+    for (const TRecordedDialog& d : FDialogs.Shown())
+      if (d.Kind == TRecordedDialog::TKind::HelpKeyword) pages.push_back(d.Msg);
+    return pages;
   }
 
   // Opens woodmouse the way File > Open does ("Analyze", not protein-coding),
@@ -170,6 +184,7 @@ class LaunchWalk : public test::TMainWindowFixture {
   }
 
   std::unique_ptr<TQtAnalysisPrefDialogs> FPrefs;
+  THelpContextMap FPrevHelpMap = nullptr;
 };
 
 // The application installs the Tree Explorer's windows at start-up: the
@@ -385,6 +400,8 @@ TEST_F(LaunchWalk, TajimasNeutralityTestOpensItsResultPage) {
   ASSERT_NE(Window, nullptr) << LastMessage();
   EXPECT_EQ(Window->DocumentTitle, "Tajima Neutrality Test");
   EXPECT_TRUE(NoProgressWindowShows());
+  // Its help opens the page of the test, not the manual's contents.
+  EXPECT_EQ(HelpPagesOfF1(Window), std::vector<std::string>{"Tajima_Test_of_Neutrality.htm"});
   QTest::qWait(500);
   Shot(Window, "tajima_result_window");
 }
@@ -426,6 +443,8 @@ TEST_F(LaunchWalk, WoodmouseModelSelectionOpensTheModelsTable) {
   ASSERT_NE(Window, nullptr) << LastMessage();
   EXPECT_EQ(Window->DocumentTitle, "Models Test");
   EXPECT_TRUE(NoProgressWindowShows());
+  // Its help opens the page of the model test, not the manual's contents.
+  EXPECT_EQ(HelpPagesOfF1(Window), std::vector<std::string>{"Find_Best_DNA_Protein_Models_ML.htm"});
   EXPECT_FALSE(FForm->MultithreadedCalcIsRunning.load());
   QTest::qWait(500);
   Shot(Window, "model_test_window");

@@ -34,14 +34,21 @@ namespace zova::test {
 class TMainWindowFixture : public ::testing::Test {
  protected:
   // InstanceName keeps this run's single-instance socket apart from others.
-  static void StartApplication(const std::string& InstanceName) {
+  // A suite whose windows start the embedded browser keeps its application
+  // to the end of the test program (KeepForBrowser): the browser does not
+  // start again under a second application, as a repeated run would make.
+  // A kept application serves the suites that start after it.
+  static void StartApplication(const std::string& InstanceName, bool KeepForBrowser = false) {
+    if (FApp) return;
     setenv(InstanceIdEnvVar, (InstanceName + "-" + std::to_string(getpid())).c_str(), 1);
     static int argc = 1;
     static char arg0[] = "zova";
     static char* argv[] = {arg0, nullptr};
     FApp = new TZovaApplication(argc, argv);
+    FKeepApplication = KeepForBrowser;
   }
   static void StopApplication() {
+    if (FKeepApplication) return;
     delete FApp;
     FApp = nullptr;
   }
@@ -113,6 +120,7 @@ class TMainWindowFixture : public ::testing::Test {
   }
 
   static inline TZovaApplication* FApp = nullptr;
+  static inline bool FKeepApplication = false;
   std::filesystem::path FUserDir;
   TScopedRecordingDialogs FDialogs;
   ISeqDataInstallHost FInstallHost;

@@ -769,6 +769,7 @@ TEST_F(MainWindow, TheTumourWindowKeepsTheCloneTreeWindowItOpened) {
   FDialogs.PushReply(mrNo);
   tumour->CloneTreeViewer()->close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return tumour->CloneTreeViewer() == nullptr; }, 5000));
+  FDialogs.PushReply(mrNo);  // the window's results are not saved
   tumour->close();
   delete tumour;
 }
@@ -844,6 +845,7 @@ TEST_F(MainWindow, DiscardedTumourResultsTakeTheirWindowsWithOneQuestion) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.isNull(); }, 5000));
   ASSERT_EQ(questions().size(), 1u);
   EXPECT_EQ(questions()[0].rfind("Exiting Tree Explorer will discard the results.", 0), 0u);
+  FDialogs.PushReply(mrNo);  // the window's results are not saved
   tumour->close();
   delete tumour;
   FForm->ClearData();
@@ -890,6 +892,7 @@ TEST_F(MainWindow, InferClonesAsksBeforeItReplacesOtherActiveData) {
   ASSERT_NE(D_InputSeqData, nullptr);
   EXPECT_EQ(D_InputSeqData->GetTaxaName(0), "Normal");
   EXPECT_EQ(fs::path(D_InputSeqData->GetDataFileName()).filename(), "clone_mixture_read_counts.zov");
+  FDialogs.PushReply(mrNo);  // the window's results are not saved
   tumour->close();
   delete tumour;
   FForm->ClearData();

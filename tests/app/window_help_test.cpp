@@ -9,10 +9,12 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -21,11 +23,16 @@
 #include "alignment/ui/align_edit_main_form.h"
 #include "alignment/ui/clustal_setup_dlg.h"
 #include "analysis/analysis_kinds_text.h"
+#include "analysis/analysis_pref_dialog.h"
 #include "analysis/analysis_prefs.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "app/main_window_fixture.h"
+#include "app/service_windows.h"
 #include "browser/help_context.h"
+#include "common/zova_switches.h"
+#include "divtime/ui/calibrate_clock_dlg.h"
 #include "divtime/ui/calibration_dlg.h"
+#include "divtime/ui/calibration_params_dlg.h"
 #include "editor/ui/editor_form.h"
 #include "explorers/ui/dist_data_explorer.h"
 #include "explorers/ui/gene_domain_dlg.h"
@@ -38,17 +45,25 @@
 #include "formats/ui/format_convert_opt_dlg.h"
 #include "formats/ui/input_data_options_dlg.h"
 #include "genedups/ui/gd_wizard_form.h"
+#include "launch/ui/analysis_wizard_form.h"
+#include "links/ui/app_options_dlg.h"
+#include "links/ui/applink_options_manager.h"
+#include "links/ui/options_grid_frame.h"
 #include "mutation/ui/mutation_detail_view.h"
+#include "mutation/ui/mutation_dialogs.h"
 #include "mutation/ui/mutation_explorer_form.h"
 #include "platform/dialogs.h"
 #include "platform_qt/help_key.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "results/ui/output_matrix_dlg.h"
 #include "results/ui/write_output_dlg.h"
+#include "shown_controls.h"
 #include "timewizard/ui/divizezo_wizard_form.h"
 #include "traces/ui/trace_edit_form.h"
+#include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_input_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "trees/tree_list.h"
 #include "tumour/ui/tumivar_main_form.h"
 #include "workflow/ui/workflow_form.h"
 
@@ -130,6 +145,8 @@ void ExpectEveryContextOpensAPageNamingIt(const QWidget* Window, const std::stri
   for (const QObject* item : Window->findChildren<QObject*>()) {
     const int32_t context = HelpContextOf(item);
     if (context <= 0 || SharesItsMenusContext(item)) continue;
+    // A window of its own (the Tree Explorer's information window) is a case of its own.
+    if (auto* w = qobject_cast<const QWidget*>(item); w && w->isWindow()) continue;
     const std::string topic = HelpTopicForContext(context, keyword);
     const std::string name = ItemName(item);
     EXPECT_TRUE(PageNames(topic, name)) << context << " of \"" << name << "\" opens " << topic << ": "
@@ -158,17 +175,201 @@ std::set<std::string> FilesGivingWindowsAPage() {
   return files;
 }
 
+// A page in its parts: what comes before its first section, and each section
+// (an h2 with an id, up to the next h2) by its id.
+struct TPageParts {
+  bool Found = false;
+  std::vector<std::string> Intro;
+  std::map<std::string, std::vector<std::string>> Sections;
+};
+
+TPageParts PartsOf(const std::string& Topic) {
+  TPageParts parts;
+  const std::string text = PageText(Topic);
+  parts.Found = !text.empty();
+  const std::regex h2(R"re(<h2(?:\s+id="([^"]*)")?[^>]*>)re");
+  std::vector<std::pair<size_t, std::string>> starts;
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), h2); m != std::sregex_iterator(); ++m)
+    starts.emplace_back(static_cast<size_t>(m->position()), (*m)[1].str());
+  parts.Intro = test::PageControls(text, 0, starts.empty() ? std::string::npos : starts[0].first);
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const size_t end = i + 1 < starts.size() ? starts[i + 1].first : std::string::npos;
+    auto named = test::PageControls(text, starts[i].first, end);
+    auto& into = starts[i].second.empty() ? parts.Intro : parts.Sections[starts[i].second];
+    into.insert(into.end(), named.begin(), named.end());
+  }
+  return parts;
+}
+
+// A window as the test found it: its page (and the section of the page that
+// speaks for it, when the page serves several), what it shows, and what it
+// shows in other states than the one the test put it in.
+struct TCheckedWindow {
+  std::string Name;
+  std::string Topic;
+  std::string Section;
+  std::vector<test::TShownControl> Controls;
+  std::set<std::string> MayName;
+};
+
+std::string Listed(const std::set<std::string>& Texts) {
+  std::string out;
+  for (const std::string& t : Texts) out += "\n    " + t;
+  return out;
+}
+
+// Each control a window shows is named on the page the help key opens at it
+// (in the window's section and the part before it, when it has a section);
+// each control a page names is one that a window opening that part shows.
+// Pages that name controls and that no window checked here opens fail too.
+void ExpectPagesNameWhatWindowsShow(const std::vector<TCheckedWindow>& Windows) {
+  // What the windows show, by page and section ("" the whole page).
+  std::map<std::string, std::map<std::string, std::set<std::string>>> shown;
+  for (const TCheckedWindow& w : Windows) {
+    SCOPED_TRACE(w.Name);
+    EXPECT_FALSE(w.Topic.empty()) << "the help key opens no page in this window";
+    std::map<std::string, std::set<std::string>> missing;
+    std::set<std::string> noSection;
+    for (const test::TShownControl& c : w.Controls) {
+      if (!c.Shown) {
+        if (!c.Topic.empty()) shown[HelpTopicToPath(c.Topic)][c.Topic == w.Topic ? w.Section : ""].insert(c.Text);
+        continue;
+      }
+      if (c.Topic.empty()) {
+        ADD_FAILURE() << "the help key opens no page at the " << c.Kind << " \"" << c.Text << "\"";
+        continue;
+      }
+      const std::string section = c.Topic == w.Topic ? w.Section : std::string();
+      shown[HelpTopicToPath(c.Topic)][section].insert(c.Text);
+      const TPageParts parts = PartsOf(c.Topic);
+      if (!parts.Found) {
+        ADD_FAILURE() << "the " << c.Kind << " \"" << c.Text << "\" opens " << c.Topic << ", which is not a page";
+        continue;
+      }
+      // An option row is named in its analysis's own section.
+      std::vector<std::string> named = c.Kind == "row" && !section.empty() ? std::vector<std::string>() : parts.Intro;
+      if (section.empty())
+        for (const auto& [id, texts] : parts.Sections) named.insert(named.end(), texts.begin(), texts.end());
+      else if (const auto it = parts.Sections.find(section); it != parts.Sections.end())
+        named.insert(named.end(), it->second.begin(), it->second.end());
+      else
+        noSection.insert(c.Topic + " has no section \"" + section + "\"");
+      if (std::find(named.begin(), named.end(), c.Text) == named.end())
+        missing[c.Topic + (section.empty() ? "" : "#" + section)].insert(c.Kind + " " + c.Text);
+    }
+    for (const std::string& m : noSection) ADD_FAILURE() << m;
+    for (const auto& [where, texts] : missing)
+      ADD_FAILURE() << where << " does not name what the window shows:" << Listed(texts);
+    for (const std::string& t : w.MayName) shown[HelpTopicToPath(w.Topic)][w.Section].insert(t);
+  }
+  for (const auto& e : fs::recursive_directory_iterator(ZOVA_MANUAL_DIR)) {
+    if (e.path().extension() != ".htm") continue;
+    const std::string topic = fs::relative(e.path(), ZOVA_MANUAL_DIR).generic_string();
+    const TPageParts parts = PartsOf(topic);
+    const auto opened = shown.find(topic);
+    std::set<std::string> all;
+    if (opened != shown.end())
+      for (const auto& [section, texts] : opened->second) all.insert(texts.begin(), texts.end());
+    std::set<std::string> strange;
+    for (const std::string& t : parts.Intro)
+      if (!all.count(t)) strange.insert(t);
+    for (const auto& [id, texts] : parts.Sections) {
+      std::set<std::string> here;
+      if (opened != shown.end()) {
+        for (const char* s : {"", id.c_str()})
+          if (const auto it = opened->second.find(s); it != opened->second.end())
+            here.insert(it->second.begin(), it->second.end());
+        // A section no window is sent to speaks for every window of the page.
+        if (!opened->second.count(id)) here = all;
+      }
+      for (const std::string& t : texts)
+        if (!here.count(t)) strange.insert(t + " (section " + id + ")");
+    }
+    if (!strange.empty())
+      ADD_FAILURE() << topic << " names controls that no window opening it shows:" << Listed(strange);
+  }
+}
+
+struct TWindowCase {
+  std::function<QWidget*()> Make;
+  std::string Name;
+  bool ItemPagesNameWindow;
+  // The section (an h2 id) of a page several windows share that speaks for this one.
+  std::string Section = {};
+  // Texts the window shows that are data, not names of its controls (a whole match).
+  std::string Data = {};
+};
+
+// Where the help of each analysis kind's Analysis Preferences takes the
+// user: the section of the page its help context opens ("" the whole page),
+// and whether it runs on protein data too.
+struct TPrefsSection {
+  TDistTreeDlgOption Kind;
+  const char* Section;
+  bool Protein;
+};
+constexpr TPrefsSection PrefsSections[] = {
+    {dtdoMPTree, "parsimony-phylogeny-reconstruction", true},
+    {dtdoMPInferAncSeq, "ancestral-sequence-inference", true},
+    {dtdoMPComputeUserTreeBLens, "analyze-a-user-tree", true},
+    {dtdoPairwiseDist, "distance-estimation", true},
+    {dtdoOverallMean, "distance-estimation", true},
+    {dtdoWithinGroupMean, "distance-estimation", true},
+    {dtdoBetweenGroupMean, "distance-estimation", true},
+    {dtdoNetGroupMean, "distance-estimation", true},
+    {dtdoAvgDiversityWithinSubPops, "distance-estimation", true},
+    {dtdoAvgDiversityForEntirePop, "distance-estimation", true},
+    {dtdoInterPopDiversity, "distance-estimation", true},
+    {dtdoPropOfInterPopDiversity, "distance-estimation", true},
+    {dtdoMCLTsTvBias, "estimate-transition-transversion-bias-mcl", false},
+    {dtdoOLSComputeUserTreeBLens, "analyze-a-user-tree", true},
+    {dtdoVelocronLS, "estimate-divergence-times-ls", true},
+    {dtdoVcdtLS, "estimate-divergence-times-ls", true},
+    {dtdoNJTree, "nj-and-upgma-phylogeny-reconstruction", true},
+    {dtdoUPGMATree, "nj-and-upgma-phylogeny-reconstruction", true},
+    {dtdoMETree, "", true},
+    {dtdoSelectionExactTest, "", false},
+    {dtdoSelectionZTest, "", false},
+    {dtdoTajimaNeutralityTest, "", true},
+    {dtdoTajimaClockTest, "", true},
+    {dtdoCompositionDistance, "estimate-composition-distance", true},
+    {dtdoDisparityIndex, "estimate-disparity-index", true},
+    {dtdoDisparityIndexTest, "disparity-index-test", true},
+    {dtdoMLCodonOmega, "", false},
+    {dtdoMLClockTest, "ml-clock-test", true},
+    {dtdoMLModelTest, "model-selection", true},
+    {dtdoMLPruvex, "model-selection-pruvex", true},
+    {dtdoMLTree, "ml-phylogeny-reconstruction", true},
+    {dtdoMLInferAncSeq, "ml-ancestral-sequence-inference", true},
+    {dtdoMLInferAncSeqQuenby, "ml-ancestral-sequence-inference-quenby", true},
+    {dtdoMLTsTvBias, "ml-transition-transversion-bias", false},
+    {dtdoMLGammRates, "ml-gamma-parameter", true},
+    {dtdoMLInferSiteBySiteRates, "ml-rate-at-each-site", true},
+    {dtdoMLComputeUserTreeBLens, "ml-analyze-a-user-tree", true},
+    {dtdoVelocronML, "ml-divergence-times", true},
+    {dtdoVcdtML, "ml-divergence-times-vcdt", true},
+    {dtdoRatelinkML, "ratelink-ml", true},
+    {dtdoMLIQTree, "iq-tree-data-options", true},
+};
+
 class WindowHelp : public test::TMainWindowFixture {
  protected:
   static void SetUpTestSuite() { StartApplication("windowhelp"); }
   static void TearDownTestSuite() { StopApplication(); }
   void SetUp() override {
     FPrevMap = SetHelpContextMap([](int32_t Context) { return HelpContextTopic(Context); });
+    // The options as the program offers them (it runs the subsampling analyses).
+    FPrevSubsampling = EnableSubsamplingAnalyses;
+    EnableSubsamplingAnalyses = true;
     OpenMainWindow("zova_windowhelp_" + std::to_string(getpid()));
+    std::ofstream(FTreeFile) << "((A,B),(C,D));\n";
   }
   void TearDown() override {
+    fs::remove(FPrefsFile);
+    fs::remove(FTreeFile);
     CloseMainWindow();
     SetHelpContextMap(FPrevMap);
+    EnableSubsamplingAnalyses = FPrevSubsampling;
   }
 
   // The topics opened by Press in Window, shown and active.
@@ -193,7 +394,115 @@ class WindowHelp : public test::TMainWindowFixture {
     EXPECT_TRUE(PageNames(topics[0], Name)) << topics[0] << ": " << PageHeadings(topics[0]);
   }
 
+  // The windows with a page, each made as the program makes it, with the
+  // name its page must give it.
+  std::vector<TWindowCase> WindowCases() {
+    const auto wizard = [](TDiviZezoAnalysis Type, TCalibrationTarget Target, TDiviZezoWizardMode Mode) {
+      return [=]() -> QWidget* {
+        auto* w = new TDiviZezoWizardForm;
+        w->SetAnalysisType(Type);
+        w->SetCalibrationType(Target);
+        w->SetWizardMode(Mode);
+        w->Show();
+        return w;
+      };
+    };
+    const auto analysisWizard = [](TAnalysisWizardAnalysis Type) {
+      return [=]() -> QWidget* {
+        auto wizard = std::make_unique<TAnalysisWizard>();
+        wizard->AnalysisType = Type;
+        auto* w = new TAnalysisWizardForm(std::move(wizard));
+        w->InitForm(false);
+        return w;
+      };
+    };
+    // The Analysis Preferences of each kind whose page speaks for several
+    // kinds: the page has a section named after the kind.
+    const std::string prefsFile = FPrefsFile;
+    const std::string treeFile = FTreeFile;
+    const auto prefs = [prefsFile](TDistTreeDlgOption Kind, bool Protein) {
+      return [=]() -> QWidget* {
+        auto* d = new TAnalysisPrefDlg(nullptr, prefsFile);
+        TAnalysisPrefs& p = d->Prefs();
+        p.SetOperation(Kind);
+        if (Protein) {
+          p.SetIsAmino(true);
+        } else {
+          p.SetIsNuc(true);
+          p.SetIsCoding(true);
+        }
+        p.SetNumSites(1000);
+        p.SetNumTaxa(10);
+        p.InitSettings();
+        return d;
+      };
+    };
+    const TWindowCase cases[] = {
+        {[treeFile] {
+           // With a tree, as the window opens: its side panel shows.
+           auto* w = new TTreeViewForm(nullptr, true);
+           auto trees = std::make_unique<TTreeList>();
+           EXPECT_TRUE(trees->ImportFromNewickFile(treeFile));
+           EXPECT_TRUE(w->ImportTreeList(std::move(trees), true, treeFile));
+           return w;
+         },
+         "Tree Explorer", true},
+        {[] { return new TTraceEditForm; }, "Trace Data File Viewer/Editor", false},
+        {[] { return new TAlignEditMainForm; }, "Alignment Explorer", false},
+        {[] { return new TMutationExplorerForm; }, "Mutation Explorer", true},
+        {[] { return new TMutationDetailViewForm(nullptr); }, "Detail View", true},
+        {[] { return new TMdWelcomeForm(nullptr); }, "Select Run Mode", true},
+        {[] { return new TCalibrationDlg; }, "Calibration Editor", true},
+        {[] { return new TGDWizardForm; }, "Gene Duplication Wizard", true},
+        {[] { return new TTumivarMainForm; }, "Tumivar", true},
+        {[] { return new TWorkflowForm; }, "Workflows", true},
+        {[] { return new TDisplayMatrixDlg; }, "Distance Matrix Explorer", true},
+        {wizard(ttaVelocron, ctInternalNode, ttwmSeqData), "Divizezo Wizard", true, "", "Ready to .*"},
+        {wizard(ttaVelocron, ctLeafNode, ttwmSeqData), "Tip Dating Wizard", true, "", "Ready to .*"},
+        {wizard(ttaVelocron, ctInternalNode, ttwmVelocronCalibrations), "Calibration Constraints Wizard", true, "",
+         "Ready to .*"},
+        {wizard(ttaVelocron, ctInternalNode, ttwmBlens), "Divizezo Wizard", true, "", "Ready to .*"},
+        {wizard(ttaEP, ctInternalNode, ttwmSeqData), "EP Calculation Wizard", true, "", "Ready to .*"},
+        {wizard(ttaRatelink, ctInternalNode, ttwmBlens), "Rate Correlation Test Wizard", true, "", "Ready to .*"},
+        {wizard(ttaRatelink, ctInternalNode, ttwmSeqData), "Rate Correlation Test Wizard", true, "", "Ready to .*"},
+        {[] { return new TTaxaGpsDlg; }, "Select Taxa and Groups", true, "", "\\d+ taxa in the group"},
+        {[] { return new TDefineNewGeneticCodeDlg; }, "Code Table Editor", true, "", "[UCAG]{1,3}"},
+        {[] { return new TSelectGeneticCodeDlg; }, "Select Genetic Code", true},
+        {[] { return new TSeqDataExportOptionsDlg; }, "Export Data", true},
+        {[] { return new TFormatConvertOptDlg; }, "Convert to ZOVA Format", true},
+        {[] { return new TInputDataOptionsDlg; }, "Input Data Options", true},
+        {[] { return new TWriteOutputDlg; }, "Select Output Format", true},
+        {[] { return new TOutputMatrixDlg; }, "Distance Data Export Options", true},
+        {[] { return new TClustalSetupDlg; }, "ClustalW Options", true},
+        {[treeFile] {
+           auto* f = new TTreeInputForm;
+           f->SetShowAsTopologyEditor(true);
+           f->TreeToOpenTreeOnShow(treeFile);
+           return f;
+         },
+         "Tree Topology Editor", true, "", "Ready"},
+        {[] { return new TEditorForm; }, "Text Editor", true},
+        {[] { return new TDataCollectionSettingsForm(nullptr); }, "Data Collection Settings", true},
+        {[] { return new TCalibrateClockDlg; }, "Calibrate Molecular Clock", true, "", "For node #\\d+"},
+        {[] { return new TCalibrationParamsDlg; }, "Calibration Density Parameters", true},
+        {[] { return new TTreeInfoForm(nullptr); }, "Tree Information Box", true},
+        {analysisWizard(ttaHyPhy), "Codon-by-Codon Selection (Datamonkey)", true, "", "Ready to .*"},
+        {analysisWizard(ttaIQTree), "IQ-TREE 2", true, "", "Ready to .*"},
+    };
+    std::vector<TWindowCase> all(std::begin(cases), std::end(cases));
+    for (const TPrefsSection& k : PrefsSections)
+      for (const bool protein : {false, true})
+        if (!protein || k.Protein)
+          all.push_back({prefs(k.Kind, protein), OperationTypeString(k.Kind), false, k.Section});
+    return all;
+  }
+
   THelpContextMap FPrevMap = nullptr;
+  bool FPrevSubsampling = false;
+  const std::string FPrefsFile =
+      (fs::temp_directory_path() / ("zova_windowhelp_prefs_" + std::to_string(getpid()) + ".json")).string();
+  const std::string FTreeFile =
+      (fs::temp_directory_path() / ("zova_windowhelp_tree_" + std::to_string(getpid()) + ".nwk")).string();
 };
 
 // Each window with a page: F1 opens a page about it, and every menu, command
@@ -201,88 +510,11 @@ class WindowHelp : public test::TMainWindowFixture {
 // sources that gives a window a page must be reached here, so that a window
 // given a page later is checked too.
 TEST_F(WindowHelp, EveryWindowWithAPageOpensItsOwnAndItsItemsTheirs) {
-  struct TCase {
-    std::function<QWidget*()> Make;
-    std::string Name;
-    bool ItemPagesNameWindow;
-  };
-  const auto wizard = [](TDiviZezoAnalysis Type, TCalibrationTarget Target, TDiviZezoWizardMode Mode) {
-    return [=]() -> QWidget* {
-      auto* w = new TDiviZezoWizardForm;
-      w->SetAnalysisType(Type);
-      w->SetCalibrationType(Target);
-      w->SetWizardMode(Mode);
-      w->Show();
-      return w;
-    };
-  };
-  // The Analysis Preferences of each kind whose page speaks for several
-  // kinds: the page has a section named after the kind.
-  const std::string prefsFile =
-      (fs::temp_directory_path() / ("zova_windowhelp_prefs_" + std::to_string(getpid()) + ".json")).string();
-  const std::string treeFile =
-      (fs::temp_directory_path() / ("zova_windowhelp_tree_" + std::to_string(getpid()) + ".nwk")).string();
-  std::ofstream(treeFile) << "((A,B),(C,D));\n";
-  const auto prefs = [&prefsFile](TDistTreeDlgOption Kind, bool Coding) {
-    return [=]() -> QWidget* {
-      auto* d = new TAnalysisPrefDlg(nullptr, prefsFile);
-      TAnalysisPrefs& p = d->Prefs();
-      p.SetOperation(Kind);
-      p.SetIsNuc(true);
-      p.SetIsCoding(Coding);
-      p.SetNumSites(1000);
-      p.InitSettings();
-      return d;
-    };
-  };
-  const TCase cases[] = {
-      {[] { return new TTreeViewForm(nullptr, true); }, "Tree Explorer", true},
-      {[] { return new TTraceEditForm; }, "Trace Data File Viewer/Editor", false},
-      {[] { return new TAlignEditMainForm; }, "Alignment Explorer", false},
-      {[] { return new TMutationExplorerForm; }, "Mutation Explorer", true},
-      {[] { return new TMutationDetailViewForm(nullptr); }, "Detail View", true},
-      {[] { return new TCalibrationDlg; }, "Calibration Editor", true},
-      {[] { return new TGDWizardForm; }, "Gene Duplication Wizard", true},
-      {[] { return new TTumivarMainForm; }, "Tumivar", true},
-      {[] { return new TWorkflowForm; }, "Workflows", true},
-      {[] { return new TDisplayMatrixDlg; }, "Distance Matrix Explorer", true},
-      {wizard(ttaVelocron, ctInternalNode, ttwmSeqData), "Divizezo Wizard", true},
-      {wizard(ttaVelocron, ctLeafNode, ttwmSeqData), "Tip Dating Wizard", true},
-      {wizard(ttaVelocron, ctInternalNode, ttwmVelocronCalibrations), "Calibration Constraints Wizard", true},
-      {wizard(ttaEP, ctInternalNode, ttwmSeqData), "EP Calculation Wizard", true},
-      {wizard(ttaRatelink, ctInternalNode, ttwmSeqData), "Rate Correlation Test Wizard", true},
-      {[] { return new TTaxaGpsDlg; }, "Select Taxa and Groups", true},
-      {[] { return new TDefineNewGeneticCodeDlg; }, "Code Table Editor", true},
-      {[] { return new TSelectGeneticCodeDlg; }, "Select Genetic Code", true},
-      {[] { return new TSeqDataExportOptionsDlg; }, "Export Data", true},
-      {[] { return new TFormatConvertOptDlg; }, "Convert to ZOVA Format", true},
-      {[] { return new TInputDataOptionsDlg; }, "Input Data Options", true},
-      {[] { return new TWriteOutputDlg; }, "Select Output Format", true},
-      {[] { return new TOutputMatrixDlg; }, "Distance Data Export Options", true},
-      {[] { return new TClustalSetupDlg; }, "ClustalW Options", true},
-      {[&treeFile] {
-         auto* f = new TTreeInputForm;
-         f->SetShowAsTopologyEditor(true);
-         f->TreeToOpenTreeOnShow(treeFile);
-         return f;
-       },
-       "Tree Topology Editor", true},
-      {[] { return new TEditorForm; }, "Text Editor", true},
-  };
-  std::vector<TCase> all(std::begin(cases), std::end(cases));
-  for (const TDistTreeDlgOption k :
-       {dtdoMPTree, dtdoMPInferAncSeq, dtdoMPComputeUserTreeBLens, dtdoPairwiseDist, dtdoWithinGroupMean,
-        dtdoAvgDiversityForEntirePop, dtdoMCLTsTvBias, dtdoOLSComputeUserTreeBLens, dtdoVelocronLS, dtdoVcdtLS,
-        dtdoMETree, dtdoSelectionExactTest, dtdoSelectionZTest, dtdoCompositionDistance, dtdoDisparityIndex,
-        dtdoDisparityIndexTest})
-    all.push_back({prefs(k, IsDistSelectionCompute(k)), OperationTypeString(k), false});
-  for (const TCase& c : all) {
+  for (const TWindowCase& c : WindowCases()) {
     std::unique_ptr<QWidget> w(c.Make());
     ExpectF1OpensPageNaming(w.get(), c.Name);
     ExpectEveryContextOpensAPageNamingIt(w.get(), c.Name, c.ItemPagesNameWindow);
   }
-  fs::remove(prefsFile);
-  fs::remove(treeFile);
   // The main window's commands have pages of their own, named after them.
   ExpectF1OpensPageNaming(FForm.get(), "First Time User");
   ExpectEveryContextOpensAPageNamingIt(FForm.get(), "First Time User", false);
@@ -313,6 +545,142 @@ TEST_F(WindowHelp, EveryWindowWithAPageOpensItsOwnAndItsItemsTheirs) {
   }
   for (const std::string& file : FilesGivingWindowsAPage())
     EXPECT_TRUE(reached.count(file)) << file << " gives a window a help page that no case here opens";
+}
+
+// What a window shows and the page its help opens, as the test finds them in
+// the window: the page the help key opens in it (its own Help command when
+// it has one on F1), each control with the page the help key opens there,
+// and, for the Analysis Preferences, the option rows it shows (and the rows
+// other choices show).
+TCheckedWindow CheckedWindow(QWidget* Window, const TWindowCase& Case, const std::string& F1Topic) {
+  TCheckedWindow w{Case.Name, F1Topic, Case.Section, {}, {}};
+  bool ownF1 = false;
+  for (const QAction* a : Window->findChildren<QAction*>())
+    if (a->shortcut() == QKeySequence(Qt::Key_F1)) ownF1 = true;
+  const QRegularExpression data(QString::fromStdString("^(" + Case.Data + ")$"));
+  for (test::TShownControl c : test::ShownControls(Window)) {
+    if (!Case.Data.empty() && data.match(QString::fromStdString(c.Text)).hasMatch()) continue;
+    // The window's own Help command answers F1 wherever the focus is.
+    if (ownF1 && c.Kind != "menu" && c.Kind != "item") c.Topic = F1Topic;
+    w.Controls.push_back(std::move(c));
+  }
+  if (auto* d = qobject_cast<TAnalysisPrefDlg*>(Window)) {
+    for (const auto& row : d->Prefs().CurrentOptions()) {
+      const std::string caption = test::ControlText(QString::fromStdString(row->GetDisplayName()));
+      w.Controls.push_back({caption, F1Topic, "row", row->GetIsVisible()});
+    }
+  }
+  // An outside program's options grid: the rows it shows, and those its
+  // "Show Advanced Settings" row shows too.
+  if (auto* d = qobject_cast<TAppOptions*>(Window)) {
+    TOptionsGridModel& grid = d->Frame().Model();
+    const auto rows = [&](bool Shown) {
+      for (int32_t r = 1; r < grid.RowCount(); ++r)
+        if (const std::string caption = test::ControlText(QString::fromStdString(grid.Cell(r, 0).Text));
+            test::Names(caption))
+          w.Controls.push_back({caption, F1Topic, "row", Shown});
+    };
+    rows(true);
+    if (grid.HasAdvancedSettings()) {
+      grid.ToggleAdvancedOptions(!grid.ShowAdvanced());
+      rows(false);
+      grid.ToggleAdvancedOptions(!grid.ShowAdvanced());
+    }
+  }
+  return w;
+}
+
+// Each page a window's help opens names what the window shows, menu by menu,
+// button by button, label by label, as it shows them; and each control a page
+// names is one such a window shows. A page that leaves out a control, or
+// names one its window does not have, fails here.
+TEST_F(WindowHelp, EachPageNamesWhatItsWindowShows) {
+  std::vector<TCheckedWindow> checked;
+  const auto check = [&](QWidget* Window, const TWindowCase& Case) {
+    const auto look = [&] {
+      const auto topics = TopicsOpenedBy(Window, [Window] { QTest::keyClick(Window, Qt::Key_F1); });
+      checked.push_back(CheckedWindow(Window, Case, topics.size() == 1 ? topics[0] : std::string()));
+    };
+    // The options dialog is looked at as its modal run lays it out.
+    if (auto* d = qobject_cast<TAnalysisPrefDlg*>(Window)) {
+      QTimer::singleShot(0, d, [&look, d] {
+        look();
+        d->reject();
+      });
+      d->ShowModal();
+    } else {
+      look();
+    }
+  };
+  for (const TWindowCase& c : WindowCases()) {
+    // The workflow editor's page goes with the editor's own rework.
+    if (c.Name == "Workflows") continue;
+    std::unique_ptr<QWidget> w(c.Make());
+    check(w.get(), c);
+  }
+  check(FForm.get(), {nullptr, "Main window", false});
+  TSeqExplorerInstallHost host([this] { return static_cast<QWidget*>(FForm.get()); });
+  SetSeqDataInstallHost(&host);
+  ASSERT_TRUE(OpenWoodmouse());
+  ASSERT_TRUE(V_SeqDataExplorer);
+  check(V_SeqDataExplorer.data(), {nullptr, "Sequence Data Explorer", false});
+  ASSERT_TRUE(D_InputSeqData);
+  {
+    TGeneDomainDlg genes(*D_InputSeqData);
+    check(&genes, {nullptr, "Genes and Domains", false, "", "\\d+ genes?/domains?"});
+    TGenesDomainsPropertiesEditor editor(*D_InputSeqData);
+    check(&editor, {nullptr, "Gene/Domain Properties", false});
+  }
+  // IQ-TREE's own options, the grid its wizard shows after the Analysis
+  // Preferences (here answered OK without a window), for a tree and for models.
+  {
+    THeadlessAnalysisPrefDialog prefs(FPrefsFile);
+    IAnalysisPrefDialog* previous = GetAnalysisPrefDlg();
+    SetAnalysisPrefDlg(&prefs);
+    for (const bool models : {false, true}) {
+      TAnalysisWizard wizard;
+      wizard.IsModelSelection = models;
+      wizard.IsTreeSearch = !models;
+      wizard.UsrOperation = models ? dtdoMLModelTestIQTree : dtdoMLIQTree;
+      wizard.TreeSkipped = true;
+      const size_t before = checked.size();
+      wizard.ShowOptions = [&](TAppOptions& Dialog) {
+        check(&Dialog, {nullptr, "IQ-TREE2 Settings", false, "iq-tree2-settings"});
+        return static_cast<int>(mrCancel);
+      };
+      wizard.GetAnalysisPreferences();
+      EXPECT_EQ(checked.size(), before + 1) << "no IQ-TREE options shown" << (models ? " for models" : "");
+    }
+    SetAnalysisPrefDlg(previous);
+  }
+  ASSERT_TRUE(FForm->ProcessFile(std::string(ZOVA_TEST_DATA_DIR) + "/formats/open_dist.zov"));
+  ASSERT_TRUE(V_DistDataExplorer);
+  check(V_DistDataExplorer.data(), {nullptr, "Distance Data Explorer", false});
+  // The ClustalW options the main window's Align commands show (prototyper mode).
+  {
+    auto& show = TApplinkOptionsManager::ShowDialogHook();
+    const auto previous = show;
+    for (const TSnTokenCode type : {snNucleotide, snCoding, snProtein}) {
+      show = [&](TAppOptions& Dialog) {
+        check(&Dialog, {nullptr, "ClustalW Alignment Options", false, "clustalw-alignment-options"});
+        return static_cast<int>(mrCancel);
+      };
+      const size_t before = checked.size();
+      TApplinkOptionsManager().GetClustalZaoSettings(type);
+      EXPECT_EQ(checked.size(), before + 1) << "no ClustalW options shown for " << type;
+    }
+    for (const TSnTokenCode type : {snNucleotide, snCoding, snProtein}) {
+      show = [&](TAppOptions& Dialog) {
+        check(&Dialog, {nullptr, "MUSCLE Alignment Options", false});
+        return static_cast<int>(mrCancel);
+      };
+      const size_t before = checked.size();
+      TApplinkOptionsManager().GetMuscleZaoSettings(type);
+      EXPECT_EQ(checked.size(), before + 1) << "no MUSCLE options shown for " << type;
+    }
+    show = previous;
+  }
+  ExpectPagesNameWhatWindowsShow(checked);
 }
 
 // A highlighted menu item opens its own page.

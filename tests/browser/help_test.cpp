@@ -28,7 +28,7 @@ TEST(HelpContexts, TableHasItsContextsAndTellingRows) {
   EXPECT_EQ(table.size(), 182u);
   std::set<std::string> topics;
   for (const auto& [context, topic] : table) topics.insert(topic);
-  EXPECT_EQ(topics.size(), 137u);
+  EXPECT_EQ(topics.size(), 138u);
   EXPECT_FALSE(topics.count(DefaultHelpTopic));
   struct TCase {
     int32_t Context;
@@ -40,7 +40,12 @@ TEST(HelpContexts, TableHasItsContextsAndTellingRows) {
        "Part_II_Assembling_Data_For_Analysis%2FBuilding_Sequence_Alignments%2FMenu_Items_In_Alignment_Explorer%2F"
        "Edit_Menu.htm"},
       {2023, "Part_II_Assembling_Data_For_Analysis%2FWeb_Browser_and_Data_Miner.htm"},
+      // The likelihood analyses' preferences: a page with a section per kind,
+      // not the page of one of its rows.
+      {2585, "Analysis_Preferences_Likelihood_Analyses.htm"},
       {2588, "Estimate_Selection_for_each_Codon_HyPhy.htm"},
+      // The gene-duplication wizard's own page, not the tree editor's.
+      {3094, "Gene_Duplication_Wizard.htm"},
       {3077, "Estimate_Selection_for_each_Codon_HyPhy.htm"},
       {3501, "Export_Data_(Sequence_Data_Explorer).htm"},
       // The output format dialog of a table result (its Help button).

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 #include <QWebEngineView>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +21,7 @@
 #include "common/private_files.h"
 #include "data/sequence_list.h"
 #include "platform/recording_dialogs.h"
+#include "window_stacking.h"
 
 namespace zova {
 namespace {
@@ -205,6 +211,62 @@ TEST(HelpWindow, OpensTheManualAtItsTopic) {
   EXPECT_TRUE(w->isVisible());
   // Closing frees the window; the next request makes a new one.
   w->close();
+  EXPECT_EQ(HelpBrowser(), nullptr);
+}
+
+// Asked from a modal dialog (Help in Input Data), the help window opens
+// beside it and takes the user's clicks while the dialog waits, also once
+// its page view is in place (Qt then makes the window's native window anew).
+TEST(HelpWindow, AskedFromAModalDialogItOpensBesideItAndTakesClicks) {
+  TScopedRecordingDialogs dialogs;
+  QDialog dialog;
+  dialog.setWindowTitle(QStringLiteral("Input Data"));
+  dialog.resize(300, 180);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(test::WaitUntil([&] { return QApplication::activeWindow() == &dialog; }));
+  TZovaBrowserFrm* help = ShowContextSensitiveHelp("Input_Data_Options.htm");
+  ASSERT_TRUE(help);
+  ASSERT_TRUE(test::WaitForPage(help->ActiveFrame(),
+                                [](const QUrl& U) { return U.path().endsWith("/Input_Data_Options.htm"); }));
+  EXPECT_FALSE(help->frameGeometry().intersects(dialog.frameGeometry()));
+  auto* address = help->findChild<QLineEdit*>();
+  ASSERT_TRUE(address);
+  test::TEventCount presses(*address, QEvent::MouseButtonPress);
+  // As the window system delivers it, to the window (a modal dialog that
+  // blocks the window drops it).
+  QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, address->mapTo(help, address->rect().center()));
+  EXPECT_EQ(presses.Count, 1);
+  EXPECT_TRUE(dialog.isVisible());
+  help->close();
+  dialog.hide();
+}
+
+// Some tools destroy a window of another program (XDestroyWindow): Qt keeps
+// taking the help window for shown, yet it is on no screen, and raising or
+// showing it brings nothing back. The next request makes a new one, and the
+// lost one is freed.
+TEST(HelpWindow, AHelpWindowGoneFromTheScreenIsMadeAgain) {
+  TScopedRecordingDialogs dialogs;
+  QPointer<TZovaBrowserFrm> lost = ShowContextSensitiveHelp("Introduction.htm");
+  ASSERT_TRUE(lost);
+  ASSERT_TRUE(test::WaitUntil([&] { return lost->windowHandle() && lost->windowHandle()->isExposed(); }));
+  // What is left of it once its native window is gone: shown, not minimised, not on the screen.
+  lost->hide();
+  lost->setAttribute(Qt::WA_DontShowOnScreen);
+  lost->show();
+  ASSERT_TRUE(test::WaitUntil([&] { return !lost->windowHandle()->isExposed(); }));
+  ASSERT_TRUE(lost->isVisible());
+  TZovaBrowserFrm* again = ShowContextSensitiveHelp("First_Time_User.htm");
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, lost.data());
+  EXPECT_EQ(HelpBrowser(), again);
+  EXPECT_TRUE(test::WaitUntil([&] { return again->windowHandle() && again->windowHandle()->isExposed(); }));
+  EXPECT_TRUE(
+      test::WaitForPage(again->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/First_Time_User.htm"); }));
+  EXPECT_TRUE(test::WaitUntil([&] { return lost.isNull(); }));
+  again->close();
   EXPECT_EQ(HelpBrowser(), nullptr);
 }
 

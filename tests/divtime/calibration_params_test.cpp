@@ -144,5 +144,37 @@ TEST(CalibrationParamRules, EachDensityPageMakesItsDensity) {
                   .Steps);
 }
 
+// The uniform density is drawn as steps (each point's height holds to the
+// next point): it rises at the minimum and falls at the maximum. The
+// samples, summed step by step, fall just short of 6 and 9 (and of 0.2 and
+// 0.6, 36 and 44), and the bar was drawn a sample late, 6.3 to 9.3.
+TEST(CalibrationParamRules, TheUniformStepsRiseAtTheMinimumAndFallAtTheMaximum) {
+  const std::pair<const char*, const char*> bounds[] = {{"6", "9"}, {"6", "8"}, {"0.2", "0.6"}, {"36", "44"}};
+  for (const auto& [lo, hi] : bounds) {
+    SCOPED_TRACE(std::string(lo) + " - " + hi);
+    TCalibrationParams p;
+    p.MinTime = lo;
+    p.MaxTime = hi;
+    const TDensityChart c = DensityChartOf(TParamsPage::Uniform, p);
+    ASSERT_TRUE(c.Valid);
+    ASSERT_TRUE(c.Steps);
+    ASSERT_GE(c.Area.size(), 3u);
+    double rise = -1, fall = -1;
+    for (size_t i = 0; i < c.Area.size(); ++i) {
+      const bool up = c.Area[i].Y > 0, wasUp = i > 0 && c.Area[i - 1].Y > 0;
+      if (up && !wasUp) rise = c.Area[i].X;
+      if (!up && wasUp) fall = c.Area[i].X;
+    }
+    EXPECT_EQ(rise, std::stod(lo));
+    EXPECT_EQ(fall, std::stod(hi));
+    // The height is 1 / (max - min); the axis reaches beyond both bounds.
+    double height = 0;
+    for (const TFloatPoint& pt : c.Area) height = std::max(height, pt.Y);
+    EXPECT_NEAR(height, 1 / (std::stod(hi) - std::stod(lo)), 1e-12);
+    EXPECT_LT(c.Area.front().X, rise);
+    EXPECT_GT(c.Area.back().X, fall);
+  }
+}
+
 }  // namespace
 }  // namespace zova

@@ -86,6 +86,40 @@ TEST(TreeRouting, TheRootingAdapterPutsTheOutgroupSecondAndCountsItsClade) {
   EXPECT_EQ(Out, 2);
 }
 
+// An outgroup can be rooted on when one side of a branch of the unrooted
+// tree holds exactly its taxa, wherever the file put the root.
+TEST(TreeRouting, AnOutgroupIsACladeWhenABranchSetsItApart) {
+  const std::string Rooted = "((((A:1,B:1):1,C:1):1,D:1):1,E:1);";
+  const std::string AtAB = "((A:1,B:1):1,(C:1,(D:1,E:1):1):1);";
+  const std::string Trifurcation = "(((A:1,B:1):1,C:1):1,D:1,E:1);";
+  struct TCase {
+    const std::string& Newick;
+    std::vector<std::string> Outgroup;
+    bool Clade;
+  } Cases[] = {
+      {Rooted, {"E"}, true},
+      {AtAB, {"E"}, true},
+      {Trifurcation, {"E"}, true},
+      {Rooted, {"D", "E"}, true},
+      {AtAB, {"D", "E"}, true},
+      {Trifurcation, {"D", "E"}, true},
+      {AtAB, {"C", "D", "E"}, true},
+      {Rooted, {"A", "B"}, true},
+      {Trifurcation, {"A", "B", "C"}, true},
+      {Rooted, {"A", "E"}, false},
+      {AtAB, {"A", "E"}, false},
+      {Trifurcation, {"B", "D"}, false},
+      {Rooted, {"A", "C", "E"}, false},
+      {Rooted, {}, false},
+      {Rooted, {"A", "B", "C", "D", "E"}, false},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Newick + " " + ::testing::PrintToString(c.Outgroup));
+    TLoadedTree T = LoadTree(c.Newick, c.Outgroup);
+    EXPECT_EQ(OutgroupIsOneSideOfABranch(*T.Tree), c.Clade);
+  }
+}
+
 TEST(TreeAdapter, PairwiseDistancesAreApesCopheneticDistances) {
   TLoadedTree T = LoadTree(ReadFixture("ultrametric_8.nwk"));
   TSimpleTreeDataAdapter A;

@@ -8,7 +8,11 @@
 
 #include "calibration_window_fixture.h"
 
+#include <QAreaSeries>
+#include <QChart>
 #include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,13 +33,29 @@ namespace {
 
 const std::vector<std::string> Taxa{"No304", "No305", "No306", "No0906S"};
 
-std::unique_ptr<TCalibrationTime> Normal(double Mean, double Sd) {
+// A calibration of MRCA(No304, TaxonB) with Density, whose taxa the dialog asks.
+std::unique_ptr<TCalibrationTime> WithDensity(const TCalibrationDensity& Density, const char* TaxonB) {
   auto c = std::make_unique<TCalibrationTime>();
   c->NeedsMRCA = true;
   c->NodeA = "No304";
-  c->NodeB = "No306";
-  c->SetCalibrationDensity(std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateNormalDist(Mean, Sd)));
+  c->NodeB = TaxonB;
+  c->SetCalibrationDensity(std::make_unique<TCalibrationDensity>(Density));
   return c;
+}
+
+std::unique_ptr<TCalibrationTime> Normal(double Mean, double Sd) {
+  return WithDensity(TCalibrationDensity::CreateNormalDist(Mean, Sd), "No306");
+}
+
+std::unique_ptr<TCalibrationTime> Uniform(double Min, double Max) {
+  return WithDensity(TCalibrationDensity::CreateUniformDist(Min, Max), "No305");
+}
+
+// Opens Dlg on C as the editor does; true once it is on screen.
+bool ShownOn(TCalibrationParamsDlg& Dlg, TCalibrationTime& C) {
+  Dlg.Initialize(C, ccNone, Taxa);
+  Dlg.show();
+  return QTest::qWaitForWindowExposed(&Dlg);
 }
 
 TEST(CalibrationDialogs, TheNormalPageChartsItsDensityWithThe95PercentInterval) {
@@ -43,9 +63,7 @@ TEST(CalibrationDialogs, TheNormalPageChartsItsDensityWithThe95PercentInterval) 
   auto pc = Normal(100, 10);
   TCalibrationTime& c = *pc;
   TCalibrationParamsDlg dlg;
-  dlg.Initialize(c, ccNone, Taxa);
-  dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_TRUE(ShownOn(dlg, c));
   EXPECT_EQ(dlg.ActivePage(), TParamsPage::Normal);
   EXPECT_EQ(dlg.IntervalLabels[TParamsPage::Normal]->text().toStdString(), "95% CI: 80.40 - 119.60");
   EXPECT_TRUE(dlg.DistributionChart->isVisible());
@@ -69,9 +87,7 @@ TEST(CalibrationDialogs, MinAndMaxTimesOpenOnTheUniformPageAndStayBounds) {
   c.SetMinTime(6);
   c.SetMaxTime(8);
   TCalibrationParamsDlg dlg;
-  dlg.Initialize(c, ccNone, Taxa);
-  dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_TRUE(ShownOn(dlg, c));
   EXPECT_EQ(dlg.ActivePage(), TParamsPage::Uniform);
   EXPECT_EQ(dlg.UniformDistLbl->text().toStdString(), "Min and Max Times");
   EXPECT_FALSE(dlg.DistributionChart->isVisible());
@@ -95,20 +111,58 @@ TEST(CalibrationDialogs, MinAndMaxTimesOpenOnTheUniformPageAndStayBounds) {
   EXPECT_EQ(c.GetMaxTime(), 35);
 }
 
+// Where the uniform density's bar rises and falls on the chart's axis.
+std::pair<double, double> DrawnUniformBar(const TCalibrationParamsDlg& Dlg) {
+  for (QAbstractSeries* s : Dlg.DistributionChart->chart()->series())
+    if (auto* area = qobject_cast<QAreaSeries*>(s)) {
+      double rise = -1, fall = -1;
+      const QList<QPointF> points = area->upperSeries()->points();
+      for (qsizetype i = 1; i < points.size(); ++i) {
+        if (points[i].y() > 0 && points[i - 1].y() <= 0) rise = points[i].x();
+        if (points[i].y() <= 0 && points[i - 1].y() > 0) fall = points[i].x();
+      }
+      return {rise, fall};
+    }
+  return {-1, -1};
+}
+
+// The uniform bar after the maximum is edited from 8 to 9, and typed fresh
+// as 6 and 9: drawn from 6 to 9 (it was drawn from about 6.3 to 9.3).
+TEST(CalibrationDialogs, TheUniformBarIsDrawnAtTheEnteredMinimumAndMaximum) {
+  TScopedRecordingDialogs dialogs;
+  auto pc = Uniform(6, 8);
+  TCalibrationTime& c = *pc;
+  TCalibrationParamsDlg dlg;
+  ASSERT_TRUE(ShownOn(dlg, c));
+  ASSERT_EQ(dlg.ActivePage(), TParamsPage::Uniform);
+  EXPECT_EQ(DrawnUniformBar(dlg), std::make_pair(6.0, 8.0));
+  dlg.UniformDistMaxTimeEdit->setFocus();
+  dlg.UniformDistMaxTimeEdit->selectAll();
+  QTest::keyClicks(dlg.UniformDistMaxTimeEdit, "9");
+  EXPECT_EQ(DrawnUniformBar(dlg), std::make_pair(6.0, 9.0));
+  for (QLineEdit* e : {dlg.UniformDistMinTimeEdit, dlg.UniformDistMaxTimeEdit}) e->clear();
+  QTest::keyClicks(dlg.UniformDistMinTimeEdit, "6");
+  QTest::keyClicks(dlg.UniformDistMaxTimeEdit, "9");
+  EXPECT_EQ(DrawnUniformBar(dlg), std::make_pair(6.0, 9.0));
+  test::Shot(dlg, "calibration_params_uniform_6_9");
+  // The axis shows the bar with room on both sides.
+  const auto axes = dlg.DistributionChart->chart()->axes(Qt::Horizontal);
+  ASSERT_EQ(axes.size(), 1);
+  auto* x = qobject_cast<QValueAxis*>(axes.front());
+  ASSERT_NE(x, nullptr);
+  EXPECT_LT(x->min(), 6);
+  EXPECT_GT(x->max(), 9);
+}
+
 // The uniform density page: a minimum above the maximum and a decimal
 // comma are named in place of the interval while typing, and OK refuses
 // both; the maximum is never changed for the user.
 TEST(CalibrationDialogs, TheUniformPageNamesAReversedIntervalAndADecimalComma) {
   TScopedRecordingDialogs dialogs;
-  TCalibrationTime c;
-  c.NeedsMRCA = true;
-  c.NodeA = "No304";
-  c.NodeB = "No305";
-  c.SetCalibrationDensity(std::make_unique<TCalibrationDensity>(TCalibrationDensity::CreateUniformDist(0.2, 0.6)));
+  auto pc = Uniform(0.2, 0.6);
+  TCalibrationTime& c = *pc;
   TCalibrationParamsDlg dlg;
-  dlg.Initialize(c, ccNone, Taxa);
-  dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_TRUE(ShownOn(dlg, c));
   ASSERT_EQ(dlg.ActivePage(), TParamsPage::Uniform);
   QLabel* interval = dlg.IntervalLabels[TParamsPage::Uniform];
   EXPECT_EQ(interval->text().toStdString(), "95% CI: 0.20 - 0.60");

@@ -1,5 +1,6 @@
 #include "formats/nexus_file.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -247,6 +248,51 @@ TEST(NexusCharacters, SizesAreCheckedAgainstTheMatrix) {
     EXPECT_THAT(p.File->ErrorMessage, HasSubstr("error when parsing the MATRIX command: " + c.Message)) << c.Name;
     EXPECT_EQ(p.File->ErrorLine, c.Line) << c.Name;
   }
+}
+
+// A taxon needs a name, and quotes belong to names, never to residues; the
+// error names the row and column of the fault.
+TEST(NexusCharacters, EmptyNamesAndQuotesInSequencesAreRefused) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::string Message;
+    int32_t Line;
+    int32_t Column;
+  };
+  const std::string interleaved = "  FORMAT INTERLEAVE;\n";
+  const std::vector<TCase> cases = {
+      {"an empty quoted name", Chars("NCHAR=4", "", "'' ACGT\nB ACGA"), "the taxon name '' is empty", 5, 1},
+      {"two empty names", Chars("NCHAR=4", "", "A ACGT\n'' ACGA\n'' ACGA"), "the taxon name '' is empty", 6, 1},
+      {"an empty name in a later block", Chars("NCHAR=8", interleaved, "A ACGT\nB ACGA\n\nA ACGT\n  '' ACGA"),
+       "the taxon name '' is empty", 10, 3},
+      {"a name of no letter or digit", Chars("NCHAR=4", "", "A ACGT\n'#_' ACGA"),
+       "the taxon name '#_' holds no letter or digit", 6, 1},
+      {"a quoted sequence", Chars("NCHAR=4", "", "A 'ACGT'\nB ACGA"),
+       "the sequence of taxon A holds a quote character ('), which is no residue", 5, 3},
+      {"a double quote among the residues", Chars("NCHAR=4", "", "A ACGT\nB AC\"GA"),
+       "the sequence of taxon B holds a quote character (\"), which is no residue", 6, 5},
+      {"a quote in an interleaved row", Chars("NCHAR=8", interleaved, "A ACGT\nB ACGA\nA AC'GT\nB ACGA"),
+       "the sequence of taxon A holds a quote character ('), which is no residue", 8, 5},
+      // A doubled quote does not close the name, so this one never ends.
+      {"a name left open", Chars("NCHAR=4", "", "'A B'' ACGT\nC ACGA"), "malformed quoted label", 5, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto p = ParseText(c.Text);
+    EXPECT_FALSE(p.Ok);
+    EXPECT_THAT(p.File->ErrorMessage, HasSubstr("error when parsing the MATRIX command: " + c.Message +
+                                                fmt::format("(row: {}, column: {})", c.Line, c.Column)));
+    EXPECT_EQ(p.File->ErrorLine, c.Line);
+    EXPECT_EQ(p.File->ErrorColumn, c.Column);
+  }
+
+  // Two quotes side by side inside a quoted name are one quote character of the name.
+  const auto p = ParseText(Chars("NCHAR=4", "", "'O''Brien' ACGT\n'it''s' ACGA\nB ACG-"));
+  const TCharactersBlock* b = OnlyChars(p);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->FSeqNames.ToVector(), (std::vector<std::string>{"'O'Brien'", "'it's'", "B"}));
+  EXPECT_EQ(b->FSequences.ToVector(), (std::vector<std::string>{"ACGT", "ACGA", "ACG-"}));
 }
 
 TEST(NexusCharacters, FormatCommand) {

@@ -129,5 +129,49 @@ TEST(GeneDupSearch, AStopEndsTheSearchOfEveryRooting) {
   EXPECT_THROW(Search.BestRootings([](int32_t P) { return P < 50; }), TGeneDupCancelled);
 }
 
+// The tree (A:1,B:2)X:3 and (C:4,(D:5,E:6)Z:7)Y:8 below the root, supports
+// X 90, Z 80 and none on Y (the root's two branches are one branch of the
+// unrooted tree, whose support sits on one side), rooted again on the branch
+// Z-Y: the values by hand, branch by branch of the unrooted tree.
+TEST(GeneDupSearch, ARootingKeepsEachBranchsLengthAndSupport) {
+  // Tips A..E are 0..4; X 5, Z 6, Y 7, the root 8. The rooting is
+  // ((D,E)Z,(C,(A,B)X)Y): every node keeps its number.
+  const auto Shape = [](TTreeData& T, bool Rooted) {
+    T.SetNode(0, 0, 1);
+    T.SetNode(1, 3, 4);
+    T.SetNode(2, 2, Rooted ? 5 : 6);
+    T.SetNode(3, Rooted ? 6 : 5, 7);
+  };
+  TTreeData Source(5, true, false, true);
+  Shape(Source, false);
+  const double Lengths[] = {1, 2, 4, 5, 6, 3, 7, 8};
+  for (int32_t V = 0; V < 8; ++V) Source.SetBLen(V, Lengths[V]);
+  Source.SetStats(5, 90);
+  Source.SetStats(6, 80);
+  TTreeData Rooting(5, false, false, false);
+  Shape(Rooting, true);
+
+  CopyBranchValuesToRooting(Source, Rooting);
+  ASSERT_TRUE(Rooting.isBLen());
+  ASSERT_TRUE(Rooting.isStats());
+  // X-Y joins what were the root's two branches: 3 + 8, with X's support;
+  // the root now lies on Z-Y (7), in two halves that both carry 80.
+  const double WantLengths[] = {1, 2, 4, 5, 6, 11, 3.5, 3.5};
+  const double WantStats[] = {0, 0, 0, 0, 0, 90, 80, 80};
+  for (int32_t V = 0; V < 8; ++V) {
+    EXPECT_DOUBLE_EQ(Rooting.GetBLen(V), WantLengths[V]) << V;
+    EXPECT_DOUBLE_EQ(Rooting.GetStats(V), WantStats[V]) << V;
+  }
+  EXPECT_DOUBLE_EQ(Rooting.GetSBL(), Source.GetSBL());
+
+  // A tree without lengths or supports gives none.
+  TTreeData Bare(5, false, false, false), Again(5, false, false, false);
+  Shape(Bare, false);
+  Shape(Again, true);
+  CopyBranchValuesToRooting(Bare, Again);
+  EXPECT_FALSE(Again.isBLen());
+  EXPECT_FALSE(Again.isStats());
+}
+
 }  // namespace
 }  // namespace zova

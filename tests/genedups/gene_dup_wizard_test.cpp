@@ -73,14 +73,18 @@ class TExplorerLink : public IGeneDupsExplorer {
  public:
   void SetSpeciesNames(const std::vector<std::string>& Lines) override { Species = Lines; }
   void SetHidden(bool H) override { HideCalls += H ? 1 : 0; }
-  void SetGeneDuplications(const TTreeList& Result) override {
+  void SetGeneDuplications(const TTreeList& Result, const TGDWizardFacts& How) override {
     Drawn = std::make_unique<TTreeList>();
     Drawn->Assign(Result);
+    Searched = How;
   }
   void WizardEnded() override { ++Ended; }
+  bool IsOpen() const override { return Open; }
   std::vector<std::string> Species;
   std::unique_ptr<TTreeList> Drawn;
+  TGDWizardFacts Searched;
   int HideCalls = 0, Ended = 0;
+  bool Open = true;
 };
 
 class TResultRecorder : public IResultDisplay {
@@ -319,30 +323,46 @@ TEST(GeneDupThread, AStopIsAStopAndLeavesTheGeneTreeAsGiven) {
   delete T;
 }
 
+// A rooted tree's result is drawn into the window it came from, unless that
+// window was closed while the search ran: then, as an unrooted tree's
+// result, it opens in a window of its own.
 TEST(GeneDupWizard, FromATreeExplorerARootedResultIsDrawnThereAnUnrootedOneOpensAnewBesideIt) {
-  for (const bool Rooted : {true, false}) {
-    SCOPED_TRACE(Rooted);
+  const struct {
+    const char* Name;
+    bool Rooted, ClosedWhileSearching, DrawnThere;
+  } Cases[] = {
+      {"rooted", true, false, true},
+      {"unrooted", false, false, false},
+      {"rooted, its window closed meanwhile", true, true, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
     TWalk W;
     auto Info = std::make_unique<TAnalysisInfo>();
     Info->MyOriTreeList = std::make_unique<TTreeList>();
-    ASSERT_TRUE(Info->MyOriTreeList->ImportFromNewick(Rooted ? "((a1,a2),b1);" : "(a1,a2,b1);"));
+    ASSERT_TRUE(Info->MyOriTreeList->ImportFromNewick(C.Rooted ? "((a1,a2),b1);" : "(a1,a2,b1);"));
     auto Explorer = std::make_shared<TExplorerLink>();
     W.Wizard.InitFromTreeExplorer(std::move(Info), Explorer);
-    EXPECT_EQ(W.Wizard.Facts().GeneTreeRooted, Rooted);
+    EXPECT_EQ(W.Wizard.Facts().GeneTreeRooted, C.Rooted);
     ASSERT_TRUE(W.Wizard.MapSpeciesNames());
     EXPECT_EQ(Explorer->Species, (std::vector<std::string>{"a1=a", "a2=a", "b1=b"}));
     ASSERT_TRUE(W.Wizard.LaunchGeneDuplicationThread());
+    Explorer->Open = !C.ClosedWhileSearching;
     RunLaunched(W.Wizard);
-    if (Rooted) {
+    EXPECT_EQ(Explorer->Ended, 1);
+    if (C.DrawnThere) {
       ASSERT_TRUE(Explorer->Drawn);
       EXPECT_EQ(Marked(*Explorer->Drawn, 0, true), (TLeafSets{{"a1", "a2"}}));
-      EXPECT_EQ(Explorer->Ended, 1);
+      // The window's caption says the rooted tree was searched as given.
+      EXPECT_TRUE(Explorer->Searched.GeneTreeRooted);
+      EXPECT_FALSE(Explorer->Searched.UsingSpeciesTree);
       EXPECT_FALSE(W.Results.Shown);
     } else {
-      // The window it came from stays, and offers its editing again.
+      // The window it came from stays (or is gone), and nothing is drawn there.
       EXPECT_FALSE(Explorer->Drawn);
       ASSERT_TRUE(W.Results.Shown);
-      EXPECT_EQ(Explorer->Ended, 1);
+      ASSERT_NE(W.Results.Shown->MyOriTreeList, nullptr);
+      if (C.Rooted) EXPECT_EQ(Marked(*W.Results.Shown->MyOriTreeList, 0, true), (TLeafSets{{"a1", "a2"}}));
     }
   }
 }

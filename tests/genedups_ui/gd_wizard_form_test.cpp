@@ -6,9 +6,11 @@
 
 #include "genedups/ui/gd_wizard_form.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -16,23 +18,32 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <set>
 
 #include "analysis/analysis_info.h"
 #include "common/errors.h"
+#include "genedups/genedups_test_support.h"
 #include "genedups/ui/gd_explorer_link.h"
 #include "genedups/ui/taxon_species_dlg.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "platform/result_display.h"
 #include "scratch_dir.h"
+#include "tree_view_windows_cleanup.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "treeexplorer/ui/jump_to_gene_dup_form.h"
+#include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "treeexplorer/ui/tree_view_options.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -347,11 +358,65 @@ TEST(GDWizardFromTreeExplorer, MarkersAndSpeciesNamesToggleInEveryBox) {
   W->close();
 }
 
-// Find Gene Duplications on the unrooted tree of a neighbor-joining and of a
-// likelihood result: the rooting is skipped, so the result opens in a window
-// of its own; the window it came from stays open and offers its editing
-// again, and the new window shows the source tree's own values: no support
-// values where the source had none, and the source's log likelihood.
+// What changed between two views, one line per command.
+std::vector<std::string> Changes(const std::map<std::string, std::string>& Before,
+                                 const std::map<std::string, std::string>& After) {
+  std::vector<std::string> changes;
+  for (const auto& [what, was] : Before)
+    if (const auto now = After.find(what); now == After.end() || now->second != was)
+      changes.push_back(what + ": " + was + " -> " + (now == After.end() ? "gone" : now->second));
+  for (const auto& [what, now] : After)
+    if (!Before.count(what)) changes.push_back(what + ": new, " + now);
+  return changes;
+}
+
+// The window of an analysis, with a species for each taxon, as the user
+// finds it: the enabling rules have run.
+QPointer<TTreeViewForm> AnalysisWindowWithSpecies(const std::function<void()>& Show, bool Rooted) {
+  Show();
+  QPointer<TTreeViewForm> W = TopLevel<TTreeViewForm>();
+  if (!W) return W;
+  TTreeList& Source = *W->Tree()->GetTreeList();
+  Source.SetIsRooted(Rooted);
+  for (int32_t I = 0; I < Source.NoOfOTUs(); ++I) Source.SetSpeciesName(I, I % 3 ? "mouse" : "human");
+  W->TreeActionListUpdate(true);
+  W->Options->UpdateSidePanel();
+  return W;
+}
+
+// The support shown on each inner branch of tree T, by the taxa on the side
+// of the branch without the first taxon. The root's two branches are one
+// branch of the unrooted tree: it shows the support either side carries.
+std::map<std::set<std::string>, double> SupportsBySplit(const TTreeList& L, int32_t T) {
+  const TTreeData& Tree = *L.Items(T);
+  const int32_t N = Tree.NoOfOTUs();
+  std::vector<std::string> Names;
+  for (int32_t I = 0; I < N; ++I) Names.push_back(L.GetOTUName(I));
+  std::vector<std::set<std::string>> Below;
+  for (const auto& Leaves : test::Leaves(Tree, Names)) Below.emplace_back(Leaves.begin(), Leaves.end());
+  std::set<std::string> All = Below[Tree.RootIndex()];
+  std::map<std::set<std::string>, double> Supports;
+  for (int32_t V = N; V < 2 * N - 1; ++V) {
+    if (V == Tree.RootIndex()) continue;
+    std::set<std::string> Side = Below[V];
+    if (Side.count(L.GetOTUName(0))) {
+      std::set<std::string> Other;
+      std::set_difference(All.begin(), All.end(), Side.begin(), Side.end(), std::inserter(Other, Other.end()));
+      Side = Other;
+    }
+    if (Side.size() < 2 || Side.size() > All.size() - 2) continue;
+    double& Shown = Supports[Side];
+    Shown = std::max(Shown, Tree.GetStats(V));
+  }
+  return Supports;
+}
+
+// Find Gene Duplications on the unrooted tree of a neighbor-joining result
+// (with and without bootstrap supports) and of a likelihood result: the
+// rooting is skipped, so the result opens in a window of its own; the window
+// it came from stays open and offers its editing again, and the new window
+// shows the source tree's own values: on each branch the support the source
+// showed on it, the source's sum of branch lengths and log likelihood.
 TEST(GDWizardFromTreeExplorer, AnUnrootedTreesResultOpensBesideTheWindowWithItsValues) {
   TScopedRecordingDialogs Messages;
   TTreeResults Results;
@@ -359,19 +424,21 @@ TEST(GDWizardFromTreeExplorer, AnUnrootedTreesResultOpensBesideTheWindowWithItsV
   TStringList Seqs;
   const std::pair<const char*, std::function<void()>> Runs[] = {
       {"neighbor-joining", [] { ShowDistTree(test::NJResult()); }},
+      {"neighbor-joining with bootstrap supports", [] { ShowDistBootTree(test::NJBootResult(10)); }},
       {"likelihood", [&Seqs] { ShowMLTree(test::MLResult(Seqs)); }},
   };
   for (const auto& [Name, Show] : Runs) {
     SCOPED_TRACE(Name);
-    Show();
-    QPointer<TTreeViewForm> W = TopLevel<TTreeViewForm>();
-    ASSERT_NE(W, nullptr);
-    TTreeList& Source = *W->Tree()->GetTreeList();
     // As an unrooted run leaves it (the kept likelihood fixture is rooted).
-    Source.SetIsRooted(false);
-    for (int32_t I = 0; I < Source.NoOfOTUs(); ++I) Source.SetSpeciesName(I, I % 3 ? "mouse" : "human");
-    const bool SourceStats = W->Tree()->GetIsStats();
-    const std::string SourceStatus = W->Model().StatusBarText(false);
+    QPointer<TTreeViewForm> W = AnalysisWindowWithSpecies(Show, false);
+    ASSERT_NE(W, nullptr);
+    const TTreeList& Source = *W->Tree()->GetTreeList();
+    const auto SourceSupports = SupportsBySplit(Source, 0);
+    const double SourceSBL = Source.Items(0)->GetSBL();
+    std::string SourceStatus = W->Model().StatusBarText(false);
+    // A likelihood window names its log likelihood alone; without the
+    // likelihood run behind it, the new window adds the sum of branch lengths.
+    if (SourceStatus.find("SBL") == std::string::npos) SourceStatus += fmt::format("; SBL = {:.8f}", SourceSBL);
 
     W->Action("ActionLaunchGeneDupsSearch")->trigger();
     ASSERT_TRUE(W->JustRootingATree());
@@ -394,17 +461,172 @@ TEST(GDWizardFromTreeExplorer, AnUnrootedTreesResultOpensBesideTheWindowWithItsV
     ASSERT_NE(New, nullptr);
     Picture(W, (std::string("gd_source_") + Name).c_str());
     Picture(New, (std::string("gd_new_") + Name).c_str());
-    EXPECT_EQ(New->Tree()->GetIsStats(), SourceStats);
-    const std::string Status = New->Model().StatusBarText(false);
-    // The source's log likelihood (or nothing where it had none), never 0.
-    EXPECT_EQ(Status, SourceStatus.find("LogL") == std::string::npos ? std::string() : SourceStatus);
-    delete Wizard;
-    for (TTreeViewForm* T : {New, W.data()}) {
-      T->CloseConfirmed = true;
-      T->close();
+    const TTreeList& Result = *New->Tree()->GetTreeList();
+    EXPECT_EQ(Result.isStats(), Source.isStats());
+    EXPECT_EQ(New->Tree()->GetShowStats(), Source.isStats()) << "supports shown where the source had them";
+    for (int32_t T = 0; T < Result.NoOfTrees(); ++T) {
+      SCOPED_TRACE(T);
+      EXPECT_EQ(SupportsBySplit(Result, T), SourceSupports);
+      EXPECT_NEAR(Result.Items(T)->GetSBL(), SourceSBL, 1e-9);
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(New->Model().StatusBarText(false), SourceStatus);
+    delete Wizard;
+    test::ReleaseOpenTreeViewWindows();
   }
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// What the user can reach in a window, each command as "shown" or "hidden",
+// "enabled" or "greyed", and its check mark: the commands of the menu bar's
+// menus and their submenus, of the tool bar, and the side panel's labels and
+// caption box.
+std::map<std::string, std::string> WhatTheUserSees(TTreeViewForm& W) {
+  std::map<std::string, std::string> seen;
+  const auto state = [](bool Shown, bool Enabled, bool Checked = false) {
+    return std::string(Shown ? "shown, " : "hidden, ") + (Enabled ? "enabled" : "greyed") +
+           (Checked ? ", checked" : "");
+  };
+  std::function<void(QMenu*, const std::string&)> walk = [&](QMenu* Menu, const std::string& Path) {
+    for (QAction* a : Menu->actions()) {
+      if (a->isSeparator()) continue;
+      const std::string path = Path + " > " + a->text().remove('&').toStdString();
+      if (a->menu())
+        walk(a->menu(), path);
+      else
+        seen[path] = state(a->isVisible(), a->isEnabled(), a->isChecked());
+    }
+  };
+  for (QAction* m : W.menuBar()->actions())
+    if (m->menu()) walk(m->menu(), m->text().remove('&').toStdString());
+  for (auto* bar : W.findChildren<QToolBar*>(QStringLiteral("ToolBar1")))
+    for (QAction* a : bar->actions())
+      if (!a->isSeparator())
+        seen["tool bar > " + a->text().remove('&').toStdString()] =
+            state(a->isVisible(), a->isEnabled(), a->isChecked());
+  for (QLabel* l : W.Options->findChildren<QLabel*>())
+    if (!l->text().isEmpty())
+      seen["side panel > " + l->text().toStdString()] = state(l->isVisibleTo(&W), l->isEnabled());
+  QCheckBox* caption = W.Options->CommonlyUsedToolsFrame->CaptionChbox;
+  seen["side panel > caption box"] = state(caption->isVisibleTo(&W), caption->isEnabled());
+  return seen;
+}
+
+// Find Gene Duplications takes the window's editing commands while the
+// wizard has its tree; when the wizard ends (cancelled, or its search done
+// with the result in a window of its own) the window offers again exactly
+// what it offered before, in its menus, its tool bar and its side panel.
+TEST(GDWizardFromTreeExplorer, WhenTheWizardEndsTheWindowOffersAgainWhatItOffered) {
+  TScopedRecordingDialogs Messages;
+  TTreeResults Results;
+  InstallGeneDupsWizard();
+  for (const bool Searched : {false, true}) {
+    SCOPED_TRACE(Searched ? "the search done" : "cancelled");
+    QPointer<TTreeViewForm> W = AnalysisWindowWithSpecies([] { ShowDistBootTree(test::NJBootResult(10)); }, false);
+    ASSERT_NE(W, nullptr);
+    const auto Before = WhatTheUserSees(*W);
+    ASSERT_EQ(Before.at("View > Toggle Scaling of Tree"), "shown, enabled");
+    ASSERT_EQ(Before.at("View > Toggle Display of Taxa Names"), "shown, enabled, checked");
+    ASSERT_EQ(Before.at("Compute > Compute Consensus Tree").substr(0, 6), "shown,");
+
+    W->Action("ActionLaunchGeneDupsSearch")->trigger();
+    ASSERT_TRUE(W->JustRootingATree());
+    EXPECT_EQ(WhatTheUserSees(*W).at("View > Toggle Scaling of Tree"), "hidden, greyed");
+    // Meanwhile the user hides the supports and shows them again: the side
+    // panel is written anew while the wizard has the tree.
+    for (int I = 0; I < 2; ++I) W->Action("ActionBranchInfoDisplay")->trigger();
+    EXPECT_EQ(WhatTheUserSees(*W).at("side panel > caption box"), "shown, greyed");
+    QPointer<TGDWizardForm> Wizard = TopLevel<TGDWizardForm>();
+    ASSERT_NE(Wizard, nullptr);
+    if (Searched) {
+      Wizard->SkipSpTreeBtnClick();
+      Wizard->SkipRootGeneTreeBtnClick();
+      ASSERT_EQ(Wizard->ProcessStep(), gdpsLaunchAnalysis);
+      const int Shown = Results.Shown;
+      Wizard->InferGeneDupsActionExecute();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Results.Shown > Shown && !W->JustRootingATree(); }, 10000));
+    } else {
+      Wizard->findChild<QPushButton*>("CancelLink")->click();
+      EXPECT_FALSE(W->JustRootingATree());
+    }
+    for (const auto& M : Messages.Shown()) ADD_FAILURE() << M.Msg;
+    Messages.Clear();
+    Picture(W, Searched ? "gd_source_after_search" : "gd_source_after_cancel");
+    EXPECT_EQ(Changes(Before, WhatTheUserSees(*W)), std::vector<std::string>{});
+    delete Wizard;
+    test::ReleaseOpenTreeViewWindows();
+  }
+}
+
+// Closing the window while the wizard is open asks, as any result window
+// does, whether to save the session; kept, the wizard stays; closed, the
+// wizard goes with it and never searches the closed window's tree.
+TEST(GDWizardFromTreeExplorer, ClosingTheWindowAsksAboutItsResultsAndTakesTheWizardAlong) {
+  TScopedRecordingDialogs Messages;
+  TTreeResults Results;
+  InstallGeneDupsWizard();
+  QPointer<TTreeViewForm> W = AnalysisWindowWithSpecies([] { ShowDistTree(test::NJResult()); }, false);
+  ASSERT_NE(W, nullptr);
+  W->Action("ActionLaunchGeneDupsSearch")->trigger();
+  QPointer<TGDWizardForm> Wizard = TopLevel<TGDWizardForm>();
+  ASSERT_NE(Wizard, nullptr);
+  const std::string Question =
+      "Exiting Tree Explorer will discard the results. Save this session to store information for the future?";
+
+  Messages.PushReply(mrCancel);
+  W->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages.Shown().empty(); }, 5000));
+  EXPECT_EQ(Messages.Shown()[0].Msg, Question);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(W, nullptr);
+  EXPECT_TRUE(W->isVisible());
+  ASSERT_NE(Wizard, nullptr);
+  EXPECT_TRUE(Wizard->isVisible());
+  Messages.Clear();
+
+  Messages.PushReply(mrNo);
+  W->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return W.isNull() && Wizard.isNull(); }, 5000))
+      << "the window " << (W ? "stayed" : "went") << ", the wizard " << (Wizard ? "stayed" : "went");
+  ASSERT_EQ(Messages.Shown().size(), 1u);
+  EXPECT_EQ(Messages.Shown()[0].Msg, Question);
+  EXPECT_EQ(Results.Shown, 0);
+}
+
+// A rooted (UPGMA) tree's duplications are drawn into its own window, whose
+// caption then says how many were found, with its caption box usable again.
+TEST(GDWizardFromTreeExplorer, ARootedTreesWindowCaptionCountsTheDuplications) {
+  TScopedRecordingDialogs Messages;
+  TTreeResults Results;
+  InstallGeneDupsWizard();
+  QPointer<TTreeViewForm> W = AnalysisWindowWithSpecies([] { ShowDistTree(test::NJResult(true)); }, true);
+  ASSERT_NE(W, nullptr);
+  W->Action("CaptionDockInTEAction")->trigger();
+  W->Action("ActionLaunchGeneDupsSearch")->trigger();
+  auto* Wizard = TopLevel<TGDWizardForm>();
+  ASSERT_NE(Wizard, nullptr);
+  Wizard->SkipSpTreeBtnClick();
+  ASSERT_EQ(Wizard->ProcessStep(), gdpsLaunchAnalysis);
+  Wizard->InferGeneDupsActionExecute();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !W->JustRootingATree(); }, 10000));
+  for (const auto& M : Messages.Shown()) ADD_FAILURE() << M.Msg;
+  EXPECT_EQ(Results.Shown, 0);
+  const auto Dups = DuplicationClades(*W->Model().OriTree->GetTreeList());
+  ASSERT_FALSE(Dups.empty());
+  const std::string Caption = W->CaptionViewer->toPlainText().toStdString();
+  EXPECT_NE(Caption.find(std::to_string(Dups.size()) + " gene duplications were found in the tree."), std::string::npos)
+      << Caption;
+  // The tree was searched as rooted, without a species tree.
+  EXPECT_EQ(Caption.find("An unrooted gene tree was used"), std::string::npos) << Caption;
+  EXPECT_NE(Caption.find("at least one species that is present in both subtrees"), std::string::npos) << Caption;
+  EXPECT_TRUE(W->Options->CommonlyUsedToolsFrame->CaptionChbox->isEnabled());
+  Picture(W, "gd_upgma_result");
+  delete Wizard;
+  test::ReleaseOpenTreeViewWindows();
 }
 
 }  // namespace

@@ -153,11 +153,10 @@ TEST_F(MLLaunch, AClockTestRunsOnTheTreeOnScreen) {
   std::string Newick;
   std::getline(In, Newick);
   bool shown = true;
-  const TOnScreenTreeSource previous = SetOnScreenTreeSource([&](TOnScreenTree& T) {
-    if (!shown) return false;
-    T.Newick = Newick;
-    T.Title = "Tree Explorer";
-    return true;
+  const TOnScreenTreeSource previous = SetOnScreenTreeSource([&] {
+    std::vector<TOnScreenTree> trees;
+    if (shown) trees.push_back({Newick, "Tree Explorer", ""});
+    return trees;
   });
   const test::TOptionChoices choices = {
       {"Tree to Use", UseOnScreenTreeItem}, {"Model/Method", "Jukes-Cantor model"}, {"Number of Threads", "1"}};

@@ -19,68 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "window_stacking.h"
+
 namespace zova {
 namespace {
 
-// The stacking a window manager that stacks by the last click alone (twm)
-// shows: a window comes to the top when it shows, when it becomes active
-// (the user's click), and when the program raises it. The offscreen platform
-// keeps no stacking of its own, so this is where "on top" is read.
-class TClickStacking final : public QObject {
- public:
-  TClickStacking() { qApp->installEventFilter(this); }
-  ~TClickStacking() override { qApp->removeEventFilter(this); }
-  TClickStacking(const TClickStacking&) = delete;
-  TClickStacking& operator=(const TClickStacking&) = delete;
-
-  // The shown windows from the top down, by title (or class name).
-  std::vector<std::string> FromTheTop() const {
-    std::vector<std::string> names;
-    for (auto it = FStack.rbegin(); it != FStack.rend(); ++it)
-      if (*it && (*it)->isVisible())
-        names.push_back(((*it)->windowTitle().isEmpty() ? QString::fromLatin1((*it)->metaObject()->className())
-                                                        : (*it)->windowTitle())
-                            .toStdString());
-    return names;
-  }
-  std::string Top() const {
-    const std::vector<std::string> names = FromTheTop();
-    return names.empty() ? std::string() : names.front();
-  }
-
- protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    const QEvent::Type type = Event->type();
-    if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::ZOrderChange) return false;
-    auto* window = qobject_cast<QWidget*>(Watched);
-    if (!window || !window->isWindow()) return false;
-    std::erase_if(FStack, [&](const QPointer<QWidget>& w) { return !w || w == window; });
-    FStack.emplace_back(window);
-    return false;
-  }
-
- private:
-  std::vector<QPointer<QWidget>> FStack;  // lowest first
-};
-
-// Lets every reaction already on its way happen: work posted by the code
-// under test (a zero timer) and the activation it asked of the window system.
-// A negative check made after it cannot pass only because it came too early.
-void Settle() {
-  for (int round = 0; round < 3; ++round) {
-    bool reached = false;
-    QTimer::singleShot(0, [&reached] { reached = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reached; }, 2000));
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
-}
-
-// Makes Window the active one (as a click would) within a bounded wait.
-::testing::AssertionResult Activate(QWidget& Window) {
-  Window.activateWindow();
-  if (QTest::qWaitForWindowActive(&Window, 2000)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << Window.windowTitle().toStdString() << " did not become active";
-}
+using test::Activate;
+using test::Settle;
+using test::TClickStacking;
 
 struct TPlacementCase {
   const char* What;
@@ -293,6 +239,10 @@ TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMain
 namespace zova {
 namespace {
 
+using test::Activate;
+using test::Settle;
+using test::TClickStacking;
+
 // A tool window and the boxes it shows stay in front of the window that owns
 // it: the window system stacks only the dialog kinds over their owner, and
 // the tool keeps the buttons of a window of its own. A window already shown
@@ -348,6 +298,7 @@ TEST(KeepInFrontOfOwner, AToolBecomesATransientWindowOfItsOwner) {
     Settle();
     EXPECT_EQ(stacking.Top(), "owner's question");
   }
+  Settle();  // the answered question gives the front back to the owner
   // Hidden, it stays hidden, and nothing of it comes over the owner.
   tool->hide();
   ASSERT_TRUE(Activate(*box));
@@ -393,33 +344,52 @@ TEST(KeepClearOfOwnerBars, TheWindowOpensBelowTheOwnersToolBar) {
 
 // An editor beside its wizard: right where it fits, else left; where only
 // the pair fits the width, the wizard moves to the left edge; else against
-// the roomier edge; never off the area.
+// the roomier edge; never off the area. A help window beside the dialog it
+// was asked from may narrow to stand clear of it.
 TEST(WindowPlacementRule, AWindowGoesBesideItsOwnerWhereTheAreaAllows) {
   const QRect area(0, 0, 1600, 1000);
   struct TCase {
     const char* Name;
-    QRect Owner;
+    QRect Area, Owner;
     QSize Size;
-    QPoint WantWindow, WantOwner;
+    int MinWidth;
+    QRect WantWindow;
+    QPoint WantOwner;
   };
   const TCase cases[] = {
-      {"room on the right", QRect(100, 50, 420, 570), QSize(970, 780), QPoint(520, 50), QPoint(100, 50)},
-      {"room only on the left", QRect(1100, 50, 420, 570), QSize(970, 780), QPoint(130, 50), QPoint(1100, 50)},
-      {"room for the pair only", QRect(385, 100, 420, 570), QSize(970, 780), QPoint(420, 100), QPoint(0, 100)},
-      {"no room, more on the right", QRect(300, 50, 420, 570), QSize(1300, 780), QPoint(300, 50), QPoint(300, 50)},
-      {"no room, more on the left", QRect(900, 50, 420, 570), QSize(1300, 780), QPoint(0, 50), QPoint(900, 50)},
-      {"owner low on the screen", QRect(100, 600, 420, 570), QSize(970, 780), QPoint(520, 220), QPoint(100, 600)},
-      {"wider than the area", QRect(100, 50, 420, 570), QSize(1800, 780), QPoint(0, 50), QPoint(100, 50)},
+      {"room on the right", area, QRect(100, 50, 420, 570), QSize(970, 780), 0, QRect(520, 50, 970, 780),
+       QPoint(100, 50)},
+      {"room only on the left", area, QRect(1100, 50, 420, 570), QSize(970, 780), 0, QRect(130, 50, 970, 780),
+       QPoint(1100, 50)},
+      {"room for the pair only", area, QRect(385, 100, 420, 570), QSize(970, 780), 0, QRect(420, 100, 970, 780),
+       QPoint(0, 100)},
+      {"no room, more on the right", area, QRect(300, 50, 420, 570), QSize(1300, 780), 0, QRect(300, 50, 1300, 780),
+       QPoint(300, 50)},
+      {"no room, more on the left", area, QRect(900, 50, 420, 570), QSize(1300, 780), 0, QRect(0, 50, 1300, 780),
+       QPoint(900, 50)},
+      {"owner low on the screen", area, QRect(100, 600, 420, 570), QSize(970, 780), 0, QRect(520, 220, 970, 780),
+       QPoint(100, 600)},
+      {"wider than the area", area, QRect(100, 50, 420, 570), QSize(1800, 780), 0, QRect(0, 50, 1600, 780),
+       QPoint(100, 50)},
+      {"narrowed to the room on the right", area, QRect(500, 100, 500, 300), QSize(1325, 515), 480,
+       QRect(1000, 100, 600, 515), QPoint(500, 100)},
+      {"narrowed beside the owner moved to the left edge", QRect(0, 0, 1280, 800), QRect(385, 70, 420, 570),
+       QSize(1325, 515), 480, QRect(420, 70, 860, 515), QPoint(0, 70)},
+      {"too little room even narrowed", QRect(0, 0, 800, 600), QRect(175, 100, 450, 200), QSize(400, 420), 400,
+       QRect(400, 100, 400, 420), QPoint(175, 100)},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TBesidePlacement placed = PlaceBesideFrame(area, c.Owner, c.Size);
-    EXPECT_EQ(placed.Window.topLeft(), c.WantWindow);
+    const TBesidePlacement placed = PlaceBesideFrame(c.Area, c.Owner, c.Size, c.MinWidth);
+    EXPECT_EQ(placed.Window, c.WantWindow);
     EXPECT_EQ(placed.Owner.topLeft(), c.WantOwner);
     EXPECT_EQ(placed.Owner.size(), c.Owner.size());
-    EXPECT_TRUE(area.contains(placed.Window));
-    // Where the pair fits the width they do not overlap.
-    if (c.Owner.width() + c.Size.width() <= area.width()) EXPECT_FALSE(placed.Window.intersects(placed.Owner));
+    EXPECT_TRUE(c.Area.contains(placed.Window));
+    // Where the pair fits the width (narrowed as far as allowed) they do not overlap.
+    const int least = c.MinWidth > 0 ? std::min(c.MinWidth, c.Size.width()) : c.Size.width();
+    if (c.Owner.width() + least <= c.Area.width()) {
+      EXPECT_FALSE(placed.Window.intersects(placed.Owner));
+    }
   }
 }
 
@@ -443,86 +413,17 @@ TEST(WindowOwner, AWindowKeptInFrontOfTheMainWindowIsItsTransientAndNotItsChild)
   wizard.hide();
   wizard.show();
   EXPECT_EQ(wizard.windowHandle()->transientParent(), main->windowHandle());
-  // Raised again when the main window becomes active, whatever the window manager.
-  struct TRaises : QObject {
-    int Count = 0;
-    bool eventFilter(QObject*, QEvent* Event) override {
-      Count += Event->type() == QEvent::ZOrderChange;
-      return false;
-    }
-  } raises;
-  wizard.installEventFilter(&raises);
-  QEvent activate(QEvent::WindowActivate);
-  QCoreApplication::sendEvent(main.get(), &activate);
-  EXPECT_EQ(raises.Count, 1);
-  wizard.removeEventFilter(&raises);
+  // Back over the main window when that becomes active, whatever the window manager.
+  {
+    TClickStacking stacking;
+    main->raise();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(main.get(), &activate);
+    Settle();
+    EXPECT_TRUE(stacking.Over(wizard, *main));
+  }
   main.reset();
   EXPECT_TRUE(wizard.isVisible());
-}
-
-// A first-start question is open when the window of a file named at start
-// shows: the question comes back to the front (the window cannot be used
-// before the answer); a box of its own does not make it move.
-TEST(StayOverWindowsShownMeanwhile, TheBoxIsActiveAgainAfterAnotherWindowShows) {
-  TClickStacking stacking;
-  QDialog box;
-  box.setWindowTitle(QStringLiteral("Question"));
-  StayOverWindowsShownMeanwhile(box);
-  box.show();
-  ASSERT_TRUE(Activate(box));
-  QWidget late;
-  late.setWindowTitle(QStringLiteral("A file's window"));
-  late.resize(300, 200);
-  late.show();
-  late.activateWindow();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 2000));
-  Settle();
-  EXPECT_EQ(QApplication::activeWindow(), &box);
-  EXPECT_EQ(stacking.Top(), "Question");
-  // A modal question opened meanwhile (the file's own question) takes the
-  // answer first: it stays active and in front.
-  {
-    QDialog question;
-    question.setWindowTitle(QStringLiteral("How would you like to open this file?"));
-    question.setModal(true);
-    question.show();
-    ASSERT_TRUE(Activate(question));
-    Settle();
-    EXPECT_EQ(QApplication::activeWindow(), &question);
-    EXPECT_EQ(stacking.Top(), "How would you like to open this file?");
-  }
-  box.hide();
-  // Hidden, it leaves other windows alone.
-  QWidget later;
-  later.setWindowTitle(QStringLiteral("later"));
-  later.show();
-  ASSERT_TRUE(Activate(later));
-  Settle();
-  EXPECT_EQ(QApplication::activeWindow(), &later);
-  EXPECT_EQ(stacking.Top(), "later");
-}
-
-// A wizard open when another window of the program shows (a Sequence Data
-// Explorer for the file it read) comes back in front of it, and leaves that
-// window active; a click on that window later brings it to the front.
-TEST(StayInFrontOfWindowsShownMeanwhile, TheWizardComesBackOverAWindowShownMeanwhile) {
-  TClickStacking stacking;
-  QWidget wizard(nullptr, Qt::Window);
-  wizard.setWindowTitle(QStringLiteral("Gene Duplications"));
-  StayInFrontOfWindowsShownMeanwhile(wizard);
-  wizard.show();
-  ASSERT_TRUE(Activate(wizard));
-  QWidget explorer;
-  explorer.setWindowTitle(QStringLiteral("Sequence Data Explorer"));
-  explorer.show();
-  ASSERT_TRUE(Activate(explorer));
-  Settle();
-  EXPECT_EQ(stacking.Top(), "Gene Duplications");
-  EXPECT_EQ(QApplication::activeWindow(), &explorer);
-  explorer.raise();
-  ASSERT_TRUE(Activate(explorer));
-  Settle();
-  EXPECT_EQ(stacking.Top(), "Sequence Data Explorer");
 }
 
 }  // namespace

@@ -33,6 +33,8 @@
 #include "common/zova_thread.h"
 #include "platform/recording_dialogs.h"
 #include "platform_qt/stay_in_front.h"
+#include "platform_qt/window_order.h"
+#include "window_stacking.h"
 
 namespace zova {
 namespace {
@@ -114,60 +116,54 @@ TEST_F(RuntimeProgressDlgTest, ShowsStartAndRunTimeRowsAndSizesItselfToThem) {
   EXPECT_FALSE(StaysInFront(*Dlg));
 }
 
-// Counts the raises a window gets.
-class TRaiseCounter final : public QObject {
- public:
-  explicit TRaiseCounter(QWidget& Window) { Window.installEventFilter(this); }
-  int Raises = 0;
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() == QEvent::ZOrderChange) ++Raises;
-    return false;
-  }
-};
-
 // "Stay in Front" keeps the window over the program's other windows when
-// they are activated (a click under twm), yet a dialog the user must answer
-// comes over it: the window system's always-on-top state stood over an
-// options dialog's Ok and Cancel.
+// they are clicked (under twm), yet a dialog the user works in and a
+// question the user must answer come over it: the window system's
+// always-on-top state stood over an options dialog's Ok and Cancel.
 TEST_F(RuntimeProgressDlgTest, StayInFrontRaisesItOverTheProgramsWindowsButNeverOverADialogToAnswer) {
+  test::TClickStacking stacking;
   TRuntimeProgress progress;
   progress.Show();
+  const std::string title = Dlg->windowTitle().toStdString();
   QMainWindow other;
+  other.setWindowTitle(QStringLiteral("other"));
   other.show();
   ASSERT_TRUE(Dlg->KeepOnTopChBox->isChecked());
   EXPECT_FALSE(Dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-  TRaiseCounter counter(*Dlg);
-  const auto raisedOnActivating = [&](QWidget& Window) {
-    const int before = counter.Raises;
-    QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(&Window, &activate);
-    return counter.Raises > before;
+  // A click under twm: the window comes to the top and becomes active.
+  const auto click = [&](QWidget& Window) {
+    Window.raise();
+    Window.activateWindow();
+    test::Settle();
+    return stacking.Top();
   };
-  EXPECT_TRUE(raisedOnActivating(other));
-  // A dialog the user works in, and any window while a modal dialog is open.
+  EXPECT_EQ(click(other), title);
   QDialog options;
+  options.setWindowTitle(QStringLiteral("options"));
   options.show();
-  EXPECT_FALSE(raisedOnActivating(options));
+  EXPECT_EQ(click(options), "options");
   options.hide();
   QDialog modal;
+  modal.setWindowTitle(QStringLiteral("question"));
   modal.setModal(true);
   modal.show();
   ASSERT_NE(QApplication::activeModalWidget(), nullptr);
-  EXPECT_FALSE(raisedOnActivating(other));
-  // A step of the run showing the window again does not bring it over the dialog either.
-  const int raises = counter.Raises;
+  EXPECT_EQ(click(other), "question");
+  // A step of the run showing the window again does not bring it over the question either.
   progress.Show();
-  EXPECT_EQ(counter.Raises, raises);
+  test::Settle();
+  EXPECT_EQ(stacking.Top(), "question");
   modal.hide();
-  EXPECT_TRUE(raisedOnActivating(other));
+  EXPECT_EQ(click(other), title);
   // Cleared: normal stacking.
   Dlg->KeepOnTopChBox->setChecked(false);
-  EXPECT_FALSE(raisedOnActivating(other));
+  EXPECT_EQ(click(other), "other");
   Dlg->KeepOnTopChBox->setChecked(true);
   EXPECT_FALSE(Dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_TRUE(Dlg->isVisible());
+  EXPECT_EQ(click(other), title);
   progress.Hide();
-  EXPECT_FALSE(raisedOnActivating(other));
+  EXPECT_EQ(click(other), "other");
 }
 
 // Ticked, the window is held by the window system in front of the window its
@@ -178,7 +174,7 @@ TEST_F(RuntimeProgressDlgTest, StayInFrontRaisesItOverTheProgramsWindowsButNever
 // window with no owner, still shown with what it showed; ticked again, it is
 // held in front once more.
 TEST_F(RuntimeProgressDlgTest, StayInFrontHoldsItInFrontOfTheWindowItsRunServes) {
-  TrackActiveWindows();
+  InstallWindowOrder();
   const auto transientOf = [&]() -> QWindow* {
     return Dlg && Dlg->windowHandle() ? Dlg->windowHandle()->transientParent() : nullptr;
   };

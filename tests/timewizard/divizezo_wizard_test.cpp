@@ -473,11 +473,8 @@ TEST_F(Wizard, AnEPRunOnDataWithAnOutgroupGoesFromItsOptionsToTheLaunch) {
 TEST_F(Wizard, TheTreeStepOffersTheTreeOfTheTreeExplorerItNames) {
   const std::string newick =
       "(((No0909S:1,No0912S:1):1,No305:2):1,(No304:1.5,No306:1.5):1.5,((No0906S:1,No0910S:1):1,No0908S:2):1);";
-  TOnScreenTreeSource previous = SetOnScreenTreeSource([&newick](TOnScreenTree& T) {
-    T.Newick = newick;
-    T.Title = "ZOVA: Tree Explorer (woodmice.nwk)";
-    T.Analysis = "ML tree";
-    return true;
+  TOnScreenTreeSource previous = SetOnScreenTreeSource([&newick] {
+    return std::vector<TOnScreenTree>{{newick, "ZOVA: Tree Explorer (woodmice.nwk)", "ML tree"}};
   });
   struct TCase {
     TDistTreeDlgOption Kind;
@@ -516,6 +513,53 @@ TEST_F(Wizard, TheTreeStepOffersTheTreeOfTheTreeExplorerItNames) {
   SetOnScreenTreeSource(std::move(previous));
 }
 
+// Only a Tree Explorer whose taxa include those of the active data is
+// offered (a tree of other taxa used to be taken and then stopped at "Taxa
+// Name Mismatch"): another window that fits is offered in its place, and
+// with none the user is told why before the file dialog.
+TEST_F(Wizard, TheTreeStepOffersOnlyATreeExplorerWhoseTaxaFitTheData) {
+  const TOnScreenTree mammals{"((Cow:1,Dog:1):1,(Horse:1,(Bat:1,Mole:1):1):1);",
+                              "ZOVA: Tree Explorer (Laurasiatherian.zov)", "ML tree"};
+  const TOnScreenTree woodmice{
+      "(((No0909S:1,No0912S:1):1,No305:2):1,(No304:1.5,No306:1.5):1.5,((No0906S:1,No0910S:1):1,No0908S:2):1);",
+      "ZOVA: Tree Explorer (woodmice.nwk)", "NJ tree"};
+  std::vector<TOnScreenTree> shown{mammals, woodmice};
+  TOnScreenTreeSource previous = SetOnScreenTreeSource([&shown] { return shown; });
+  auto w = Make(dtdoVelocronML, ttwmSeqData, ttaVelocron, ppVelocronML);
+  size_t asked = Dialogs.Shown().size();
+  Dialogs.PushReply(mrYes);
+  ASSERT_TRUE(w->LoadTree()) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(Dialogs.Shown().size(), asked + 1);
+  EXPECT_NE(Dialogs.Shown().back().Msg.find("(woodmice.nwk)\" (NJ tree)"), std::string::npos)
+      << Dialogs.Shown().back().Msg;
+  EXPECT_EQ(w->AnalysisInfo()->MyOriTreeList->NoOfOTUs(), 8);
+  // The mammals alone: nothing is offered, and the reason comes first.
+  shown = {mammals};
+  for (const TModalResult reply : {mrCancel, mrNo}) {
+    SCOPED_TRACE(reply);
+    asked = Dialogs.Shown().size();
+    const size_t files = Files.Calls().size();
+    Dialogs.PushReply(reply);
+    if (reply == mrNo) Files.PushAnswer(TreeFile);
+    EXPECT_EQ(w->LoadTree(), reply == mrNo) << ::testing::PrintToString(Messages());
+    ASSERT_EQ(Dialogs.Shown().size(), asked + 1);
+    EXPECT_EQ(Dialogs.Shown().back().Msg,
+              "The tree of the Tree Explorer \"ZOVA: Tree Explorer (Laurasiatherian.zov)\" (ML tree) cannot be timed "
+              "on the active data: 8 of the data's 8 taxa are not in it (No305, No304, No306, No0906S, No0908S, "
+              "No0909S and 2 more). Choose a tree file?");
+    EXPECT_EQ(Files.Calls().size(), files + (reply == mrNo ? 1u : 0u));
+    EXPECT_EQ(Steps.back(), reply == mrNo ? ttpsDoOutgroup : ttpsLoadTree);
+  }
+  for (const auto& d : Dialogs.Shown()) EXPECT_NE(d.Caption, "Taxa Name Mismatch");
+  // A run without data times any tree: the first window's is offered.
+  auto lengths = Make(dtdoVelocronBLens, ttwmBlens, ttaVelocron, ppVelocronBLens);
+  asked = Dialogs.Shown().size();
+  Dialogs.PushReply(mrYes);
+  ASSERT_TRUE(lengths->LoadTree()) << ::testing::PrintToString(Messages());
+  EXPECT_NE(Dialogs.Shown()[asked].Msg.find("(Laurasiatherian.zov)\" (ML tree), or"), std::string::npos);
+  SetOnScreenTreeSource(std::move(previous));
+}
+
 TEST_F(Wizard, ATreeExplorerStartKeepsTheOutgroupOfItsTree) {
   TScriptHost host;
   TDiviZezoWizard w(host);
@@ -542,6 +586,53 @@ TEST_F(Wizard, ATreeExplorerStartKeepsTheOutgroupOfItsTree) {
   EXPECT_EQ(Steps.back(), ttpsLaunchAnalysis);  // the editor finished at once
   w.SkipCalibrations();
   EXPECT_EQ(Steps.back(), ttpsLaunchAnalysis);
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// An outgroup that no branch of the tree sets apart (the taxa dialog opens
+// with a taxon selected, so one is easily added) is refused at its step by
+// name; every calibration used to be refused later, at the launch.
+TEST_F(Wizard, AnOutgroupThatIsNoCladeOfTheTreeIsRefusedAtItsStep) {
+  struct TRoad {
+    const char* Name;
+    TDistTreeDlgOption Kind;
+    TDiviZezoWizardMode Mode;
+    TProcessType Pack;
+    bool ByTaxaDialog;
+    const char* Named;  // in the order of the tree's taxa
+  } roads[] = {{"with data", dtdoVelocronML, ttwmSeqData, ppVelocronML, true, "No0908S, No0909S"},
+               {"branch lengths", dtdoVelocronBLens, ttwmBlens, ppVelocronBLens, false, "No0909S, No0908S"}};
+  const std::string lengths =
+      Write("lengths.nwk",
+            "(((No0909S:1,No0912S:1):1,No305:2):1,(No304:1.5,No306:1.5):1.5,((No0906S:1,No0910S:1):1,No0908S:2):1);\n");
+  for (const TRoad& r : roads) {
+    SCOPED_TRACE(r.Name);
+    Steps.clear();
+    auto w = Make(r.Kind, r.Mode, ttaVelocron, r.Pack);
+    Files.PushAnswer(r.Mode == ttwmSeqData ? TreeFile : lengths);
+    ASSERT_TRUE(w->LoadTree()) << ::testing::PrintToString(Messages());
+    auto setOutgroup = [&] {
+      return r.ByTaxaDialog ? w->SetOutgroupViaTaxaGpsDlg() : w->SetOutgroupViaSelectOutgroupDlg();
+    };
+    Host.Outgroup = {"No0909S", "No0908S"};
+    const size_t said = Messages().size();
+    EXPECT_FALSE(setOutgroup());
+    ASSERT_EQ(Messages().size(), said + 1);
+    EXPECT_EQ(Messages().back(), std::string("The outgroup (") + r.Named +
+                                     ") is not a clade of the tree: no branch separates these taxa from the others. "
+                                     "Please choose taxa that form a clade of the tree as the outgroup.");
+    EXPECT_EQ(Steps.back(), ttpsDoOutgroup);
+    // A clade of the unrooted tree is one, wherever the file put its root.
+    Host.Outgroup = {"No0906S", "No0910S", "No0908S"};
+    EXPECT_TRUE(setOutgroup()) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Steps.back(), ttpsDoCalibrations);
+  }
+  for (TOtuInfo* t : TScriptHost::Taxa()) t->IsOutgroupMember = false;
 }
 
 }  // namespace

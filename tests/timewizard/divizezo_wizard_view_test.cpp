@@ -66,6 +66,12 @@ TEST(WizardView, EachRunHasItsPanelsInItsOrder) {
   EXPECT_EQ(WizardLayoutOf(ttwmVelocronCalibrations, ttaVelocron, ctInternalNode).Header,
             "Calibration Constraints Wizard");
   EXPECT_EQ(WizardLayoutOf(ttwmSeqData, ttaRatelink, ctInternalNode).HelpContext, 3098);
+  // The divergence-time wizards open their own page, not the density dialog's.
+  for (const TCalibrationTarget t : {ctInternalNode, ctLeafNode}) {
+    const TDiviZezoWizardLayout l = WizardLayoutOf(ttwmSeqData, ttaVelocron, t);
+    EXPECT_EQ(l.HelpContext, 0);
+    EXPECT_EQ(l.HelpKeyword, "Time_Tree_Wizard.htm");
+  }
 }
 
 TEST(WizardView, EachStepHasItsLiveCommandsAndStatus) {

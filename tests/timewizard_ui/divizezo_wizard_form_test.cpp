@@ -28,9 +28,12 @@
 #include "divtime/chronora_lookups.h"
 #include "divtime/calibration_params.h"
 #include "divtime/chronora_records.h"
+#include "divtime/velocron_computer.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "analysis/analysis_prefs.h"
 #include "launch/launch_test_support.h"
+#include "likelihood/likelihood_tree.h"
+#include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/file_dialogs.h"
 #include "results/tables/output_prompt.h"
 #include "treedraw/tree_box.h"
@@ -690,6 +693,89 @@ TEST_F(WizardWindow, TipDatesReadFromTheNamesOpenInTheEditorForChecking) {
   // 1 January 1998 as the calibration reader counts it.
   EXPECT_NEAR(f.Wizard().CalibrationTimes().GetCalibration(0)->GetMinTime(), 1998 + 1.0 / 365, 1e-9);
   EXPECT_EQ(shown, std::vector<int32_t>{8});
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// PAML's nine primates with the lemur alone as the outgroup: the editor
+// draws the tree rooted on the lemur, and the node picked there, the
+// ingroup root MRCA(human, tarsier), must be the node its Finished checks
+// and the node the run times, wherever the tree file put its root. The
+// editor checked the file's rooting, in which that node's clade may hold
+// the lemur, and refused the calibration; the run found the node by its two
+// taxa before rooting the tree on the outgroup, and took it for the root.
+// The time lies in Normal(40, 2)'s 95% interval, 40 -/+ 1.959964 x 2.
+TEST_F(WizardWindow, TheIngroupRootPickedInTheEditorIsAcceptedAndTimed) {
+  LoadSequences(ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/timewizard/mtprim9.fas"));
+  const struct {
+    const char* Name;
+    const char* Newick;
+  } trees[] = {
+      {"rooted on the lemur",
+       "((((((((human,chimpanzee),gorilla),orang-utan),gibbon),ce-macaque),s-monkey),tarsier),lemur);"},
+      {"PAML's three at the root",
+       "(((((((human,chimpanzee),gorilla),orang-utan),gibbon),ce-macaque),s-monkey),tarsier,lemur);"},
+      {"rooted among the apes",
+       "((human,chimpanzee),gorilla,(orang-utan,(gibbon,(ce-macaque,(s-monkey,(tarsier,lemur))))));"},
+  };
+  for (const auto& t : trees) {
+    SCOPED_TRACE(t.Name);
+    TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+    for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = false;
+    TreeFile = Write("primates.nwk", std::string(t.Newick) + "\n");
+    Commands.Execute(TTimeTreeCommand::VelocronML, "VelocronMlMenuItem");
+    TDiviZezoWizardForm& f = Form();
+    Script("");
+    f.EditOutgroup = [all] {
+      for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = (*all)[i]->GetName() == "lemur";
+      return true;
+    };
+    int32_t made = 0;
+    f.OnCalibrationEditorOpened = [&](TCalibrationDlg& Dlg) {
+      TCalibrationEditor& e = Dlg.Editor();
+      e.ParamsPrompt = [](TCalibrationTime& C, TCalibrationCategory Category) {
+        TCalibrationParams p = ParamsOf(C, Category);
+        p.Mean = "40";
+        p.StdDev = "2";
+        return ApplyCalibrationParams(p, C).empty();
+      };
+      auto* box = Dlg.TreePanel->findChild<TTreeBox*>();
+      const int32_t node = box->FindMRCA("human", "tarsier");
+      // Drawn rooted on the lemur: the node is the root's other side.
+      const TpNode root = box->Root();
+      EXPECT_EQ((root->Des1->Index == node ? root->Des2 : root->Des1)->Name, "lemur");
+      box->FocusOnNode(node);
+      e.CalibrateSelectedNode(TCalibrationMenuKind::Normal);
+      made = e.GetNumCalibrations();
+      QTimer::singleShot(0, &Dlg, [&Dlg] { QTest::mouseClick(Dlg.OkButton, Qt::LeftButton); });
+    };
+    Files.PushAnswer(TreeFile);
+    ASSERT_TRUE(Click("LoadTreeBtn"));
+    ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+    ASSERT_TRUE(Click("SpecifyCalibrationsBtn"));
+    ASSERT_TRUE(WaitUntil([&] { return f.ProcessStep() == ttpsDoSettings || !Messages().empty(); }, 10000));
+    EXPECT_EQ(made, 1);
+    ASSERT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+    Dialog->SetScript([](TAnalysisPrefs& P) { return test::ApplyChoices(P, ML); });
+    ASSERT_TRUE(Click("AnalysisPreferencesBtn"));
+    const size_t trees = Recorder.Trees.size();
+    ASSERT_TRUE(Click("LaunchBtn"));
+    ASSERT_TRUE(WaitUntil([&] { return Recorder.Trees.size() > trees || !Messages().empty(); }, 60000));
+    ASSERT_EQ(Recorder.Trees.size(), trees + 1) << ::testing::PrintToString(Messages());
+    const TAnalysisInfo& info = *Recorder.Trees.back().Info;
+    auto* analyzer = dynamic_cast<TMLTreeAnalyzer*>(info.MyMLAnalyzer.get());
+    ASSERT_TRUE(analyzer && analyzer->MLTree);
+    const TVelocronComputer& engine = analyzer->MLTree->Clock();
+    const int32_t node = engine.FindMRCA(info.MyOtuNames.IndexOf("human"), info.MyOtuNames.IndexOf("tarsier"));
+    ASSERT_GE(node, 0);
+    EXPECT_GE(static_cast<double>(engine.DivTime(node)), 36.08);
+    EXPECT_LE(static_cast<double>(engine.DivTime(node)), 43.92);
+    Commands.FreeWizard();
+  }
 }
 
 }  // namespace

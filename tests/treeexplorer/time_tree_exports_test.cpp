@@ -263,9 +263,9 @@ TEST(TimeTreeExports, AFixedRateGivesTheStrictClockTableAndWorkbook) {
   const TWorksheet& sheet = *book->Workbook().GetFirstWorksheet();
   std::vector<std::string> header;
   for (uint32_t col = 0; col < sheet.ColCount(); ++col) header.push_back(sheet.GetCellText(0, col));
+  // Branch lengths carry no data coverage: no column for it.
   EXPECT_EQ(header, (std::vector<std::string>{"NodeLabel", "NodeId", "Outgroup", "Des1", "Des2", "Velocron",
-                                              "StdErr(Velocron)", "Rate", "DivTime", "CI_Lower", "CI_Upper",
-                                              "Data Coverage"}));
+                                              "StdErr(Velocron)", "Rate", "DivTime", "CI_Lower", "CI_Upper"}));
   // The sheet in the text table's shape: its numbers to 6 decimals.
   TStringList lines;
   lines.Add("NodeLabel\tNodeId\tDes1\tDes2\tDivTime");

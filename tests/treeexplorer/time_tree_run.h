@@ -83,6 +83,7 @@ inline std::unique_ptr<TAnalysisInfo> BLensRun(double FixedAt = 0) {
   for (int32_t i = 0; i < list.NoOfOTUs(); ++i) list.Items(0)->SetIsOutgroupMember(i, list.GetOTUName(i) == "OUT");
   info->UserTreeFile = DivtimeFixturePath("ultrametric_8.nwk");
   auto engine = std::make_unique<TVelocronComputer>();
+  engine->FIsBlensOnly = true;  // as the branch-length run's engine is
   TStringList table;
   std::unique_ptr<TTreeData> times;
   if (FixedAt > 0) {

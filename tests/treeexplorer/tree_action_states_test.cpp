@@ -244,6 +244,42 @@ TEST(TreeActionStates, TimeTreeAndGeneDuplicationCommandsFollowTheirTree) {
   }
 }
 
+// The window keeps its states from pass to pass: what the rooting-only mode
+// (a gene-duplication wizard on the window's tree) took away comes back in
+// the first pass after the mode ends, as it was before.
+TEST(TreeActionStates, TheRootingOnlyModeGivesBackWhatItTookWhenItEnds) {
+  const TTreeActionId taken[] = {taActionTopology,  taActionRadial,        taActionCircular,
+                                 taActionConsensus, taActionSubtreeOption, taDisplayTaxaNamesAction};
+  TTreeActionFacts f = NJBootstrapFacts();
+  f.FocusedNonRootNode = true;
+  TTreeActionStates s;
+  UpdateTreeActionStates(f, s);
+  InitTreeActionStates(f, s);
+  const TTreeActionStates before = s;
+  for (TTreeActionId id : taken) EXPECT_TRUE(before[id].Visible && before[id].Enabled) << TreeActionName(id);
+
+  f.JustRootingATree = true;
+  UpdateTreeActionStates(f, s);
+  for (TTreeActionId id :
+       {taActionTopology, taActionRadial, taActionCircular, taActionConsensus, taActionSubtreeOption})
+    EXPECT_FALSE(s[id].Visible) << TreeActionName(id);
+  EXPECT_FALSE(s[taDisplayTaxaNamesAction].Enabled);
+  EXPECT_FALSE(s[taActionCircular].Enabled);
+
+  f.JustRootingATree = false;
+  UpdateTreeActionStates(f, s);
+  InitTreeActionStates(f, s);
+  for (TTreeActionId id : taken) {
+    EXPECT_EQ(s[id].Visible, before[id].Visible) << TreeActionName(id);
+    EXPECT_EQ(s[id].Enabled, before[id].Enabled) << TreeActionName(id);
+  }
+  // The circular style waits while the window places calibrations.
+  f.CanReroot = false;
+  UpdateTreeActionStates(f, s);
+  EXPECT_TRUE(s[taActionCircular].Visible);
+  EXPECT_FALSE(s[taActionCircular].Enabled);
+}
+
 TEST(TreeActionStates, ChecksFollowTheBoxAndKeepWhatTheRulesDoNotSet) {
   TTreeActionFacts f = NJBootstrapFacts();
   f.ShowStats = true;

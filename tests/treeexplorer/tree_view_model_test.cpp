@@ -229,7 +229,7 @@ TEST(TreeViewModel, ACloseRequestClosesRefusesOrAsksOnce) {
     f.SessionTest = Test;
     f.CloseConfirmed = Confirmed;
     f.ComputingMPBLens = Computing;
-    f.JustRootingATree = Rooting;
+    f.RootingWindow = Rooting;
     f.SessionPromptShown = Asked;
     f.HoldsTrees = Trees;
     return f;
@@ -240,14 +240,16 @@ TEST(TreeViewModel, ACloseRequestClosesRefusesOrAsksOnce) {
       {"already asked", facts(false, false, false, false, true, true), O::Close},
       {"answered", facts(false, true, false, false, false, true), O::Close},
       {"computing lengths", facts(false, false, true, false, false, true), O::RefuseWhileComputing},
-      {"computing, rooting only", facts(false, false, true, true, false, true), O::RefuseWhileComputing},
-      {"rooting only", facts(false, false, false, true, false, true), O::Close},
+      {"computing, rooting window", facts(false, false, true, true, false, true), O::RefuseWhileComputing},
+      {"a wizard's rooting window", facts(false, false, false, true, false, true), O::Close},
       {"session self-test", facts(true, false, true, false, false, true), O::Close},
-      {"saved as shown", [&] {
+      {"saved as shown",
+       [&] {
          TTreeViewCloseFacts f = facts(false, false, false, false, false, true);
          f.SessionSaved = true;
          return f;
-       }(), O::Close},
+       }(),
+       O::Close},
   };
   for (const TCase& c : cases) EXPECT_EQ(TreeViewCloseOutcome(c.Facts), c.Outcome) << c.Name;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,6 +102,37 @@ TEST(TimeTreeRecalibration, GivesTheTreeAFreshRunOnTheSameCalibrationsGives) {
   test::TTestExplorer fresh;
   fresh.Model.SetData(test::AnchoredRun(freshSeqs, *other));
   ExpectSameTimes(TimesOf(x.Velocron), TimesOf(fresh.Velocron));
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// An unchanged recalibration gives back the run's table: the node labels of
+// the calibrated nodes, and for a time tree from branch lengths no "Data
+// Coverage" column (it gained one that read 0.00% at every node).
+TEST(TimeTreeRecalibration, AnUnchangedRecalibrationGivesBackTheRunsTable) {
+  const std::unique_ptr<TCalibrations> entered = test::CalibrationsOf(DensityCalibrations);
+  TStringList seqs;
+  const std::function<std::unique_ptr<TAnalysisInfo>()> runs[] = {
+      [&] { return test::AnchoredRun(seqs, *entered); },
+      [] { return test::BLensRun(14.400517869034396); },
+  };
+  for (size_t r = 0; r < std::size(runs); ++r) {
+    SCOPED_TRACE(r == 0 ? "likelihood" : "branch lengths");
+    test::TTestExplorer x;
+    x.Model.SetData(runs[r]());
+    const std::string table = x.Model.DivizezoTableLines().Text();
+    EXPECT_EQ(table.find("Data Coverage") == std::string::npos, r == 1) << table;
+    if (r == 0) EXPECT_NE(table.find("\nwood "), std::string::npos) << table;
+    TCalibrations offered;
+    offered.Assign(*x.Model.AnalysisInfo()->Calibrations);
+    offered.ForgetDensitySampling();
+    x.Model.RecalibrateDivizezo(offered);
+    EXPECT_EQ(x.Model.DivizezoTableLines().Text(), table);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "parsimony/parsim_data.h"
 #include "parsimony/parsim_info_services.h"
 #include "scratch_dir.h"
+#include "treeexplorer/anchored_ml_run.h"
 #include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/treeexplorer_test_support.h"
 #include "trees/calibration_records.h"
@@ -164,6 +165,44 @@ TEST(TreeSession, ATimeTreeReopensWithItsAxisTitleAndOutgroup) {
     }
   }
   EXPECT_TRUE(outgroupNode);
+}
+
+// A reopened likelihood time tree shows as the run showed it: its root
+// focused (the green mark), and its calibrated nodes' labels in the tree,
+// so that the Newick export offers them and writes them ('wood',
+// 'ingroup'). The session keeps the labels with the engine's tree only.
+TEST(TreeSession, AReopenedTimeTreeKeepsItsRootMarkAndNodeLabels) {
+  test::TTempDir dir;
+  const std::unique_ptr<TCalibrations> calibrations = test::CalibrationsOf({
+      "!MRCA='wood' TaxonA='No0909S' TaxonB='No0912S' Distribution=uniform mintime=6 maxtime=8;",
+      "!MRCA='ingroup' TaxonA='No0909S' TaxonB='No0906S' Distribution=normal mean=40 stddev=2;",
+  });
+  TStringList seqs;
+  TTestExplorer a;
+  a.Model.SetData(test::AnchoredRun(seqs, *calibrations));
+  ASSERT_TRUE(a.Model.IsVelocronTree());
+  ASSERT_TRUE(a.Velocron.IsFocusedOnRoot());
+  TNewickExportOptions offered = a.Model.GetNewickExportOptions();
+  ASSERT_TRUE(offered.NodeLabels);
+  const std::string newick = a.Model.CurrentTreeNewick(offered);
+  ASSERT_NE(newick.find("'wood'"), std::string::npos) << newick;
+  ASSERT_NE(newick.find("'ingroup'"), std::string::npos) << newick;
+  SaveOf(a.Model, dir / "labels.ztsx");
+  TTestExplorer b;
+  b.Model.RetrieveSession(dir / "labels.ztsx");
+  ASSERT_TRUE(b.Model.IsVelocronTree());
+  EXPECT_TRUE(b.Velocron.IsFocusedOnRoot());
+  EXPECT_EQ(b.Model.GetNewickExportOptions(), offered);
+  EXPECT_EQ(b.Model.CurrentTreeNewick(offered), newick);
+  // Recalibrated unchanged, the reopened tree keeps them in its table too.
+  const std::string table = a.Model.DivizezoTableLines().Text();
+  ASSERT_NE(table.find("\nwood "), std::string::npos) << table;
+  TCalibrations again;
+  again.Assign(*b.Model.AnalysisInfo()->Calibrations);
+  again.ForgetDensitySampling();
+  b.Model.RecalibrateDivizezo(again);
+  EXPECT_EQ(b.Model.DivizezoTableLines().Text(), table);
+  EXPECT_EQ(b.Model.CurrentTreeNewick(offered), newick);
 }
 
 TEST(TreeSession, ALikelihoodResultKeepsItsAnalyzer) {

@@ -7,16 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,6 +43,8 @@
 #include "data/input_seq_data.h"
 #include "divtime/ui/calibration_dlg.h"
 #include "explorers/ui/taxon_dialogs.h"
+#include "links/iqtree_link.h"
+#include "links/iqtree_wizard_rules.h"
 #include "links/ui/qvl_options_dlg.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
@@ -135,6 +145,7 @@ class ResultWindowsDataLifetime : public ::testing::Test {
   void TearDown() override {
     SetGeneDupsWizardOpener({});
     test::ReleaseOpenTreeViewWindows();
+    IQTreeAppLinksList().Clear();
     SetTreeViewWindowFactory(std::move(FPrevious));
     FreeActiveSeqData();
     SetDataHost(FPreviousHost);
@@ -497,26 +508,98 @@ class TSaveIntoFolder : public IFileDialogs {
   IFileDialogs* FPrevious;
 };
 
-// Rejects every modal dialog a command opens (its own event loop keeps the
-// timer running) and names it.
-class TModalRejecter {
+// Answers what a command opens while it runs, from its own event loop (the
+// timer keeps running there): a file to save goes into Folder, a file or
+// folder to open is turned down, and any other modal dialog is accepted with
+// its defaults, by its OK button. A list the command pops up (the IQ-TREE
+// results) is read into Listed; the item named Choice is picked, as a click
+// picks it, else the list is closed. Each answer is posted, so that what it
+// opens in turn is answered too.
+class TModalAnswerer {
  public:
-  TModalRejecter() {
+  explicit TModalAnswerer(std::string Folder) : FFolder(std::move(Folder)) {
     FTimer.setInterval(10);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      if (QWidget* m = QApplication::activeModalWidget()) {
-        Rejected.push_back(m->metaObject()->className());
-        if (auto* d = qobject_cast<QDialog*>(m))
-          d->reject();
-        else
-          m->close();
-      }
-    });
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Answer(); });
     FTimer.start();
   }
-  std::vector<std::string> Rejected;
+  std::string Choice;
+  std::vector<std::string> Listed;
+  bool Chosen = false;
 
  private:
+  void Answer() {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) return Pick(*menu);
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || m == FAnswered) return;
+    FAnswered = m;
+    if (auto* files = qobject_cast<QFileDialog*>(m)) {
+      if (files->acceptMode() != QFileDialog::AcceptSave) return void(QTimer::singleShot(0, files, &QDialog::reject));
+      // A name of its own for each file saved in the process.
+      static int32_t saved = 0;
+      const QString path = QString::fromStdString(FFolder + "/chosen" + std::to_string(++saved)) + SuffixOf(*files);
+      // The name typed as the user types it, once the dialog has shown its
+      // proposal; then the dialog's own accept, as a click on Save.
+      QTimer::singleShot(0, files, [files, path] {
+        if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+          name->setText(path);
+        else
+          files->selectFile(path);
+        static_cast<QDialog*>(files)->accept();
+      });
+    } else if (auto* d = qobject_cast<QDialog*>(m)) {
+      QAbstractButton* ok = OkButtonOf(*d);
+      if (ok)
+        QTimer::singleShot(0, ok, &QAbstractButton::click);
+      else
+        QTimer::singleShot(0, d, &QDialog::accept);
+    } else {
+      QTimer::singleShot(0, m, &QWidget::close);
+    }
+  }
+  void Pick(QMenu& Menu) {
+    if (&Menu == FAnswered) return;
+    FAnswered = &Menu;
+    QAction* picked = nullptr;
+    for (QAction* a : Menu.actions()) {
+      // A named item is a command of the window, swept by its name.
+      if (a->isSeparator() || !a->isEnabled() || !a->objectName().isEmpty()) continue;
+      const std::string caption = a->text().remove('&').toStdString();
+      Listed.push_back(caption);
+      if (caption == Choice) picked = a;
+    }
+    QPointer<QMenu> menu(&Menu);
+    if (!picked) return void(QTimer::singleShot(0, &Menu, &QMenu::close));
+    Chosen = true;
+    QTimer::singleShot(0, &Menu, [menu, picked] {
+      if (menu) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(picked).center());
+    });
+  }
+  static QString SuffixOf(const QFileDialog& Files) {
+    if (!Files.defaultSuffix().isEmpty()) return "." + Files.defaultSuffix();
+    // "Images (*.png)": the first pattern's extension.
+    const QString filter = Files.selectedNameFilter();
+    const qsizetype star = filter.indexOf("*.");
+    if (star < 0) return {};
+    qsizetype end = star + 2;
+    while (end < filter.size() && filter[end].isLetterOrNumber()) ++end;
+    return filter.mid(star + 1, end - star - 1);
+  }
+  static QAbstractButton* OkButtonOf(QDialog& D) {
+    for (auto* box : D.findChildren<QDialogButtonBox*>())
+      for (QAbstractButton* b : box->buttons())
+        if ((box->buttonRole(b) == QDialogButtonBox::AcceptRole || box->buttonRole(b) == QDialogButtonBox::YesRole) &&
+            b->isEnabled())
+          return b;
+    for (auto* b : D.findChildren<QPushButton*>())
+      if (b->isDefault() && b->isEnabled() && b->isVisible()) return b;
+    for (auto* b : D.findChildren<QAbstractButton*>()) {
+      const QString text = b->text().remove('&').trimmed().toLower();
+      if ((text == "ok" || text == "save") && b->isEnabled() && b->isVisible()) return b;
+    }
+    return nullptr;
+  }
+  std::string FFolder;
+  QPointer<QWidget> FAnswered;
   QTimer FTimer;
 };
 
@@ -537,18 +620,51 @@ std::vector<std::string> FilesNamingOtherTaxa(const std::filesystem::path& Folde
   return found;
 }
 
-// The commands of the window: every action it holds (its menus, tool bar,
-// pop-up menu, side panel and keys), enabled and shown, that runs something.
-std::vector<std::string> OfferedCommands(TTreeViewForm& W) {
-  std::vector<std::string> names;
+std::string CaptionOf(const QAction* A) { return A->text().remove('&').toStdString(); }
+
+// The commands a user can reach in the window, shown and enabled, each by a
+// name that finds it again in another window: its object name, else the
+// menus that lead to it and its caption ("Subtree > Draw Options > own_a").
+// Every menu is opened first (as the user opens it), so that those built as
+// they open are filled; a menu that is greyed or hidden leads nowhere. The
+// actions with a name are reached by the tool bars, side panel and keys too.
+std::map<std::string, QPointer<QAction>> ReachableCommands(TTreeViewForm& W) {
+  std::map<std::string, QPointer<QAction>> found;
+  std::set<QMenu*> submenus;
+  for (QMenu* m : W.findChildren<QMenu*>())
+    for (QAction* a : m->actions())
+      if (a->menu()) submenus.insert(a->menu());
+  std::function<void(QMenu*, const std::string&)> walk = [&](QMenu* Menu, const std::string& Path) {
+    emit Menu->aboutToShow();
+    for (QAction* a : Menu->actions()) {
+      if (a->isSeparator() || !a->isVisible() || !a->isEnabled()) continue;
+      const std::string path = Path + " > " + CaptionOf(a);
+      if (a->menu())
+        walk(a->menu(), path);
+      else
+        found.emplace(a->objectName().isEmpty() ? path : a->objectName().toStdString(), a);
+    }
+  };
+  for (QAction* m : W.menuBar()->actions()) {
+    if (m->menu()) submenus.insert(m->menu());
+    if (m->menu() && m->isVisible() && m->isEnabled()) walk(m->menu(), CaptionOf(m));
+  }
+  // The pop-up menus of the tree and the side panel (those without a name
+  // are the bars' own overflow lists, of commands found above).
+  for (QMenu* m : W.findChildren<QMenu*>())
+    if (!submenus.count(m) && !m->objectName().isEmpty()) walk(m, m->objectName().toStdString());
   for (QAction* a : W.findChildren<QAction*>())
     if (a->isEnabled() && a->isVisible() && !a->isSeparator() && !a->menu() && !a->objectName().isEmpty())
-      names.push_back(a->objectName().toStdString());
-  return names;
+      found.emplace(a->objectName().toStdString(), a);
+  return found;
 }
 
+// An item of a list that a command pops up, as a command of its own:
+// "IQTreeResultsAction: Analysis Summary".
+constexpr char ListItemMark[] = ": ";
+
 // Commands left out of the sweep, and why.
-const std::map<std::string, std::string>& CommandsNotSwept() {
+std::string WhyNotSwept(const std::string& Command) {
   static const std::map<std::string, std::string> left = {
       // Printing needs a printer; the offscreen platform has none to choose.
       {"ActionPrint", "the print dialog needs a printer"},
@@ -567,19 +683,77 @@ const std::map<std::string, std::string>& CommandsNotSwept() {
       {"ActionSubtreeOption", "an option page is a web page"},
       {"Options1", "an option page is a web page"},
   };
-  return left;
+  if (const auto it = left.find(Command); it != left.end()) return it->second;
+  // A group's or a subtree's entry of Draw Options opens its option page.
+  if (Command.rfind("Subtree > Draw Options > ", 0) == 0) return "an option page is a web page";
+  return {};
+}
+
+// The window brought to the state the user sees once it has caught up: what
+// the command posted has run, a menu it left open is closed, parsimony
+// branch lengths are computed, and the command states are brought up to date
+// as the window's half-second timer brings them.
+void CatchUp(const QPointer<TTreeViewForm>& W) {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  // A menu the command popped up and left open is closed, as the user's
+  // next click closes it.
+  for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !W || W->FormIsClosing || !W->IsComputingMPBLens(); }, 60000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (W && !W->FormIsClosing) W->TreeActionListUpdate(true);
+}
+
+// An IQ-TREE run as its launcher leaves it: the result files in the run's
+// folder (its taxa named T1, T2, ... as IQ-TREE names them), the run among
+// those offered, and its tree window found through the descriptor.
+void ShowIQTreeRun(std::unique_ptr<TAnalysisInfo> Info) {
+  auto link = std::make_unique<TIQTreeLink>(std::filesystem::temp_directory_path().string());
+  const int32_t n = Info->MyOtuNames.Count();
+  std::string tree = "(T1,T2";
+  for (int32_t i = 3; i <= n; ++i) tree = "(" + tree + "),T" + std::to_string(i);
+  tree += ");";
+  const std::pair<std::string, std::string> files[] = {
+      {link->PrefixPath() + ".treefile", tree},
+      {link->ConsensusTreeFile(), tree},
+      {link->BranchLikelihoodsFile(), "2\nT1 0 0.1\nT2 0.1 0\n"},
+      {link->SplitsFile(), "#NEXUS\n"},
+      {link->RunLogFile(), "IQ-TREE multicore version 2\n"},
+      {link->ReportFile(), "Log-likelihood of the tree: -1234.5678 (s.e. 12.3)\n"},
+  };
+  for (const auto& [file, text] : files) std::ofstream(file) << text << "\n";
+  link->FIsTreeSearch = true;
+  link->TaxonNames = Info->MyOtuNames;
+  link->SetHasTreeViewer(true);
+  RememberIQTreeResultInfo(Info.get(), link->Id());
+  IQTreeAppLinksList().Add(std::move(link));
+  ShowIQTreeResult(std::move(Info));
+}
+
+// The window kinds of the sweep: those above and an IQ-TREE run's window,
+// whose IQ-TREE menu lists the run's results.
+const std::vector<TWindowKind>& SweptWindowKinds() {
+  static const std::vector<TWindowKind> kinds = [] {
+    std::vector<TWindowKind> all = WindowKinds();
+    all.push_back({"IQ-TREE tree", [](TStringList& Seqs) { return test::MLResult(Seqs); }, ShowIQTreeRun, true});
+    return all;
+  }();
+  return kinds;
 }
 
 // Each window kind, after another file is opened and after the data are
-// closed, runs every command it offers, as found in the window itself (a
-// command added later is swept too). Dialogs are answered: a file to save
-// goes to a scratch folder, other questions and modal dialogs are turned
-// down. No command fails, and nothing it shows, writes or copies names the
-// other file's taxa. Under AddressSanitizer a read of the freed data set is
-// reported.
+// closed, runs every command the user can reach in it, as found in the
+// window itself (a command added later is swept too), also the items of the
+// lists that commands pop up. What a command opens is answered: a file to
+// save goes to a scratch folder, a file to open is turned down, an options
+// dialog is accepted as it stands. No command fails, and nothing it shows,
+// writes or copies names the other file's taxa. Under AddressSanitizer a
+// read of the freed data set is reported.
 TEST_F(ResultWindowsDataLifetime, EveryCommandTheWindowOffersRunsOnItsOwnTaxaAfterTheDataChange) {
-  std::set<std::string> swept;
-  for (const TWindowKind& kind : WindowKinds()) {
+  // The commands run, the titles of the pages they showed and the kinds of
+  // the files they saved.
+  std::set<std::string> swept, shown, saved;
+  for (const TWindowKind& kind : SweptWindowKinds()) {
     for (const bool closed : {false, true}) {
       SCOPED_TRACE(std::string(kind.Name) + (closed ? ", data closed" : ", another file opened"));
       test::TTempDir folder;
@@ -592,13 +766,21 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandTheWindowOffersRunsOnItsOwnTaxaAft
         QPointer<TTreeViewForm> w = ShowOver(kind);
         ASSERT_NE(w, nullptr);
         ChangeData(closed);
+        CatchUp(w);
         if (round == 0)
-          for (const std::string& name : OfferedCommands(*w))
-            if (!CommandsNotSwept().count(name)) pending.push_back(name);
+          for (const auto& [name, action] : ReachableCommands(*w))
+            if (WhyNotSwept(name).empty()) pending.push_back(name);
         std::vector<std::string> left;
-        for (const std::string& name : pending) {
-          QAction* a = w ? w->findChild<QAction*>(QString::fromStdString(name)) : nullptr;
-          if (!a || !a->isEnabled() || !a->isVisible()) {
+        for (size_t next = 0; next < pending.size(); ++next) {
+          const std::string name = pending[next];
+          const size_t mark = name.find(ListItemMark);
+          const std::string command = name.substr(0, mark);
+          QPointer<QAction> a;
+          if (w && !w->FormIsClosing) {
+            const auto reachable = ReachableCommands(*w);
+            if (const auto it = reachable.find(command); it != reachable.end()) a = it->second;
+          }
+          if (!a) {
             left.push_back(name);
             continue;
           }
@@ -607,15 +789,27 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandTheWindowOffersRunsOnItsOwnTaxaAft
           std::vector<QWidget*> before;
           for (QWidget* x : QApplication::topLevelWidgets())
             if (x->isVisible()) before.push_back(x);
-          TModalRejecter rejecter;
+          TModalAnswerer answerer(folder.Path().string());
+          if (mark != std::string::npos) answerer.Choice = name.substr(mark + std::strlen(ListItemMark));
           a->trigger();
-          QTest::qWait(1);
+          CatchUp(w);
+          if (mark != std::string::npos && !answerer.Chosen) {
+            left.push_back(name);
+            continue;
+          }
           swept.insert(name);
+          // The items a list offered are swept as commands of their own.
+          if (mark == std::string::npos)
+            for (const std::string& item : answerer.Listed)
+              if (const std::string listed = command + ListItemMark + item;
+                  WhyNotSwept(listed).empty() && std::find(pending.begin(), pending.end(), listed) == pending.end())
+                pending.push_back(listed);
           for (const TRecordedDialog& d : Dialogs_.Shown()) {
             EXPECT_EQ(d.Msg.find("error has occurred"), std::string::npos) << d.Msg;
             EXPECT_FALSE(NamesOtherTaxa(d.Msg)) << d.Msg;
           }
           Dialogs_.Clear();
+          for (const auto& [title, lines] : Pages) shown.insert(title);
           EXPECT_EQ(OtherTaxaInPages(), std::vector<std::string>{});
           EXPECT_FALSE(NamesOtherTaxa(QApplication::clipboard()->text().toStdString()));
           // Windows the command opened, other than Tree Explorers, are closed.
@@ -624,8 +818,11 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandTheWindowOffersRunsOnItsOwnTaxaAft
                 std::find(before.begin(), before.end(), x) == before.end())
               x->hide();
           if (w && !w->isVisible() && !w->FormIsClosing) w->show();
+          CatchUp(w);
         }
         EXPECT_EQ(FilesNamingOtherTaxa(folder.Path()), std::vector<std::string>{});
+        for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+          saved.insert(e.path().extension().string());
         test::ReleaseOpenTreeViewWindows();
         FreeActiveSeqData();
         if (left.size() == pending.size()) break;  // nothing more could run
@@ -635,11 +832,20 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandTheWindowOffersRunsOnItsOwnTaxaAft
       EXPECT_EQ(pending, std::vector<std::string>{}) << "offered at first, never enabled again";
     }
   }
-  // The commands read after a data change include those that read the taxa.
-  for (const char* command : {"ActionExportTaxaNames", "ActionExportTreeTabular", "ExportPairwiseDistancesAction",
-                              "ActionExportGpNames", "ActionLaunchGeneDupsSearch", "ActionRecalibrateDivizezo",
-                              "CaptionDockInTEAction", "ActionDisplaySpeciesNames", "OphrixAction"})
+  // The commands read after a data change include those that read the taxa,
+  // those built as their menu opens, those behind an options dialog and the
+  // items of the IQ-TREE results list.
+  for (const char* command :
+       {"ActionExportTaxaNames", "ActionExportTreeTabular", "ExportPairwiseDistancesAction", "ActionExportGpNames",
+        "ActionLaunchGeneDupsSearch", "ActionRecalibrateDivizezo", "CaptionDockInTEAction", "ActionDisplaySpeciesNames",
+        "OphrixAction", "ClearAllSubtreeOptionSubmenuItem", "ActionExportCurrentTree", "ActionCondensed",
+        "ActionTaxonFont", "ActionSaveSession", "IQTreeResultsAction: Analysis Summary",
+        "IQTreeResultsAction: Bootstrap Consensus Tree", "IQTreeResultsAction: Save Results to File System..."})
     EXPECT_EQ(swept.count(command), 1u) << command;
+  // The commands behind a dialog ran on: the export options accepted gave
+  // the Newick text, the files chosen were written.
+  EXPECT_EQ(shown.count("Newick Export.nwk"), 1u);
+  for (const char* kind : {".ztsx", ".png", ".svg", ".pdf", ".txt"}) EXPECT_EQ(saved.count(kind), 1u) << kind;
 }
 
 // Another file of another kind: 300 protein sites.

@@ -153,6 +153,9 @@ class TreeViewDivizezo : public ::testing::Test {
   TDivizezoStandInFactory Factory;
   std::vector<TTreeViewForm*> Windows;
   std::vector<std::pair<std::string, std::vector<std::string>>> Pages;
+  // A likelihood run's sequences: its window reads them until TearDown
+  // releases it, and each test (each repeat) starts with none.
+  TStringList Seqs;
 
  private:
   IDiviZezoWizardFactory* FPreviousFactory = nullptr;
@@ -681,10 +684,10 @@ TEST_F(TreeViewDivizezo, ShowingIntervalsOlderThanTheRootKeepsTheNamesInView) {
 namespace zova {
 namespace {
 
-// A time-tree session reopened in a window keeps its axis title, for a time
-// tree of branch lengths and for one of likelihood.
+// A time-tree session reopened in a window keeps its axis title, its root
+// mark and its node labels, for a time tree of branch lengths and for one of
+// likelihood.
 TEST_F(TreeViewDivizezo, AReopenedTimeTreeSessionKeepsItsAxisTitle) {
-  static TStringList seqs;  // the likelihood run's data outlive its window
   const auto densities = test::CalibrationsOf({
       "!MRCA='wood' TaxonA='No0909S' TaxonB='No0912S' Distribution=uniform mintime=6 maxtime=8;",
       "!MRCA='ingroup' TaxonA='No0909S' TaxonB='No0906S' Distribution=normal mean=40 stddev=2;",
@@ -693,7 +696,7 @@ TEST_F(TreeViewDivizezo, AReopenedTimeTreeSessionKeepsItsAxisTitle) {
   // densities.
   const std::function<void()> shows[] = {
       [] { ShowVelocronBLenResults(test::BLensRun(14.400517869034396)); },
-      [&] { ShowVelocronMLResults(test::AnchoredRun(seqs, *densities)); },
+      [&] { ShowVelocronMLResults(test::AnchoredRun(Seqs, *densities)); },
   };
   for (size_t run = 0; run < std::size(shows); ++run) {
     SCOPED_TRACE(run == 0 ? "branch lengths" : "likelihood");
@@ -721,6 +724,13 @@ TEST_F(TreeViewDivizezo, AReopenedTimeTreeSessionKeepsItsAxisTitle) {
     EXPECT_EQ(r.VelocronTree->IsLinearized, w.VelocronTree->IsLinearized);
     EXPECT_DOUBLE_EQ(r.VelocronTree->TimeValue, w.VelocronTree->TimeValue);
     EXPECT_DOUBLE_EQ(r.VelocronTree->TimeFactor, w.VelocronTree->TimeFactor);
+    // The root focused (its green mark) and the Newick export with the
+    // calibrated nodes' labels, as the run's window showed them.
+    EXPECT_TRUE(w.VelocronTree->IsFocusedOnRoot());
+    EXPECT_TRUE(r.VelocronTree->IsFocusedOnRoot());
+    const TNewickExportOptions offered = w.Model().GetNewickExportOptions();
+    EXPECT_EQ(r.Model().GetNewickExportOptions(), offered);
+    EXPECT_EQ(r.Model().CurrentTreeNewick(offered), w.Model().CurrentTreeNewick(offered));
     std::filesystem::remove(file);
   }
 }
@@ -748,12 +758,11 @@ int32_t BluePixels(const QImage& Image, int32_t Left, int32_t Top, int32_t Right
 // entered, Uniform(6, 8) opening as Min 6 and Max 8, and its tree draws a
 // mark and the bounds at each calibrated node, the ingroup root too.
 TEST_F(TreeViewDivizezo, RecalibrateOffersTheCalibrationsAsEnteredAndMarksEachCalibratedNode) {
-  static TStringList seqs;  // the run's data outlive the window
   const auto entered = test::CalibrationsOf({
       "!MRCA='wood' TaxonA='No0909S' TaxonB='No0912S' Distribution=uniform mintime=6 maxtime=8;",
       "!MRCA='ingroup' TaxonA='No0909S' TaxonB='No0906S' Distribution=normal mean=40 stddev=2;",
   });
-  ShowVelocronMLResults(test::AnchoredRun(seqs, *entered));
+  ShowVelocronMLResults(test::AnchoredRun(Seqs, *entered));
   ASSERT_FALSE(Windows.empty());
   TTreeViewForm& w = *Windows.back();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));

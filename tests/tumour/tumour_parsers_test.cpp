@@ -161,6 +161,52 @@ TEST_F(TumourParsers, AnnotatedFormatErrors) {
             "invalid data on row 2. Expected more tokens but only found 2\n");
 }
 
+// A message quotes at most 40 characters of a header token, each one that is
+// not printable ASCII as "?", and "..." after a cut: a token of 5,000
+// characters, control bytes and bytes that are no UTF-8 reach no message
+// whole, in each message that quotes a header token.
+TEST_F(TumourParsers, HeaderTokensAreQuotedShortAndPrintable) {
+  const struct {
+    std::string Token;
+    std::string Shown;
+  } tokens[] = {
+      {std::string(5000, 'L'), std::string(40, 'L') + "..."},
+      {"Ab\x01\x1b\x7f"
+       "c",
+       "Ab???c"},
+      {"\xff\xfe\xc3(z", "???(z"},
+  };
+  for (const auto& t : tokens) {
+    const std::string& x = t.Token;
+    const std::string& q = t.Shown;
+    // The sample's own name with ":ref" is cut as one token.
+    const std::string qRef = x.size() > 40 ? q : q + ":ref";
+    const std::string pairWith = "Invalid header. Reference count column not found: line 1 has no column to pair with ";
+    const struct {
+      std::string Message;
+      std::string Got;
+    } cases[] = {
+        {"invalid column header: " + q, ParseError<TDefaultCloneDataParser>(Write(x + " T1:alt\n1 2\n"))},
+        {"invalid column header: " + q, ParseError<TDefaultCloneDataParser>(Write("T1:ref " + x + "\n1 2\n"))},
+        {pairWith + qRef + " (" + q + ":alt expected)",
+         ParseError<TDefaultCloneDataParser>(Write("T1:ref T1:alt " + x + ":ref\n1 2\n"))},
+        {"Invalid header token found: " + q,
+         ParseError<TAnnotatedCloneDataParser>(Write("Chr Position " + x + " Mut T1:ref T1:alt\nc 1 A C 1 2\n"))},
+        {"Invalid header token found: " + q,
+         ParseError<TAnnotatedCloneDataParser2>(Write("SNVID " + x + " Mut T1:ref T1:alt\ns A C 1 2\n"))},
+        {"Invalid header. Expected 'gene_id' but found " + q,
+         ParseError<TAncestreeCloneDataParser>(Write(x + " T1 T1\ng 1 2\n"))},
+        {pairWith + q + " (a second " + q + " expected)",
+         ParseError<TAncestreeCloneDataParser>(Write("gene_id " + x + "\ng 1 2\n"))},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Message);
+      EXPECT_EQ(c.Got, c.Message + "\n");
+      for (const char ch : c.Got) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << static_cast<int>(ch);
+    }
+  }
+}
+
 TEST_F(TumourParsers, CancerCellFractionsBecomeReadCountsAtTheCoverage) {
   TCancerCellFractionsParser parser;
   parser.SetInputDataFile(Write("T1 T2\n0.84 0.125\n"));

@@ -89,6 +89,8 @@ TEST(TumivarWindow, LoadingResultsAndClosing) {
   data->AddTaxon("a", "ACGT", "");
   TD_InputSeqData* held = data.get();
   SetActiveSeqData(std::move(data));
+  TScopedRecordingDialogs dialogs;
+  dialogs.PushReply(mrNo);  // the results need not be saved
   form->close();
   EXPECT_EQ(TumivarHost(), nullptr);
   form.reset();
@@ -280,6 +282,62 @@ TEST(TumivarWindow, SavingResultsAsksBeforeReplacingAndKeepsThemWhenTheDiskRefus
   EXPECT_TRUE(form.CheckCloseActiveData());
   EXPECT_EQ(text("r-clones.fas").rfind(">", 0), 0u);
   EXPECT_TRUE(std::filesystem::exists(dir / "r-frequencies.txt"));
+  SetActiveSeqData(nullptr);
+}
+
+// Closing the window after Infer Clones asks about the results as other
+// data replacing them does: Cancel (or a cancelled save) keeps the window
+// and its results, Yes saves them and closes, No closes; a window without
+// results closes without a question.
+TEST(TumivarWindow, ClosingAfterInferClonesAsksToSaveTheResults) {
+  test::TTempDir dir, runDir;
+  TScopedRecordingDialogs dialogs;
+  TScopedRecordingFileDialogs files;
+  const auto withResults = [&] {
+    auto form = std::make_unique<TTumivarMainForm>();
+    std::string msg;
+    EXPECT_TRUE(form->ParseTumorProfileFile(Mixture(), msg)) << msg;
+    TTumivarInference run(*form->TumorSampleProfiles(), TTumivarOptions(), {}, runDir.Path().string());
+    form->TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+    form->show();
+    return form;
+  };
+
+  auto form = withResults();
+  dialogs.PushReply(mrCancel);
+  EXPECT_FALSE(form->close());
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].Caption, "Save Active Results?");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_NE(form->Results(), nullptr);
+  EXPECT_EQ(TumivarHost(), form.get());
+
+  dialogs.PushReply(mrYes);
+  files.PushAnswer("");  // the save dialog cancelled
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->isVisible());
+
+  dialogs.PushReply(mrYes);
+  files.PushAnswer(dir / "kept.txt");
+  EXPECT_TRUE(form->close());
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(std::filesystem::exists(dir / "kept-clones.fas"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "kept-frequencies.txt"));
+  EXPECT_NE(TumivarHost(), form.get());
+  form.reset();
+
+  form = withResults();
+  dialogs.Clear();
+  dialogs.PushReply(mrNo);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(dialogs.Shown().size(), 1u);
+  form.reset();
+
+  TTumivarMainForm empty;
+  empty.show();
+  dialogs.Clear();
+  EXPECT_TRUE(empty.close());
+  EXPECT_TRUE(dialogs.Shown().empty());
   SetActiveSeqData(nullptr);
 }
 

@@ -202,6 +202,12 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
   EXPECT_FALSE(Form->StopButton->isEnabled());
   Form->LaunchButton->click();
   EXPECT_TRUE(Form->StopButton->isEnabled());
+  // Closing now would take the steps from under the run: refused, with a word.
+  Dialogs.Clear();
+  EXPECT_FALSE(Form->close());
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  EXPECT_EQ(Dialogs.Shown().back().Msg, MsgWorkflowRunningAtClose);
+  EXPECT_EQ(Nodes.GetCount(), 3);
   ASSERT_TRUE(WaitFor([&] { return Form->Editor().Workflow() && !Form->Editor().Workflow()->GetInProgress(); }, 60000));
   EXPECT_FALSE(Form->StopButton->isEnabled());
   EXPECT_TRUE(Form->Editor().Workflow()->IsSuccess) << Form->Editor().Workflow()->Log.Text();
@@ -211,6 +217,57 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
   EXPECT_NE(Form->MessagesMemo->toPlainText().indexOf("Workflow finished"), -1);
   QTest::qWait(100);
   Screenshot(*Form, "workflow_editor.png");
+}
+
+// Closing loses the steps: asked first, then the main window's word
+// (OnClosing), and only when both agree do the steps, their settings grid
+// and the log go.
+TEST_F(WorkflowForm, ClosingDiscardsTheStepsOnlyWhenTheUserAndTheMainWindowAgree) {
+  Form->SetSequenceDataType(snNucleotide, false);
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  TStringList Lines;
+  for (const char* Name : {"FASTA Alignment", "Neighbor-Joining Tree", "Tree Explorer"})
+    for (const TCatalogueApp& App : CatalogueApps())
+      if (App.Name == Name) Lines.Add(CatalogueLine(App));
+  ASSERT_TRUE(Form->AddAppStoreSelections(Lines));
+  TGuiNodeList& Nodes = Form->Editor().Nodes;
+  Nodes.LastClickedNode = Nodes.GetNode(1);
+  Form->NodesClicked();
+  bool MainWindowAgrees = false;
+  int Asked = 0;
+  Form->OnClosing = [&] {
+    ++Asked;
+    return MainWindowAgrees;
+  };
+
+  Dialogs.Clear();
+  Dialogs.PushReply(mrNo);
+  EXPECT_FALSE(Form->close());
+  EXPECT_EQ(Asked, 0);
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Msg, DiscardWorkflowQuestion(3));
+  Dialogs.PushReply(mrYes);
+  EXPECT_FALSE(Form->close());
+  EXPECT_EQ(Asked, 1);
+  EXPECT_EQ(Nodes.GetCount(), 3);
+  EXPECT_TRUE(Form->isVisible());
+
+  MainWindowAgrees = true;
+  Dialogs.PushReply(mrYes);
+  EXPECT_TRUE(Form->close());
+  EXPECT_EQ(Nodes.GetCount(), 0);
+  EXPECT_EQ(Form->NodeSettingsComboBox->count(), 0);
+  EXPECT_EQ(Form->findChild<QLabel*>("NodeSettingsText")->text().toStdString(), "No Workflow Node Selected");
+  EXPECT_EQ(Form->MessagesMemo->toPlainText().toStdString(), "Idle");
+  // An empty editor closes without a question.
+  Form->show();
+  Dialogs.Clear();
+  EXPECT_TRUE(Form->close());
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  EXPECT_EQ(Asked, 3);
+  EXPECT_TRUE(DiscardWorkflowQuestion(0).empty());
+  EXPECT_NE(DiscardWorkflowQuestion(1).find("its one step and"), std::string::npos) << DiscardWorkflowQuestion(1);
 }
 
 // A graph wider than the view scrolls: the panel holds every node whole,

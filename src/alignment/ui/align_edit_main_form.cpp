@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "alignment/align_explorer_state.h"
 #include "alignment/align_grid.h"
@@ -669,7 +670,16 @@ void TAlignEditMainForm::InitHelpContexts() {
   const std::pair<QMenu*, int32_t> menus[] = {{DataMenu, 2013},      {EditMenu, 2014}, {SearchMenu, 2015},
                                               {AlignmentMenu, 2016}, {WebMenu, 2017},  {SequencerMenu, 2018},
                                               {DisplayMenu, 2019}};
-  for (const auto& [menu, context] : menus) SetHelpContext(menu, context);
+  // A sub-menu opens the page of the menu it is in.
+  const std::function<void(QMenu*, int32_t)> spread = [&spread](QMenu* Menu, int32_t Context) {
+    SetHelpContext(Menu, Context);
+    for (QAction* a : Menu->actions())
+      if (a->menu()) spread(a->menu(), Context);
+  };
+  for (const auto& [menu, context] : menus) spread(menu, context);
+  // The tool bars, with the menus of their aligner buttons, open the tool bar's page.
+  for (QToolBar* bar : {FileToolBar, EditToolbar, SearchToolbar}) SetHelpContext(bar, 2012);
+  for (QMenu* m : {ClustalOptionsPopup, MuscleOptionsPopup}) SetHelpContext(m, 2012);
   InstallHelpKey(this, AlignExplorerHelpKeyword, "Oh no! An error occurred when initializing the help browser: ");
 }
 

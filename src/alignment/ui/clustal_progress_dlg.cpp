@@ -17,6 +17,7 @@
 #include "platform/reports_progress.h"
 #include "platform_qt/qt_dialogs.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/stay_in_front.h"
 #include "platform_qt/window_placement.h"
 
 namespace zova {
@@ -37,8 +38,10 @@ std::string ClustalStopOutcomeText(bool Finished) {
 
 TClustalWProgressDlg::TClustalWProgressDlg(QWidget* Owner) : QDialog(Owner) {
   setWindowTitle(QStringLiteral("ClustalW Progress"));
-  // No window buttons, above other windows: only Cancel ends a run early.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+  // No window buttons: only Cancel ends a run early. Over the program's
+  // windows, yet not over a question or a dialog opened while it runs.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  SetStayInFront(*this, true);
   auto* top = new QVBoxLayout(this);
   TimeLabel = new QLabel(ToQString(ClustalRunTimeString(0)), this);
   TimeLabel->setObjectName(QStringLiteral("TimeLabel"));

@@ -58,7 +58,7 @@ std::string ReuseActiveDataQuestion(const std::string& DataFileName) {
 
 std::string DataFileOpenFilter() {
   return std::string(ZovaFilesFilter) + "|" + ZovaSessionFilesFilter + "|" + FastaFilesFilter + "|" + NexusFilesFilter +
-         "|" + AllFilesFilter;
+         "|" + PhylipFilesFilter + "|" + AllFilesFilter;
 }
 
 int32_t DataFileFilterIndex(const std::string& FileName) {
@@ -67,6 +67,7 @@ int32_t DataFileFilterIndex(const std::string& FileName) {
   if (ext == ".zdsx") return 2;
   if (ext == ".fas" || ext == ".fasta") return 3;
   if (ext == ".nex" || ext == ".nexus") return 4;
+  if (ext == ".phy" || ext == ".phylip" || ext == ".phylip2") return 5;
   return DataFileAllFilesIndex;
 }
 

@@ -45,10 +45,10 @@ std::string ReuseActiveDataQuestion(const std::string& DataFileName);
 
 // The data-file filter of the "Choose a Data File to Analyze" dialog and the
 // 1-based filter index for a preset file name (".zov" 1, ".zdsx" 2, FASTA 3,
-// NEXUS 4, else all files, 5; extensions in any case).
+// NEXUS 4, PHYLIP 5, else all files, 6; extensions in any case).
 std::string DataFileOpenFilter();
 int32_t DataFileFilterIndex(const std::string& FileName);
-inline constexpr int32_t DataFileAllFilesIndex = 5;
+inline constexpr int32_t DataFileAllFilesIndex = 6;
 
 // Deletes Folder/ZOVA-result0.xls, ...1.xls and so on up to the first
 // missing number, then the same for ".xlsx"; returns how many were deleted.

@@ -158,6 +158,7 @@ static void ShowTajimaNeutralityTestDone(TZOVAThread* Sender) {
   if (Thread->IsSuccess && Info) {
     TResultPage Page;
     Page.Title = "Tajima Neutrality Test";
+    Page.HelpTopic = MapHelpContextToKeyword(3040);
     Page.Html = RenderResultCaption("Tajima_neutrality_test.htm", Thread->CaptionValues(), Info.get());
     Page.Export = std::make_unique<TMatrixPageExport>(TajimaNeutralityTestExport(*Thread));
     Page.Width = 800;
@@ -185,6 +186,7 @@ static void ShowTajimaClockTestDone(TZOVAThread* Sender) {
   if (Thread->IsSuccess && Info) {
     TResultPage Page;
     Page.Title = "Tajima Clock Test";
+    Page.HelpTopic = MapHelpContextToKeyword(3038);
     Page.Html = RenderResultCaption("Tajima_Rate_Test_Template.htm", Thread->CaptionValues(), Info.get());
     Page.Export = std::make_unique<TMatrixPageExport>(TajimaClockTestExport(*Thread));
     Page.Width = 700;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "common/string_utils.h"
+#include "formats/data_file_info.h"
 
 namespace zova {
 
@@ -35,6 +36,16 @@ TOpenFileRoute OpenFileRoute(std::string_view Ext) {
 
 bool OpenFileAsksToCloseFirst(std::string_view Ext) {
   return ExtInList(Ext, OwnDataExtList, true) || ExtInList(Ext, FastaExtList, true);
+}
+
+TProcessFileRoute ProcessFileRouteOf(const std::string& FileName, std::string_view LowerExt) {
+  if (InferDataFileFormatFromName(FileName) == dfPhylip) return TProcessFileRoute::Phylip;
+  return ProcessFileRoute(LowerExt);
+}
+
+TOpenFileRoute OpenFileRouteOf(const std::string& FileName, std::string_view Ext) {
+  if (InferDataFileFormatFromName(FileName) == dfPhylip) return TOpenFileRoute::Data;
+  return OpenFileRoute(Ext);
 }
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {

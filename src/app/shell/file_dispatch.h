@@ -10,7 +10,8 @@
 // matches nothing. ProcessFile's callers lower-case the extension; OpenFile
 // ignores case for the lists marked so below.
 //
-// Pure functions; the main window carries out what they decide.
+// Pure functions (those of a file read its first line); the main window
+// carries out what they decide.
 
 #include <cstdint>
 #include <string>
@@ -36,13 +37,15 @@ inline constexpr char TraceExtList[] = "*.abi;*.ab1";                           
 
 // The filters of the two open commands ("Name|*.a;*.b|..."): File > Open
 // offers every kind the program opens, the data command the data files.
+// ".phy" is offered as PHYLIP only: the file's first line decides whether it
+// is an alignment or a tree (OpenFileRouteOf).
 inline constexpr char OpenFileFilter[] =
     "All Files|*.*|ZOVA Files|*.zov;*.zdsx;*.ztsx;*.zasx;*.zds;*.zts;*.zas"
     "|FASTA Files|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa|NEXUS Files|*.nex;*.nexus;*.nexorg"
-    "|Newick Files|*.nwk;*.newick;*.tre;*.dnd;*.ph;*.phb;*.treefile";
+    "|PHYLIP Files|*.phy;*.phylip;*.phylip2|Newick Files|*.nwk;*.newick;*.tre;*.dnd;*.ph;*.phb;*.treefile";
 inline constexpr char DataOpenFileFilter[] =
     "All Files|*.*|ZOVA Files|*.zov;*.zdsx|FASTA Files|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa"
-    "|NEXUS Files|*.nex;*.nexus;*.nexorg";
+    "|NEXUS Files|*.nex;*.nexus;*.nexorg|PHYLIP Files|*.phy;*.phylip;*.phylip2";
 
 // The extension occurs in List (exactly, or ignoring the case of A to Z).
 bool ExtInList(std::string_view Ext, std::string_view List, bool IgnoreCase = false);
@@ -56,6 +59,7 @@ enum class TProcessFileRoute : uint8_t {
   Fasta,             // OpenFile(..., OOther)
   OwnData,           // ask to close the active data, then read as data
   Nexus,             // as OwnData: a NEXUS file is read as data
+  Phylip,            // as OwnData: a PHYLIP alignment (ProcessFileRouteOf only)
   TreeSession,       // a Tree Explorer (no question about the active data)
   AlignmentSession,  // ask to close the active data, then the alignment explorer
   Other,             // OpenFile(..., OOther): opened where it can be, or the user is told
@@ -64,7 +68,7 @@ TProcessFileRoute ProcessFileRoute(std::string_view LowerExt);
 
 // What OpenFile does with an extension.
 enum class TOpenFileRoute : uint8_t {
-  Data,              // own data or NEXUS: ask to close twice, then read as data
+  Data,              // own data, NEXUS or PHYLIP: ask to close twice, then read as data
   Newick,            // load on a thread
   TreeSession,       // a Tree Explorer
   AlignmentSession,  // ask "Align" or "Analyze"
@@ -76,6 +80,14 @@ enum class TOpenFileRoute : uint8_t {
 TOpenFileRoute OpenFileRoute(std::string_view Ext);
 // OpenFile asks to close the active data before anything else (own data and FASTA).
 bool OpenFileAsksToCloseFirst(std::string_view Ext);
+
+// The routes of an existing file: a PHYLIP alignment is read as data (as a
+// NEXUS file is), whatever list its extension is in. That is every
+// ".phylip" and ".phylip2" file, and a ".phy" file (of any case) whose first
+// line is the PHYLIP header of two positive numbers; a ".phy" file without
+// it stays a Newick tree. Other files take the route of their extension.
+TProcessFileRoute ProcessFileRouteOf(const std::string& FileName, std::string_view LowerExt);
+TOpenFileRoute OpenFileRouteOf(const std::string& FileName, std::string_view Ext);
 
 // ---- Command line ----
 enum class TCommandLineKind : uint8_t {

@@ -40,6 +40,7 @@ void TBrowserResultDisplay::ShowResultPage(TResultPage Page) {
     w->ResultTitle = Page.Title;
     w->setWindowTitle(QString::fromStdString(BrowserTitleChange(mode, "", Page.Title).WindowCaption));
   }
+  w->SetHelpTopic(Page.HelpTopic);
   w->LoadHtmlFromString(Page.Html);
   w->SetMatrixExport(std::move(Page.Export));
   const bool hasSummary = !Page.Summary.empty();

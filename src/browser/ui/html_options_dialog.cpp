@@ -23,6 +23,7 @@
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
 #include "platform/display_info.h"
+#include "platform_qt/stay_in_front.h"
 #include "platform_qt/window_placement.h"
 
 namespace zova {
@@ -46,8 +47,9 @@ bool TextToBool(const std::string& Text) {
 }  // namespace
 
 THtmlOptionsDialog::THtmlOptionsDialog(QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("HtmlOptionsDialog"));
+  SetStayInFront(*this, true);
   setWindowTitle(QStringLiteral("ZOVA Export Options"));
   setModal(false);
   auto* layout = new QVBoxLayout(this);

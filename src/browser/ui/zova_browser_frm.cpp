@@ -23,6 +23,7 @@
 #include "common/file_utils.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform_qt/window_order.h"
 
 namespace zova {
 
@@ -536,6 +537,14 @@ TZovaBrowserFrm* CreateNewChromiumBrowserWindow(TBrowserMode Mode, QWidget* Owne
 
 TZovaBrowserFrm* GetHelpBrowser(const std::string& Path) {
   try {
+    // A help window whose native window was destroyed from outside (some
+    // tools do) cannot come back: another takes its place.
+    if (gHelpBrowser && WindowLostFromScreen(*gHelpBrowser)) {
+      TZovaBrowserFrm* lost = gHelpBrowser;
+      gHelpBrowser = nullptr;
+      lost->hide();
+      lost->deleteLater();
+    }
     if (!gHelpBrowser) {
       gHelpBrowser = new TZovaBrowserFrm(nullptr);
       gHelpBrowser->RunInHelpMode();
@@ -545,18 +554,15 @@ TZovaBrowserFrm* GetHelpBrowser(const std::string& Path) {
     TLocalPageServer::Instance().RegisterFolder(QStringLiteral("help"), ExtractFilePath(Path.substr(0, hash)));
     QUrl url = TLocalPageServer::Instance().UrlOfFile(Path.substr(0, hash));
     if (hash != std::string::npos) url.setFragment(Q(Path.substr(hash + 1)), QUrl::TolerantMode);
-    // A minimised help window counts as shown: it comes back to be seen.
-    if (gHelpBrowser->isMinimized()) gHelpBrowser->setWindowState(gHelpBrowser->windowState() & ~Qt::WindowMinimized);
-    if (gHelpBrowser->isVisible())
-      gHelpBrowser->raise();
-    else
-      gHelpBrowser->show();
-    gHelpBrowser->activateWindow();
     if (TBrowserFrame* f = gHelpBrowser->ActiveFrame())
       f->Chromium1->load(url);
     else
       gHelpBrowser->InitialTab(url.toString());
     gHelpBrowser->RunInHelpMode();
+    // Sized for help, then over the window it is asked from (beside a
+    // dialog), usable beside a modal dialog; a minimised help window comes
+    // back to be seen.
+    ShowHelpWindow(*gHelpBrowser);
   } catch (const std::exception& e) {
     Dialogs().MessageDlg(
         std::string("Oh no! An error occurred when initializing the help browser: ") + UserErrorText(e),

@@ -115,6 +115,9 @@ class TZovaBrowserFrm : public QMainWindow,
   void Blast(const std::string& Query, bool IsNucleotide);
   void SetMatrixExport(std::unique_ptr<IResultPageExport> Exporter);
   void SetAnalysisSummary(std::vector<std::string> Summary, bool HasSummary);
+  // The page the window's help opens (a result's analysis); empty: the
+  // manual's contents.
+  void SetHelpTopic(const std::string& Topic) { FHelpTopic = Topic; }
   // The address under which an HTML text is shown: its data address, or a
   // page served from memory when that address would be too long.
   QUrl AddressOfHtml(const std::string& Html);
@@ -197,6 +200,7 @@ class TZovaBrowserFrm : public QMainWindow,
   void changeEvent(QEvent* Event) override;
 
  private:
+  std::string FHelpTopic;
   void CreateActions();
   void CreateMenus();
   void CreateToolBar();

@@ -362,7 +362,9 @@ void TZovaBrowserFrm::SaveImageToFileActionExecute() {
 
 void TZovaBrowserFrm::actDisplayHelpContentsExecute() {
   try {
-    if (FMode == bmBrowser || FMode == bmDefaultBrowser)
+    if (!FHelpTopic.empty())
+      Dialogs().ShowContextSensitiveHelp(FHelpTopic);
+    else if (FMode == bmBrowser || FMode == bmDefaultBrowser)
       Dialogs().ShowContextSensitiveHelp(MapHelpContextToKeyword(2023));
     else if (BrowserHooks().DisplayHelpContents)
       BrowserHooks().DisplayHelpContents();

@@ -11,12 +11,14 @@
 
 #include "platform/dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/help_key.h"
 
 namespace zova {
 
 TCalibrateClockDlg::TCalibrateClockDlg(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("TCalibrateClockDlg"));
   setWindowTitle(QStringLiteral("Calibrate Molecular Clock"));
+  SetHelpPage(this, 5517);
   resize(365, 232);
   auto* v = new QVBoxLayout(this);
   RateGroup = new QGroupBox(QStringLiteral("Calibrate by Rate"), this);
@@ -41,8 +43,7 @@ TCalibrateClockDlg::TCalibrateClockDlg(QWidget* Parent) : QDialog(Parent) {
   buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkButton"));
   v->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(buttons, &QDialogButtonBox::helpRequested, this,
-          [] { Dialogs().ShowContextSensitiveHelp("Calibrate_Divizezo_with_Molecular_Clock.htm"); });
+  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowWindowHelp(this); });
   connect(buttons, &QDialogButtonBox::accepted, this, [this] {
     if (ValidateForm()) accept();
   });

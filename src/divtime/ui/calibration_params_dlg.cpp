@@ -19,6 +19,7 @@
 
 #include "common/version.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/help_key.h"
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -39,6 +40,7 @@ std::string ChosenTaxon(const QComboBox* Box) {
 TCalibrationParamsDlg::TCalibrationParamsDlg(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("TCalibrationParamsDlg"));
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Calibration Parameters"));
+  SetHelpPage(this, 3093);
   auto* v = new QVBoxLayout(this);
   Pages = new QTabWidget(this);
   Pages->setObjectName(QStringLiteral("PageControl"));

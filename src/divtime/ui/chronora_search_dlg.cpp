@@ -17,6 +17,7 @@
 #include "divtime/chronora_name_search.h"
 #include "divtime/ui/chronora_widgets.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/stay_in_front.h"
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -100,9 +101,7 @@ TChronoraSearchDlg::TChronoraSearchDlg(TChronoraNameSearch& Model, QWidget* Pare
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::hide);
   connect(KeepOnTopCheckbox, &QCheckBox::toggled, this, [this](bool On) {
     FModel.KeepOnTop = On;
-    const bool Visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, On);
-    if (Visible) show();
+    SetStayInFront(*this, On);
   });
   FModel.OnChange = [this] { UpdateView(); };
   UpdateView();

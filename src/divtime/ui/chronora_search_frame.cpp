@@ -17,6 +17,7 @@
 #include "divtime/chronora_time_search.h"
 #include "divtime/ui/chronora_widgets.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/stay_in_front.h"
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -131,9 +132,7 @@ TChronoraSearchFrame::TChronoraSearchFrame(TChronoraTimeSearch& Model, QWidget* 
     FModel.KeepOnTop = On;
     QWidget* w = window();
     if (w == this) return;
-    const bool Visible = w->isVisible();
-    w->setWindowFlag(Qt::WindowStaysOnTopHint, On);
-    if (Visible) w->show();
+    SetStayInFront(*w, On);
   });
   FModel.OnChange = [this] { UpdateView(); };
   UpdateView();

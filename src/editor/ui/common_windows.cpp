@@ -25,6 +25,7 @@
 #include "platform/file_dialogs.h"
 #include "platform_qt/qt_image_files.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/stay_in_front.h"
 
 namespace zova {
 
@@ -105,8 +106,9 @@ void TZovaImageViewer::closeEvent(QCloseEvent* Event) {
 
 QPointer<TDeveloperConsole> DeveloperConsole;
 
-TDeveloperConsole::TDeveloperConsole(QWidget* Owner) : QDialog(Owner, Qt::Window | Qt::WindowStaysOnTopHint) {
+TDeveloperConsole::TDeveloperConsole(QWidget* Owner) : QDialog(Owner, Qt::Window) {
   setObjectName(QStringLiteral("DeveloperConsole"));
+  SetStayInFront(*this, true);
   setWindowTitle(QStringLiteral("DeveloperConsole"));
   auto* layout = new QVBoxLayout(this);
   Memo = new QPlainTextEdit(this);
@@ -129,7 +131,7 @@ TDeveloperConsole::TDeveloperConsole(QWidget* Owner) : QDialog(Owner, Qt::Window
   connect(ClearButton, &QPushButton::clicked, Memo, &QPlainTextEdit::clear);
   connect(CloseButton, &QPushButton::clicked, this, &QWidget::hide);
   connect(KeepOnTopCheckBox, &QCheckBox::toggled, this, [this](bool On) {
-    setWindowFlag(Qt::WindowStaysOnTopHint, On);
+    SetStayInFront(*this, On);
     show();
   });
   resize(640, 400);

@@ -19,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform_qt/form_properties.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/stay_in_front.h"
 
 namespace zova {
 
@@ -58,9 +59,9 @@ QComboBox* HistoryBox(QWidget* Parent, const char* Name) {
 
 // ---- Search dialog ----
 
-TTextSearchDialog::TTextSearchDialog(QWidget* Owner, bool ForReplace)
-    : QDialog(Owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TTextSearchDialog::TTextSearchDialog(QWidget* Owner, bool ForReplace) : QDialog(Owner, Qt::Tool) {
   setObjectName(ForReplace ? QStringLiteral("TextReplaceDialog") : QStringLiteral("TextSearchDialog"));
+  SetStayInFront(*this, true);
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
   setWindowTitle(ForReplace ? QStringLiteral("Replace Text") : QStringLiteral("Search Text"));

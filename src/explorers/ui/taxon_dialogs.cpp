@@ -25,6 +25,7 @@
 #include "platform/file_dialogs.h"
 #include "platform_qt/form_properties.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/stay_in_front.h"
 
 namespace zova {
 
@@ -275,8 +276,9 @@ std::string TGroupNamesEditor::GetGroupName() const { return GroupEdit->text().t
 
 // ---- Species-name cleaning ----
 
-TCleanSpNamesDlg::TCleanSpNamesDlg(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+TCleanSpNamesDlg::TCleanSpNamesDlg(QWidget* Owner) : QDialog(Owner, Qt::Dialog) {
   setObjectName(QStringLiteral("CleanSpNamesDlg"));
+  SetStayInFront(*this, true);
   setModal(false);
   setWindowTitle(QStringLiteral("Clean Species Names"));
   auto* layout = new QVBoxLayout(this);

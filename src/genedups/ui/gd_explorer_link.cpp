@@ -29,14 +29,20 @@ void TTreeExplorerGeneDupsLink::SetHidden(bool Hidden) {
   if (FWindow) FWindow->setVisible(!Hidden);
 }
 
-void TTreeExplorerGeneDupsLink::SetGeneDuplications(const TTreeList& Result) {
+void TTreeExplorerGeneDupsLink::SetGeneDuplications(const TTreeList& Result, const TGDWizardFacts& Searched) {
   if (!FWindow || Result.NoOfTrees() == 0) return;
+  // The window leaves the rooting-only mode first: its caption and side
+  // panel, made again below, then describe the duplications found.
+  FWindow->SetJustRootingATree(false);
   auto copy = std::make_unique<TTreeList>();
   copy->Assign(Result);
   const TTreeData& tree = *Result.Items(0);
   TTreeViewModel& model = FWindow->Model();
   if (TAnalysisInfo* info = model.AnalysisInfo()) {
     info->SetIsGeneDups(true);
+    info->SetGeneTreeRooted(Searched.GeneTreeRooted);
+    info->SetUsedSpeciesTree(Searched.UsingSpeciesTree);
+    info->SetSpeciesTreeRooted(Searched.SpeciesTreeRooted);
     info->SetNumGeneDups(tree.NumGeneDups());
     info->SetNumSpeciations(tree.NumSpeciations());
   }
@@ -47,11 +53,15 @@ void TTreeExplorerGeneDupsLink::SetGeneDuplications(const TTreeList& Result) {
   FWindow->ShowGeneDupMarkers(tree.NumGeneDups() > 0, tree.NumSpeciations() > 0);
   FWindow->InitForm();
   FWindow->RefreshCurrentTree();
+  // The caption gives the number of duplications found.
+  FWindow->RefreshCaption();
 }
 
 void TTreeExplorerGeneDupsLink::WizardEnded() {
   if (FWindow) FWindow->SetJustRootingATree(false);
 }
+
+bool TTreeExplorerGeneDupsLink::IsOpen() const { return FWindow && FWindow->IsStillOpen(); }
 
 void InstallGeneDupsWizard() {
   SetGeneDupsWizardOpener([](TTreeViewForm& Window, std::unique_ptr<TAnalysisInfo> Info, bool AllTaxaHaveSpecies) {
@@ -61,6 +71,9 @@ void InstallGeneDupsWizard() {
     auto* wizard = new TGDWizardForm(owner);
     wizard->SetProcessStep(FirstStepFromTreeExplorer(AllTaxaHaveSpecies));
     wizard->InitFromTreeExplorer(std::move(Info), std::make_shared<TTreeExplorerGeneDupsLink>(Window));
+    // The wizard works on this window's tree: it goes with the window (a
+    // search already launched goes on, and its result opens on its own).
+    QObject::connect(&Window, &QObject::destroyed, wizard, &QWidget::close);
     wizard->show();
   });
 }

@@ -19,8 +19,9 @@ class TTreeExplorerGeneDupsLink : public IGeneDupsExplorer {
   explicit TTreeExplorerGeneDupsLink(TTreeViewForm& Window);
   void SetSpeciesNames(const std::vector<std::string>& MapLines) override;
   void SetHidden(bool Hidden) override;
-  void SetGeneDuplications(const TTreeList& Result) override;
+  void SetGeneDuplications(const TTreeList& Result, const TGDWizardFacts& Searched) override;
   void WizardEnded() override;
+  bool IsOpen() const override;
 
  private:
   QPointer<TTreeViewForm> FWindow;

@@ -12,7 +12,7 @@
 #include "genedups/ui/taxon_species_dlg.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
-#include "platform_qt/window_placement.h"
+#include "platform_qt/window_order.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
 
@@ -43,9 +43,9 @@ TGDWizardForm::TGDWizardForm(QWidget* Owner) : QWidget(Owner, Qt::Window) {
   BuildActions();
   BuildBlocks();
   setFixedSize(381, 525);
-  // The wizard leads: a Sequence Data Explorer it opens meanwhile (its data
-  // file read) does not bury it.
-  StayInFrontOfWindowsShownMeanwhile(*this);
+  // The wizard leads, over the Tree Explorer it roots the trees in and a
+  // Sequence Data Explorer it opens meanwhile (its data file read).
+  SetWindowRole(*this, TWindowRole::Wizard, Owner);
   FStep = gdpsLoadGeneTree;
   AdvanceToStep();
 }

@@ -24,6 +24,7 @@
 #include "links/app_link.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/help_key.h"
 
 namespace zova {
 
@@ -108,6 +109,7 @@ bool TAnalysisWizard::GetIQTreeSettings() {
   manager.GetIQTreeOptionsFiles();
   TAppOptions dlg;
   dlg.setWindowTitle(QStringLiteral("IQ-TREE2 Settings"));
+  SetHelpPage(&dlg, 0, "IQ-TREE_2.htm");
   TOptionsGridModel& grid = dlg.Frame().Model();
   const TIQTreeRowsContext context = FLink ? IQTreeRowsContextOf(*FLink, *FInfo) : TIQTreeRowsContext{};
   grid.OnSettingsLoaded = [context](TSettingsList& Rows) { AdjustIQTreeRows(Rows, context); };
@@ -210,6 +212,11 @@ TAnalysisWizardForm::TAnalysisWizardForm(std::unique_ptr<TAnalysisWizard> Wizard
   top->addWidget(header);
   setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX()) +
                  (iq ? QStringLiteral(": IQ-TREE2") : QStringLiteral(": Codon-by-Codon Selection (Datamonkey)")));
+  // F1 opens the page of the analysis the wizard prepares.
+  if (iq)
+    SetHelpPage(this, 0, "IQ-TREE_2.htm");
+  else
+    SetHelpPage(this, 3077);
   auto panel = [&](const char* Name, const char* Caption, QPushButton*& Button, const char* ButtonText, int Index) {
     auto* w = new QWidget(this);
     w->setObjectName(QString::fromUtf8(Name));

@@ -10,6 +10,7 @@
 #include "common/zova_switches.h"
 #include "links/ui/options_grid_frame.h"
 #include "platform/dialogs.h"
+#include "platform_qt/help_key.h"
 
 namespace zova {
 
@@ -60,7 +61,13 @@ TAppOptions::TAppOptions(QWidget* Parent) : QDialog(Parent) {
   bar->addStretch(1);
   top->addWidget(FButtonsPanel);
 
-  connect(HelpAction, &QAction::triggered, this, [this] { Dialogs().ShowHelpContext(FHelpContext); });
+  // A dialog given a page of its own (SetHelpPage) opens it when it has no context.
+  connect(HelpAction, &QAction::triggered, this, [this] {
+    if (FHelpContext == 0 && !HelpKeywordOf(this).empty())
+      ShowWindowHelp(this);
+    else
+      Dialogs().ShowHelpContext(FHelpContext);
+  });
   connect(CancelAction, &QAction::triggered, this, [this] { done(mrCancel); });
   connect(ComputeAction, &QAction::triggered, this, [this] { done(mrOk); });
   connect(SaveSettingsAction, &QAction::triggered, this, [this] { done(mrOk); });

@@ -108,6 +108,7 @@ void TApplinkOptionsManager::ApplyCaption(TAppOptionsProgram Program) {
       break;
     case TAppOptionsProgram::Clustal:
       FOptionsDlg->setWindowTitle(QStringLiteral("ClustalW Alignment Options"));
+      FOptionsDlg->SetHelpContext(2025);
       break;
     case TAppOptionsProgram::IQTree:
       FOptionsDlg->setWindowTitle(QStringLiteral("IQ-TREE2 Specific Options"));

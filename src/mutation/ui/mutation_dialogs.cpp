@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "mutation/ui/mutation_explorer_form.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
 #include "platform/recording_dialogs.h"
@@ -43,6 +44,8 @@ const char* TMdWelcomeForm::FileHelp() {
 TMdWelcomeForm::TMdWelcomeForm(QWidget* Owner) : QDialog(Owner) {
   setObjectName("MdWelcomeForm");
   setWindowTitle("Select Run Mode");
+  // The first question of the diagnosis: F1 opens the explorer's page.
+  SetHelpPage(this, 3096);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setStyleSheet("QDialog { background: white; }");
   auto* layout = new QVBoxLayout(this);

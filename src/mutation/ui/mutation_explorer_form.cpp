@@ -38,6 +38,7 @@
 #include "platform_qt/form_properties.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/stay_in_front.h"
 #include "platform_qt/window_placement.h"
 #include "table_writer/excel_write.h"
 
@@ -311,9 +312,7 @@ void TMutationExplorerForm::CreateActions() {
   onTop->setCheckable(true);
   connect(onTop, &QAction::toggled, this, [this](bool On) {
     if (!FDetailView) return;
-    const bool shown = FDetailView->isVisible();
-    FDetailView->setWindowFlag(Qt::WindowStaysOnTopHint, On);
-    if (shown) FDetailView->show();
+    SetStayInFront(*FDetailView, On);
     if (!On) raise();
   });
   QAction* toolbar = Action("ShowToolbarAction");

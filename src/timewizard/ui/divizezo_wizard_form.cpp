@@ -133,10 +133,7 @@ void TDiviZezoWizardForm::CreateLaunchPanel() {
     return b;
   };
   link("CancelLabel", "Cancel", [this] { Quit(); });
-  link("HelpLabel", "Help", [this] {
-    Dialogs().ShowHelpContext(
-        WizardLayoutOf(FWizard.WizardMode(), FWizard.AnalysisType(), FWizard.CalibrationTarget()).HelpContext);
-  });
+  link("HelpLabel", "Help", [this] { ShowWindowHelp(this); });
   ResetBtn = link("ResetLabel", "Reset", [this] { Reset(); });
   ll->addLayout(links);
   ll->addStretch(1);
@@ -290,7 +287,7 @@ void TDiviZezoWizardForm::InitForm() {
   const TDiviZezoWizardLayout l =
       WizardLayoutOf(FWizard.WizardMode(), FWizard.AnalysisType(), FWizard.CalibrationTarget());
   setWindowTitle(Q(VER_ZOVA_WIN_CAPTION_PREFIX() + ": " + l.Caption));
-  SetHelpPage(this, l.HelpContext);
+  SetHelpPage(this, l.HelpContext, l.HelpKeyword);
   HeaderLabel->setText(Q(l.Header));
   SpecifyCalibrationsLabel->setText(Q(l.CalibrationsLabel));
   ChooseSettingsLabel->setText(Q(l.SettingsLabel));
@@ -455,6 +452,9 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
     list->SetIsRooted(true);
   }
   const TStringList names = list->OTUNameList();
+  // The editor checks its calibrations on the tree it draws: on the tree as
+  // loaded, a clade of the rooted tree could hold the outgroup.
+  const std::unique_ptr<TTreeData> checked = list->Items(0)->Clone();
   FCalibrationTree = new TTreeBox(nullptr, tttOriTree);
   FCalibrationTree->SetTreeList(std::move(list), false);
   if (FCalibrationTree->GetIsOutgroup() && FCalibrationTree->Root() && FCalibrationTree->Root()->Des2)
@@ -479,7 +479,7 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   e.SetAnalysisTaxa(names, false);
   // Service look-ups are kept in the run's descriptor, with its species names.
   ConnectCalibrationEditorToAnalysis(e, Wizard.AnalysisInfo());
-  e.SetTreeData(*Trees.Items(0), names);
+  e.SetTreeData(*checked, names);
   dlg->PlaceTree(FCalibrationTree);
   LendTreeToCalibrationEditor(e, FCalibrationTreeView.get());
   e.DrivenByWizard = true;

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "common/version.h"
+#include "platform_qt/help_key.h"
+#include "platform_qt/stay_in_front.h"
 
 namespace zova {
 
@@ -62,6 +64,7 @@ class TTreeInfoPageModel : public QAbstractTableModel {
 TTreeInfoForm::TTreeInfoForm(QWidget* Owner) : QWidget(Owner, Qt::Window) {
   setObjectName("TreeInfoForm");
   setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Information"));
+  SetHelpPage(this, 5512);
   resize(524, 316);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -99,11 +102,7 @@ TTreeInfoForm::TTreeInfoForm(QWidget* Owner) : QWidget(Owner, Qt::Window) {
     FPages.ActivePage = ActivePage();
     ApplyUpdates();
   });
-  connect(FStayOnTop, &QCheckBox::toggled, this, [this](bool On) {
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, On);
-    if (visible) show();
-  });
+  connect(FStayOnTop, &QCheckBox::toggled, this, [this](bool On) { SetStayInFront(*this, On); });
   connect(viewer, &QPushButton::clicked, this, [this] {
     if (QWidget* w = parentWidget()) {
       w->raise();
@@ -114,7 +113,7 @@ TTreeInfoForm::TTreeInfoForm(QWidget* Owner) : QWidget(Owner, Qt::Window) {
   connect(copy, &QShortcut::activated, this, &TTreeInfoForm::Copy);
   auto* all = new QShortcut(QKeySequence::SelectAll, this);
   connect(all, &QShortcut::activated, this, &TTreeInfoForm::SelectAll);
-  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  SetStayInFront(*this, true);
 }
 
 TTreeInfoForm::~TTreeInfoForm() { FPages.Suspended = true; }

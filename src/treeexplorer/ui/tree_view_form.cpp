@@ -985,7 +985,9 @@ TTreeViewCloseFacts TTreeViewForm::CloseFacts() const {
   f.SessionTest = IsSessionTest;
   f.CloseConfirmed = CloseConfirmed;
   f.ComputingMPBLens = FModel->ComputingMPBLens;
-  f.JustRootingATree = FModel->JustRootingATree;
+  // Only a window made to root a tree for a wizard has its instruction band;
+  // a window whose tree a wizard works on keeps its results to ask about.
+  f.RootingWindow = FModel->JustRootingATree && FButtonsPanel != nullptr;
   f.SessionPromptShown = SessionPromptShown;
   f.HoldsTrees = TTreeViewModel::HoldsTrees(OriTree);
   f.SessionSaved = FModel->SessionIsSaved();
@@ -1165,22 +1167,24 @@ void TTreeViewForm::OnTreeChange() {
 
 void InstallTreeViewForms() {
   SetTreeViewWindowFactory([]() -> ITreeViewWindow* { return new TTreeViewForm(nullptr, false); });
-  SetOnScreenTreeSource([](TOnScreenTree& Found) {
-    // The window used last; before any was activated, the last one shown.
-    TTreeViewForm* form = LastActiveTreeExplorer();
-    if (!form || !form->IsStillOpen() || !form->isVisible()) {
-      form = nullptr;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TTreeViewForm*>(w); f && f->isVisible() && f->IsStillOpen() && !f->IgnorePreferences)
-          form = f;
+  SetOnScreenTreeSource([] {
+    // The window used last first; the others from the last one shown.
+    std::vector<TTreeViewForm*> forms;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<TTreeViewForm*>(w); f && f->isVisible() && f->IsStillOpen() && !f->IgnorePreferences)
+        forms.insert(forms.begin(), f);
+    if (TTreeViewForm* last = LastActiveTreeExplorer(); last && std::erase(forms, last) > 0)
+      forms.insert(forms.begin(), last);
+    std::vector<TOnScreenTree> trees;
+    for (TTreeViewForm* form : forms) {
+      TOnScreenTree& t = trees.emplace_back();
+      t.Newick = form->Model().OnScreenTreeNewick();
+      t.Title = form->windowTitle().toStdString();
+      const TAnalysisInfo* info = form->Model().AnalysisInfo();
+      t.Analysis = TreeAnalysisLabel(info != nullptr, info ? info->InitialUsrOperation : dtdoUnknown,
+                                     form->Model().IsVelocronTree() || form->Model().ShowsLbsTimeTree());
     }
-    if (!form) return false;
-    Found.Newick = form->Model().OnScreenTreeNewick();
-    Found.Title = form->windowTitle().toStdString();
-    const TAnalysisInfo* info = form->Model().AnalysisInfo();
-    Found.Analysis = TreeAnalysisLabel(info != nullptr, info ? info->InitialUsrOperation : dtdoUnknown,
-                                       form->Model().IsVelocronTree() || form->Model().ShowsLbsTimeTree());
-    return !Found.Newick.empty();
+    return trees;
   });
   // The old workbook format holds too few rows for the longest rate tables.
   SetResultOutputPrompt([](std::string& FileName, bool NoXls) {

@@ -668,6 +668,9 @@ void TTreeViewForm::TreeActionListUpdate(bool Force) {
     for (int i = 0; i < TreeActionCount; ++i)
       if (const QAction* a = FRuleActions[static_cast<size_t>(i)]; a && a->isCheckable())
         FStates.Items[static_cast<size_t>(i)].Checked = a->isChecked();
+    // Midpoint rooting loses its mark only while it cannot run (the window's
+    // tree lent to a wizard): the window still roots so, and shows it again.
+    FStates[taActionRootOnMidpoint].Checked = FModel->RootOnMidpointChecked;
     InitTreeActionStates(f, FStates);
     UpdateTreeActionStates(f, FStates);
     ApplyStates(FStates, false);

@@ -20,6 +20,7 @@
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/ui/jump_to_gene_dup_form.h"
 #include "treeexplorer/ui/tree_view_form.h"
+#include "treeexplorer/ui/tree_view_options.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -58,7 +59,11 @@ void TTreeViewForm::SetJustRootingATree(bool Value) {
     SetActionState(Action(name), true, reroot);
   SetActionState(Action("ActionDisplaySeparately"), N, reroot);
   TreeActionListUpdate(true);
+  // The side panel's labels and caption box follow the commands; the
+  // caption, left as it was while the mode was on, describes the tree again.
+  if (Options) Options->UpdateSidePanel();
   ResetStatusBar();
+  if (N) RefreshCaption();
 }
 
 void TTreeViewForm::InitInstructionsLabel(TRootTreeMode /*Mode*/) {

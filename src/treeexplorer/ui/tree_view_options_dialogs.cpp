@@ -25,6 +25,7 @@
 #include "common/errors.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform_qt/help_key.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_info_form.h"
@@ -44,6 +45,7 @@ class TTreeCutoffForm : public QDialog {
   explicit TTreeCutoffForm(QWidget* Parent) : QDialog(Parent) {
     setObjectName("TreeCutoffForm");
     setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Tree Cutoff Options"));
+    SetHelpContext(this, 5507);
     auto* l = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     CondensedSEdit = new QSpinBox(this);
@@ -63,7 +65,7 @@ class TTreeCutoffForm : public QDialog {
     l->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { Dialogs().ShowHelpContext(5507); });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowWindowHelp(this); });
   }
   QSpinBox* CondensedSEdit;
   QSpinBox* ConsensusSEdit;

@@ -774,6 +774,12 @@ void TTumivarMainForm::ClearProfileData() {
 }
 
 void TTumivarMainForm::closeEvent(QCloseEvent* Event) {
+  // Results nobody saved go only when the user says so, as before other
+  // data replace them.
+  if (!CheckCloseActiveData()) {
+    Event->ignore();
+    return;
+  }
   FIsClosing = true;
   if (TumivarHost() == this) {
     SetTumivarHost(FPreviousHost);

@@ -65,7 +65,8 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   void OpenReadCountsFile();
   void OpenCnvFile();
   std::string AskDataFileName();
-  // Asks "Save Active Results?" when results exist; false on Cancel.
+  // Asks "Save Active Results?" when results exist; false on Cancel. Closing
+  // the window asks it too, and Cancel keeps the window open.
   bool CheckCloseActiveData();
   void ClearPreviousResults();
   void ClearProfileData();

@@ -1,6 +1,7 @@
 #include "workflow/ui/workflow_form.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -350,6 +351,29 @@ bool TWorkflowForm::eventFilter(QObject* Watched, QEvent* Event) {
   return QWidget::eventFilter(Watched, Event);
 }
 
+void TWorkflowForm::closeEvent(QCloseEvent* Event) {
+  if (FEditor->WorkflowIsRunning()) {
+    ShowMessage(MsgWorkflowRunningAtClose);
+    Event->ignore();
+    return;
+  }
+  const std::string Question = DiscardWorkflowQuestion(FEditor->Nodes.GetCount());
+  if (!Question.empty() &&
+      Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, DiscardWorkflowCaption) != mrYes) {
+    Event->ignore();
+    return;
+  }
+  if (OnClosing && !OnClosing()) {
+    Event->ignore();
+    return;
+  }
+  if (FCratell) FCratell->close();
+  FEditor->DiscardWorkflow();
+  MessagesMemo->setPlainText(QStringLiteral("Idle"));
+  UpdateRunButtons();
+  QWidget::closeEvent(Event);
+}
+
 bool TWorkflowForm::AddAppStoreSelections(const TStringList& Selections) {
   FEditor->ViewWidth = NodeScroll ? NodeScroll->viewport()->width() : 0;
   const bool Added = FEditor->AddAppStoreSelections(Selections);
@@ -608,12 +632,23 @@ void TCratellForm::OkButtonClick() {
       });
 }
 
-TWorkflowForm* GetWorkflowForm(QWidget* Parent) {
+namespace {
+QPointer<TWorkflowForm>& TheWorkflowForm() {
   static QPointer<TWorkflowForm> Form;
+  return Form;
+}
+}  // namespace
+
+TWorkflowForm* GetWorkflowForm(QWidget* Parent) {
+  QPointer<TWorkflowForm>& Form = TheWorkflowForm();
+  // A closed editor has discarded its workflow: the next one starts afresh.
+  if (Form && !Form->isVisible()) delete Form.data();
   if (!Form) Form = new TWorkflowForm(Parent);
   Form->show();
   Form->raise();
   return Form;
 }
+
+TWorkflowForm* FindWorkflowForm() { return TheWorkflowForm().data(); }
 
 }  // namespace zova

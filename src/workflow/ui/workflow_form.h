@@ -7,7 +7,9 @@
 // folder, the output file). Everything it decides is in TWorkflowEditor and
 // the node list; the window computes nothing.
 //
-// One editor window per run of the program (GetWorkflowForm).
+// One editor window at a time (GetWorkflowForm). Closing it discards its
+// workflow, after a question when it holds steps; the next opening makes a
+// new one.
 
 #include <QPointer>
 #include <QWidget>
@@ -70,6 +72,9 @@ class TWorkflowForm : public QWidget, public IWorkflowEditorHost {
 
   // The main window's switch back to its normal mode (set by the main window).
   std::function<void()> OnSetGuiRunMode;
+  // Asked once the user agreed to close the editor: the main window ends its
+  // workflow mode. False keeps the editor open with its steps.
+  std::function<bool()> OnClosing;
 
   QComboBox* NodeSettingsComboBox = nullptr;
   QPlainTextEdit* MessagesMemo = nullptr;
@@ -97,6 +102,9 @@ class TWorkflowForm : public QWidget, public IWorkflowEditorHost {
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
+  // Closing loses the steps: refused while a run goes on, asked when there
+  // are steps, then the main window's OnClosing; the steps go only when all agree.
+  void closeEvent(QCloseEvent* Event) override;
 
  private:
   void BuildLayout();
@@ -132,7 +140,10 @@ class TCratellForm : public QWidget {
   TWorkflowForm& FEditor;
 };
 
-// The single editor window, made on first use (owned by Parent) and shown.
+// The single editor window, made on first use (owned by Parent), or anew
+// after it was closed, and shown.
 TWorkflowForm* GetWorkflowForm(QWidget* Parent);
+// The editor window when one was made (and still exists), else null; shows nothing.
+TWorkflowForm* FindWorkflowForm();
 
 }  // namespace zova

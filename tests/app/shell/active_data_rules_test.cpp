@@ -59,10 +59,11 @@ TEST(ActiveDataRules, SaveQuestions) {
 TEST(ActiveDataRules, OpenDialogFilter) {
   EXPECT_EQ(DataFileOpenFilter(),
             "ZOVA file|*.zov; *.zdsx|ZOVA Session file|*.zdsx; *.zov|Fasta file|*.fasta; *.fas|NEXUS file|*.nex; "
-            "*.nexus; *.nexorg|All files|*.*");
-  for (const auto& [name, index] : {std::pair{"a.zov", 1}, std::pair{"a.zdsx", 2}, std::pair{"a.fasta", 3},
-                                    std::pair{"a.FAS", 3}, std::pair{"a.fas", 3}, std::pair{"a.nex", 4},
-                                    std::pair{"a.NEXUS", 4}, std::pair{"a.phy", 5}, std::pair{"a", 5}})
+            "*.nexus; *.nexorg|PHYLIP file|*.phy; *.phylip; *.phylip2|All files|*.*");
+  for (const auto& [name, index] :
+       {std::pair{"a.zov", 1}, std::pair{"a.zdsx", 2}, std::pair{"a.fasta", 3}, std::pair{"a.FAS", 3},
+        std::pair{"a.fas", 3}, std::pair{"a.nex", 4}, std::pair{"a.NEXUS", 4}, std::pair{"a.phy", 5},
+        std::pair{"a.PHYLIP", 5}, std::pair{"a.nwk", 6}, std::pair{"a", 6}})
     EXPECT_EQ(DataFileFilterIndex(name), index) << name;
   EXPECT_EQ(ReuseActiveDataQuestion("/x/y/woodmouse.fas"),
             "Would you like to use the currently active data (woodmouse.fas)?");

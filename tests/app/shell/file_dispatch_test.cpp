@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "common/date_time.h"
 #include "common/file_utils.h"
+#include "scratch_dir.h"
 
 namespace zova {
 namespace {
@@ -21,7 +23,7 @@ TEST(FileDispatch, ProcessFileRoutesByLowerCasedExtension) {
     TProcessFileRoute Route;
   } cases[] = {
       {".nwk", Newick},
-      {".phy", Newick},  // PHYLIP's extension reads as a tree
+      {".phy", Newick},  // by its extension alone, a tree (the file's first line may say otherwise)
       {".treefile", Newick},
       {".fas", Fasta},
       {".faa", Fasta},
@@ -48,16 +50,13 @@ TEST(FileDispatch, OpenFileRoutesAndCaseRules) {
     TOpenFileRoute Route;
     bool AsksFirst;
   } cases[] = {
-      {".zov", Data, true},           {".ZOV", Data, true},
-      {".nex", Data, false},          {".NEXUS", Data, false},
-      {".tre", Newick, false},        {".phy", Newick, false},
-      {".treefile", Newick, false},
-      {".ztsx", TreeSession, false},  {".zasx", AlignmentSession, false},
-      {".FASTA", Fasta, true},        {".fst", Fasta, true},
-      {".aln", TextEditor, false},    {".phylip", TextEditor, false},
-      {".msf", TextEditor, false},    {".TXT", TextEditor, false},
-      {".ab1", Trace, false},         {".ABI", Trace, false},
-      {".xyz", AskTextEditor, false}, {"", AskTextEditor, false},
+      {".zov", Data, true},           {".ZOV", Data, true},          {".nex", Data, false},
+      {".NEXUS", Data, false},        {".tre", Newick, false},       {".phy", Newick, false},
+      {".treefile", Newick, false},   {".ztsx", TreeSession, false}, {".zasx", AlignmentSession, false},
+      {".FASTA", Fasta, true},        {".fst", Fasta, true},         {".aln", TextEditor, false},
+      {".phylip", TextEditor, false}, {".msf", TextEditor, false},   {".TXT", TextEditor, false},
+      {".ab1", Trace, false},         {".ABI", Trace, false},        {".xyz", AskTextEditor, false},
+      {"", AskTextEditor, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(OpenFileRoute(c.Ext), c.Route) << c.Ext;
@@ -125,6 +124,7 @@ TEST(FileDispatch, OpenFiltersOfferWhatTheCommandOpensByItsKind) {
     const auto named = FilterPatterns(filter);
     for (const auto& [name, patterns] : named) {
       if (name == "All Files") continue;
+      if (name == "PHYLIP Files") continue;  // routed by the file's first line, below
       ASSERT_TRUE(kinds.count(name)) << name;
       for (const std::string& p : patterns) {
         SCOPED_TRACE(name + ": " + p);
@@ -136,12 +136,57 @@ TEST(FileDispatch, OpenFiltersOfferWhatTheCommandOpensByItsKind) {
       }
     }
   }
-  // File > Open offers all four kinds; PHYLIP's ".phy" is no Newick file to offer.
+  // File > Open offers all five kinds; ".phy" is offered as PHYLIP, never as Newick.
   const auto all = FilterPatterns(OpenFileFilter);
-  for (const char* name : {"ZOVA Files", "FASTA Files", "NEXUS Files", "Newick Files"}) EXPECT_TRUE(all.count(name));
+  for (const char* name : {"ZOVA Files", "FASTA Files", "NEXUS Files", "PHYLIP Files", "Newick Files"})
+    EXPECT_TRUE(all.count(name)) << name;
+  for (const char* filter : {OpenFileFilter, DataOpenFileFilter})
+    EXPECT_EQ(FilterPatterns(filter)["PHYLIP Files"], (std::vector<std::string>{"*.phy", "*.phylip", "*.phylip2"}));
   for (const char* filter : {OpenFileFilter, NewickFilesFilter, NewickAndTreeSessionFilesFilter})
     for (const auto& [name, patterns] : FilterPatterns(filter))
-      EXPECT_EQ(std::find(patterns.begin(), patterns.end(), "*.phy"), patterns.end()) << name;
+      if (name != "PHYLIP Files")
+        EXPECT_EQ(std::find(patterns.begin(), patterns.end(), "*.phy"), patterns.end()) << name;
+}
+
+// The PHYLIP files of the filter are read as data by both dispatchers:
+// ".phy" when its first line is the PHYLIP header (IQ-TREE's example, a
+// sequential and an interleaved file), else it stays a tree.
+TEST(FileDispatch, PhylipAlignmentsAreReadAsDataAndPhyTreesStayTrees) {
+  const test::TTempDir dir;
+  const struct {
+    const char* Name;
+    const char* Text;
+    TOpenFileRoute Open;
+    TProcessFileRoute Process;
+  } cases[] = {
+      {"example.phy", "17 1998\nLngfishAu  CTCCCACACC\n", TOpenFileRoute::Data, TProcessFileRoute::Phylip},
+      {"inter.phy", "  2 20 I\nA  ACGTACGTAC\nB  ACGTACGTAA\n\nACGTACGTAC\nACGTACGTAC\n", TOpenFileRoute::Data,
+       TProcessFileRoute::Phylip},
+      {"seq.PHY",
+       "\xEF\xBB\xBF"
+       "2 4\r\nA ACGT\r\nB ACGA\r\n",
+       TOpenFileRoute::Data, TProcessFileRoute::Phylip},
+      {"seq.phylip", "2 4\nA ACGT\nB ACGA\n", TOpenFileRoute::Data, TProcessFileRoute::Phylip},
+      // Whatever a ".phylip" file holds, the PHYLIP reader says what is wrong with it.
+      {"bad.phylip2", "not a header\n", TOpenFileRoute::Data, TProcessFileRoute::Phylip},
+      {"tree.phy", "((A,B),C);\n", TOpenFileRoute::Newick, TProcessFileRoute::Newick},
+      {"trees.phy", "2\n((A,B),C);\n((A,C),B);\n", TOpenFileRoute::Newick, TProcessFileRoute::Newick},
+      {"zero.phy", "0 10\n", TOpenFileRoute::Newick, TProcessFileRoute::Newick},
+      {"tree.nwk", "2 4\n", TOpenFileRoute::Newick, TProcessFileRoute::Newick},
+      {"data.nex", "#NEXUS\n", TOpenFileRoute::Data, TProcessFileRoute::Nexus},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir / c.Name;
+    std::ofstream(path, std::ios::binary) << c.Text;
+    const std::string ext = path.substr(path.rfind('.'));
+    std::string lower = ext;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    EXPECT_EQ(OpenFileRouteOf(path, ext), c.Open);
+    EXPECT_EQ(ProcessFileRouteOf(path, lower), c.Process);
+  }
+  // A file that is gone keeps the route of its extension.
+  EXPECT_EQ(OpenFileRouteOf(dir / "gone.phy", ".phy"), TOpenFileRoute::Newick);
 }
 
 }  // namespace

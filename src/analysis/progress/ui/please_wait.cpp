@@ -23,7 +23,8 @@ constexpr int DlgHeight = 120;
 constexpr int TimerStep = 10;
 
 Qt::WindowFlags DlgFlags(bool ShowCancel) {
-  Qt::WindowFlags flags = Qt::Dialog | Qt::WindowStaysOnTopHint;
+  // Modal: the window order keeps it over every window it blocks.
+  Qt::WindowFlags flags = Qt::Dialog;
   // Without Cancel the title bar offers no way to close the window.
   if (!ShowCancel) flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   return flags;

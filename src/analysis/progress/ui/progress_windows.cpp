@@ -7,13 +7,14 @@
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/progress/ui/please_wait.h"
 #include "analysis/progress/ui/runtime_progress_dlg.h"
-#include "platform_qt/stay_in_front.h"
+#include "platform_qt/window_order.h"
 
 namespace zova {
 
 void InstallProgressWindows() {
-  // A progress window stays in front of the window its run was started from.
-  TrackActiveWindows();
+  // A progress window stays in front of the window its run was started
+  // from: the window order follows the activations from now on.
+  InstallWindowOrder();
   SetRuntimeProgressViewFactory(
       [](TRuntimeProgress& Owner) { return TRuntimeProgressViewPtr(new TRuntimeProgressDlg(Owner)); });
   SetPleaseWaitFactory([](bool NoGUI) -> std::unique_ptr<IPleaseWait> {

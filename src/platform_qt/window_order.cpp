@@ -1,0 +1,667 @@
+#include "platform_qt/window_order.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <vector>
+
+#include "platform_qt/help_key.h"
+#include "platform_qt/window_placement.h"
+#include "platform_qt/window_system_stacking.h"
+
+namespace zova {
+
+namespace {
+
+using R = TWindowRole;
+
+constexpr unsigned RoleBit(TWindowRole Role) { return 1u << static_cast<unsigned>(Role); }
+constexpr unsigned AnyRole = ~0u;
+
+// When a row holds for a pair.
+enum class TOrderCondition : uint8_t {
+  Blocks,      // the upper window blocks the lower
+  Owner,       // the lower is the upper's owner (for help: the window it was asked from)
+  OpenedFrom,  // the lower has just shown while the user worked in the upper
+  Always,
+};
+
+struct TOrderRule {
+  TWindowRole Upper;
+  unsigned Lower;  // RoleBit of each role it rises over
+  TOrderCondition Condition;
+};
+
+// The one table: which window rises over which.
+constexpr TOrderRule OrderRules[] = {
+    // Nothing hides a question that waits for its answer.
+    {R::Question, AnyRole, TOrderCondition::Blocks},
+    {R::Help, AnyRole, TOrderCondition::Owner},
+    {R::Wizard, AnyRole, TOrderCondition::Owner},
+    // The wizard leads: the explorer of the file it read does not bury it.
+    {R::Wizard, RoleBit(R::Plain), TOrderCondition::OpenedFrom},
+    {R::Tool, AnyRole, TOrderCondition::Owner},
+    // A dialog over the window it belongs to (a tool's search box over the tool).
+    {R::Dialog, AnyRole, TOrderCondition::Owner},
+    // Stay in Front: over the windows the user views and their tools and
+    // wizards; a dialog or a help page opened meanwhile is read over it.
+    {R::InFront, RoleBit(R::Plain) | RoleBit(R::Tool) | RoleBit(R::Wizard), TOrderCondition::Always},
+};
+
+// Of windows that rise over one window, where the rules leave their order
+// open, the later raised (higher) first: a question on top of all.
+int RaiseRank(TWindowRole Role) {
+  switch (Role) {
+    case R::Plain:
+    case R::Dialog:
+      return 0;
+    case R::Tool:
+      return 1;
+    case R::Wizard:
+      return 2;
+    case R::Help:
+      return 3;
+    case R::InFront:
+      return 4;
+    case R::Question:
+      return 5;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool RisesOver(const TWindowPair& Pair) {
+  for (const TOrderRule& rule : OrderRules) {
+    if (rule.Upper != Pair.Upper || !(rule.Lower & RoleBit(Pair.Lower))) continue;
+    switch (rule.Condition) {
+      case TOrderCondition::Blocks:
+        if (Pair.UpperBlocksLower) return true;
+        break;
+      case TOrderCondition::Owner:
+        if (Pair.LowerIsOwner) return true;
+        break;
+      case TOrderCondition::OpenedFrom:
+        if (Pair.LowerOpenedFromUpper) return true;
+        break;
+      case TOrderCondition::Always:
+        return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+constexpr char RoleRecordName[] = "zovaWindowRole";
+constexpr char KeeperName[] = "zovaWindowOrder";
+constexpr char WasExposedProperty[] = "zovaWasExposed";
+
+// What the keeper knows of one window; a child of the window, so it goes
+// with it.
+class TRoleRecord final : public QObject {
+ public:
+  explicit TRoleRecord(QWidget& Window) : QObject(&Window) { setObjectName(QLatin1String(RoleRecordName)); }
+  bool HasRole = false;
+  TWindowRole Role = R::Plain;
+  bool InFront = false;  // "Stay in Front", over the role it has
+  // The window the window system holds this one in front of (its
+  // transient); given again whenever Qt makes this one's native window anew
+  // (a web page's view added to a shown window does).
+  QPointer<QWidget> HeldOver;
+  bool Holds = false;
+  bool HoldsServed = false;  // held over the window it serves, while kept in front
+  QPointer<QWidget> Owner;
+  // The window the user worked in when this one showed; the front goes back
+  // to it when this one closes.
+  QPointer<QWidget> CameFrom;
+  uint64_t ShownTurn = 0;  // when it last showed
+};
+
+TRoleRecord* RecordOf(const QWidget& Window) {
+  return Window.findChild<TRoleRecord*>(QLatin1String(RoleRecordName), Qt::FindDirectChildrenOnly);
+}
+
+TRoleRecord& MadeRecordOf(QWidget& Window) {
+  TRoleRecord* record = RecordOf(Window);
+  return record ? *record : *new TRoleRecord(Window);
+}
+
+void ApplyHeldOver(QWidget& Window, const TRoleRecord& Record) {
+  if (!Record.Holds) return;
+  QWindow* handle = Window.windowHandle();
+  if (!handle) return;
+  QWidget* over = Record.HeldOver ? Record.HeldOver->window() : nullptr;
+  if (over) over->winId();
+  QWindow* parent = over ? over->windowHandle() : nullptr;
+  if (handle->transientParent() != parent) handle->setTransientParent(parent);
+}
+
+// The windows that take part: those placed (windows, dialogs, tool windows).
+bool IsOrderedKind(const QWidget& Window) { return Window.isWindow() && IsPlacedKind(Window); }
+
+bool IsOnScreen(const QWidget& Window) { return Window.isVisible() && !Window.isMinimized(); }
+
+QWidget* WidgetOfWindow(const QWindow* Handle) {
+  if (!Handle) return nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowHandle() == Handle) return w;
+  return nullptr;
+}
+
+// The window Window belongs to: its parent's window, else the window it is
+// held in front of.
+QWidget* OpenerWindowOf(const QWidget& Window) {
+  if (const QWidget* parent = Window.parentWidget()) return parent->window();
+  const QWindow* handle = Window.windowHandle();
+  return handle ? WidgetOfWindow(handle->transientParent()) : nullptr;
+}
+
+bool DescendsFrom(const QWidget& Window, const QWidget& Ancestor) {
+  int depth = 0;
+  for (const QWidget* w = OpenerWindowOf(Window); w && depth < 64; w = OpenerWindowOf(*w), ++depth)
+    if (w == &Ancestor) return true;
+  return false;
+}
+
+bool IsModalWindow(const QWidget& Window) { return Window.windowModality() != Qt::NonModal && Window.isVisible(); }
+
+// Windows that serve another (a dialog, a question, help, a window kept in
+// front) and are not the window a run is started for.
+bool StandsIn(TWindowRole Role) {
+  return Role == TWindowRole::Dialog || Role == TWindowRole::Question || Role == TWindowRole::InFront ||
+         Role == TWindowRole::Help;
+}
+
+class TWindowOrder;
+TWindowOrder* Keeper();
+
+}  // namespace
+
+TWindowRole WindowRoleOf(const QWidget& Window) {
+  if (IsModalWindow(Window)) return R::Question;
+  if (const TRoleRecord* record = RecordOf(Window)) {
+    if (record->InFront) return R::InFront;
+    if (record->HasRole) return record->Role;
+  }
+  return qobject_cast<const QDialog*>(&Window) ? R::Dialog : R::Plain;
+}
+
+QWidget* WindowOwnerOf(const QWidget& Window) {
+  const TRoleRecord* record = RecordOf(Window);
+  if (record && record->Owner) return record->Owner->window();
+  // A dialog belongs to the window it is opened over.
+  if (WindowRoleOf(Window) == R::Dialog && Window.parentWidget()) return Window.parentWidget()->window();
+  return nullptr;
+}
+
+namespace {
+
+// Sees the program's windows come and go; raises what the rules keep over a
+// window that came to the front.
+class TWindowOrder final : public QObject {
+ public:
+  TWindowOrder() : QObject(qApp) {
+    setObjectName(QLatin1String(KeeperName));
+    qApp->installEventFilter(this);
+  }
+
+  QPointer<QWidget> LastServed;  // the last window activated that is neither a dialog nor kept in front
+
+  // The window the user works in: the one last clicked or typed in when
+  // that came after the last activation and it is still shown, else the
+  // active one. Under a window manager whose keys follow the pointer (twm)
+  // the activation of the window clicked may come after the click.
+  QWidget* WorkedIn() const {
+    if (FLastInput && FInputTurn > FActivationTurn && IsOnScreen(*FLastInput)) return FLastInput;
+    return QApplication::activeWindow();
+  }
+  TWindowStackingSource StackingSource = WindowSystemStacking;
+
+  // Whether Modal blocks Window (as Qt does: an application-modal window
+  // blocks every window but its own and the modal windows opened after it;
+  // a window-modal one, the windows it belongs to).
+  bool Blocks(const QWidget& Modal, const QWidget& Window) const {
+    if (&Modal == &Window || !IsModalWindow(Modal) || DescendsFrom(Window, Modal)) return false;
+    if (IsModalWindow(Window) && ShownAfter(Window, Modal)) return false;
+    if (Modal.windowModality() == Qt::ApplicationModal) return true;
+    return DescendsFrom(Modal, Window);
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    switch (Event->type()) {
+      case QEvent::MouseButtonPress:
+        NoteInput(Watched);
+        return false;
+      case QEvent::KeyPress:
+        NoteInput(Watched);
+        return HandleHelpKey(Watched, Event);
+      case QEvent::Expose:
+        if (auto* handle = qobject_cast<QWindow*>(Watched); handle && handle->isExposed())
+          handle->setProperty(WasExposedProperty, true);
+        return false;
+      case QEvent::Show:
+        return Shown(Watched, Event);
+      case QEvent::WinIdChange:
+        if (QWidget* window = OrderedWindow(Watched))
+          if (const TRoleRecord* record = RecordOf(*window)) ApplyHeldOver(*window, *record);
+        return false;
+      case QEvent::Enter:
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate:
+      case QEvent::ZOrderChange:
+      case QEvent::Hide:
+        if (QWidget* window = OrderedWindow(Watched)) Changed(*window, Event->type());
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  static bool ShownSince(uint64_t Turn, const QWidget& Closed) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w == &Closed || !IsOrderedKind(*w) || !IsOnScreen(*w)) continue;
+      const TRoleRecord* record = RecordOf(*w);
+      if (record && record->ShownTurn > Turn) return true;
+    }
+    return false;
+  }
+
+  void NoteInput(QObject* Watched) {
+    if (!Watched->isWidgetType()) return;
+    QWidget* window = static_cast<QWidget*>(Watched)->window();
+    if (!IsOrderedKind(*window)) return;
+    FLastInput = window;
+    FInputTurn = ++FTurn;
+  }
+
+  static QWidget* OrderedWindow(QObject* Watched) {
+    if (!Watched->isWidgetType()) return nullptr;
+    auto* w = static_cast<QWidget*>(Watched);
+    return IsOrderedKind(*w) ? w : nullptr;
+  }
+
+  bool ShownAfter(const QWidget& A, const QWidget& B) const {
+    const auto a = std::find(FModals.begin(), FModals.end(), &A), b = std::find(FModals.begin(), FModals.end(), &B);
+    return a != FModals.end() && b != FModals.end() && a > b;
+  }
+
+  bool Shown(QObject* Watched, QEvent* Event);
+  void Changed(QWidget& Window, QEvent::Type Type);
+  void Schedule();
+  void Restack();
+  struct TFront;
+  bool GiveFrontBack(QWidget& Back);
+  bool RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront, bool OrderFresh);
+  std::vector<QWidget*> WindowsOver(QWidget& Front, bool JustShown, const std::vector<QWidget*>& Shown) const;
+  TWindowPair PairOf(QWidget& Upper, QWidget& Lower, bool LowerJustShown) const;
+
+  QObject* FDelivering = nullptr;  // a show being delivered to its window before it is placed
+  QPointer<QWidget> FLastInput;
+  uint64_t FTurn = 0, FInputTurn = 0, FActivationTurn = 0;  // which came last: input or an activation
+  bool FRaising = false;                                    // our own raises are not fronts
+  bool FPending = false;
+  // How a window came to the front.
+  struct TFront {
+    QPointer<QWidget> Window;
+    bool JustShown = false;       // shown, or activated or raised as part of being shown
+    bool Showing = false;         // its show itself
+    bool ByWindowSystem = false;  // activated or entered: the window manager has stacked what it stacks
+    bool ByPointer = false;       // the pointer entered it: acted on only where the order on the screen is known
+  };
+  std::vector<TFront> FFronts;
+  // The windows those closed while the user worked in them came from, with
+  // the turn each closed at.
+  std::vector<std::pair<QPointer<QWidget>, uint64_t>> FGiveBack;
+  std::vector<QPointer<QWidget>> FJustShown;  // shown, not yet activated
+  std::vector<QPointer<QWidget>> FModals;     // in the order shown
+};
+
+bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
+  if (Watched == FDelivering) return false;
+  QWidget* window = OrderedWindow(Watched);
+  if (!window) return false;
+  TRoleRecord& record = MadeRecordOf(*window);
+  // Where the user was as the window shows: the window closed later gives
+  // the front back to it.
+  if (QWidget* from = WorkedIn(); from && from != window && !window->isAncestorOf(from)) record.CameFrom = from;
+  record.ShownTurn = ++FTurn;
+  if (IsModalWindow(*window)) {
+    std::erase_if(FModals, [&](const QPointer<QWidget>& w) { return !w || w == window; });
+    FModals.emplace_back(window);
+  }
+  std::erase_if(FJustShown, [&](const QPointer<QWidget>& w) { return !w || w == window; });
+  FJustShown.emplace_back(window);
+  // Kept in front and of no window of its own: the window system holds it
+  // in front of the window it serves.
+  if (record.InFront && !window->parentWidget()) {
+    record.HeldOver = ServedWindow(*window);
+    record.Holds = record.HoldsServed = true;
+    ApplyHeldOver(*window, record);
+  }
+  FFronts.push_back({window, true, true, false, false});
+  Schedule();
+  if (!WindowPlacementInstalled()) return false;
+  // The window's own show handling comes first (many a window sizes itself
+  // there); the window is placed after it, still before it reaches the screen.
+  QPointer<QWidget> guard(window);
+  QObject* outer = FDelivering;
+  FDelivering = Watched;
+  QCoreApplication::sendEvent(Watched, Event);
+  FDelivering = outer;
+  if (guard) PlaceNewWindow(*window);
+  return true;
+}
+
+void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
+  if (Type == QEvent::Enter) {
+    if (!Window.isVisible()) return;
+    FFronts.push_back({&Window, false, false, true, true});
+  } else if (Type == QEvent::ZOrderChange) {
+    if (FRaising || !Window.isVisible()) return;
+    // A window raised by the program as it shows is still being shown.
+    const bool justShown = std::find(FJustShown.begin(), FJustShown.end(), &Window) != FJustShown.end();
+    FFronts.push_back({&Window, justShown, false, false, false});
+  } else if (Type == QEvent::WindowActivate) {
+    // The activation that follows a show belongs to it; any other ends what
+    // was just shown.
+    const bool justShown = std::find(FJustShown.begin(), FJustShown.end(), &Window) != FJustShown.end();
+    FJustShown.clear();
+    FActivationTurn = ++FTurn;
+    FFronts.push_back({&Window, justShown, false, true, false});
+    if (!StandsIn(WindowRoleOf(Window))) LastServed = &Window;
+  } else if (Type == QEvent::WindowDeactivate) {
+    // Qt takes the keys from a window as it hides it: a window hidden while
+    // the user works in it leaves a window the user did not pick with them.
+    if (!Window.isHidden()) return;
+    // Taken now: a box goes as soon as it is answered.
+    const TRoleRecord* record = RecordOf(Window);
+    // A window that showed meanwhile (a run's result) keeps what the window
+    // manager gives it.
+    if (record && ShownSince(record->ShownTurn, Window)) return;
+    QWidget* back = WindowRoleOf(Window) == R::Help ? WindowOwnerOf(Window) : nullptr;
+    if (!back && record && record->CameFrom) back = record->CameFrom->window();
+    if (!back || back == &Window) return;
+    FGiveBack.emplace_back(back, FTurn);
+  } else {  // Hide (a minimised window is still shown)
+    std::erase_if(FModals, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
+    std::erase_if(FJustShown, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
+    return;
+  }
+  Schedule();
+}
+
+void TWindowOrder::Schedule() {
+  if (FPending) return;
+  FPending = true;
+  // After the show has reached the window system: a raise sent before the
+  // window is mapped would leave the new window on top.
+  QMetaObject::invokeMethod(
+      this, [this] { Restack(); }, Qt::QueuedConnection);
+}
+
+void TWindowOrder::Restack() {
+  FPending = false;
+  // Once the program has asked for a raise in this pass, the order the
+  // window system tells is not the order it will show.
+  bool raised = false;
+  const auto giveBack = std::move(FGiveBack);
+  FGiveBack.clear();
+  // A window shown between the close and this pass (the next dialog of a
+  // command) keeps the front the closed one would give back.
+  for (const auto& [w, closedAt] : giveBack)
+    if (w && !ShownSince(closedAt, *w) && GiveFrontBack(*w)) raised = true;
+  const std::vector<TFront> fronts = std::move(FFronts);
+  FFronts.clear();
+  // One pass per window, however many events brought it to the front, in
+  // the order it last came there.
+  std::vector<TFront> merged;
+  for (const TFront& f : fronts) {
+    if (!f.Window) continue;
+    TFront m = f;
+    for (auto it = merged.begin(); it != merged.end(); ++it) {
+      if (it->Window != f.Window) continue;
+      m.JustShown = m.JustShown || it->JustShown;
+      m.Showing = m.Showing || it->Showing;
+      m.ByWindowSystem = m.ByWindowSystem && it->ByWindowSystem;
+      m.ByPointer = m.ByPointer && it->ByPointer;
+      merged.erase(it);
+      break;
+    }
+    merged.push_back(m);
+  }
+  for (size_t i = 0; i < merged.size(); ++i) {
+    const TFront& f = merged[i];
+    // A window shown is raised itself, unless another came to the front after it.
+    if (f.Window && IsOnScreen(*f.Window) && RaiseOver(*f.Window, f, f.Showing && i + 1 == merged.size(), !raised))
+      raised = true;
+  }
+}
+
+bool TWindowOrder::GiveFrontBack(QWidget& Back) {
+  if (!IsOnScreen(Back)) return false;
+  // A question shown meanwhile keeps the front.
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != &Back && active->isVisible() && WindowRoleOf(*active) == R::Question) return false;
+  FRaising = true;
+  Back.raise();
+  FRaising = false;
+  Back.activateWindow();
+  FFronts.push_back({&Back, false, false, false, false});
+  return true;
+}
+
+TWindowPair TWindowOrder::PairOf(QWidget& Upper, QWidget& Lower, bool LowerJustShown) const {
+  TWindowPair p;
+  p.Upper = WindowRoleOf(Upper);
+  p.Lower = WindowRoleOf(Lower);
+  p.LowerIsOwner = WindowOwnerOf(Upper) == &Lower;
+  p.UpperBlocksLower = p.Upper == R::Question && Blocks(Upper, Lower);
+  if (LowerJustShown) {
+    const TRoleRecord* record = RecordOf(Lower);
+    p.LowerOpenedFromUpper = record && record->CameFrom == &Upper;
+  }
+  return p;
+}
+
+std::vector<QWidget*> TWindowOrder::WindowsOver(QWidget& Front, bool JustShown,
+                                                const std::vector<QWidget*>& Shown) const {
+  // Every window the rules keep over the front, and over those.
+  std::vector<QWidget*> over;
+  std::vector<QWidget*> todo{&Front};
+  while (!todo.empty()) {
+    QWidget* lower = todo.back();
+    todo.pop_back();
+    for (QWidget* w : Shown) {
+      if (w == &Front || std::find(over.begin(), over.end(), w) != over.end()) continue;
+      if (!RisesOver(PairOf(*w, *lower, JustShown && lower == &Front))) continue;
+      over.push_back(w);
+      todo.push_back(w);
+    }
+  }
+  // Lowest first: a window once those it rises over are raised; where the
+  // rules leave the order open, by rank, then as the windows were listed.
+  std::vector<QWidget*> order;
+  while (!over.empty()) {
+    auto ready = over.end();
+    for (auto it = over.begin(); it != over.end(); ++it) {
+      const bool waits = std::any_of(over.begin(), over.end(), [&](QWidget* other) {
+        return other != *it && RisesOver(PairOf(**it, *other, false));
+      });
+      if (waits) continue;
+      if (ready == over.end() || RaiseRank(WindowRoleOf(**it)) < RaiseRank(WindowRoleOf(**ready))) ready = it;
+    }
+    if (ready == over.end()) ready = over.begin();  // rules that go round: any order ends it
+    order.push_back(*ready);
+    over.erase(ready);
+  }
+  return order;
+}
+
+// Raises Front where it was shown and the windows the rules keep over it;
+// true when it asked for a raise. OrderFresh: nothing was raised in this
+// pass yet.
+bool TWindowOrder::RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront, bool OrderFresh) {
+  const bool JustShown = Came.JustShown;
+  std::vector<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (IsOrderedKind(*w) && IsOnScreen(*w)) shown.push_back(w);
+  // A window the program shows comes to the front, also where the window
+  // manager would have stacked it under the window with the keys (openbox
+  // does, for a window that did not get them).
+  if (RaiseFront) {
+    FRaising = true;
+    Front.raise();
+    FRaising = false;
+  }
+  const std::vector<QWidget*> over = WindowsOver(Front, JustShown, shown);
+  if (over.empty()) return RaiseFront;
+  // The order on the screen is worth asking only once the window manager
+  // has stacked what it stacks (an activation, the pointer) and before any
+  // raise the program asked for is done: a window just shown, or raised by
+  // the program, is not stacked yet.
+  const bool ask = StackingSource && Came.ByWindowSystem && !JustShown && OrderFresh && !RaiseFront;
+  std::vector<QWidget*> stacking = ask ? StackingSource(shown) : std::vector<QWidget*>();
+  if (stacking.empty() && Came.ByPointer) return RaiseFront;
+  const auto under = [&](QWidget& W) {
+    const auto at = std::find(stacking.begin(), stacking.end(), &W);
+    for (auto above = at; above != stacking.end(); ++above)
+      if (*above != &W && RisesOver(PairOf(W, **above, JustShown && *above == &Front))) return true;
+    return at == stacking.end();
+  };
+  bool raised = RaiseFront;
+  FRaising = true;
+  for (QWidget* w : over) {
+    if (!stacking.empty()) {
+      if (!under(*w)) continue;
+      std::erase(stacking, w);
+      stacking.push_back(w);
+    }
+    w->raise();
+    raised = true;
+  }
+  FRaising = false;
+  // Typing goes to the question that waits, not to the window it blocks.
+  if (QApplication::activeWindow() != &Front) return raised;
+  for (auto it = over.rbegin(); it != over.rend(); ++it) {
+    if (WindowRoleOf(**it) == R::Question && Blocks(**it, Front)) {
+      (*it)->activateWindow();
+      break;
+    }
+  }
+  return raised;
+}
+
+TWindowOrder* Keeper() {
+  if (!qApp) return nullptr;
+  if (auto* keeper = qApp->findChild<TWindowOrder*>(QLatin1String(KeeperName), Qt::FindDirectChildrenOnly))
+    return keeper;
+  return new TWindowOrder;
+}
+
+}  // namespace
+
+void InstallWindowOrder() { Keeper(); }
+
+TWindowStackingSource SetWindowStackingSource(TWindowStackingSource Source) {
+  TWindowOrder* keeper = Keeper();
+  if (!keeper) return {};
+  std::swap(keeper->StackingSource, Source);
+  return Source;
+}
+
+void SetWindowRole(QWidget& Window, TWindowRole Role, QWidget* Owner) {
+  InstallWindowOrder();
+  TRoleRecord& record = MadeRecordOf(Window);
+  if (Role == R::InFront) {
+    record.InFront = true;
+    return;
+  }
+  record.HasRole = Role != R::Plain && Role != R::Question;
+  record.Role = record.HasRole ? Role : R::Plain;
+  record.Owner = Owner;
+}
+
+void HoldOver(QWidget& Window, QWidget* Owner) {
+  InstallWindowOrder();
+  TRoleRecord& record = MadeRecordOf(Window);
+  record.HeldOver = Owner;
+  record.Holds = true;
+  ApplyHeldOver(Window, record);
+}
+
+void ReleaseHold(QWidget& Window) {
+  TRoleRecord* record = RecordOf(Window);
+  if (!record || !record->Holds) return;
+  record->Holds = false;
+  record->HeldOver = nullptr;
+  if (QWindow* handle = Window.windowHandle(); handle && !Window.parentWidget()) handle->setTransientParent(nullptr);
+}
+
+void SetKeptInFront(QWidget& Window, bool On) {
+  if (On) InstallWindowOrder();
+  TRoleRecord* record = On ? &MadeRecordOf(Window) : RecordOf(Window);
+  if (!record) return;
+  record->InFront = On;
+  if (!On && record->HoldsServed) {
+    record->HoldsServed = false;
+    ReleaseHold(Window);
+  }
+}
+
+bool KeptInFront(const QWidget& Window) {
+  const TRoleRecord* record = RecordOf(Window);
+  return record && record->InFront;
+}
+
+QWidget* ServedWindow(const QWidget& Window) {
+  const auto standsIn = [](const QWidget& W) { return StandsIn(WindowRoleOf(W)); };
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != &Window && !standsIn(*active)) return active;
+  const TWindowOrder* keeper = Keeper();
+  QWidget* last = keeper ? keeper->LastServed.data() : nullptr;
+  if (last && last != &Window && last->isVisible() && !standsIn(*last)) return last;
+  // Nothing activated yet: the window the active dialog belongs to.
+  while (active && (active == &Window || standsIn(*active)))
+    active = active->parentWidget() ? active->parentWidget()->window() : nullptr;
+  return active && active->isVisible() ? active : nullptr;
+}
+
+void ShowHelpWindow(QWidget& Help) {
+  InstallWindowOrder();
+  // Asked from the modal dialog being answered, the help window is that
+  // dialog's: Qt then lets the user read, scroll and close it while the
+  // dialog waits.
+  QWidget* asker = QApplication::activeModalWidget();
+  if (!asker || asker == &Help) asker = Keeper()->WorkedIn();
+  if (asker == &Help || (asker && Help.isAncestorOf(asker))) asker = WindowOwnerOf(Help);
+  if (asker && !asker->isVisible()) asker = nullptr;
+  SetWindowRole(Help, R::Help, asker);
+  Help.winId();
+  HoldOver(Help, asker);
+  if (Help.isMinimized()) Help.setWindowState(Help.windowState() & ~Qt::WindowMinimized);
+  // Beside a dialog, hiding none of its buttons.
+  if (asker && WindowRoleOf(*asker) != R::Plain && WindowRoleOf(*asker) != R::Tool) {
+    const QRect frame = Help.isVisible() ? Help.frameGeometry() : QRect(Help.pos(), Help.size());
+    if (!Help.isVisible() || frame.intersects(asker->frameGeometry())) PlaceBeside(Help, *asker, true);
+  }
+  if (Help.isVisible())
+    Help.raise();
+  else
+    Help.show();
+  Help.activateWindow();
+}
+
+bool WindowLostFromScreen(const QWidget& Window) {
+  if (!IsOnScreen(Window)) return false;
+  const QWindow* handle = Window.windowHandle();
+  return handle && handle->property(WasExposedProperty).toBool() && !handle->isExposed();
+}
+
+}  // namespace zova

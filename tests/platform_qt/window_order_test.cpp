@@ -1,0 +1,529 @@
+// Which window ends on top: the program's windows put up together, in every
+// order, in a twm-like stacking (tests/window_stacking.h), then clicked one
+// by one. The pairs each test expects are written out by hand from what the
+// user must see: a tool over the window it serves, a wizard over its owner,
+// help over the window it was asked from, a ticked progress window over the
+// windows the user views, a question over everything it blocks.
+#include "platform_qt/window_order.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform_qt/stay_in_front.h"
+#include "platform_qt/window_placement.h"
+#include "window_stacking.h"
+
+namespace zova {
+namespace {
+
+using test::Activate;
+using test::Settle;
+using test::TClickStacking;
+using TPairs = std::vector<std::pair<std::string, std::string>>;  // {upper, lower} by title
+
+// The windows of one session, freed in the reverse of their making (a tool
+// goes with its owner).
+class TWindows {
+ public:
+  ~TWindows() {
+    for (auto it = FAll.rbegin(); it != FAll.rend(); ++it) delete it->data();
+  }
+  template <class T = QMainWindow>
+  T& Make(const char* Title, QWidget* Parent = nullptr, Qt::WindowFlags Flags = Qt::Window) {
+    auto* w = new T(Parent, Flags);
+    w->setWindowTitle(QString::fromUtf8(Title));
+    w->resize(300, 200);
+    FAll.emplace_back(w);
+    return *w;
+  }
+  // A modal dialog, not shown yet.
+  QDialog& Question(const char* Title, QWidget* Owner = nullptr) {
+    QDialog& d = Make<QDialog>(Title, Owner, Qt::Dialog);
+    d.setModal(true);
+    return d;
+  }
+  QWidget* Named(const std::string& Title) const {
+    for (const QPointer<QWidget>& w : FAll)
+      if (w && w->windowTitle().toStdString() == Title) return w;
+    return nullptr;
+  }
+  std::vector<QWidget*> Shown() const {
+    std::vector<QWidget*> shown;
+    for (const QPointer<QWidget>& w : FAll)
+      if (w && w->isVisible()) shown.push_back(w);
+    return shown;
+  }
+
+ private:
+  std::vector<QPointer<QWidget>> FAll;
+};
+
+// The windows the pairs keep over Front, and over those.
+std::set<std::string> KeptOver(const std::string& Front, const TPairs& Pairs) {
+  std::set<std::string> over;
+  std::vector<std::string> todo{Front};
+  while (!todo.empty()) {
+    const std::string lower = todo.back();
+    todo.pop_back();
+    for (const auto& [u, l] : Pairs)
+      if (l == lower && u != Front && over.insert(u).second) todo.push_back(u);
+  }
+  return over;
+}
+
+// Every pair of shown windows stands as expected, and Front, the window
+// that just came to the front, stands over every shown window not kept over it.
+::testing::AssertionResult StandsAsExpected(const TClickStacking& Stacking, const TWindows& Windows,
+                                            const std::string& Front, const TPairs& Pairs) {
+  const std::string order = [&] {
+    std::string s;
+    for (const std::string& n : Stacking.FromTheTop()) s += (s.empty() ? "" : " / ") + n;
+    return s;
+  }();
+  for (const auto& [u, l] : Pairs) {
+    const QWidget* upper = Windows.Named(u);
+    const QWidget* lower = Windows.Named(l);
+    if (!upper || !lower || !upper->isVisible() || !lower->isVisible()) continue;
+    if (!Stacking.Over(*upper, *lower))
+      return ::testing::AssertionFailure() << u << " is not over " << l << " (from the top: " << order << ")";
+  }
+  const QWidget* front = Windows.Named(Front);
+  const std::set<std::string> keptOver = KeptOver(Front, Pairs);
+  for (const QWidget* w : Windows.Shown()) {
+    const std::string name = TClickStacking::NameOf(*w);
+    if (w == front || keptOver.count(name)) continue;
+    if (!Stacking.Over(*front, *w))
+      return ::testing::AssertionFailure() << name << " came over " << Front << " (from the top: " << order << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Main window, a data explorer, the tumour window (a tool of the main
+// window), a time-tree wizard, a progress window ticked Stay in Front and
+// the help the wizard asked for: shown in each of the 720 orders, then each
+// clicked in turn.
+TEST(WindowOrder, EveryWindowStandsWhereItBelongsInEveryOrderOfShowingAndClicking) {
+  std::vector<std::string> titles = {"main", "Sequence Data Explorer", "Tumivar", "EP wizard", "Progress", "Help"};
+  const TPairs fixed = {{"Tumivar", "main"},
+                        {"EP wizard", "main"},
+                        {"Help", "EP wizard"},
+                        {"Progress", "main"},
+                        {"Progress", "Sequence Data Explorer"},
+                        {"Progress", "Tumivar"},
+                        {"Progress", "EP wizard"}};
+  std::sort(titles.begin(), titles.end());
+  int orders = 0;
+  do {
+    const std::string shownOrder = [&] {
+      std::string s;
+      for (const std::string& t : titles) s += t + ", ";
+      return s;
+    }();
+    SCOPED_TRACE("shown: " + shownOrder);
+    TClickStacking stacking;
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    windows.Make("Sequence Data Explorer");
+    KeepInFrontOfOwner(windows.Make("Tumivar"), &main);
+    QWidget& wizard = windows.Make<QWidget>("EP wizard");
+    KeepInFrontOf(wizard, &main);
+    SetStayInFront(windows.Make<QWidget>("Progress"), true);
+    SetWindowRole(windows.Make("Help"), TWindowRole::Help, &wizard);
+    TPairs pairs = fixed;
+    for (const std::string& title : titles) {
+      // A window that shows while the user works in the wizard (its data
+      // explorer) is shown over by it, until the user clicks that window.
+      if (title == "Sequence Data Explorer" && QApplication::activeWindow() == &wizard)
+        pairs.emplace_back("EP wizard", title);
+      windows.Named(title)->show();
+      Settle();
+      ASSERT_TRUE(StandsAsExpected(stacking, windows, title, pairs)) << "after showing " << title;
+    }
+    for (const char* title : {"main", "Sequence Data Explorer", "Tumivar", "EP wizard", "Progress", "Help"}) {
+      ASSERT_TRUE(Activate(*windows.Named(title)));
+      std::erase(pairs, std::pair<std::string, std::string>("EP wizard", "Sequence Data Explorer"));
+      Settle();
+      ASSERT_TRUE(StandsAsExpected(stacking, windows, title, pairs)) << "after clicking " << title;
+    }
+    ++orders;
+  } while (std::next_permutation(titles.begin(), titles.end()));
+  EXPECT_EQ(orders, 720);
+}
+
+// A button that counts the clicks that reach it.
+QPushButton& CountingButton(QWidget& Window, int& Clicks) {
+  auto* layout = new QVBoxLayout(&Window);
+  auto* button = new QPushButton(QStringLiteral("Next topic"), &Window);
+  layout->addWidget(button);
+  QObject::connect(button, &QPushButton::clicked, [&Clicks] { ++Clicks; });
+  return *button;
+}
+
+// The quit question waits while a run ends: the windows that open meanwhile
+// (a result window, another run's progress window) and the windows clicked
+// meanwhile never come over it; the help asked from it stands over it,
+// beside it, and takes clicks while the question waits; the question's own
+// buttons still take clicks.
+TEST(WindowOrder, AQuestionStaysOverWhatItBlocksAndItsHelpIsUsableBesideIt) {
+  std::vector<std::string> late = {"Help", "Progress 2", "Tree Explorer"};
+  int orders = 0;
+  do {
+    SCOPED_TRACE("opened meanwhile: " + late[0] + ", " + late[1] + ", " + late[2]);
+    TClickStacking stacking;
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    KeepInFrontOfOwner(windows.Make("Tumivar"), &main);
+    QWidget& progress = windows.Make<QWidget>("Progress");
+    SetStayInFront(progress, true);
+    for (const char* t : {"main", "Tumivar", "Progress"}) windows.Named(t)->show();
+    Settle();
+    QDialog& question = windows.Make<QDialog>("Are you sure you want to close ZOVA?", &main, Qt::Dialog);
+    int answers = 0;
+    QPushButton& no = CountingButton(question, answers);
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    Settle();
+    ASSERT_EQ(QApplication::activeModalWidget(), &question);
+    QWidget& help = windows.Make<QWidget>("Help");
+    int helpClicks = 0;
+    QPushButton& link = CountingButton(help, helpClicks);
+    help.resize(1325, 515);
+    const TPairs pairs = {{"Progress", "main"},
+                          {"Progress", "Tumivar"},
+                          {"Progress", "Tree Explorer"},
+                          {"Progress 2", "main"},
+                          {"Progress 2", "Tumivar"},
+                          {"Progress 2", "Tree Explorer"},
+                          {"Are you sure you want to close ZOVA?", "main"},
+                          {"Are you sure you want to close ZOVA?", "Tumivar"},
+                          {"Are you sure you want to close ZOVA?", "Progress"},
+                          {"Are you sure you want to close ZOVA?", "Tree Explorer"},
+                          {"Are you sure you want to close ZOVA?", "Progress 2"},
+                          {"Help", "Are you sure you want to close ZOVA?"}};
+    for (const std::string& title : late) {
+      if (title == "Help") {
+        ShowHelpWindow(help);
+      } else {
+        QWidget& w = windows.Make<QWidget>(title.c_str());
+        if (title == "Progress 2") SetStayInFront(w, true);
+        w.show();
+      }
+      Settle();
+      ASSERT_TRUE(StandsAsExpected(stacking, windows, title, pairs)) << "after " << title;
+    }
+    // Clicked (under twm a click on a title bar raises the window), each
+    // window the question blocks goes back under it.
+    for (const char* title : {"main", "Tumivar", "Tree Explorer", "Progress", "Progress 2"}) {
+      QWidget* w = windows.Named(title);
+      w->raise();
+      w->activateWindow();
+      Settle();
+      ASSERT_EQ(stacking.FromTheTop()[0], "Help") << "after clicking " << title;
+      ASSERT_EQ(stacking.FromTheTop()[1], "Are you sure you want to close ZOVA?") << "after clicking " << title;
+    }
+    // Beside the question, hiding none of it, and both take clicks.
+    EXPECT_FALSE(help.frameGeometry().intersects(question.frameGeometry()))
+        << help.frameGeometry().x() << "," << help.frameGeometry().y() << " " << help.frameGeometry().width() << "x"
+        << help.frameGeometry().height() << " beside " << question.frameGeometry().x() << ","
+        << question.frameGeometry().y() << " " << question.frameGeometry().width();
+    EXPECT_TRUE(help.screen()->availableGeometry().contains(help.frameGeometry()));
+    test::ClickAsTheUser(link);
+    test::ClickAsTheUser(no);
+    EXPECT_EQ(helpClicks, 1);
+    EXPECT_EQ(answers, 1);
+    // Clicked, the question comes back to the front with its help over it.
+    ASSERT_TRUE(Activate(question));
+    Settle();
+    EXPECT_EQ(stacking.Top(), "Help");
+    question.hide();
+    ++orders;
+  } while (std::next_permutation(late.begin(), late.end()));
+  EXPECT_EQ(orders, 6);
+}
+
+// A first-start question is open when the window of a file named at start
+// shows: the question comes back to the front and takes the keys again (the
+// window cannot be used before the answer); a modal question opened
+// meanwhile (the file's own) takes the answer first and stays in front.
+TEST(WindowOrder, AModalBoxIsActiveAgainAfterAnotherWindowShows) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  TWindows windows;
+  QDialog& box = windows.Question("Question");
+  ASSERT_TRUE(test::ShowActive(box));
+  QWidget& late = windows.Make<QWidget>("A file's window");
+  late.show();
+  late.activateWindow();
+  Settle();
+  EXPECT_EQ(QApplication::activeWindow(), &box);
+  EXPECT_EQ(stacking.Top(), "Question");
+  QDialog& question = windows.Question("How would you like to open this file?");
+  ASSERT_TRUE(test::ShowActive(question));
+  Settle();
+  EXPECT_EQ(QApplication::activeWindow(), &question);
+  EXPECT_EQ(stacking.Top(), "How would you like to open this file?");
+  question.hide();
+  box.hide();
+  // Answered, it leaves other windows alone.
+  QWidget& later = windows.Make<QWidget>("later");
+  ASSERT_TRUE(test::ShowActive(later));
+  Settle();
+  EXPECT_EQ(QApplication::activeWindow(), &later);
+  EXPECT_EQ(stacking.Top(), "later");
+}
+
+// A wizard the user works in when another window of the program shows (a
+// Sequence Data Explorer for the file it read) comes back in front of it,
+// and leaves that window active; a click on that window later brings it to
+// the front.
+TEST(WindowOrder, AWizardComesBackOverAWindowShownWhileTheUserWorksInIt) {
+  TClickStacking stacking;
+  TWindows windows;
+  QWidget& owner = windows.Make<QWidget>("Tree Explorer");
+  owner.show();
+  QWidget& wizard = windows.Make<QWidget>("Gene Duplications");
+  SetWindowRole(wizard, TWindowRole::Wizard, &owner);
+  ASSERT_TRUE(test::ShowActive(wizard));
+  QWidget& explorer = windows.Make<QWidget>("Sequence Data Explorer");
+  ASSERT_TRUE(test::ShowActive(explorer));
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Gene Duplications");
+  EXPECT_EQ(QApplication::activeWindow(), &explorer);
+  explorer.raise();
+  ASSERT_TRUE(Activate(explorer));
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Sequence Data Explorer");
+  // Opened from the owner, a window is not shown over by the wizard.
+  ASSERT_TRUE(Activate(owner));
+  windows.Make<QWidget>("Tree Explorer 2").show();
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Tree Explorer 2");
+}
+
+// Two files handed to the running copy in quick succession: the first opens
+// the modal Input Data dialog, the second brings the main window to the
+// front (raised and activated) and asks whether to use another file,
+// answered No. The dialog must not stay under the main window it blocks.
+TEST(WindowOrder, AModalDialogIsNeverLeftUnderTheWindowItBlocks) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  QDialog& input = windows.Question("Input Data", &main);
+  ASSERT_TRUE(test::ShowActive(input));
+  Settle();
+  // The second file: the main window to the front.
+  main.raise();
+  main.activateWindow();
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Input Data");
+  {
+    QDialog box(&main);  // a box lives on its asker's stack
+    box.setWindowTitle(QStringLiteral("Confirm"));
+    box.setModal(true);
+    ASSERT_TRUE(test::ShowActive(box));
+    Settle();
+    EXPECT_EQ(stacking.Top(), "Confirm");
+    box.hide();  // "No"
+  }
+  Settle();
+  EXPECT_EQ(stacking.FromTheTop(), (std::vector<std::string>{"Input Data", "main"}));
+  EXPECT_EQ(QApplication::activeWindow(), &input);
+}
+
+// The user works in a wizard beside a data explorer and closes the help the
+// wizard opened; the window manager then hands the keys to the window under
+// the pointer (twm), the explorer, and raises it (openbox's fall-back). The
+// front goes back to the wizard, whose Execute the user clicks next; the
+// same after a dialog opened from the wizard (the taxa dialog) is saved.
+TEST(WindowOrder, AClosedHelpOrDialogGivesTheFrontBackToTheWindowItCameFrom) {
+  TClickStacking stacking;
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.show();
+  QMainWindow& explorer = windows.Make("Sequence Data Explorer");
+  explorer.show();
+  QWidget& wizard = windows.Make<QWidget>("EP wizard");
+  KeepInFrontOf(wizard, &main);
+  ASSERT_TRUE(test::ShowActive(wizard));
+  Settle();
+  QWidget& help = windows.Make<QWidget>("Help");
+  ShowHelpWindow(help);
+  Settle();
+  ASSERT_EQ(stacking.Top(), "Help");
+  QDialog& taxa = windows.Question("Select/Edit Taxa", &main);
+  for (QWidget* closed : std::initializer_list<QWidget*>{&help, &taxa}) {
+    SCOPED_TRACE(closed->windowTitle().toStdString());
+    if (closed == &taxa) {
+      ASSERT_TRUE(Activate(wizard));
+      ASSERT_TRUE(test::ShowActive(taxa));
+      Settle();
+    }
+    ASSERT_TRUE(Activate(*closed));
+    closed->hide();
+    explorer.raise();
+    explorer.activateWindow();
+    Settle();
+    EXPECT_EQ(stacking.Top(), "EP wizard");
+    EXPECT_EQ(QApplication::activeWindow(), &wizard);
+  }
+  // Under twm the keys follow the pointer: the click on the wizard's Browse
+  // comes while the explorer the pointer crossed still has them, and the
+  // file dialog opens over the explorer.
+  ASSERT_TRUE(Activate(explorer));
+  Settle();
+  QTest::mouseClick(&wizard, Qt::LeftButton);
+  QDialog& files = windows.Question("Please select the newick tree file to load", &explorer);
+  ASSERT_TRUE(test::ShowActive(files));
+  Settle();
+  files.hide();
+  Settle();
+  EXPECT_EQ(stacking.Top(), "EP wizard");
+  EXPECT_EQ(QApplication::activeWindow(), &wizard);
+}
+
+// Under twm the pointer entering the main window gives it the keys (the
+// ticked progress window comes back over it), and a click on its title bar
+// then raises it, without a word to the program: the progress window came
+// to stand under it, its Stop hidden. Where the window system tells the
+// order on the screen, the pointer moving into the main window brings the
+// progress window back over it; and a window already standing where the
+// rules want it is not raised (over another program's windows).
+TEST(WindowOrder, AWindowTheWindowManagerRaisedOverAWindowKeptInFrontGoesBackUnderIt) {
+  TClickStacking stacking;
+  // The window system tells the order on the screen: here, the model's.
+  struct TToldOrder {
+    explicit TToldOrder(TClickStacking& Model)
+        : Previous(
+              SetWindowStackingSource([&Model](const std::vector<QWidget*>& Shown) { return Model.Order(Shown); })) {}
+    ~TToldOrder() { SetWindowStackingSource(std::move(Previous)); }
+    TWindowStackingSource Previous;
+  } told(stacking);
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.show();
+  QWidget& progress = windows.Make<QWidget>("Progress");
+  SetStayInFront(progress, true);
+  progress.show();
+  Settle();
+  ASSERT_TRUE(Activate(main));
+  Settle();
+  ASSERT_EQ(stacking.Top(), "Progress");
+  test::TEventCount raises(progress, QEvent::ZOrderChange);
+  // The pointer moves about the main window with the progress window over it: nothing moves.
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(&main, &enter);
+  Settle();
+  EXPECT_EQ(raises.Count, 0);
+  // A click on the main window's title bar.
+  stacking.RaisedByWindowManager(main);
+  ASSERT_EQ(stacking.Top(), "main");
+  QCoreApplication::sendEvent(&main, &enter);
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Progress");
+  EXPECT_EQ(raises.Count, 1);
+}
+
+// The quit question answered No: the Tree Explorer of the bootstrap that
+// ended meanwhile stays in view; the main window the question came from is
+// not raised over it.
+TEST(WindowOrder, AWindowShownWhileAQuestionWaitedStaysInViewOnceItIsAnswered) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  QDialog& question = windows.Question("Closing ZOVA", &main);
+  ASSERT_TRUE(test::ShowActive(question));
+  Settle();
+  windows.Make("Tree Explorer").show();
+  Settle();
+  ASSERT_EQ(stacking.Top(), "Closing ZOVA");
+  question.hide();
+  Settle();
+  EXPECT_EQ(stacking.FromTheTop(), (std::vector<std::string>{"Tree Explorer", "main"}));
+}
+
+// A window whose native window Qt makes anew while it is shown, as it does
+// for a help window once its web page view is in place.
+class TRemadeWindow final : public QWidget {
+ public:
+  void MakeNativeWindowAnew() {
+    destroy(true, true);
+    create();
+    show();
+  }
+};
+
+// Help asked from a modal dialog stays usable beside it after Qt has made
+// its native window anew: the hold over the dialog goes with the new one.
+TEST(WindowOrder, HelpAskedFromAModalDialogStaysUsableWhenItsNativeWindowIsMadeAnew) {
+  TWindows windows;
+  QDialog& dialog = windows.Question("Analysis Preferences");
+  ASSERT_TRUE(test::ShowActive(dialog));
+  TRemadeWindow help;
+  help.setWindowTitle(QStringLiteral("Help"));
+  int clicks = 0;
+  QPushButton& link = CountingButton(help, clicks);
+  ShowHelpWindow(help);
+  Settle();
+  test::ClickAsTheUser(link);
+  ASSERT_EQ(clicks, 1);
+  help.MakeNativeWindowAnew();
+  Settle();
+  test::ClickAsTheUser(link);
+  EXPECT_EQ(clicks, 2);
+  dialog.hide();
+}
+
+// Openbox shows a window that does not get the keys under the window that
+// has them: the tumour window opened from the main window while the
+// Sequence Data Explorer has the keys, another run's progress window
+// while the first's has them. A window the program shows comes to the
+// front all the same.
+TEST(WindowOrder, AWindowTheProgramShowsComesToTheFrontWhereTheWindowManagerWouldShowItUnder) {
+  TClickStacking stacking;
+  stacking.NewWindowsGoUnderTheActive(true);
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  QMainWindow& explorer = windows.Make("Sequence Data Explorer");
+  ASSERT_TRUE(test::ShowActive(explorer));
+  Settle();
+  QMainWindow& tumivar = windows.Make("Tumivar");
+  KeepInFrontOfOwner(tumivar, &main);
+  tumivar.show();
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Tumivar");
+  QWidget& first = windows.Make<QWidget>("Progress");
+  SetStayInFront(first, true);
+  first.show();
+  Settle();
+  ASSERT_TRUE(Activate(first));
+  Settle();
+  QWidget& second = windows.Make<QWidget>("Progress 2");
+  SetStayInFront(second, true);
+  second.show();
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Progress 2");
+}
+
+}  // namespace
+}  // namespace zova
