@@ -288,8 +288,15 @@ TEST(AnalysisInfoTest, PerTaxonServiceData) {
 }
 
 TEST(AnalysisInfoTest, AssignCopiesTheRunAndOwnsItsCopies) {
-  int hookCalls = 0;
-  AddAnalysisInfoCopyHook([&hookCalls](const TAnalysisInfo&, TAnalysisInfo&) { ++hookCalls; });
+  // Hooks stay for the process: registered once, so that a repeated run
+  // neither counts twice nor calls a hook holding a finished run's counter.
+  static int hookCalls = 0;
+  static const bool hooked = [] {
+    AddAnalysisInfoCopyHook([](const TAnalysisInfo&, TAnalysisInfo&) { ++hookCalls; });
+    return true;
+  }();
+  ASSERT_TRUE(hooked);
+  const int callsBefore = hookCalls;
   TAnalysisInfo src;
   TOtuInfo t1, t2;
   t1.SetName("t1");
@@ -326,7 +333,7 @@ TEST(AnalysisInfoTest, AssignCopiesTheRunAndOwnsItsCopies) {
   EXPECT_NE(copy.MySeqStrings, &seqs);
   EXPECT_EQ(copy.MySeqStrings->ToVector(), seqs.ToVector());
   EXPECT_EQ(copy.GetARP(), nullptr);
-  EXPECT_EQ(hookCalls, 1);
+  EXPECT_EQ(hookCalls - callsBefore, 1);
 
   auto cals = std::make_unique<TCalibrations>();
   cals->Add(std::make_unique<TCalibrationTime>());
