@@ -24,6 +24,11 @@ TStoppedBootstrapNotice StoppedBootstrapNotice(int32_t Completed, int32_t Reques
 // with fewer than two replicates, StoppedBootstrapNotice's reason.
 std::string StoppedBootstrapTreeNotice(int32_t Completed, int32_t Requested);
 
+// A likelihood run without replicates (a tree search, rates among sites, a
+// fit of a user tree) stopped before its end: it has no result to show.
+inline constexpr char StoppedLikelihoodRunNotice[] =
+    "The maximum likelihood analysis was stopped by the user before it finished, so there is no result to show.";
+
 // A little-bootstraps run stopped with its result made of Samples whole
 // subsamples of RepsEach replicates (of Finished replicates done).
 std::string StoppedLbsResultNotice(int32_t Samples, int32_t RepsEach, int32_t Finished);

@@ -141,7 +141,11 @@ void TMLThreadTerminator::Done(TZOVAThread* Sender, bool BootstrapHandler) {
     if (BootstrapHandler && !boot) throw EZovaError("expected TBootstrapMLThread but got a thread of another class");
     const bool failed = boot ? (!cancelled && !ml->IsSuccess) : (cancelled || !ml->IsSuccess);
     if (failed) {
-      if (cancelled) throw EAbort(LogOf(*ml));
+      // Told as a stop, whatever step the thread's log names.
+      if (cancelled) {
+        HideProgressAndSay(info.get(), StoppedLikelihoodRunNotice);
+        return;
+      }
       throw EZovaError(LogOf(*ml));
     }
     PrepareDisplay(*info);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "analysis/on_screen_tree.h"
+#include "analysis/stop_notices.h"
 #include "analysis/tree_pack.h"
 #include "common/stat_functions.h"
 #include "launch/ep_launcher.h"
@@ -289,8 +290,36 @@ TEST_F(MLLaunch, AStoppedSearchIsAStopAndUncounted) {
   for (const std::string& m : Messages()) EXPECT_EQ(m.find("Error ("), std::string::npos) << m;
   if (Recorder.Trees.empty()) {
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].rfind("ML calculation cancelled : ", 0), 0u) << Messages()[0];
+    // Told as the user's stop, not as the step the thread was in.
+    EXPECT_EQ(Messages()[0], StoppedLikelihoodRunNotice);
   }
+  EXPECT_TRUE(Uncounted());
+}
+
+// A Stop pressed (and confirmed) while the search runs: the user is told the
+// analysis was stopped, never the step the thread was in nor an error, and
+// no tree is shown.
+TEST_F(MLLaunch, AStopInTheSearchIsToldAsTheUsersStop) {
+  LoadWoodmouse();
+  Dialogs.PushReply(mrYes);  // the progress window's "Do you want to abort the process?"
+  Dialog->SetScript([](TAnalysisPrefs& P) {
+    return test::ApplyChoices(P, {{"Rates among Sites", "Gamma Distributed (G)"}, {"Number of Threads", "1"}});
+  });
+  Perform({ppInfer, ppML});
+  bool Pressed = false;
+  WaitUntil(
+      [&] {
+        if (!Pressed && !Views.empty() && !Views.back()->Percents.empty()) {
+          Pressed = true;
+          Views.back()->Owner->Stop();
+        }
+        return Dialogs.Shown().size() >= 2 || !Recorder.Trees.empty();
+      },
+      60000);
+  ASSERT_TRUE(Pressed);
+  EXPECT_TRUE(Recorder.Trees.empty());
+  ASSERT_EQ(Dialogs.Shown().size(), 2u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Dialogs.Shown()[1].Msg, StoppedLikelihoodRunNotice);
   EXPECT_TRUE(Uncounted());
 }
 
