@@ -81,16 +81,28 @@ TAnalysisInfo::~TAnalysisInfo() {
 }
 
 void TAnalysisInfo::UnlinkPack() {
-  if (!MyProcessPack) return;
-  MyProcessPack->RemoveLinkedInfo(this);
-  if (MyProcessPack->AnalysisInfo == this) MyProcessPack->AnalysisInfo = nullptr;
+  const std::shared_ptr<TPackLinks> Links = std::move(FPackLinks);
+  if (!Links) {
+    MyProcessPack = nullptr;
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> Guard(Links->Lock);
+  if (TProcessPack* Pack = Links->Pack) {
+    Links->Infos.erase(std::remove(Links->Infos.begin(), Links->Infos.end(), this), Links->Infos.end());
+    if (Pack->AnalysisInfo == this) Pack->AnalysisInfo = nullptr;
+  }
   MyProcessPack = nullptr;
 }
 
 void TAnalysisInfo::LinkPack(TProcessPack* Pack) {
-  MyProcessPack = Pack;
   if (!Pack) return;
-  Pack->AddLinkedInfo(this);
+  FPackLinks = Pack->Links();
+  {
+    std::lock_guard<std::recursive_mutex> Guard(FPackLinks->Lock);
+    if (std::find(FPackLinks->Infos.begin(), FPackLinks->Infos.end(), this) == FPackLinks->Infos.end())
+      FPackLinks->Infos.push_back(this);
+    MyProcessPack = Pack;
+  }
   if (Pack->WorkflowElement) WorkflowElementFinishedCallback = Pack->WorkflowElement->ElementFinishedCallback();
 }
 
@@ -101,8 +113,11 @@ void TAnalysisInfo::SetMyProcessPack(TProcessPack* Pack) {
 
 void TAnalysisInfo::ProcessPackFreedNotify(TProcessPack& Sender) {
   if (MyProcessPack && &Sender != MyProcessPack) throw EZovaError("Unexpected sender in ProcessPackFreedNotify");
-  if (MyProcessPack && MyProcessPack->AnalysisInfo == this) MyProcessPack->AnalysisInfo = nullptr;
-  if (MyProcessPack) MyProcessPack->RemoveLinkedInfo(this);
+  UnlinkPack();
+}
+
+void TAnalysisInfo::ForgetProcessPack(TProcessPack& Sender) {
+  if (Sender.AnalysisInfo == this) Sender.AnalysisInfo = nullptr;
   MyProcessPack = nullptr;
 }
 
@@ -295,6 +310,7 @@ void TAnalysisInfo::Assign(const TAnalysisInfo& Source) {
   FMyBootReps = Source.FMyBootReps;
   NoOfReps = Source.NoOfReps;
   ValidReps = Source.ValidReps;
+  BootRepsAskedBeforeStop = Source.BootRepsAskedBeforeStop;
   UserTreeFile = Source.UserTreeFile;
   MyUserNewickTree = Source.MyUserNewickTree;
   GlobalClockType = Source.GlobalClockType;

@@ -165,7 +165,7 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   // completion callback of its workflow element.
   void SetMyProcessPack(TProcessPack* Pack);
   TProcessPack* GetMyProcessPack() const { return MyProcessPack; }
-  // Called by the request when it goes away; raises "Unexpected sender in
+  // Unlinks the request Sender; raises "Unexpected sender in
   // ProcessPackFreedNotify" for another sender while a request is linked.
   void ProcessPackFreedNotify(TProcessPack& Sender);
   // Links the progress window (not owned) and hands it the request's
@@ -286,6 +286,11 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   int32_t NumStartingMpTrees = 1;
   int32_t NoOfReps = 0;
   int32_t ValidReps = 0;
+  // The bootstrap replicates asked for, when the user stopped the run before
+  // they were all done (its supports then stand on ValidReps of them, and the
+  // window and caption say so); -1 for a stopped run whose count was
+  // adaptive; 0 for a run that was not stopped. Sessions keep it.
+  int32_t BootRepsAskedBeforeStop = 0;
   // The distance computer of the run; Owned: freed with the descriptor.
   void SetMyDistComputer(IAnalysisEngine* Computer, bool Owned);
   IAnalysisEngine* GetMyDistComputer() const { return FDistComputer; }
@@ -625,8 +630,15 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   std::unique_ptr<IRuntimeProgress> FOwnedARP;
 
  private:
+  friend class TProcessPack;
   void LinkPack(TProcessPack* Pack);
   void UnlinkPack();
+  // The request Sender is going away: called by it under its links' lock.
+  void ForgetProcessPack(TProcessPack& Sender);
+  // The links of the request MyProcessPack, shared with it: they outlive
+  // the request, so a descriptor released on a worker thread can unlink
+  // itself while the request goes away on the main thread.
+  std::shared_ptr<TPackLinks> FPackLinks;
   std::unique_ptr<TGroupInfo> FGroupInfo;
   std::unique_ptr<TGeneDupsInfo> FGeneDupsInfo;
   // Characters per sequence of the data set the used taxa were copied from.

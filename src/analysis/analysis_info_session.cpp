@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 
@@ -104,7 +105,8 @@ void TAnalysisInfo::WriteToFile(std::ostream& F, int32_t Version) const {
   WriteInt32(F, CurrentRecordVersion);
   WriteInt32(F, NoOfSeqs);
   WriteInt32(F, NoOfSites);
-  WriteInt32(F, 0);
+  // The first of two slots that older versions write as 0 and skip.
+  WriteInt32(F, BootRepsAskedBeforeStop);
   WriteInt32(F, 0);
   for (int32_t v : {NoOfStates, NoOfInfoSites, ConstContribute, TvWeight, SearchFactor, SearchLevel, NoOfGps})
     WriteInt32(F, v);
@@ -183,7 +185,9 @@ void TAnalysisInfo::ReadFromFile(std::istream& F, int32_t Version) {
     Read.NoOfSites = ReadInt32(F);
     if (Read.NoOfSeqs < 0 || Read.NoOfSites < 0)
       RaiseDamaged(fmt::format("{} taxa and {} sites", Read.NoOfSeqs, Read.NoOfSites));
-    ReadInt32(F);
+    // -1 marks a stopped test of an adaptive count; other values below 0
+    // were never written.
+    Read.BootRepsAskedBeforeStop = std::max(-1, ReadInt32(F));
     ReadInt32(F);
     for (int32_t* v : {&Read.NoOfStates, &Read.NoOfInfoSites, &Read.ConstContribute, &Read.TvWeight, &Read.SearchFactor,
                        &Read.SearchLevel, &Read.NoOfGps})
@@ -292,6 +296,7 @@ void TAnalysisInfo::ReadFromFile(std::istream& F, int32_t Version) {
   FMyBootReps = Read.FMyBootReps;
   NoOfReps = Read.NoOfReps;
   ValidReps = Read.ValidReps;
+  BootRepsAskedBeforeStop = Read.BootRepsAskedBeforeStop;
   if (Read.FGeneDupsInfo) FGeneDupsInfo = std::move(Read.FGeneDupsInfo);
   if (Version > 699) {
     FSessionOutgroupFlags = std::move(Outgroup);

@@ -17,19 +17,20 @@
 
 namespace zova {
 
+TProcessPack::TProcessPack() : FLinks(std::make_shared<TPackLinks>()) { FLinks->Pack = this; }
+
 TProcessPack::~TProcessPack() {
   WorkflowElement = nullptr;
-  // A descriptor's notification unlinks it, so walk a copy.
-  const std::vector<TAnalysisInfo*> Linked = FLinkedInfos;
-  for (TAnalysisInfo* Info : Linked) {
-    try {
-      Info->ProcessPackFreedNotify(*this);
-    } catch (...) {
-    }
+  {
+    // A descriptor released on its worker meanwhile waits for this lock, and
+    // then finds the pack gone.
+    std::lock_guard<std::recursive_mutex> Guard(FLinks->Lock);
+    FLinks->Pack = nullptr;
+    for (TAnalysisInfo* Info : FLinks->Infos) Info->ForgetProcessPack(*this);
+    FLinks->Infos.clear();
   }
   if (FreeNotify) {
-    // A destructor cannot pass an error on; the descriptor's notification
-    // raises only for a sender that is not its pack, which cannot happen here.
+    // A destructor cannot pass an error on.
     try {
       FreeNotify(*this);
     } catch (...) {
@@ -37,13 +38,16 @@ TProcessPack::~TProcessPack() {
   }
 }
 
-void TProcessPack::AddLinkedInfo(TAnalysisInfo* Info) {
-  if (Info && std::find(FLinkedInfos.begin(), FLinkedInfos.end(), Info) == FLinkedInfos.end())
-    FLinkedInfos.push_back(Info);
+bool TProcessPack::HasLinkedInfos() const {
+  std::lock_guard<std::recursive_mutex> Guard(FLinks->Lock);
+  return !FLinks->Infos.empty();
 }
 
-void TProcessPack::RemoveLinkedInfo(TAnalysisInfo* Info) {
-  FLinkedInfos.erase(std::remove(FLinkedInfos.begin(), FLinkedInfos.end(), Info), FLinkedInfos.end());
+void TProcessPack::ForEachLinkedInfo(const std::function<void(TAnalysisInfo&)>& Tell) const {
+  std::lock_guard<std::recursive_mutex> Guard(FLinks->Lock);
+  const std::vector<TAnalysisInfo*> Linked = FLinks->Infos;
+  for (TAnalysisInfo* Info : Linked)
+    if (std::find(FLinks->Infos.begin(), FLinks->Infos.end(), Info) != FLinks->Infos.end()) Tell(*Info);
 }
 
 // ---- The request ----

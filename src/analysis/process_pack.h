@@ -12,13 +12,22 @@
 // descriptor to one pack in turn). The pack owns only its settings list;
 // every other reference is a non-owning link.
 //
-// Not thread-safe: packs are built and used on the user-interface thread.
+// Packs are built and used on the user-interface thread, with one exception:
+// a run's descriptor may be released on its worker thread (a stopped or
+// failed run) while its pack goes away on the main thread (the command has
+// returned). So the list of linked descriptors lives apart from the pack, in
+// a TPackLinks that the pack and every linked descriptor share, and each
+// change and walk of that list, with the descriptor's own link to the pack,
+// is made under its lock: the list is never walked by two threads at once
+// and a descriptor never hears from a pack that is gone.
 // Dispatch (PPtoDTDO, PerformAnalysis) is in perform_analysis.cpp, the
 // options-file text (ToStringList, SaveToFile) in zao_file.cpp.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,15 +56,28 @@ int32_t ClockStringencyLevel(const std::string& Value);
 // The clock level of those texts; clUnknown for any other.
 TClockLevel ClockLevelOfText(const std::string& Value);
 
+class TProcessPack;
+
+// The descriptors linked to one pack, shared by the pack and by each of
+// them (see the note above). Pack is null once the pack is gone.
+struct TPackLinks {
+  // Recursive: a descriptor told in ForEachLinkedInfo may be released by
+  // what it is told, on the same thread.
+  std::recursive_mutex Lock;
+  TProcessPack* Pack = nullptr;
+  std::vector<TAnalysisInfo*> Infos;
+};
+
 class TProcessPack {
  public:
   static constexpr int32_t MaxProcessTypes = 21;
   // Longest value AddKeyValuePairSetting keeps from a line.
   static constexpr std::size_t MaxSettingValueLength = 999999;
 
-  TProcessPack() = default;
-  // Clears WorkflowElement, tells every linked descriptor and calls
-  // FreeNotify with the pack.
+  TProcessPack();
+  // Clears WorkflowElement, tells every linked descriptor (under the links'
+  // lock, so none of them goes away meanwhile) and calls FreeNotify with
+  // the pack.
   ~TProcessPack();
   TProcessPack(const TProcessPack&) = delete;
   TProcessPack& operator=(const TProcessPack&) = delete;
@@ -124,11 +146,14 @@ class TProcessPack {
   std::string GroupsFileName;
   // Called with the pack while it is destroyed.
   std::function<void(TProcessPack& Sender)> FreeNotify;
-  // The descriptors that link this pack (TAnalysisInfo::SetMyProcessPack).
-  void AddLinkedInfo(TAnalysisInfo* Info);
-  void RemoveLinkedInfo(TAnalysisInfo* Info);
-  bool HasLinkedInfos() const { return !FLinkedInfos.empty(); }
-  const std::vector<TAnalysisInfo*>& LinkedInfos() const { return FLinkedInfos; }
+  // The descriptors that link this pack (TAnalysisInfo::SetMyProcessPack
+  // links and unlinks through the shared list).
+  const std::shared_ptr<TPackLinks>& Links() const { return FLinks; }
+  bool HasLinkedInfos() const;
+  // Calls Tell with each linked descriptor under the links' lock: none of
+  // them is released meanwhile on another thread; one that Tell releases
+  // (or unlinks) is not told again, and a descriptor linked meanwhile is not told.
+  void ForEachLinkedInfo(const std::function<void(TAnalysisInfo&)>& Tell) const;
   int32_t ProcessImageIndex = -1;
   int32_t ProcessParentImageIndex = -1;
   std::string CommonName;
@@ -168,7 +193,7 @@ class TProcessPack {
   void SaveToFile(const std::string& FileName) const;
 
  private:
-  std::vector<TAnalysisInfo*> FLinkedInfos;
+  std::shared_ptr<TPackLinks> FLinks;
 };
 
 }  // namespace zova

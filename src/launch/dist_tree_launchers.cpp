@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/analysis_info.h"
@@ -399,6 +400,10 @@ void TTreeThreadTerminator::OnThreadDone(TZOVAThread* Sender) {
         if (Bootstrap) {
           if (Info->MyBootPartitionList)
             Info->ValidReps = static_cast<int32_t>(std::lround(Info->MyBootPartitionList->GetTotalFrequency()));
+          // Stopped by the user: the replicates not done did not fail, and
+          // the window and its caption say so.
+          const int32_t Asked = std::max(Info->GetMyBootReps(), Info->NoOfReps);
+          if (Cancelled && Info->ValidReps < Asked) Info->BootRepsAskedBeforeStop = Asked;
           ResultDisplay().ShowDistBootTree(Info);
         } else {
           ResultDisplay().ShowDistTree(Info);

@@ -102,25 +102,4 @@ void CheckParsimonyStartTree(const TAnalysisInfo& Info, TDistTreeDlgOption Kind)
                                   MsgInitialTreeRow, MsgInitialTreeNJ));
 }
 
-TStoppedBootstrapNotice StoppedBootstrapNotice(int32_t Completed, int32_t Requested) {
-  TStoppedBootstrapNotice Notice;
-  const std::string Done = Requested > 0 ? fmt::format("{} of {}", Completed, Requested) : std::to_string(Completed);
-  const char* Noun = Requested <= 0 && Completed == 1 ? "replicate" : "replicates";
-  if (Completed >= 2) {
-    Notice.CanShow = true;
-    Notice.Caption = "Display Partial Result?";
-    Notice.Text = fmt::format(
-        "The bootstrap analysis was stopped after {} {}. Do you want to view the tree with bootstrap supports "
-        "from these {} replicates?",
-        Done, Noun, Completed);
-  } else if (Completed == 1) {
-    Notice.Text = fmt::format(
-        "The bootstrap analysis was stopped after {} {}; at least 2 replicates are needed for bootstrap supports.",
-        Done, Noun);
-  } else {
-    Notice.Text = "The bootstrap analysis was stopped before any replicate was completed.";
-  }
-  return Notice;
-}
-
 }  // namespace zova

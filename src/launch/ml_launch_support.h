@@ -49,18 +49,6 @@ void CheckCommonSites(const TAnalysisInfo& Info);
 // advice to make the start tree by neighbor-joining (not for model tests).
 void CheckParsimonyStartTree(const TAnalysisInfo& Info, TDistTreeDlgOption Kind);
 
-// What the user is told when a bootstrap was stopped after Completed of
-// Requested replicates (Requested 0 or less when the count was adaptive):
-// with two or more the question whether to view the partial supports
-// (CanShow), else why none can be shown. A stop is never reported as
-// failed replicates.
-struct TStoppedBootstrapNotice {
-  bool CanShow = false;
-  std::string Caption;
-  std::string Text;
-};
-TStoppedBootstrapNotice StoppedBootstrapNotice(int32_t Completed, int32_t Requested);
-
 inline constexpr char MsgInitialTreeRow[] = "Initial Tree for ML";
 inline constexpr char MsgInitialTreeNJ[] = "Make initial tree automatically (Neighbor Joining)";
 

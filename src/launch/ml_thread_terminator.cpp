@@ -8,6 +8,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
 #include "analysis/process_pack.h"
+#include "analysis/stop_notices.h"
 #include "analysis/tree_pack.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
@@ -53,6 +54,12 @@ void ShowBootstrapTree(std::unique_ptr<TAnalysisInfo>& Info, bool Stopped) {
     if (Dialogs().QuestionDlg(Notice.Caption, Notice.Text, TMsgDlgType::mtConfirmation, {{"Yes", mrYes}, {"No", mrNo}},
                               0) != mrYes)
       return;
+    // The caption says the test was stopped and of how many replicates
+    // asked for (none for an adaptive count).
+    if (Info->UseAdaptiveRepsPerSample)
+      Info->BootRepsAskedBeforeStop = -1;
+    else if (Info->ValidReps < Info->GetMyBootReps())
+      Info->BootRepsAskedBeforeStop = Info->GetMyBootReps();
     Info->SetMyBootReps(Info->ValidReps);
     if (Info->NoOfReps > Info->ValidReps) Info->NoOfReps = Info->ValidReps;
   }
@@ -134,7 +141,11 @@ void TMLThreadTerminator::Done(TZOVAThread* Sender, bool BootstrapHandler) {
     if (BootstrapHandler && !boot) throw EZovaError("expected TBootstrapMLThread but got a thread of another class");
     const bool failed = boot ? (!cancelled && !ml->IsSuccess) : (cancelled || !ml->IsSuccess);
     if (failed) {
-      if (cancelled) throw EAbort(LogOf(*ml));
+      // Told as a stop, whatever step the thread's log names.
+      if (cancelled) {
+        HideProgressAndSay(info.get(), StoppedLikelihoodRunNotice);
+        return;
+      }
       throw EZovaError(LogOf(*ml));
     }
     PrepareDisplay(*info);
@@ -190,13 +201,14 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
     auto* lbs = dynamic_cast<TLittleBootstrapMLThread*>(Sender);
     if (!lbs) throw EZovaError("expected TLittleBootstrapMLThread but got a thread of another class");
     if (HandedToWorkflow(*info)) return;
-    if (lbs->Canceled() || !lbs->IsSuccess) {
+    // A result the run finished is shown, whenever the Stop came.
+    if (!lbs->MadeAResult()) {
       if (info->GetARP()) info->GetARP()->Hide();
       if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Log");
       if (lbs->Messages().Count() > 0)
         HideProgressAndSay(info.get(), lbs->Messages().Text());
       else if (lbs->Canceled())
-        HideProgressAndSay(info.get(), "ML calculation cancelled");
+        HideProgressAndSay(info.get(), StoppedLbsBeforeAnyReplicate);
       else
         HideProgressAndSay(info.get(), fmt::format("Error in little bootstraps: {}", LogOf(*lbs)));
       return;

@@ -7,7 +7,7 @@
 // rates) or says what went wrong, undoes the run's count on the main window
 // and frees what was not handed to a window.
 //
-// Messages: a stop "ML calculation cancelled : <the thread's log>"; a
+// Messages: a stop StoppedLikelihoodRunNotice (analysis/stop_notices.h); a
 // failure "Error (<class>) in ML search thread: <the thread's log>". A
 // bootstrap stopped after some replicates still shows its tree with the
 // supports of the finished replicates.

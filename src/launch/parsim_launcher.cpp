@@ -285,6 +285,9 @@ void TParsimThreadTerminator::OnThreadDone(TZOVAThread* Sender) {
         // Replicates go on finishing while Stop's question is open; the run
         // records those that reached the supports.
         if (KeepReps) Info->MyTreePack->BootReps = Info->ValidReps;
+        // Stopped by the user: told as a stop, in the window and its caption.
+        if (KeepReps && Info->ValidReps < Info->GetMyBootReps())
+          Info->BootRepsAskedBeforeStop = Info->GetMyBootReps();
         ResultDisplay().ShowParsimBootTree(Info);
       } else {
         ResultDisplay().ShowParsimTree(Info);

@@ -957,7 +957,9 @@ bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& S
     OptimizeTreeSize();
     auto StopAsked = [&](double Fraction) {
       if (!CheckCancel) return false;
-      p = static_cast<int32_t>(std::lround(Fraction * 100.0 / Limit));
+      // The scale grows when the gains call for more turns: the gauge then
+      // waits for it rather than going back.
+      p = std::max(p, static_cast<int32_t>(std::lround(Fraction * 100.0 / Limit)));
       if (!CheckCancel(p, Status)) return false;
       CheckCancel(p, "Canceling tree optimization");
       return true;

@@ -86,6 +86,8 @@ void TCalcPosteriorProbsThread::AnalyzeTree(int32_t Index) {
   thread->DoOptimizeParams = true;
   thread->SetProgressDlg(progress);
   thread->ShowProgress = true;
+  const int32_t Trees = FNewickStrings.Count(), Span = ProgressTo - ProgressFrom;
+  thread->SetProgressRange(ProgressFrom + Span * Index / Trees, ProgressFrom + Span * (Index + 1) / Trees);
   if (FSubTaskCheckCancel) thread->SubTaskCheckCancel = FSubTaskCheckCancel;
   thread->FreeOnTerminate = false;
   if (progress) Synchronize([&] { progress->SetThread(thread.get()); });

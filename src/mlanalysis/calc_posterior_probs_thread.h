@@ -45,6 +45,8 @@ class TCalcPosteriorProbsThread : public TZOVAThread {
 
   void SetSubTaskCheckCancel(TCheckCancelFunc Func) { FSubTaskCheckCancel = std::move(Func); }
   TRunStatusProc RunStatusProc;
+  // The part of the top gauge the trees fill, tree after tree.
+  int32_t ProgressFrom = 0, ProgressTo = 100;
 
   TAncStateRecArrayArrayArray& PosteriorProbs() { return FPosteriorProbs; }
   const TStringList& Messages() const { return FMessages; }

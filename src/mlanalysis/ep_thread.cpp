@@ -178,6 +178,8 @@ void TEpThread::ComputeBranchLengths() {
   thread->DoOptimizeParams = true;
   thread->SetProgressDlg(progress);
   thread->ShowProgress = true;
+  // The first tenth of the gauge; the pruned trees fill it up to 90.
+  thread->SetProgressRange(0, 10);
   TStringList groups;
   groups.Assign(info.MyGpNames());
   thread->GroupNames = &groups;
@@ -218,6 +220,8 @@ void TEpThread::CalculatePosteriorProbs() {
   TAnalysisInfo& info = *FAnalysisInfo;
   auto thread = std::make_unique<TCalcPosteriorProbsThread>(info, FPrunedNewick, FNamesLists, FSeqs);
   thread->FreeOnTerminate = false;
+  thread->ProgressFrom = FKeepUserTreeTimes ? 0 : 10;
+  thread->ProgressTo = 90;
   thread->RunStatusProc = RunStatusProc;
   if (FSubtasksCheckCancel) thread->SetSubTaskCheckCancel(FSubtasksCheckCancel);
   IRuntimeProgress* progress = info.GetARP();

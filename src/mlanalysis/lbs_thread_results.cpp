@@ -209,6 +209,8 @@ void TLittleBootstrapMLThread::Finalize() {
   UpdateLog("Finalized subsampling analysis");
   FIsFinalResult = true;
   ComputeCurrentResult();
+  // A stop before the first support tree leaves none to finish.
+  if (!FResultTree) throw EAbort("user cancelled");
   if (FInfo->MyBootPartitionList)
     FInfo->MyBootPartitionList->BuildPartitionsSummary(FNumSubsamples * FNumRepsPerSample, 0.5);
   SetStatus("Preparing display");
@@ -275,6 +277,10 @@ void TLittleBootstrapMLThread::FillResultTree(TTreeData& T) {
     A.CheckCancel = nullptr;
     A.SubTaskCheckCancel = nullptr;
     A.Model->SetCheckCancel(nullptr);
+    // The stop may have reached the analyzer and its model too (the
+    // sub-task bar's Stop sticks in their flags).
+    A.SetCancelled(false);
+    A.Model->SetCancelled(false);
   }
   if (!A.SetTreeData(Start)) throw EZovaError("The support tree does not fit the data");
   A.ResetMLTree();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "analysis/analysis_info.h"
+#include "analysis/stop_notices.h"
 #include "analysis/tree_pack.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
@@ -185,10 +186,16 @@ void TLittleBootstrapMLThread::CheckCancel() {
   if (Canceled() || Terminated()) throw EAbort("user cancelled");
 }
 
+void TLittleBootstrapMLThread::SetCanceled(bool Value) {
+  if (Value && FStopTaken.load()) return;
+  TBootstrapMLThread::SetCanceled(Value);
+}
+
 void TLittleBootstrapMLThread::Execute() {
   TBootstrapMLThread::Execute();
-  // A partial result is a result: the terminator shows it.
-  if (FPartialResultComputed) SetCanceled(false);
+  // A partial result is a result, and so is a whole one the Stop reached
+  // after its last step: the terminator shows it.
+  if (MadeAResult()) SetCanceled(false);
 }
 
 // ---- the run ----
@@ -215,6 +222,7 @@ void TLittleBootstrapMLThread::Search() {
     FSummary.InitialTargetPercentSitePatterns = FPercentOfSites;
     if (IsLbsFixedTreeKind(FInfo->InitialUsrOperation)) {
       DoAdaptiveUserTreeAnalysis();
+      FResultMade = IsSuccess;
       return;
     }
     bool Done = DoSearch();
@@ -239,6 +247,8 @@ void TLittleBootstrapMLThread::Search() {
       UpdateRunStatusInfo("Subsample size (%)", fmt::format("{:.2f}", FPercentOfSites));
       Done = DoSearch();
     }
+    // Every step is done: a Stop from now on comes too late to end the run.
+    FResultMade = IsSuccess;
   } catch (const EAbort&) {
     HandleStop();
   } catch (const std::exception& E) {
@@ -270,6 +280,9 @@ void TLittleBootstrapMLThread::HandleStop() {
     KeepPlannedReplicatesOnly();
     UpdateLog(fmt::format("computing result using {} subsamples with {} replicates each ({} of {} replicates)", Samples,
                           Reps, Samples * Reps, Done));
+    // The stop is taken: the progress window's own cancel, which may land
+    // while the result is made, must not end the making of it.
+    FStopTaken.store(true);
     SetCanceled(false);
     FSummary.IsPartialResult = true;
     FDoDoubleCheck = false;
@@ -278,13 +291,19 @@ void TLittleBootstrapMLThread::HandleStop() {
     Finalize();
     IsSuccess = true;
     FPartialResultComputed = true;
+    FMessages.Clear();
+    FMessages.Add(StoppedLbsResultNotice(Samples, Reps, Done));
     return;
   }
+  // Whole subsamples, not replicates: 85 replicates of a plan of 20 per
+  // subsample are four subsamples, fewer than the five a result needs.
+  int32_t Complete = 0;
+  for (int32_t i = 0; FCalculator && i < FCalculator->Count(); ++i)
+    if (FCalculator->GetItem(i)->GetNumValidReps() >= FNumRepsPerSample) ++Complete;
   FMessages.Clear();
-  FMessages.Add(fmt::format(
-      "The analysis was cancelled with only {} replicates completed but the analysis requires a minimum of {} "
-      "samples with {} replicates so no results will be produced",
-      FCalculator ? FCalculator->GetNumCompletedReplicates() : 0, MinSamples, MinReps));
+  FMessages.Add(StoppedLbsWithoutResultNotice(Complete, FNumSubsamples, FNumRepsPerSample,
+                                              FCalculator ? FCalculator->GetNumCompletedReplicates() : 0, MinSamples,
+                                              MinReps));
   Log().Clear();
   Log().AddStrings(FMessages);
   SetCanceled(true);

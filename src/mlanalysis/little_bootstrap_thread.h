@@ -53,6 +53,7 @@
 //
 // The run log has fixed-width rows; see lbs_run_log.h.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,6 +96,9 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   ~TLittleBootstrapMLThread() override;
 
   std::string AnalysisDescription() const override { return "LBS tree construction"; }
+  // Raising the flag is ignored once a stop has been taken for a partial
+  // result (see FStopTaken).
+  void SetCanceled(bool Value) override;
 
   void SetDoDoubleCheck(bool Value) { FDoDoubleCheck = Value; }
   bool DoDoubleCheck() const { return FDoDoubleCheck; }
@@ -111,6 +115,10 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // The messages of a run that ended without a result or with a notice.
   const TStringList& Messages() const { return FMessages; }
   bool PartialResultComputed() const { return FPartialResultComputed; }
+  // The run holds a result to show: a finished one (also when Stop came
+  // after its last step, even after the thread ended) or a stopped run's
+  // partial result.
+  bool MadeAResult() const { return IsSuccess && (FResultMade.load() || FPartialResultComputed); }
   double PercentOfSites() const { return FPercentOfSites; }
   int32_t NumSubsamples() const { return FNumSubsamples; }
   int32_t NumRepsPerSample() const { return FNumRepsPerSample; }
@@ -304,6 +312,10 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   bool FIsFinalResult = false;
   bool FComputingTempResult = false;
   bool FPartialResultComputed = false;
+  std::atomic<bool> FResultMade{false};
+  // HandleStop makes a partial result of the stop: a cancel that comes later
+  // (the progress window raises it after ending the thread) is ignored.
+  std::atomic<bool> FStopTaken{false};
   bool FAnalyzerReady = false;
   bool FIsInferTree = true;
   int32_t FUserTreeIteration = 1;

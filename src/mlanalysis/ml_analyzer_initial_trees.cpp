@@ -26,7 +26,9 @@ namespace {
 
 constexpr int32_t NoOfInitMPSearches = 10;
 
-// Status reports of the start-tree steps: their answers are not acted on.
+// Status reports of the start-tree steps: their answers are not acted on
+// (the steps poll the analyzer's own flag, which the progress window's Stop
+// raises, instead).
 void ReportStatus(const TCheckCancelFunc& Func, int32_t Progress, const std::string& Status) {
   if (Func) Func(Progress, Status);
 }
@@ -67,6 +69,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
   // weighted rows.
   TMPTree Engine(WeightedParsimonyRows(), StateWidth);
   NoOfInfoSites = Engine.NoOfInfoSites();
+  if (IsCancelled.load()) throw EAbort();
   const int32_t* SiteWeights = Model->BootTable() ? Model->BootTable()->data() : nullptr;
 
   std::unique_ptr<TTreeData> MPCandidate;
@@ -91,6 +94,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
         throw EZovaError(Coordinator.ErrorMessage);
       }
     }
+    if (IsCancelled.load()) throw EAbort();
     MPCandidate = std::make_unique<TTreeData>(n, true, true, false);
     if (ChooseParsimonyTopology(Engine, Topologies, *MPCandidate) < 0)
       throw EZovaError("No parsimony tree was found to start the analysis from");
@@ -117,8 +121,10 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
     // analysis's seed: the same seed repeats the tree (the thread's general
     // generator made bootstrap supports differ from run to run).
     TGeneralRandom Ties = ReplicateRandom(static_cast<uint64_t>(RandomSeed), 0);
+    if (IsCancelled.load()) throw EAbort();
     MakeDistanceStartTree(Option == 4 ? 0 : Option, *DistanceTree, D, Model->BootTable() != nullptr, &Ties);
   }
+  if (IsCancelled.load()) throw EAbort();
   InitBLenMethod = 2;
   ReportStatus(SubTaskCheckCancel, 0, "Optimizing...");
   if (Option != 4) {
@@ -131,6 +137,9 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
   // as it is) and the higher log likelihood wins.
   ReportStatus(CheckCancel, 10, "Comparing NJ and MP for initial tree");
   TMLTree Comparison(*Seqs, *MPCandidate, *ModelCopy, NeedsRootByOutgroup);
+  // Stopped by the analyzer's flag like its own tree: the two fits take
+  // seconds on large data.
+  Comparison.LinkCancelFlag(&IsCancelled);
   Comparison.NoOfThreads = GetNoOfThreadsToUse();
   Comparison.MaxIter = 5;
   const long double MPLnL = OptimizedLogLikelihood(Comparison, *MPCandidate);

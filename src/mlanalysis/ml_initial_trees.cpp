@@ -171,6 +171,9 @@ void TInitMPTreeSearchThread::Execute() {
       throw EZovaError("Developer error: " + std::to_string(FNoOfThreads) +
                        " parsimony searches need as many addition orders");
     for (int32_t i = 1; i < FNoOfThreads; ++i) {
+      // Each search packs the alignment first, a noticeable wait on a large
+      // one: a stop meanwhile starts no more of them.
+      if (StopRequested && StopRequested()) throw EAbort();
       FOwnedChildren.push_back(std::make_unique<TInitMPTreeSearchChildThread>(this, i, FSeqs, FStateWidth));
       FChildren[static_cast<size_t>(i)] = FOwnedChildren.back().get();
     }

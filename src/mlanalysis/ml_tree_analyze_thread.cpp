@@ -1,5 +1,6 @@
 #include "mlanalysis/ml_tree_analyze_thread.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -39,8 +40,22 @@ TMLTreeAnalyzeThread::~TMLTreeAnalyzeThread() = default;
 
 bool TMLTreeAnalyzeThread::CheckCancel(int32_t Progress, const std::string& Status) {
   SetStatus(Status);
-  OnProgress(Progress);  // keeps the percentage; swallows errors of the progress window
+  OnProgress(GaugePercent(Progress));  // keeps the percentage; swallows errors of the progress window
   return Terminated();
+}
+
+void TMLTreeAnalyzeThread::SetProgressRange(int32_t From, int32_t To) {
+  FRangeFrom = std::clamp(From, 0, 100);
+  FRangeTo = std::clamp(To, FRangeFrom, 100);
+  FGaugeShown = FRangeFrom;
+}
+
+int32_t TMLTreeAnalyzeThread::GaugePercent(int32_t Percent) {
+  const int32_t Mapped = FRangeFrom + (FRangeTo - FRangeFrom) * std::clamp(Percent, 0, 100) / 100;
+  // The fit starts its scale again at its steps (and may stretch it): the
+  // gauge waits instead of going back.
+  FGaugeShown = std::max(FGaugeShown, Mapped);
+  return FGaugeShown;
 }
 
 void TMLTreeAnalyzeThread::ReleaseAnalyzer() {
@@ -51,7 +66,7 @@ void TMLTreeAnalyzeThread::ReleaseAnalyzer() {
 }
 
 bool TMLTreeAnalyzeThread::Initialize() {
-  OnProgress(1);
+  OnProgress(GaugePercent(1));
   IRuntimeProgress* progress = ProgressDlg();
   if (!progress || !progress->GetAnalysisInfo()) return false;
   TAnalysisInfo& info = *progress->GetAnalysisInfo();
@@ -145,7 +160,7 @@ bool TMLTreeAnalyzeThread::Initialize() {
     trees.SetIsRooted(true);
   }
   if (info.InitialUsrOperation == dtdoMLComputeUserTreeBLens) analyzer->SetIsDoingTreeSearch(false);
-  OnProgress(2);
+  OnProgress(GaugePercent(2));
   return true;
 }
 

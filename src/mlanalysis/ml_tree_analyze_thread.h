@@ -42,6 +42,11 @@ class TMLTreeAnalyzeThread : public TMLTreeThread {
   // to terminate. A failing progress window never stops the analysis.
   bool CheckCancel(int32_t Progress, const std::string& Status);
 
+  // The part of the top gauge this analysis fills, when it is one step of
+  // a longer run (each tree of an evolutionary-probability run): its own
+  // percent is mapped into From..To. The gauge never goes back.
+  void SetProgressRange(int32_t From, int32_t To);
+
   bool DoOptimizeBLens = false;
   bool DoOptimizeParams = false;
   int32_t BootTableNoOfSites = -1;
@@ -56,6 +61,11 @@ class TMLTreeAnalyzeThread : public TMLTreeThread {
   void ReleaseAnalyzer() override;
   // Set once the callbacks are in the analyzer.
   bool FCallbacksInstalled = false;
+
+ private:
+  // Percent of this analysis as the gauge shows it (see SetProgressRange).
+  int32_t GaugePercent(int32_t Percent);
+  int32_t FRangeFrom = 0, FRangeTo = 100, FGaugeShown = 0;
 };
 
 }  // namespace zova

@@ -195,6 +195,8 @@ class TMPTree {
   void DownPass(TMPTreeNode* Node);
   void UpPass(TMPTreeNode* Node);
   // Search steps (mp_tree_search.cpp).
+  // The tree's length; -1 when CheckCancelFunc stopped the addition (a
+  // large alignment takes most of a second per tree).
   int32_t AddTaxaStepwise(int32_t Start, int32_t Stride);
   std::vector<int32_t> AdditionOrder(int32_t Start, int32_t Stride);
   void StoreStartTree(std::unique_ptr<TTreeData> Tree, TTreeList& Temp);
@@ -215,6 +217,10 @@ class TMPTree {
   int32_t FNoOfInitTrees = 1;
   int32_t FMaxNoOfTrees = 1;
   bool FKeepMaxNoOfTrees = false;
+  // CheckCancelFunc answered true while the starting trees were built; the
+  // percent they report meanwhile.
+  bool FInitStopped = false;
+  int32_t FInitPercent = 0;
   std::vector<bool> FInfoSites;
   std::vector<int32_t> FInfoSiteList;
   std::vector<int32_t> FFreqTable;

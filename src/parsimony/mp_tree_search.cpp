@@ -85,6 +85,10 @@ int32_t TMPTree::AddTaxaStepwise(int32_t Start, int32_t Stride) {
   First->Des2->Anc = First;
   for (auto& N : FNodes) N.SubtreeLen = 0;
   for (int32_t m = 3; m < n; ++m) {
+    if (CheckCancelFunc && CheckCancelFunc(FInitPercent, ProgressMessage)) {
+      FInitStopped = true;
+      return -1;
+    }
     const int32_t L = CountTreeLength();
     TMPTreeNode* NewNode = Node(n + m - 2);
     TMPTreeNode* Taxon = Node(Order[static_cast<size_t>(m)]);
@@ -123,16 +127,21 @@ void TMPTree::MakeInitialTree() {
   if (MaxTrees < FNoOfInitTrees) FNoOfInitTrees = static_cast<int32_t>(MaxTrees);
   if (FNoOfInitTrees < 1) FNoOfInitTrees = 1;
   FInitTreeList->DeleteAll();
+  FInitStopped = false;
   TTreeList Temp;
   int32_t Built = 0;
   for (int32_t Stride = 1; Built < FNoOfInitTrees; ++Stride)
     for (int32_t Start = 0; Start < Stride && Built < FNoOfInitTrees; ++Start) {
       auto Tree = std::make_unique<TTreeData>(n, false, false, false);
-      AddTaxaStepwise(Start, Stride);
+      FInitPercent = static_cast<int32_t>(std::lround(10.0 * Built / FNoOfInitTrees));
+      if (AddTaxaStepwise(Start, Stride) < 0) return;
       StoreStartTree(std::move(Tree), Temp);
       ++Built;
-      if (CheckCancelFunc)
-        CheckCancelFunc(static_cast<int32_t>(std::lround(10.0 * Built / FNoOfInitTrees)), ProgressMessage);
+      if (CheckCancelFunc &&
+          CheckCancelFunc(static_cast<int32_t>(std::lround(10.0 * Built / FNoOfInitTrees)), ProgressMessage)) {
+        FInitStopped = true;
+        return;
+      }
     }
   TPartitionList Distinct(n, 10 * FNoOfInitTrees, false, false);
   for (int32_t i = 0; i < Temp.NoOfTrees() && FInitTreeList->NoOfTrees() < FNoOfInitTrees; ++i) {
@@ -186,6 +195,7 @@ class TMPTreeSearcher {
     T.FKeptTrees->Reset();
     T.FKeptTrees->SetMaxNoOfTrees(T.FMaxNoOfTrees);
     T.MakeInitialTree();
+    FCancel = T.FInitStopped;
     for (int32_t i = 0; i < T.FInitTreeList->NoOfTrees() && !FCancel; ++i) {
       FSettled = FMaxSettled = 0;
       for (auto& N : T.FNodes) N.Settled = false;

@@ -10,6 +10,7 @@
 #include "analysis/process_pack.h"
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/result_kinds.h"
+#include "analysis/stop_notices.h"
 #include "analysis/tree_pack.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
@@ -270,6 +271,10 @@ bool TTreeDisplaySetup::CheckAbortBootstrapAnalysis(TAnalysisInfo& Info) {
     // The little-bootstraps summary tells whether the run ended early; a
     // finished run needs no notice.
     return false;
+  } else if (Info.BootRepsAskedBeforeStop != 0) {
+    // The user stopped the run: the replicates not done did not fail.
+    msg = StoppedBootstrapTreeNotice(Info.ValidReps, Info.BootRepsAskedBeforeStop);
+    abort = Info.ValidReps < 2;
   } else if (Info.ValidReps == 0) {
     msg = "The calculation has been aborted because all bootstrap replicates failed.";
     abort = true;
@@ -290,6 +295,9 @@ bool TTreeDisplaySetup::CheckAbortBootstrapAnalysis(TAnalysisInfo& Info) {
     Info.NoOfReps = Info.ValidReps;
   else if (Info.GetMyBootReps() > 0)
     Info.SetMyBootReps(Info.ValidReps);
+  // A parsimony run keeps its random additions in NoOfReps: the count its
+  // caption gives of a stopped test is the bootstrap's own.
+  if (Info.BootRepsAskedBeforeStop != 0 && Info.GetMyBootReps() > Info.ValidReps) Info.SetMyBootReps(Info.ValidReps);
   // The caption counts the replicates from the tree pack: after a Stop it
   // names those the supports are based on, not those that were asked for.
   if (Info.MyTreePack && Info.MyTreePack->BootReps > 0) Info.MyTreePack->BootReps = Info.ValidReps;

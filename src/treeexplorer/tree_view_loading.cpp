@@ -40,6 +40,11 @@ std::string TreeExplorerWindowTitle(const std::string& ActiveDataFile) {
   return TreeExplorerTitle() + ": (" + ExtractFileName(ActiveDataFile) + ")";
 }
 
+std::string TTreeViewModel::OwnDataFileName() const {
+  if (FAnalysisInfo && !FAnalysisInfo->DataFilename.empty()) return FAnalysisInfo->DataFilename;
+  return FDataFileName;
+}
+
 // ---- taxon records and groups ----
 
 void TTreeViewModel::SetOtuInfos(const std::vector<const TOtuInfo*>& Infos) {

@@ -328,6 +328,12 @@ class TTreeViewModel {
   const std::vector<std::unique_ptr<TOtuInfo>>& OtuInfos() const { return FOtuInfos; }
   // The file of the data the shown result came from (empty without one).
   const std::string& SourceDataFileName() const { return FDataFileName; }
+  // A window made from another's trees (a subtree) names the file that
+  // window's trees came from, whatever data the main window holds by then.
+  void SetSourceDataFileName(const std::string& FileName) { FDataFileName = FileName; }
+  // The data file this window's trees came from: the result's, else the one
+  // named above; empty when none is known.
+  std::string OwnDataFileName() const;
   // Connects the analyzer's and the parsimony computer's callbacks to the boxes.
   void SetMLAnalyzer();
 

@@ -728,7 +728,13 @@ std::string TTreeViewModel::DivizezoExportName() const {
   std::string base = FAnalysisInfo ? FAnalysisInfo->UserTreeFile : std::string();
   if (Trim(base).empty()) base = SessionFileName;
   // A shipped example is read in place: its results go to the user's folder.
-  return OutsideProgramFolders(WithoutExtension(base) + "-divizezo");
+  const std::string proposed = OutsideProgramFolders(WithoutExtension(base) + "-divizezo");
+  const std::string folder = ExtractFilePath(proposed);
+  if (folder.empty() || DirExists(folder)) return proposed;
+  // The tree was handed over from another window in a scratch folder that
+  // went with the wizard (or its folder was removed since): the name stays,
+  // in the user's folder, as while that scratch folder lasted.
+  return GetHomeDirectory() + ExtractFileName(proposed);
 }
 
 namespace {

@@ -284,10 +284,11 @@ void TWorkflowElement::StartAnalysis(TProcessPack& Pack) {
 void TWorkflowElement::StopAnalysis() {
   // Still waited for: the token lives while the run's descriptor holds the callback.
   if (!FRunPack || FRunToken.expired()) return;
-  // Copied: a stopped run may unlink its descriptor while it is told.
-  const std::vector<TAnalysisInfo*> Runs = FRunPack->LinkedInfos();
-  for (TAnalysisInfo* Info : Runs)
-    if (IRuntimeProgress* Progress = Info ? Info->GetARP() : nullptr) Progress->StopUnasked();
+  // Told under the pack's links lock: a run released on its worker meanwhile
+  // waits, instead of going while it is told.
+  FRunPack->ForEachLinkedInfo([](TAnalysisInfo& Info) {
+    if (IRuntimeProgress* Progress = Info.GetARP()) Progress->StopUnasked();
+  });
 }
 
 void TWorkflowElement::SignalDone() {

@@ -74,6 +74,7 @@ std::unique_ptr<TAnalysisInfo> FullDescriptor() {
   a->LittleBootstrapsSummary->MLAnalyzerVersion = 4;
   a->NumberOfThreads = 8;
   a->NoOfGammaCat = 5;
+  a->BootRepsAskedBeforeStop = 500;
   a->ModelInfo = std::make_unique<TModelInfo>();
   a->ModelInfo->ModelName = "HKY+G";
   a->ModelInfo->Gamma = 0.75;
@@ -114,6 +115,8 @@ TEST(AnalysisInfoSessionTest, CurrentRecordRoundTrips) {
   EXPECT_EQ(b.MySiteFreqs, a->MySiteFreqs);
   EXPECT_EQ(b.GetMyBootReps(), 100);
   EXPECT_EQ(b.ValidReps, 98);
+  // A stopped test keeps the count asked for, in the record's first reserved slot.
+  EXPECT_EQ(b.BootRepsAskedBeforeStop, 500);
   EXPECT_EQ(b.NumGeneDups(), 2);
   EXPECT_EQ(b.GeneDupsRootIndex(), 4);
   EXPECT_EQ(b.GetOutgroupMembers(), (TBoolArray{1, 0, 0}));
@@ -210,6 +213,7 @@ TEST(AnalysisInfoSessionTest, OlderSessionLayout) {
   EXPECT_EQ(a.NumSubSamples, 3);
   EXPECT_FALSE(a.IsSubsampling);
   EXPECT_EQ(a.NumberOfThreads, 1);
+  EXPECT_EQ(a.BootRepsAskedBeforeStop, 0);
   EXPECT_EQ(a.SessionVersion, 1203);
 }
 

@@ -124,6 +124,35 @@ TEST(AnalysisInfoTest, EveryDescriptorOfARequestLearnsThatItWent) {
   EXPECT_EQ(run.GetMyProcessPack(), nullptr);
 }
 
+// A run's descriptor may be released on its worker while the request it is
+// linked to goes away on the main thread (a stopped run whose command has
+// returned): both sides end without touching what the other freed, and a
+// descriptor told of the request's runs may be released by what it is told.
+// Run under ThreadSanitizer (scripts/sanitize.sh thread) for the races.
+TEST(AnalysisInfoTest, ARunReleasedOnItsWorkerWhileItsRequestGoesIsSafe) {
+  for (int Round = 0; Round < 200; ++Round) {
+    auto pack = MakePack({ppInfer, ppNJ});
+    auto run = std::make_unique<TAnalysisInfo>(dtdoNJTree, pack.get());
+    auto other = std::make_unique<TAnalysisInfo>(dtdoNJTree, pack.get());
+    std::thread worker([&run] { run.reset(); });
+    pack.reset();
+    worker.join();
+    EXPECT_EQ(other->GetMyProcessPack(), nullptr);
+  }
+  auto pack = MakePack({ppInfer, ppNJ});
+  auto first = std::make_unique<TAnalysisInfo>(dtdoNJTree, pack.get());
+  auto second = std::make_unique<TAnalysisInfo>(dtdoNJTree, pack.get());
+  int Told = 0;
+  pack->ForEachLinkedInfo([&](TAnalysisInfo& Info) {
+    ++Told;
+    // Telling the first run ends both (as a stop may end a run at once).
+    if (&Info == first.get()) second.reset();
+  });
+  EXPECT_EQ(Told, 1);
+  first.reset();
+  EXPECT_FALSE(pack->HasLinkedInfos());
+}
+
 struct TElement : IWorkflowElement {
   TWorkflowElementFinishedCallBack ElementFinishedCallback() const override {
     return [this](void*) { ++Calls; };
@@ -259,8 +288,15 @@ TEST(AnalysisInfoTest, PerTaxonServiceData) {
 }
 
 TEST(AnalysisInfoTest, AssignCopiesTheRunAndOwnsItsCopies) {
-  int hookCalls = 0;
-  AddAnalysisInfoCopyHook([&hookCalls](const TAnalysisInfo&, TAnalysisInfo&) { ++hookCalls; });
+  // Hooks stay for the process: registered once, so that a repeated run
+  // neither counts twice nor calls a hook holding a finished run's counter.
+  static int hookCalls = 0;
+  static const bool hooked = [] {
+    AddAnalysisInfoCopyHook([](const TAnalysisInfo&, TAnalysisInfo&) { ++hookCalls; });
+    return true;
+  }();
+  ASSERT_TRUE(hooked);
+  const int callsBefore = hookCalls;
   TAnalysisInfo src;
   TOtuInfo t1, t2;
   t1.SetName("t1");
@@ -297,7 +333,7 @@ TEST(AnalysisInfoTest, AssignCopiesTheRunAndOwnsItsCopies) {
   EXPECT_NE(copy.MySeqStrings, &seqs);
   EXPECT_EQ(copy.MySeqStrings->ToVector(), seqs.ToVector());
   EXPECT_EQ(copy.GetARP(), nullptr);
-  EXPECT_EQ(hookCalls, 1);
+  EXPECT_EQ(hookCalls - callsBefore, 1);
 
   auto cals = std::make_unique<TCalibrations>();
   cals->Add(std::make_unique<TCalibrationTime>());

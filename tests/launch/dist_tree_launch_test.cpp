@@ -100,6 +100,8 @@ TEST_F(DistTreeLaunch, AStoppedBootstrapShowsTheReplicatesItFinished) {
   EXPECT_GT(Info.ValidReps, 0);
   EXPECT_LT(Info.ValidReps, Info.NoOfReps);
   EXPECT_GE(Info.NoOfReps, 1000);
+  // Stopped by the user, not failed: the window and its caption say so.
+  EXPECT_EQ(Info.BootRepsAskedBeforeStop, 10000);
   // Supports count only the replicates that finished.
   const TTreeData& Tree = *Info.MyOriTreeList->Items(0);
   for (int32_t i = Tree.NoOfOTUs(); i <= 2 * Tree.NoOfOTUs() - 3; ++i) EXPECT_LE(Tree.GetStats(i), Total + 1e-9);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "analysis/on_screen_tree.h"
+#include "analysis/stop_notices.h"
 #include "analysis/tree_pack.h"
 #include "common/stat_functions.h"
 #include "launch/ep_launcher.h"
@@ -289,8 +290,36 @@ TEST_F(MLLaunch, AStoppedSearchIsAStopAndUncounted) {
   for (const std::string& m : Messages()) EXPECT_EQ(m.find("Error ("), std::string::npos) << m;
   if (Recorder.Trees.empty()) {
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].rfind("ML calculation cancelled : ", 0), 0u) << Messages()[0];
+    // Told as the user's stop, not as the step the thread was in.
+    EXPECT_EQ(Messages()[0], StoppedLikelihoodRunNotice);
   }
+  EXPECT_TRUE(Uncounted());
+}
+
+// A Stop pressed (and confirmed) while the search runs: the user is told the
+// analysis was stopped, never the step the thread was in nor an error, and
+// no tree is shown.
+TEST_F(MLLaunch, AStopInTheSearchIsToldAsTheUsersStop) {
+  LoadWoodmouse();
+  Dialogs.PushReply(mrYes);  // the progress window's "Do you want to abort the process?"
+  Dialog->SetScript([](TAnalysisPrefs& P) {
+    return test::ApplyChoices(P, {{"Rates among Sites", "Gamma Distributed (G)"}, {"Number of Threads", "1"}});
+  });
+  Perform({ppInfer, ppML});
+  bool Pressed = false;
+  WaitUntil(
+      [&] {
+        if (!Pressed && !Views.empty() && !Views.back()->Percents.empty()) {
+          Pressed = true;
+          Views.back()->Owner->Stop();
+        }
+        return Dialogs.Shown().size() >= 2 || !Recorder.Trees.empty();
+      },
+      60000);
+  ASSERT_TRUE(Pressed);
+  EXPECT_TRUE(Recorder.Trees.empty());
+  ASSERT_EQ(Dialogs.Shown().size(), 2u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Dialogs.Shown()[1].Msg, StoppedLikelihoodRunNotice);
   EXPECT_TRUE(Uncounted());
 }
 
@@ -596,6 +625,8 @@ TEST_F(MLLaunch, AStoppedBootstrapSaysSoAndOffersThePartialSupports) {
       EXPECT_LT(Info.ValidReps, 500);
       // The supports and the count the window gives stand for the same replicates.
       EXPECT_EQ(Info.GetMyBootReps(), Info.ValidReps);
+      // The caption says the test was stopped short of the 500 asked for.
+      EXPECT_EQ(Info.BootRepsAskedBeforeStop, 500);
       EXPECT_NE(Asked.Msg.find("from these " + std::to_string(Info.ValidReps) + " replicates?"), std::string::npos)
           << Asked.Msg;
       const TTreeData& T = *Info.MyOriTreeList->Items(0);
@@ -604,35 +635,6 @@ TEST_F(MLLaunch, AStoppedBootstrapSaysSoAndOffersThePartialSupports) {
       EXPECT_TRUE(Recorder.Trees.empty());
     }
     EXPECT_TRUE(Uncounted());
-  }
-}
-
-TEST(StoppedBootstrapNotice, AStopIsToldAsAStopWithTheFinishedCount) {
-  struct TCase {
-    int32_t Completed, Requested;
-    bool CanShow;
-    std::string Text;
-  };
-  const TCase Cases[] = {
-      {24, 100, true,
-       "The bootstrap analysis was stopped after 24 of 100 replicates. Do you want to view the tree with bootstrap "
-       "supports from these 24 replicates?"},
-      {2, 0, true,
-       "The bootstrap analysis was stopped after 2 replicates. Do you want to view the tree with bootstrap supports "
-       "from these 2 replicates?"},
-      {1, 100, false,
-       "The bootstrap analysis was stopped after 1 of 100 replicates; at least 2 replicates are needed for bootstrap "
-       "supports."},
-      {1, 0, false,
-       "The bootstrap analysis was stopped after 1 replicate; at least 2 replicates are needed for bootstrap "
-       "supports."},
-      {0, 100, false, "The bootstrap analysis was stopped before any replicate was completed."},
-  };
-  for (const TCase& c : Cases) {
-    const TStoppedBootstrapNotice N = StoppedBootstrapNotice(c.Completed, c.Requested);
-    EXPECT_EQ(N.CanShow, c.CanShow) << c.Completed;
-    EXPECT_EQ(N.Text, c.Text);
-    EXPECT_EQ(N.Caption, c.CanShow ? "Display Partial Result?" : "");
   }
 }
 
@@ -683,6 +685,15 @@ TEST_F(MLLaunch, EvolutionaryProbabilitiesOnATimedTreeEqualTheWeightedPhangornVa
   EXPECT_LT(worst, 1e-4);
   EXPECT_TRUE(Uncounted());
   EXPECT_TRUE(AllProgressWindowsGone());
+  // The top gauge: filled once by the data preparation, then by the run, one
+  // pruned tree after another, never going back (each tree's fit used to
+  // start it again).
+  ASSERT_FALSE(Views.empty());
+  const auto& Shown = Views.back()->Percents;
+  int32_t Drops = 0;
+  for (size_t i = 1; i < Shown.size(); ++i) Drops += Shown[i].first < Shown[i - 1].first;
+  EXPECT_LE(Drops, 1) << ::testing::PrintToString(Shown);
+  EXPECT_GE(Shown.size(), 10u);
 }
 
 // A scripted Taxa/Groups dialog: each edit answers with the next reply and

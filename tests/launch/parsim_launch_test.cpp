@@ -99,8 +99,10 @@ TEST_F(ParsimLaunch, AStoppedBootstrapKeepsTheFinishedReplicatesWhenAsked) {
   // Every worker ends at the Stop, not only the one that polls the progress.
   EXPECT_GE(Info.ValidReps, AtStop);
   EXPECT_LT(Info.ValidReps, 10000);
-  // The run records the replicates it kept.
+  // The run records the replicates it kept, and that the user stopped it
+  // short of those asked for (the window and its caption say so).
   EXPECT_EQ(Info.MyTreePack->BootReps, Info.ValidReps);
+  EXPECT_EQ(Info.BootRepsAskedBeforeStop, 10000);
 }
 
 TEST_F(ParsimLaunch, DataWithoutInformativeSitesOrWithTooFewTaxaAreRefused) {

@@ -182,13 +182,17 @@ TEST_F(SubsamplingStop, StopAtRandomMomentsWithTheQuestionAnsweredLateYesOrNo) {
       // At least 5 whole subsamples of 10.
       EXPECT_GE(Info.GetMyBootReps(), 50);
       EXPECT_TRUE(Info.LittleBootstrapsSummary && Info.LittleBootstrapsSummary->IsPartialResult);
+      // Told as a stop, with what the result uses.
+      const std::vector<std::string> Said = AnswerMessages();
+      ASSERT_EQ(Said.size(), 1u) << ::testing::PrintToString(Said);
+      EXPECT_EQ(Said[0].rfind("The little bootstraps analysis was stopped; its result uses ", 0), 0u) << Said[0];
       ++Partial;
     } else {
       const std::vector<std::string> Said = AnswerMessages();
       ASSERT_FALSE(Said.empty());
-      EXPECT_TRUE(Said.back().rfind("The analysis was cancelled with only ", 0) == 0 ||
-                  Said.back() == "ML calculation cancelled")
-          << Said.back();
+      // A stop, never a failure nor a bare "cancelled": with the whole
+      // subsamples that were complete, or before any replicate.
+      EXPECT_EQ(Said.back().rfind("The little bootstraps analysis was stopped ", 0), 0u) << Said.back();
       ++Refused;
     }
   }

@@ -115,6 +115,24 @@ TEST(LikelihoodTreeFit, CancelStopsEveryThreadAndReportsTheStop) {
   EXPECT_EQ(g.T->Node[3]->blen, B0);
 }
 
+// The fit's percent, as the analyses' top gauge shows it, never goes back,
+// also when the gains call for more turns than the scale first counted
+// (one turn per parameter round here, so the scale is extrapolated at once).
+TEST(LikelihoodTreeFit, ThePercentOfAFitNeverGoesBack) {
+  TFitted f = Build("laurasiatherian", "GTR+G4", 1);
+  f.T->MaxIter = 1;
+  std::vector<int32_t> Percents;
+  ASSERT_TRUE(f.T->Optimize(
+      [&](int32_t p, const std::string&) {
+        Percents.push_back(p);
+        return false;
+      },
+      "", false));
+  ASSERT_GT(Percents.size(), 8u);
+  for (size_t i = 1; i < Percents.size(); ++i)
+    EXPECT_GE(Percents[i], Percents[i - 1]) << "report " << i << " of " << ::testing::PrintToString(Percents);
+}
+
 // A stop that comes while every thread steps the branches on its part (or,
 // on three threads, a clade of its own or its part of the nodes above the
 // clades): every thread leaves (none waits for another that has gone), the

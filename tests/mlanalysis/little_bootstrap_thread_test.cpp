@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -56,7 +57,10 @@ class TLbsProgress : public IRuntimeProgress {
   void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
     Rows[Name] = Value;
     History.emplace_back(Name, Value);
+    if (OnRow) OnRow(Name, Value);
   }
+  // Called with every row as it comes (a test stops the run at a step).
+  std::function<void(const std::string&, const std::string&)> OnRow;
   bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override { return false; }
   void Show() override {}
   void Hide() override {}
@@ -325,17 +329,31 @@ TEST(LittleBootstrapThread, PastTheInitialBatchTheGaugeIsBusyUntilTheFinalSteps)
       << ::testing::PrintToString(H);
 }
 
+// The progress window raises the thread's cancelled flag after ending it,
+// and the sub-task bar's Stop reaches the analyzer, so both may land while
+// the stopped run makes its partial result: that result is still made, and
+// the user is told what it uses.
 TEST(LittleBootstrapThread, StopWithFiveCompleteSubsamplesKeepsAPartialResult) {
   TLbsRun R(6, 10, 40.0, 3);
   auto T = R.Make();
   T->StopAfterReplicates = 53;  // five subsamples of 10 and three of the sixth
+  R.Progress.OnRow = [&](const std::string& Name, const std::string& Value) {
+    if (Name != "Step" || Value != "Finalizing subsampling analysis") return;
+    T->SetCanceled(true);
+    if (auto* A = dynamic_cast<TMLTreeAnalyzer*>(R.Info.MyMLAnalyzer.get())) A->SetCancelled(true);
+  };
   TLbsRun::Run(*T);
   EXPECT_TRUE(T->IsSuccess) << T->GetLogText() << T->RunLog().Text();
   EXPECT_FALSE(T->Canceled()) << T->GetLogText();
   EXPECT_TRUE(T->PartialResultComputed());
+  EXPECT_TRUE(T->MadeAResult());
   ASSERT_TRUE(R.Info.LittleBootstrapsSummary);
   EXPECT_TRUE(R.Info.LittleBootstrapsSummary->IsPartialResult);
   EXPECT_EQ(R.Info.NumSubSamples, 5);
+  ASSERT_EQ(T->Messages().Count(), 1);
+  EXPECT_EQ(T->Messages()[0],
+            "The little bootstraps analysis was stopped; its result uses 5 subsamples with 10 replicates each (50 of "
+            "the 53 replicates finished).");
 }
 
 // A stopped run's result is that of a run planned with the subsamples and
@@ -399,21 +417,63 @@ TEST(LittleBootstrapThread, AStoppedRunGivesTheSupportsOfTheRunPlannedWithWhatIt
   }
 }
 
+// Too few whole subsamples for a result: the message counts the subsamples
+// that were complete, since the replicates alone (85 of a plan of 10
+// subsamples of 20) can be more than the 5 x 10 a result needs.
 TEST(LittleBootstrapThread, StopWithTooFewReplicatesSaysSo) {
+  struct TCase {
+    int32_t Samples, Reps, StopAt;
+    std::string Message;
+  };
+  const TCase Cases[] = {
+      {5, 10, 23,
+       "The little bootstraps analysis was stopped with 2 of its 5 subsamples complete (10 replicates each; 23 "
+       "replicates finished in all); a result needs at least 5 subsamples of at least 10 replicates each, so none "
+       "is shown."},
+      {10, 20, 85,
+       "The little bootstraps analysis was stopped with 4 of its 10 subsamples complete (20 replicates each; 85 "
+       "replicates finished in all); a result needs at least 5 subsamples of at least 10 replicates each, so none "
+       "is shown."},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.StopAt);
+    TLbsRun R(C.Samples, C.Reps, 40.0, 3);
+    auto T = R.Make();
+    T->StopAfterReplicates = C.StopAt;
+    TLbsRun::Run(*T);
+    EXPECT_FALSE(T->IsSuccess);
+    EXPECT_TRUE(T->Canceled());
+    EXPECT_FALSE(T->MadeAResult());
+    ASSERT_EQ(T->Messages().Count(), 1);
+    EXPECT_EQ(T->Messages()[0], C.Message);
+    // The analyzer is back on the whole alignment.
+    auto* A = dynamic_cast<TMLTreeAnalyzer*>(R.Info.MyMLAnalyzer.get());
+    ASSERT_NE(A, nullptr);
+    EXPECT_EQ((*A->Seqs)[0].size(), R.Data.Seqs[0].size());
+  }
+}
+
+// A Stop that reaches the run after its last replicate, while it finalizes
+// its result, or once the thread has ended: the whole result stands, neither
+// cancelled nor cut to a partial one.
+TEST(LittleBootstrapThread, AStopAfterTheLastReplicateKeepsTheWholeResult) {
   TLbsRun R(5, 10, 40.0, 3);
   auto T = R.Make();
-  T->StopAfterReplicates = 23;
+  R.Progress.OnRow = [&](const std::string& Name, const std::string& Value) {
+    if (Name == "Step" && Value == "Finalizing subsampling analysis") T->Terminate();
+  };
   TLbsRun::Run(*T);
-  EXPECT_FALSE(T->IsSuccess);
-  EXPECT_TRUE(T->Canceled());
-  ASSERT_EQ(T->Messages().Count(), 1);
-  EXPECT_EQ(T->Messages()[0],
-            "The analysis was cancelled with only 23 replicates completed but the analysis requires a minimum of 5 "
-            "samples with 10 replicates so no results will be produced");
-  // The analyzer is back on the whole alignment.
-  auto* A = dynamic_cast<TMLTreeAnalyzer*>(R.Info.MyMLAnalyzer.get());
-  ASSERT_NE(A, nullptr);
-  EXPECT_EQ((*A->Seqs)[0].size(), R.Data.Seqs[0].size());
+  ASSERT_TRUE(T->Terminated());
+  EXPECT_TRUE(T->IsSuccess) << T->GetLogText();
+  EXPECT_FALSE(T->Canceled());
+  EXPECT_TRUE(T->MadeAResult());
+  EXPECT_EQ(T->Messages().Count(), 0) << T->Messages().Text();
+  ASSERT_TRUE(R.Info.LittleBootstrapsSummary);
+  EXPECT_FALSE(R.Info.LittleBootstrapsSummary->IsPartialResult);
+  EXPECT_EQ(R.Info.GetMyBootReps(), 50);
+  // The progress window's Stop, answered after the thread ended.
+  T->SetCanceled(true);
+  EXPECT_TRUE(T->MadeAResult());
 }
 
 TEST(LittleBootstrapThread, DoubleCheckStopsAtTheWholeAlignment) {

@@ -369,6 +369,28 @@ TEST(MakeInitialTree, DefaultOptionKeepsTheCandidateWithTheHigherLikelihood) {
   }
 }
 
+// The progress window's Stop raises the analyzer's flag while a step of the
+// start tree runs: that step ends with an abort and no later step starts,
+// the fits of the NJ and parsimony candidates included (seconds of work on a
+// large alignment, which used to run to their end).
+TEST(MakeInitialTree, AStopEndsTheStepItReaches) {
+  const TStringList Seqs = Slice("woodmouse.fasta", 15, 965);
+  for (const char* Step : {"0 Preparing initial tree", "0 Making initial MP trees", "10 Making initial NJ tree",
+                           "10 Comparing NJ and MP for initial tree", "15 Comparing NJ and MP for initial tree"}) {
+    SCOPED_TRACE(Step);
+    auto A = MakeAnalyzer(Seqs);
+    std::vector<std::string> Reports;
+    A->CheckCancel = [&](int32_t Progress, const std::string& Status) {
+      Reports.push_back(std::to_string(Progress) + " " + Status);
+      if (Reports.back() == Step) A->CancelSearch();
+      return false;
+    };
+    EXPECT_THROW(A->MakeInitialTree(4), EAbort);
+    ASSERT_FALSE(Reports.empty());
+    EXPECT_EQ(Reports.back(), Step);
+  }
+}
+
 // ---- The fixed NJ tree of model selection ----
 
 TEST(MakeNJTreeForModelTest, UsesUnweightedPDistancesOfAThrowAwayModel) {

@@ -85,8 +85,9 @@ TEST(MPSearch, EachLevelTriesTheRegraftPairsOfItsNeighbourhood) {
     T.SearchLevel = Level;
     T.SetNoOfInitTrees(1);
     int32_t Calls = 0;
-    T.CheckCancelFunc = [&Calls](int32_t, const std::string&) {
-      ++Calls;
+    T.CheckCancelFunc = [&Calls](int32_t Percent, const std::string&) {
+      // The stepwise addition asks at 0 % for each taxon it adds.
+      if (Percent > 0) ++Calls;
       return false;
     };
     ASSERT_TRUE(T.SearchMPTree());
@@ -177,12 +178,36 @@ TEST(MPSearch, StopDuringTheFirstStartingTreeKeepsATree) {
   const TAlignment A = ReadFasta(ParsimFixture("laurasiatherian.fasta"));
   TMPTree T(A.Seqs, 8);
   int32_t Calls = 0;
-  T.CheckCancelFunc = [&](int32_t, const std::string&) { return ++Calls > 5; };
+  // The stepwise addition of the 47 taxa asks 44 times, its end once more:
+  // the stop comes in the rearrangements of the first starting tree.
+  T.CheckCancelFunc = [&](int32_t, const std::string&) { return ++Calls > 50; };
   EXPECT_FALSE(T.SearchMPTree());
   EXPECT_GE(T.GetNoOfTrees(), 1);
   TTreeData Tree(A.Seqs.size(), false, false, false);
   T.GetTreeData(Tree, 99);  // out of range: unchanged
   EXPECT_EQ(Tree.GetNode(0).des1, TTreeData(A.Seqs.size(), false, false, false).GetNode(0).des1);
+}
+
+// A stop asked while a starting tree is built by stepwise addition (most of
+// a second per tree on a large alignment) ends the search at once: the
+// first question answered true is the last one asked, no starting tree is
+// kept, and the gauge is not sent back meanwhile.
+TEST(MPSearch, AStopDuringTheStepwiseAdditionEndsTheSearchThere) {
+  const TAlignment A = ReadFasta(ParsimFixture("laurasiatherian.fasta"));
+  for (const int32_t StopAt : {1, 20}) {
+    TMPTree T(A.Seqs, 8);
+    T.SetNoOfInitTrees(3);
+    std::vector<int32_t> Percents;
+    T.CheckCancelFunc = [&](int32_t Percent, const std::string&) {
+      Percents.push_back(Percent);
+      return static_cast<int32_t>(Percents.size()) >= StopAt;
+    };
+    EXPECT_FALSE(T.SearchMPTree()) << StopAt;
+    EXPECT_EQ(static_cast<int32_t>(Percents.size()), StopAt);
+    EXPECT_EQ(T.InitTreeList().NoOfTrees(), 0);
+    EXPECT_EQ(T.NoOfTreesSearched(), 0);
+    for (int32_t p : Percents) EXPECT_EQ(p, 0);
+  }
 }
 
 // ---- CNI searches ----

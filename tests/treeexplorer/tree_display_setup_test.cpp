@@ -77,11 +77,15 @@ TEST(TreeDisplaySetup, SiteCoverageOpensTheTreeWithItsCoverageShown) {
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
+// Failed replicates are reported as failures; a run the user stopped (its
+// descriptor names the replicates asked for) is reported as a stop, with the
+// replicates its supports use, never as failed replicates.
 TEST(TreeDisplaySetup, BootstrapOutcomesAreReportedAndAbortedRunsShowNothing) {
   const struct {
     int32_t Reps, Valid;
     bool Abort;
     const char* Message;
+    int32_t Asked = 0;  // the run was stopped by the user
   } cases[] = {
       {100, 100, false, ""},
       {100, 97, false,
@@ -91,12 +95,22 @@ TEST(TreeDisplaySetup, BootstrapOutcomesAreReportedAndAbortedRunsShowNothing) {
        "The calculation has been aborted because 99 of 100 bootstrap replicates failed (minimum 2 replicates are "
        "needed to continue)."},
       {100, 0, true, "The calculation has been aborted because all bootstrap replicates failed."},
+      {500, 179, false,
+       "The bootstrap analysis was stopped after 179 of 500 replicates; the bootstrap supports are based on these "
+       "179 replicates.",
+       500},
+      {500, 1, true,
+       "The bootstrap analysis was stopped after 1 of 500 replicates; at least 2 replicates are needed for bootstrap "
+       "supports.",
+       500},
+      {500, 0, true, "The bootstrap analysis was stopped before any replicate was completed.", 500},
   };
   for (const auto& c : cases) {
     TScopedRecordingDialogs dialogs;
     TAnalysisInfo info;
     info.NoOfReps = c.Reps;
     info.ValidReps = c.Valid;
+    info.BootRepsAskedBeforeStop = c.Asked;
     info.MyTreePack = std::make_unique<TTreePack>();
     info.MyTreePack->BootReps = c.Reps;
     TTreeDisplaySetup setup;
@@ -112,6 +126,21 @@ TEST(TreeDisplaySetup, BootstrapOutcomesAreReportedAndAbortedRunsShowNothing) {
     } else {
       EXPECT_TRUE(shown.empty());
     }
+  }
+  // A stopped parsimony bootstrap keeps its random additions in NoOfReps:
+  // its own count is lowered to the replicates its supports use.
+  {
+    TScopedRecordingDialogs dialogs;
+    TAnalysisInfo info;
+    info.NoOfReps = 10;
+    info.SetMyBootReps(500);
+    info.ValidReps = 179;
+    info.BootRepsAskedBeforeStop = 500;
+    TTreeDisplaySetup setup;
+    EXPECT_FALSE(setup.CheckAbortBootstrapAnalysis(info));
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Msg.rfind("The bootstrap analysis was stopped after 179 of 500 replicates;", 0), 0u);
+    EXPECT_EQ(info.GetMyBootReps(), 179);
   }
   TAnalysisInfo none;
   TTreeDisplaySetup setup;

@@ -36,6 +36,9 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_summary.h"
+#include "common/file_utils.h"
+#include "common/private_files.h"
+#include "common/private_folder.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "divtime/ui/calibration_dlg.h"
@@ -47,6 +50,7 @@
 #include "platform/recording_dialogs.h"
 #include "results/matrix/display_matrix.h"
 #include "results/result_recorders.h"
+#include "results/tables/output_prompt.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "scratch_dir.h"
 #include "tree_view_windows_cleanup.h"
@@ -406,6 +410,82 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
             (std::set<std::string>{"ActionExportTaxaNames", "ActionExportTreeTabular", "ActionExportCurrentTreeClock",
                                    "ActionExportDivizezoNexus", "CaptionDockInTEAction", "ActionDisplaySpeciesNames",
                                    "ActionActStateExportCurrentSite", "ActionAncStateExportAllSites"}));
+}
+
+// Display Subtree in New Window from a neighbor-joining window after another
+// file was opened or the data were closed: the new window is titled after the
+// old window's own data, keeps that title when shown again, and its Save
+// Session proposes a name from that data, not from the other file.
+TEST_F(ResultWindowsDataLifetime, ASubtreeOfAnOldWindowIsNamedAfterThatWindowsData) {
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "data closed" : "another file opened");
+    TTreeViewForm* w = ShowOver(WindowKinds()[0]);
+    ASSERT_NE(w, nullptr);
+    ChangeData(closed);
+    TTreeBox& t = *w->Tree();
+    for (int32_t node = t.NoOfOTUs() + 1; node < 2 * t.NoOfOTUs(); ++node) {
+      t.FocusOnNode(node);
+      if (t.FocusedIndex() == node && !t.IsFocusedOnRoot()) break;
+    }
+    ASSERT_FALSE(t.IsFocusedOnRoot());
+    w->Action("ActionDisplaySeparately")->trigger();
+    ExpectNoMessage("Display Subtree in New Window");
+    TTreeViewForm* sub = nullptr;
+    for (QWidget* x : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<TTreeViewForm*>(x); f && f != w && f->isVisible()) sub = f;
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->windowTitle().toStdString(), "Z12: Tree Explorer: (own.zov-subtree)");
+    sub->hide();
+    sub->show();
+    EXPECT_EQ(sub->windowTitle().toStdString(), "Z12: Tree Explorer: (own.zov-subtree)");
+    std::string proposed;
+    sub->AskSaveFile = [&](const std::string&, const std::string&, const std::string& Proposed) {
+      proposed = Proposed;
+      return std::string();
+    };
+    sub->Action("ActionSaveSession")->trigger();
+    EXPECT_EQ(proposed, "/data/own.ztsx");
+    ExpectNoMessage("Save this subtree");
+    test::ReleaseOpenTreeViewWindows();
+    FreeActiveSeqData();
+  }
+}
+
+// A time tree of a tree handed over from another window: the time-tree wizard
+// wrote that tree into a scratch folder of its own, which goes with the wizard
+// when another file is opened. Export Divizezo (Tabular) proposes the user's
+// folder, as it did while the wizard lasted, never the removed folder.
+TEST_F(ResultWindowsDataLifetime, ATimeTreeOfAHandedOverTreeProposesAFolderThatExists) {
+  std::string proposed;
+  const TOutputPromptFunc previous = SetOutputPrompt([&](std::string& FileName, bool, TExportType, const TExportTypeSet&) {
+    proposed = FileName;
+    return EXnone;
+  });
+  auto wizardFolder = std::make_unique<TPrivateFolder>(std::string(), "zova-wizard-tree-");
+  const std::string handed = wizardFolder->File("primates.nwk");
+  std::filesystem::copy_file(test::DivtimeFixturePath("ultrametric_8.nwk"), handed);
+  const TWindowKind kind{"time tree of a handed-over tree",
+                         [&](TStringList&) {
+                           auto info = test::BLensRun();
+                           info->UserTreeFile = handed;
+                           return info;
+                         },
+                         ShowVelocronBLenResults, false, false, true};
+  TTreeViewForm* w = ShowOver(kind);
+  ASSERT_NE(w, nullptr);
+  const std::string expected = GetHomeDirectory() + "primates-divizezo";
+  w->Action("ActionExportCurrentTreeClock")->trigger();
+  EXPECT_EQ(proposed, expected);
+  wizardFolder.reset();
+  ChangeData(false);
+  proposed.clear();
+  w->Action("ActionExportCurrentTreeClock")->trigger();
+  EXPECT_EQ(proposed, expected);
+  EXPECT_TRUE(DirExists(ExtractFilePath(proposed))) << proposed;
+  ExpectNoMessage("Export Divizezo (Tabular)");
+  SetOutputPrompt(previous);
+  test::ReleaseOpenTreeViewWindows();
+  FreeActiveSeqData();
 }
 
 // Answers every file dialog: a save goes to a fresh file of Folder, an open

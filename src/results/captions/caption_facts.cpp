@@ -1,6 +1,7 @@
 #include "results/captions/caption_facts.h"
 
 #include "common/string_utils.h"
+#include "results/captions/caption_text.h"
 #include "results/captions/shared_sentences.h"
 
 namespace zova::caption_facts {
@@ -43,6 +44,15 @@ TModelInfo ModelFitOf(const TAnalysisInfo& Info, const IMLAnalyzerInfo* Analyzer
     has = false;
   if (HasFit) *HasFit = has;
   return fit;
+}
+
+std::string StoppedBootstrapSentence(const TAnalysisInfo& Info, int32_t Reps) {
+  const int32_t Asked = Info.BootRepsAskedBeforeStop;
+  if (Asked == 0) return {};
+  const std::string Used = caption_text::Count(Reps) + (Reps == 1 ? " replicate" : " replicates");
+  if (Asked < 0) return " The bootstrap test was stopped by the user after " + Used + ".";
+  return " The bootstrap test was stopped by the user after " + Used + " of the " + caption_text::Count(Asked) +
+         " asked for.";
 }
 
 std::string RatesSentence(const TAnalysisInfo& Info, const IMLAnalyzerInfo* Analyzer) {

@@ -27,6 +27,10 @@ bool AnalyzesUserTree(const TAnalysisInfo& Info);
 // The analyzer's fit; else a copy of the descriptor's stored fit; else an
 // empty record (HasFit false).
 TModelInfo ModelFitOf(const TAnalysisInfo& Info, const IMLAnalyzerInfo* Analyzer, bool* HasFit = nullptr);
+// After the user stopped a bootstrap, a sentence (with a leading space)
+// saying so with the Reps replicates its supports use and those asked for
+// (none when the count was adaptive); empty for a test that was not stopped.
+std::string StoppedBootstrapSentence(const TAnalysisInfo& Info, int32_t Reps);
 // The rates-and-patterns sentence with a leading space, or empty when it is
 // "N/A" (any letter case).
 std::string RatesSentence(const TAnalysisInfo& Info, const IMLAnalyzerInfo* Analyzer);

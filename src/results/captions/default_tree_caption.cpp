@@ -32,10 +32,11 @@ std::string VelocronSnippet() {
   }
 }
 
-std::string BootstrapSupportSentence(int32_t Reps, const std::string& Position) {
+std::string BootstrapSupportSentence(const TAnalysisInfo& Info, int32_t Reps, const std::string& Position) {
   return std::string(" ") + SpaceRef +
          " The percentage of replicate trees in which the associated taxa clustered together in the bootstrap test (" +
-         Count(Reps) + " replicates) are shown " + Position + " " + Marker("BootstrapTestCitation") + ".";
+         Count(Reps) + " replicates) are shown " + Position + " " + Marker("BootstrapTestCitation") + "." +
+         StoppedBootstrapSentence(Info, Reps);
 }
 
 }  // namespace
@@ -162,7 +163,7 @@ std::string TDefaultTreeCaption::TreeSentences() const {
       s +=
           " The percentage of replicate trees in which the associated taxa clustered together in the bootstrap test (" +
           Count(reps) + " replicates) are shown " + statPos + " " + Marker("BootstrapTestCitation") + ".";
-    return s;
+    return s + StoppedBootstrapSentence(FInfo, reps);
   }
   if (tab == "Consensus tree") {
     s += fmt::format(" The consensus tree inferred from {} optimal trees", NoOfTrees());
@@ -190,7 +191,7 @@ std::string TDefaultTreeCaption::TreeSentences() const {
     if (SBL(TreeIndex()) > 0)
       s += std::string(" ") + SpaceRef + "(sum of branch length = " + Fixed(SBL(TreeIndex()), 3) + ")";
     s += std::string(SpaceRef) + "is shown.";
-    if (reps > 0) s += BootstrapSupportSentence(reps, statPos);
+    if (reps > 0) s += BootstrapSupportSentence(FInfo, reps, statPos);
     return s;
   }
   if (AnalyzesUserTree(FInfo)) {
@@ -209,7 +210,7 @@ std::string TDefaultTreeCaption::TreeSentences() const {
            Count(reps) + " replicates is shown " + statPos + " [" + BareMarker("MECitation") + ", " +
            BareMarker("DopazoCitation") + "].";
     else
-      s += BootstrapSupportSentence(reps, statPos);
+      s += BootstrapSupportSentence(FInfo, reps, statPos);
   }
   return s;
 }

@@ -117,6 +117,7 @@ std::string TMLTreeCaption::GenerateCaption() const {
       if (FTreeBox.ShowStatsRange())
         s += " Where a range is shown, it spans that percentage minus and plus its standard error.";
     }
+    if (!L) s += StoppedBootstrapSentence(FInfo, R);
   }
   if (L) {
     // The subsampling sentence starts without a blank, after a full stop.

@@ -86,6 +86,7 @@ std::string TMpTreeCaption::GenerateCaption() const {
                "test ({} replicates) are shown {} ",
                B, statPos) +
            Marker("BootstrapTestCitation") + ".";
+    s += StoppedBootstrapSentence(FInfo, B);
   } else if (tab == "Consensus tree" || box.TreeIndex() == 0) {
     s += " The consensus tree inferred from " + Count(box.NoOfTrees()) + " most parsimonious trees";
     if (length > 0) s += " (length = " + Grouped(length, 0) + ")";
@@ -102,7 +103,7 @@ std::string TMpTreeCaption::GenerateCaption() const {
     s += IndexSentence();
     if (!statPos.empty())
       s += " The percentage of replicate trees in which the associated taxa clustered together are shown " + statPos +
-           ".";
+           "." + StoppedBootstrapSentence(FInfo, B);
   } else {
     s += " Tree #" + std::to_string(box.TreeIndex()) + " out of " + Count(box.NoOfTrees()) +
          " most parsimonious trees (length = " + Grouped(length, 0) + ") is shown.";

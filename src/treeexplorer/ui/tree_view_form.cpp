@@ -639,16 +639,19 @@ void TTreeViewForm::showEvent(QShowEvent* Event) {
   OriTree->HideOverlappingTaxa = BootTree->HideOverlappingTaxa = VelocronTree->HideOverlappingTaxa =
       Action("ActionHideOverlappingTaxa")->isChecked();
   // A window restored from the task bar keeps its title and the size the
-  // user gave it; shown anew, it names the data its trees were computed from
-  // (a gene tree read from a file has nothing to do with the active data;
-  // a result keeps the name of the data it came from after that data is
-  // closed), else the active data, and fits its tree.
+  // user gave it; shown anew, it keeps a title it was given (a subtree's, a
+  // tree file's) or names the data its trees were computed from (a gene
+  // tree read from a file has nothing to do with the active data; a result
+  // keeps the name of the data it came from after that data is closed),
+  // else the active data, and fits its tree.
   if (Event->spontaneous()) return;
-  const TAnalysisInfo* info = FModel->AnalysisInfo();
-  const std::string source = !info                         ? DataHost().GetDataFileName()
-                             : !info->DataFilename.empty() ? info->DataFilename
-                                                           : FModel->SourceDataFileName();
-  setWindowTitle(QString::fromStdString(TreeExplorerWindowTitle(source)));
+  if (FTitleGiven) {
+    setWindowTitle(QString::fromStdString(FModel->Title));
+  } else {
+    std::string source = FModel->OwnDataFileName();
+    if (source.empty() && !FModel->AnalysisInfo()) source = DataHost().GetDataFileName();
+    setWindowTitle(QString::fromStdString(TreeExplorerWindowTitle(source)));
+  }
   UpdateClientSize();
 }
 
@@ -668,6 +671,7 @@ void TTreeViewForm::RefreshCurrentTree() {
 
 void TTreeViewForm::SetTitle(const std::string& Title) {
   FModel->Title = Title;
+  FTitleGiven = true;
   setWindowTitle(QString::fromStdString(Title));
 }
 

@@ -449,6 +449,8 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   mutable std::string FPreviewImageFile;
   mutable bool FPreviewFolderTried = false;
   bool FTreesChangedOnShow = false;
+  // SetTitle named the window: shown again, it keeps that title.
+  bool FTitleGiven = false;
   // Every observer hears once that the window goes (closed or released).
   TFormObserverList FFormObservers;
   bool FInResizeMode = false;

@@ -1018,6 +1018,8 @@ void TTreeViewForm::ShowSubtreeWindow() {
   TTreeBox* t = Tree();
   if (t->FocusedIndex() <= t->NoOfOTUs() || TNodeInfo(*t).NodeType() == ntRoot) return;
   auto* w = new TTreeViewForm(nullptr, false);
+  // The subtree is of this window's data, whatever file is open by now.
+  w->Model().SetSourceDataFileName(FModel->OwnDataFileName());
   t->GetSubtree(*w->OriTree);
   w->Model().VelocronUnavailable = true;
   w->OriTree->SetTreeWidth(t->GetTreeWidth());

@@ -74,7 +74,7 @@ bool TTreeViewForm::SaveSession(const std::string& FileName, std::string& ErrorM
 
 bool TTreeViewForm::ActionSaveSessionExecute() {
   const TAnalysisInfo* info = FModel->AnalysisInfo();
-  const std::string proposed = ProposeSessionFileName(FModel->SessionFileName, info ? info->DataFilename : "",
+  const std::string proposed = ProposeSessionFileName(FModel->SessionFileName, FModel->OwnDataFileName(),
                                                       MainDataFile(), info ? info->UserTreeFile : "");
   const std::string file = SaveFile(*this, "Save Tree Session", "ZOVA Tree Sessions (*.ztsx *.zts)", proposed);
   if (file.empty()) return false;
@@ -178,7 +178,7 @@ void TTreeViewForm::ExportPairwiseDistances() {
 void TTreeViewForm::DoImageExport(TImageFileFormat Format) {
   const TAnalysisInfo* info = FModel->AnalysisInfo();
   const std::string proposed =
-      ProposeTreeImageFileName(FModel->SessionFileName, info ? info->DataFilename : "", MainDataFile(),
+      ProposeTreeImageFileName(FModel->SessionFileName, FModel->OwnDataFileName(), MainDataFile(),
                                info ? info->UserTreeFile : "", TreeImageDefaultExt(Format));
   // The filter of the chosen format first; the written format follows the
   // name's extension, as the user may change it.

@@ -552,6 +552,60 @@ TEST(MPTreeCaption, TabsSearchesAndLengths) {
       << caption;
 }
 
+// ---- Stopped bootstraps ----
+
+// A bootstrap the user stopped: each tree kind's caption says that the test
+// was stopped, with the replicates its supports use and those asked for
+// (none for an adaptive count), beside the usual count; a test that was not
+// stopped has no such sentence.
+TEST(StoppedBootstrapCaption, EveryBootstrapKindSaysItWasStopped) {
+  const std::string Stopped = " The bootstrap test was stopped by the user after 179 replicates of the 500 asked for.";
+  {
+    TDescriptor a({ttNJ, ttInferTree, ttBootstrap}, {gdOneNuc, gdKimura2para});
+    a.D.MyTreePack->BootReps = 179;
+    TFakeTreeBox box;
+    TFakeTreeView view;
+    view.StatPos = "next to the branches";
+    EXPECT_FALSE(Contains(GenerateDefaultTreeCaption(a.D, &view, &box), "stopped"));
+    a.D.BootRepsAskedBeforeStop = 500;
+    std::string caption = GenerateDefaultTreeCaption(a.D, &view, &box);
+    EXPECT_TRUE(Contains(caption, "(179 replicates) are shown next to the branches " + M("BootstrapTestCitation") +
+                                      "." + Stopped))
+        << caption;
+    view.Tab = "Bootstrap Consensus Tree";
+    caption = GenerateDefaultTreeCaption(a.D, &view, &box);
+    EXPECT_TRUE(Contains(caption, "." + Stopped)) << caption;
+  }
+  {
+    TMLDescriptor a;
+    a.D.SetMyBootReps(179);
+    a.D.BootRepsAskedBeforeStop = 500;
+    std::string caption = GenerateMLTreeCaption(a.D, a.Analyzer, a.Box);
+    EXPECT_TRUE(Contains(caption, "(179 replicates) is shown above the branches " + M("BootstrapTestCitation") + "." +
+                                      Stopped))
+        << caption;
+    a.D.BootRepsAskedBeforeStop = -1;
+    caption = GenerateMLTreeCaption(a.D, a.Analyzer, a.Box);
+    EXPECT_TRUE(Contains(caption, " The bootstrap test was stopped by the user after 179 replicates.")) << caption;
+  }
+  {
+    TDescriptor a({ttMP, ttInferTree, ttBootstrap, ttSPR}, {gdOneNuc, gdNoOfDiff});
+    a.D.SetMyBootReps(179);
+    a.D.BootRepsAskedBeforeStop = 500;
+    TFakeTreeBox box;
+    TFakeTreeInfo info;
+    TFakeTreeView view;
+    view.Box = &box;
+    view.Info = &info;
+    view.StatPos = "next to the branches";
+    view.Tab = "Bootstrap Consensus Tree";
+    const std::string caption = GenerateMPTreeCaption(a.D, view);
+    EXPECT_TRUE(Contains(caption, "(179 replicates) are shown next to the branches " + M("BootstrapTestCitation") +
+                                      "." + Stopped))
+        << caption;
+  }
+}
+
 // ---- Velocron ----
 
 TEST(VelocronCaption, BranchLengthsCalibrationsAndRelease) {
