@@ -25,9 +25,11 @@ TStoppedBootstrapNotice StoppedBootstrapNotice(int32_t Completed, int32_t Reques
 std::string StoppedBootstrapTreeNotice(int32_t Completed, int32_t Requested);
 
 // A likelihood run without replicates (a tree search, rates among sites, a
-// fit of a user tree) stopped before its end: it has no result to show.
+// fit of a user tree) stopped before its end: it has no result to show. The
+// lead words are the ones users and their notes already know for a stop.
 inline constexpr char StoppedLikelihoodRunNotice[] =
-    "The maximum likelihood analysis was stopped by the user before it finished, so there is no result to show.";
+    "ML calculation cancelled : the analysis was stopped by the user before it finished, so there is no result to "
+    "show.";
 
 // A little-bootstraps run stopped with its result made of Samples whole
 // subsamples of RepsEach replicates (of Finished replicates done).

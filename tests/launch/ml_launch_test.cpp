@@ -291,7 +291,8 @@ TEST_F(MLLaunch, AStoppedSearchIsAStopAndUncounted) {
   if (Recorder.Trees.empty()) {
     ASSERT_EQ(Messages().size(), 1u);
     // Told as the user's stop, not as the step the thread was in.
-    EXPECT_EQ(Messages()[0], StoppedLikelihoodRunNotice);
+    EXPECT_EQ(Messages()[0], std::string("ML calculation cancelled : the analysis was stopped by the user before it "
+                                         "finished, so there is no result to show."));
   }
   EXPECT_TRUE(Uncounted());
 }
@@ -319,7 +320,8 @@ TEST_F(MLLaunch, AStopInTheSearchIsToldAsTheUsersStop) {
   ASSERT_TRUE(Pressed);
   EXPECT_TRUE(Recorder.Trees.empty());
   ASSERT_EQ(Dialogs.Shown().size(), 2u) << ::testing::PrintToString(Messages());
-  EXPECT_EQ(Dialogs.Shown()[1].Msg, StoppedLikelihoodRunNotice);
+  EXPECT_EQ(Dialogs.Shown()[1].Msg, std::string("ML calculation cancelled : the analysis was stopped by the user "
+                                                "before it finished, so there is no result to show."));
   EXPECT_TRUE(Uncounted());
 }
 
