@@ -55,9 +55,12 @@ TDiviZezoWizardLayout WizardLayoutOf(TDiviZezoWizardMode Mode, TDiviZezoAnalysis
         l.Caption = "Tip Dating";
         l.Header = "Tip Dating Wizard";
         l.CalibrationsLabel = "Add Tip Dates";
+        l.HelpKeyword += "#tip-dating-wizard";
       } else {
         l.Caption = "Divergence Timing";
         l.Header = Mode == ttwmVelocronCalibrations ? "Calibration Constraints Wizard" : "Divizezo Wizard";
+        // The steps at the page's top are the Divizezo wizard's.
+        if (Mode == ttwmVelocronCalibrations) l.HelpKeyword += "#calibration-constraints-wizard";
         l.CalibrationsLabel = "Calibrate Nodes";
       }
   }
