@@ -21,6 +21,7 @@
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
 #include "platform_qt/help_key.h"
+#include "platform_qt/window_order.h"
 #include "platform_qt/window_placement.h"
 #include "timewizard/ui/outgroup_branch_dlg.h"
 #include "treedraw/ui/tree_box.h"
@@ -500,7 +501,9 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   };
   const std::string file = Wizard.AnalysisInfo() ? Wizard.AnalysisInfo()->UserTreeFile : std::string();
   dlg->SetFileName(file.empty() ? "Tree Explorer" : file);
-  // Beside the wizard, which stays in view (and in front of the main window).
+  // Beside the wizard, which stays in view (and in front of the main window);
+  // the editor is where the user works now: it stands in front of the wizard.
+  SetWindowRole(*dlg, TWindowRole::Tool, this);
   if (isVisible()) PlaceBeside(*dlg, *this);
   dlg->show();
   FCalibrationTree->Refresh();
