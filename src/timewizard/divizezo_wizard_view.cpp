@@ -68,7 +68,7 @@ TDiviZezoWizardLayout WizardLayoutOf(TDiviZezoWizardMode Mode, TDiviZezoAnalysis
 }
 
 TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis Type, bool CanSetOutgroup,
-                                         TCalibrationTarget Target) {
+                                         TCalibrationTarget Target, bool OutgroupGiven) {
   TDiviZezoWizardStepView v;
   auto live = [&v](TWizardCommand c) { v.Live[static_cast<size_t>(c)] = true; };
   auto outgroupLive = [&] {
@@ -108,9 +108,10 @@ TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis 
       break;
     case ttpsDoSettings:
       // The step before the settings: Ratelink's outgroup, the calibrations;
-      // EP sets its options straight after the tree, its outgroup still to come.
+      // EP sets its options straight after the tree, its outgroup still to
+      // come unless given already.
       if (Type == ttaEP)
-        v.Done[2] = 0;
+        v.Done[2] = OutgroupGiven ? 1 : 0;
       else
         v.Done[Type == ttaRatelink ? 2 : 3] = 1;
       v.ActivePanel = TWizardPanel::Settings;

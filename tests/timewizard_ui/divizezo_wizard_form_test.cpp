@@ -279,6 +279,25 @@ TEST_F(WizardWindow, EachRunShowsItsOwnPanelsAndCaptions) {
   }
 }
 
+// EP's outgroup may be given before its options: its step is then ticked
+// done while the options still wait.
+TEST_F(WizardWindow, AnEPOutgroupGivenBeforeTheOptionsIsTickedDone) {
+  Commands.Execute(TTimeTreeCommand::EvolutionaryProbs, "");
+  TDiviZezoWizardForm& f = Form();
+  Script("");
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(Click("LoadTreeBtn"));
+  ASSERT_EQ(f.ProcessStep(), ttpsDoSettings);
+  const QLabel* outgroupMark = f.Checks[2];
+  EXPECT_EQ(outgroupMark->text(), QStringLiteral("\u2610"));
+  ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+  EXPECT_EQ(f.ProcessStep(), ttpsDoSettings);
+  EXPECT_EQ(outgroupMark->text(), QStringLiteral("\u2611"));
+  EXPECT_EQ(f.Checks[4]->text(), QStringLiteral("\u2610"));
+  TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+  for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = false;
+}
+
 TEST_F(WizardWindow, ACalibrationsOnlyRunEndsWhenTheEditorHasSavedItsFile) {
   Commands.Execute(TTimeTreeCommand::GenerateCalibrations, "");
   TDiviZezoWizardForm& f = Form();

@@ -337,7 +337,7 @@ void TDiviZezoWizardForm::AdvanceToStep() {
   const TDiviZezoWizardStepView v =
       WizardStepViewOf(FProcessStep, FWizard.AnalysisType(),
                        !(FWizard.StartFrom() == ttsTreeExplorer && FWizard.OutgroupIsDefined()),
-                       FWizard.CalibrationTarget());
+                       FWizard.CalibrationTarget(), FWizard.OutgroupIsDefined());
   for (size_t i = 0; i < WizardCommandCount; ++i) FActions[i]->setEnabled(v.Live[i]);
   // A mode without data has no data command at all.
   if (FWizard.WizardMode() != ttwmSeqData) Action(TWizardCommand::LoadSeqData)->setEnabled(false);
