@@ -339,6 +339,50 @@ int32_t AnalysisPrefsHelpContext(TDistTreeDlgOption Kind) {
   return 6010;
 }
 
+std::string AnalysisPrefsHelpSection(TDistTreeDlgOption Kind) {
+  // Pages with a section per analysis: ids of their headings.
+  static const std::pair<TDistTreeDlgOption, const char*> Sections[] = {
+      {dtdoPairwiseDist, "distance-estimation"},
+      {dtdoOverallMean, "distance-estimation"},
+      {dtdoWithinGroupMean, "distance-estimation"},
+      {dtdoBetweenGroupMean, "distance-estimation"},
+      {dtdoNetGroupMean, "distance-estimation"},
+      {dtdoAvgDiversityWithinSubPops, "distance-estimation"},
+      {dtdoAvgDiversityForEntirePop, "distance-estimation"},
+      {dtdoInterPopDiversity, "distance-estimation"},
+      {dtdoPropOfInterPopDiversity, "distance-estimation"},
+      {dtdoMCLTsTvBias, "estimate-transition-transversion-bias-mcl"},
+      {dtdoOLSComputeUserTreeBLens, "analyze-a-user-tree"},
+      {dtdoVelocronLS, "estimate-divergence-times-ls"},
+      {dtdoVcdtLS, "estimate-divergence-times-ls"},
+      {dtdoNJTree, "nj-and-upgma-phylogeny-reconstruction"},
+      {dtdoUPGMATree, "nj-and-upgma-phylogeny-reconstruction"},
+      {dtdoMLClockTest, "ml-clock-test"},
+      {dtdoMLModelTest, "model-selection"},
+      {dtdoMLPruvex, "model-selection-pruvex"},
+      {dtdoMLTree, "ml-phylogeny-reconstruction"},
+      {dtdoMLInferAncSeq, "ml-ancestral-sequence-inference"},
+      {dtdoMLInferAncSeqQuenby, "ml-ancestral-sequence-inference-quenby"},
+      {dtdoMLTsTvBias, "ml-transition-transversion-bias"},
+      {dtdoMLGammRates, "ml-gamma-parameter"},
+      {dtdoMLInferSiteBySiteRates, "ml-rate-at-each-site"},
+      {dtdoMLComputeUserTreeBLens, "ml-analyze-a-user-tree"},
+      {dtdoVelocronML, "ml-divergence-times"},
+      {dtdoVcdtML, "ml-divergence-times-vcdt"},
+      {dtdoRatelinkML, "ratelink-ml"},
+      {dtdoMLIQTree, "iq-tree-data-options"},
+      {dtdoMPTree, "parsimony-phylogeny-reconstruction"},
+      {dtdoMPInferAncSeq, "ancestral-sequence-inference"},
+      {dtdoMPComputeUserTreeBLens, "analyze-a-user-tree"},
+      {dtdoCompositionDistance, "estimate-composition-distance"},
+      {dtdoDisparityIndex, "estimate-disparity-index"},
+      {dtdoDisparityIndexTest, "disparity-index-test"},
+  };
+  for (const auto& [kind, id] : Sections)
+    if (kind == Kind) return id;
+  return {};
+}
+
 bool IsEllipsisRow(std::string_view Caption) { return InTable(EllipsisCaptions, Caption); }
 
 const char* GetCustomPanelRowName(TEllipsisPanel Panel) {

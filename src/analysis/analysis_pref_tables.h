@@ -62,6 +62,9 @@ inline constexpr char ThreadCapHint[] = "For this analysis, the maximum number o
 // The help context of the dialog for an analysis kind (6010 for the kinds
 // without a page of their own).
 int32_t AnalysisPrefsHelpContext(TDistTreeDlgOption Kind);
+// The id of the kind's own section on its context's page ("ml-gamma-parameter");
+// empty when the page's top is the kind's place.
+std::string AnalysisPrefsHelpSection(TDistTreeDlgOption Kind);
 
 // ---- Ellipsis panels ----
 // Captions whose value cell has a "..." editor.

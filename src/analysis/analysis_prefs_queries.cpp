@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "analysis/analysis_pref_tables.h"
 #include "analysis/analysis_prefs.h"
 #include "analysis/process_pack.h"
 #include "analysis/dist_pack.h"
@@ -349,6 +350,9 @@ void TAnalysisPrefs::SetIsIncOnlyUnlabelledSites(bool /*Value*/) {
 void TAnalysisPrefs::AssignHelpContexts() {
   FHelpContext = AnalysisPrefsHelpContext(FOperation);
   FHelpKeyword = MapHelpContextToKeyword(FHelpContext);
+  // Several kinds share a page: each opens at its own section.
+  if (const std::string section = AnalysisPrefsHelpSection(FOperation); !section.empty())
+    FHelpKeyword = Trim(FHelpKeyword) + "#" + section;
 }
 
 }  // namespace zova

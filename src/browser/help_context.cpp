@@ -222,19 +222,25 @@ std::string HelpContextTopic(int32_t HelpContext) {
 }
 
 std::string HelpTopicToPath(const std::string& Topic) {
+  const std::string page = Topic.substr(0, Topic.find('#'));
   std::string path;
-  path.reserve(Topic.size());
-  for (size_t i = 0; i < Topic.size(); ++i) {
-    if (Topic.compare(i, 3, "%2F") == 0 || Topic.compare(i, 3, "%2f") == 0) {
+  path.reserve(page.size());
+  for (size_t i = 0; i < page.size(); ++i) {
+    if (page.compare(i, 3, "%2F") == 0 || page.compare(i, 3, "%2f") == 0) {
       path += '/';
       i += 2;
     } else {
-      path += Topic[i];
+      path += page[i];
     }
   }
   return path;
 }
 
-std::string HelpAddress(const std::string& StartPage, const std::string& Topic) { return StartPage + "#t=" + Topic; }
+std::string HelpAddress(const std::string& StartPage, const std::string& Topic) {
+  // The address has one fragment: the start page takes the section apart.
+  const size_t hash = Topic.find('#');
+  if (hash == std::string::npos) return StartPage + "#t=" + Topic;
+  return StartPage + "#t=" + Topic.substr(0, hash) + "&s=" + Topic.substr(hash + 1);
+}
 
 }  // namespace zova

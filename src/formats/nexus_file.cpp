@@ -13,7 +13,13 @@ TNexusFile::TNexusFile(bool AEnforceUppercaseCommands) : EnforceUppercaseCommand
 TNexusFile::~TNexusFile() { Clear(); }
 
 std::string TNexusFile::ErrorString() const {
-  return fmt::format("Line {}, Column {} - {}", ErrorLine, ErrorColumn, ErrorMessage);
+  // A block's parse error ends with its own "(row: L, column: C)": the line
+  // and column lead the text already, and are not said twice.
+  std::string message = TrimRight(ErrorMessage);
+  const std::string position = fmt::format("(row: {}, column: {})", ErrorLine, ErrorColumn);
+  if (message.size() > position.size() && message.ends_with(position))
+    message = TrimRight(message.substr(0, message.size() - position.size()));
+  return fmt::format("Line {}, Column {} - {}", ErrorLine, ErrorColumn, message);
 }
 
 void TNexusFile::RecordError(const TNexusToken& Token, const std::string& Msg) {

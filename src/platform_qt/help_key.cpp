@@ -114,6 +114,10 @@ std::string HelpTopicForContext(int32_t Context, const std::string& WindowKeywor
   // A context the table does not know opens the page every such context
   // falls back on (that of context 0); the window's own page says more.
   if (topic.empty() || topic == Trim(MapHelpContextToKeyword(0))) return WindowKeyword;
+  // The window's own section of the context's page (the kind of analysis a
+  // shared preferences page describes) says more than the page's top.
+  if (WindowKeyword.size() > topic.size() && WindowKeyword.starts_with(topic) && WindowKeyword[topic.size()] == '#')
+    return WindowKeyword;
   return topic;
 }
 

@@ -49,7 +49,8 @@ std::string HelpKeywordOf(const QWidget* Window);
 // focused (null: none) in Window.
 int32_t HelpContextForRequest(const QMenu* OpenMenu, const QWidget* Focus, const QWidget* Window);
 // The topic to open: the context's topic, or WindowKeyword when the topic is
-// blank or the fallback page and WindowKeyword is not empty.
+// blank or the fallback page and WindowKeyword is not empty, or when
+// WindowKeyword is a section of the topic's page ("Page.htm#section").
 std::string HelpTopicForContext(int32_t Context, const std::string& WindowKeyword);
 // The topic the window's own Help command and F1 on the window open; empty
 // when the window has neither a context nor a keyword.

@@ -651,6 +651,8 @@ void ShowHelpWindow(QWidget& Help) {
     const QRect frame = Help.isVisible() ? Help.frameGeometry() : QRect(Help.pos(), Help.size());
     if (!Help.isVisible() || frame.intersects(asker->frameGeometry())) PlaceBeside(Help, *asker, true);
   }
+  // Shown again, it took its help size where it stands: whole on the screen.
+  if (Help.isVisible()) KeepOnScreen(Help);
   if (Help.isVisible())
     Help.raise();
   else

@@ -55,9 +55,12 @@ TDiviZezoWizardLayout WizardLayoutOf(TDiviZezoWizardMode Mode, TDiviZezoAnalysis
         l.Caption = "Tip Dating";
         l.Header = "Tip Dating Wizard";
         l.CalibrationsLabel = "Add Tip Dates";
+        l.HelpKeyword += "#tip-dating-wizard";
       } else {
         l.Caption = "Divergence Timing";
         l.Header = Mode == ttwmVelocronCalibrations ? "Calibration Constraints Wizard" : "Divizezo Wizard";
+        // The steps at the page's top are the Divizezo wizard's.
+        if (Mode == ttwmVelocronCalibrations) l.HelpKeyword += "#calibration-constraints-wizard";
         l.CalibrationsLabel = "Calibrate Nodes";
       }
   }
@@ -65,7 +68,7 @@ TDiviZezoWizardLayout WizardLayoutOf(TDiviZezoWizardMode Mode, TDiviZezoAnalysis
 }
 
 TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis Type, bool CanSetOutgroup,
-                                         TCalibrationTarget Target) {
+                                         TCalibrationTarget Target, bool OutgroupGiven) {
   TDiviZezoWizardStepView v;
   auto live = [&v](TWizardCommand c) { v.Live[static_cast<size_t>(c)] = true; };
   auto outgroupLive = [&] {
@@ -105,9 +108,10 @@ TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis 
       break;
     case ttpsDoSettings:
       // The step before the settings: Ratelink's outgroup, the calibrations;
-      // EP sets its options straight after the tree, its outgroup still to come.
+      // EP sets its options straight after the tree, its outgroup still to
+      // come unless given already.
       if (Type == ttaEP)
-        v.Done[2] = 0;
+        v.Done[2] = OutgroupGiven ? 1 : 0;
       else
         v.Done[Type == ttaRatelink ? 2 : 3] = 1;
       v.ActivePanel = TWizardPanel::Settings;

@@ -66,9 +66,10 @@ struct TDiviZezoWizardStepView {
 TDiviZezoWizardLayout WizardLayoutOf(TDiviZezoWizardMode Mode, TDiviZezoAnalysis Type, TCalibrationTarget Target);
 // CanSetOutgroup: the outgroup commands stay live in the later steps;
 // Target names what the calibration step asks for (tip dates or node
-// calibrations) in its status.
+// calibrations) in its status; OutgroupGiven: the tree has its outgroup
+// (EP's may come before its options).
 TDiviZezoWizardStepView WizardStepViewOf(TTtProcessStep Step, TDiviZezoAnalysis Type, bool CanSetOutgroup,
-                                         TCalibrationTarget Target = ctInternalNode);
+                                         TCalibrationTarget Target = ctInternalNode, bool OutgroupGiven = false);
 
 // The taxa of the clade below node Node (0-based: taxa, then inner nodes)
 // of Tree: the outgroup a chosen branch stands for. Empty for the root

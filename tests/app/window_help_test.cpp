@@ -458,9 +458,9 @@ class WindowHelp : public test::TMainWindowFixture {
         {[] { return new TWorkflowForm; }, "Workflows", true},
         {[] { return new TDisplayMatrixDlg; }, "Distance Matrix Explorer", true},
         {wizard(ttaVelocron, ctInternalNode, ttwmSeqData), "Divizezo Wizard", true, "", "Ready to .*"},
-        {wizard(ttaVelocron, ctLeafNode, ttwmSeqData), "Tip Dating Wizard", true, "", "Ready to .*"},
-        {wizard(ttaVelocron, ctInternalNode, ttwmVelocronCalibrations), "Calibration Constraints Wizard", true, "",
-         "Ready to .*"},
+        {wizard(ttaVelocron, ctLeafNode, ttwmSeqData), "Tip Dating Wizard", true, "tip-dating-wizard", "Ready to .*"},
+        {wizard(ttaVelocron, ctInternalNode, ttwmVelocronCalibrations), "Calibration Constraints Wizard", true,
+         "calibration-constraints-wizard", "Ready to .*"},
         {wizard(ttaVelocron, ctInternalNode, ttwmBlens), "Divizezo Wizard", true, "", "Ready to .*"},
         {wizard(ttaEP, ctInternalNode, ttwmSeqData), "EP Calculation Wizard", true, "", "Ready to .*"},
         {wizard(ttaRatelink, ctInternalNode, ttwmBlens), "Rate Correlation Test Wizard", true, "", "Ready to .*"},
@@ -554,6 +554,10 @@ TEST_F(WindowHelp, EveryWindowWithAPageOpensItsOwnAndItsItemsTheirs) {
 // other choices show).
 TCheckedWindow CheckedWindow(QWidget* Window, const TWindowCase& Case, const std::string& F1Topic) {
   TCheckedWindow w{Case.Name, F1Topic, Case.Section, {}, {}};
+  // A window a section of a shared page speaks for opens the page there.
+  if (!Case.Section.empty()) {
+    EXPECT_TRUE(F1Topic.ends_with("#" + Case.Section)) << Case.Name << " opens " << F1Topic;
+  }
   bool ownF1 = false;
   for (const QAction* a : Window->findChildren<QAction*>())
     if (a->shortcut() == QKeySequence(Qt::Key_F1)) ownF1 = true;

@@ -62,6 +62,9 @@ TEST(HelpContexts, TableHasItsContextsAndTellingRows) {
   for (const TCase& c : cases) EXPECT_EQ(HelpContextTopic(c.Context), c.Topic) << c.Context;
   EXPECT_EQ(HelpTopicToPath("A%2FB%2fc.htm"), "A/B/c.htm");
   EXPECT_EQ(HelpAddress("/u/help/index.htm", "Introduction.htm"), "/u/help/index.htm#t=Introduction.htm");
+  // A section travels beside the page: the address keeps one fragment.
+  EXPECT_EQ(HelpAddress("/u/help/index.htm", "A%2FB.htm#ml-tree"), "/u/help/index.htm#t=A%2FB.htm&s=ml-tree");
+  EXPECT_EQ(HelpTopicToPath("A%2FB.htm#ml-tree"), "A/B.htm");
 }
 
 // The manual this build ships: every topic of the table is a page of it, and

@@ -196,6 +196,16 @@ TEST(HelpWindow, OpensTheManualAtItsTopic) {
   // A topic inside a folder of the manual, written with %2F.
   ShowContextSensitiveHelp(HelpContextTopic(2014));
   ASSERT_TRUE(test::WaitForPage(w->ActiveFrame(), [](const QUrl& U) { return U.path().endsWith("/Edit_Menu.htm"); }));
+  // A topic with a section opens its page scrolled to that section.
+  ShowContextSensitiveHelp("Analysis_Preferences_Likelihood_Analyses.htm#ml-gamma-parameter");
+  ASSERT_TRUE(test::WaitForPage(w->ActiveFrame(), [](const QUrl& U) {
+    return U.path().endsWith("/Analysis_Preferences_Likelihood_Analyses.htm") && U.fragment() == "ml-gamma-parameter";
+  })) << w->ActiveFrame()->Chromium1->url().toString().toStdString();
+  EXPECT_TRUE(test::WaitUntil([&] {
+    return test::RunAndWait(w->ActiveFrame(), "window.scrollY > 0 && Math.abs(document.getElementById("
+                                              "'ml-gamma-parameter').getBoundingClientRect().top) < 2")
+        .toBool();
+  }));
   // From the Contents page (reached by its link) a topic is one more fragment
   // of the same page: the manual still has to open the topic.
   w->ActiveFrame()->Chromium1->load(TLocalPageServer::Instance().UrlOfFile(THelpFilesManager().GetIndexFileName()));

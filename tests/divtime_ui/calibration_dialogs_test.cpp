@@ -190,6 +190,12 @@ TEST(CalibrationDialogs, TheTaxaMustBeTwoDifferentOnes) {
   c.NodeB = "NotInTheList";
   TCalibrationParamsDlg dlg;
   dlg.Initialize(c, ccNone, Taxa);
+  // The label keeps its wording once a taxon is chosen.
+  const QString caption = dlg.MrcaLabel->text();
+  EXPECT_EQ(caption.toStdString(), "Target Node is MRCA of :");
+  dlg.TaxonAComboBox->setCurrentIndex(1);
+  EXPECT_EQ(dlg.MrcaLabel->text().toStdString(), caption.toStdString());
+  dlg.TaxonAComboBox->setCurrentIndex(0);
   EXPECT_EQ(dlg.TaxonBComboBox->currentIndex(), -1);
   EXPECT_FALSE(dlg.ValidateForm());
   EXPECT_EQ(dlg.MrcaLabel->text().toStdString(), "Please specify 2 taxa whose MRCA is the target node:");

@@ -285,6 +285,10 @@ TEST(NexusCharacters, EmptyNamesAndQuotesInSequencesAreRefused) {
                                                 fmt::format("(row: {}, column: {})", c.Line, c.Column)));
     EXPECT_EQ(p.File->ErrorLine, c.Line);
     EXPECT_EQ(p.File->ErrorColumn, c.Column);
+    // What the user reads states the position once, before the problem.
+    const std::string shown = p.File->ErrorString();
+    EXPECT_THAT(shown, ::testing::StartsWith(fmt::format("Line {}, Column {} - ", c.Line, c.Column)));
+    EXPECT_THAT(shown, ::testing::EndsWith(c.Message));
   }
 
   // Two quotes side by side inside a quoted name are one quote character of the name.

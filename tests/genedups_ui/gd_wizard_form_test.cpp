@@ -28,6 +28,7 @@
 #include <set>
 
 #include "analysis/analysis_info.h"
+#include "window_stacking.h"
 #include "common/errors.h"
 #include "genedups/genedups_test_support.h"
 #include "genedups/ui/gd_explorer_link.h"
@@ -560,6 +561,43 @@ TEST(GDWizardFromTreeExplorer, WhenTheWizardEndsTheWindowOffersAgainWhatItOffere
     delete Wizard;
     test::ReleaseOpenTreeViewWindows();
   }
+}
+
+// The wizard serves the Tree Explorer it was opened from, though the main
+// window owns it: a click on the explorer (to root its tree, or on its
+// title) and the explorer's close question answered Cancel leave the wizard
+// in front of it, where a window manager that stacks by the last click
+// (twm) put the explorer over it.
+TEST(GDWizardFromTreeExplorer, TheWizardStaysInFrontOfTheExplorerItServes) {
+  TScopedRecordingDialogs Messages;
+  test::TClickStacking Stacking;
+  QMainWindow Main;
+  Main.setObjectName(QStringLiteral("ZovaForm"));
+  Main.setWindowTitle(QStringLiteral("main"));
+  Main.resize(400, 300);
+  ASSERT_TRUE(test::ShowActive(Main));
+  InstallGeneDupsWizard();
+  QPointer<TTreeViewForm> W = ExplorerWithSpecies("((a1,a2),(b1,(a3,b2)));");
+  ASSERT_TRUE(test::Activate(*W));
+  MenuCommand(*W, "&Compute", "Find &Gene Duplications")->trigger();
+  QPointer<TGDWizardForm> Wizard = TopLevel<TGDWizardForm>();
+  ASSERT_NE(Wizard, nullptr);
+  const auto Order = [&Stacking] { return ::testing::PrintToString(Stacking.FromTheTop()); };
+  test::Settle();
+  EXPECT_TRUE(Stacking.Over(*Wizard, *W)) << "shown: " << Order();
+  ASSERT_TRUE(test::Activate(*W));
+  test::Settle();
+  EXPECT_TRUE(Stacking.Over(*Wizard, *W)) << "after a click on the explorer: " << Order();
+  Messages.PushReply(mrCancel);
+  W->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages.Shown().empty(); }, 5000));
+  ASSERT_TRUE(test::Activate(*W));
+  test::Settle();
+  ASSERT_NE(Wizard, nullptr);
+  EXPECT_TRUE(Stacking.Over(*Wizard, *W)) << "after Cancel on the close question: " << Order();
+  delete Wizard;
+  W->CloseConfirmed = true;
+  W->close();
 }
 
 // Closing the window while the wizard is open asks, as any result window

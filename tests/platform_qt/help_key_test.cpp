@@ -79,6 +79,11 @@ TEST_F(HelpKey, TheMostSpecificContextWins) {
   EXPECT_EQ(HelpTopicForContext(11, "Window.htm"), "topic11");
   EXPECT_EQ(HelpTopicForContext(7, "Window.htm"), "Window.htm");
   EXPECT_EQ(HelpTopicForContext(0, "Window.htm"), "Window.htm");
+  // A window's section of its context's page opens that section; a section
+  // of another page, or a page whose name only begins alike, does not.
+  EXPECT_EQ(HelpTopicForContext(11, "topic11#kind"), "topic11#kind");
+  EXPECT_EQ(HelpTopicForContext(11, "topic1#kind"), "topic11");
+  EXPECT_EQ(HelpTopicForContext(11, "topic11x#kind"), "topic11");
 }
 
 TEST_F(HelpKey, F1OpensThePageOfAControlOrOfAnOpenMenuItem) {

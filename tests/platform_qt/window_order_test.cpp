@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -491,6 +492,39 @@ TEST(WindowOrder, HelpAskedFromAModalDialogStaysUsableWhenItsNativeWindowIsMadeA
   test::ClickAsTheUser(link);
   EXPECT_EQ(clicks, 2);
   dialog.hide();
+}
+
+// The help window shown again for another topic takes its help size where
+// it stands: lower on the screen, its bottom ran past the screen's edge.
+// Wherever it stood, asked from a plain window or from a dialog, it comes
+// back whole on the screen.
+TEST(WindowOrder, HelpShownAgainStaysWholeOnTheScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const bool fromDialog : {false, true}) {
+    SCOPED_TRACE(fromDialog ? "from a dialog" : "from a plain window");
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    main.setGeometry(area.left() + 10, area.top() + 40, 300, 200);
+    ASSERT_TRUE(test::ShowActive(main));
+    QWidget& help = windows.Make<QWidget>("Help");
+    help.resize(area.width() / 3, area.height() / 3);
+    ShowHelpWindow(help);
+    Settle();
+    ASSERT_TRUE(Activate(main));
+    QDialog* dialog = nullptr;
+    if (fromDialog) {
+      dialog = &windows.Make<QDialog>("Options", &main, Qt::Dialog);
+      dialog->setGeometry(area.left() + 10, area.top() + 40, 200, 150);
+      ASSERT_TRUE(test::ShowActive(*dialog));
+    }
+    help.move(area.right() - help.width() - 20, area.bottom() - help.height() - 20);
+    help.resize(help.width(), area.height() * 7 / 10);
+    ShowHelpWindow(help);
+    Settle();
+    EXPECT_TRUE(area.contains(help.frameGeometry())) << help.frameGeometry().y() << " + "
+                                                     << help.frameGeometry().height();
+    if (dialog) dialog->hide();
+  }
 }
 
 // Openbox shows a window that does not get the keys under the window that

@@ -66,11 +66,21 @@ TEST(WizardView, EachRunHasItsPanelsInItsOrder) {
   EXPECT_EQ(WizardLayoutOf(ttwmVelocronCalibrations, ttaVelocron, ctInternalNode).Header,
             "Calibration Constraints Wizard");
   EXPECT_EQ(WizardLayoutOf(ttwmSeqData, ttaRatelink, ctInternalNode).HelpContext, 3098);
-  // The divergence-time wizards open their own page, not the density dialog's.
-  for (const TCalibrationTarget t : {ctInternalNode, ctLeafNode}) {
-    const TDiviZezoWizardLayout l = WizardLayoutOf(ttwmSeqData, ttaVelocron, t);
+  // The divergence-time wizards open their own page, not the density dialog's,
+  // and a wizard the page describes further down at its own section.
+  const struct {
+    TDiviZezoWizardMode Mode;
+    TCalibrationTarget Target;
+    const char* Keyword;
+  } pages[] = {
+      {ttwmSeqData, ctInternalNode, "Time_Tree_Wizard.htm"},
+      {ttwmSeqData, ctLeafNode, "Time_Tree_Wizard.htm#tip-dating-wizard"},
+      {ttwmVelocronCalibrations, ctInternalNode, "Time_Tree_Wizard.htm#calibration-constraints-wizard"},
+  };
+  for (const auto& p : pages) {
+    const TDiviZezoWizardLayout l = WizardLayoutOf(p.Mode, ttaVelocron, p.Target);
     EXPECT_EQ(l.HelpContext, 0);
-    EXPECT_EQ(l.HelpKeyword, "Time_Tree_Wizard.htm");
+    EXPECT_EQ(l.HelpKeyword, p.Keyword);
   }
 }
 

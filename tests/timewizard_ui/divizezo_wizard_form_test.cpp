@@ -40,6 +40,7 @@
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/tree_view_model.h"
 #include "trees/tree_list.h"
+#include "window_stacking.h"
 
 namespace zova {
 namespace {
@@ -278,6 +279,25 @@ TEST_F(WizardWindow, EachRunShowsItsOwnPanelsAndCaptions) {
   }
 }
 
+// EP's outgroup may be given before its options: its step is then ticked
+// done while the options still wait.
+TEST_F(WizardWindow, AnEPOutgroupGivenBeforeTheOptionsIsTickedDone) {
+  Commands.Execute(TTimeTreeCommand::EvolutionaryProbs, "");
+  TDiviZezoWizardForm& f = Form();
+  Script("");
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(Click("LoadTreeBtn"));
+  ASSERT_EQ(f.ProcessStep(), ttpsDoSettings);
+  const QLabel* outgroupMark = f.Checks[2];
+  EXPECT_EQ(outgroupMark->text(), QStringLiteral("\u2610"));
+  ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+  EXPECT_EQ(f.ProcessStep(), ttpsDoSettings);
+  EXPECT_EQ(outgroupMark->text(), QStringLiteral("\u2611"));
+  EXPECT_EQ(f.Checks[4]->text(), QStringLiteral("\u2610"));
+  TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+  for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = false;
+}
+
 TEST_F(WizardWindow, ACalibrationsOnlyRunEndsWhenTheEditorHasSavedItsFile) {
   Commands.Execute(TTimeTreeCommand::GenerateCalibrations, "");
   TDiviZezoWizardForm& f = Form();
@@ -332,6 +352,40 @@ TEST_F(WizardWindow, TheWizardIsKeptInFrontOfTheMainWindow) {
   EXPECT_EQ(f.windowHandle()->transientParent(), main.windowHandle());
   EXPECT_EQ(f.windowType(), Qt::Dialog);
   EXPECT_EQ(f.parentWidget(), nullptr);
+  Commands.FreeWizard();
+  InstallDiviZezoWizardFactory(nullptr, nullptr);
+}
+
+// The calibration step's editor is the window the user works in next: under
+// a window manager that stacks by the last click (twm) it comes up in front
+// of the wizard (kept in front of the main window) that opened it, with its
+// "Calibrate MRCA" in view, and a click on the wizard does not bury it.
+TEST_F(WizardWindow, TheCalibrationEditorComesUpInFrontOfTheWizard) {
+  test::TClickStacking stacking;
+  QWidget main(nullptr, Qt::Window);
+  main.setWindowTitle(QStringLiteral("main"));
+  main.resize(600, 400);
+  ASSERT_TRUE(test::ShowActive(main));
+  InstallDiviZezoWizardFactory(nullptr, nullptr, [&main] { return &main; });
+  Commands.Execute(TTimeTreeCommand::VelocronML, "VelocronMlMenuItem");
+  TDiviZezoWizardForm& f = Form();
+  Script("");
+  QPointer<TCalibrationDlg> editor;
+  f.OnCalibrationEditorOpened = [&editor](TCalibrationDlg& Dlg) { editor = &Dlg; };
+  ASSERT_TRUE(test::Activate(f));
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(Click("LoadTreeBtn"));
+  ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+  ASSERT_TRUE(Click("SpecifyCalibrationsBtn"));
+  ASSERT_TRUE(editor);
+  const auto order = [&stacking] { return ::testing::PrintToString(stacking.FromTheTop()); };
+  for (QWidget* clicked : {static_cast<QWidget*>(nullptr), static_cast<QWidget*>(&f), &main}) {
+    if (clicked) ASSERT_TRUE(test::Activate(*clicked));
+    test::Settle();
+    EXPECT_TRUE(stacking.Over(*editor, f)) << order();
+    EXPECT_TRUE(stacking.Over(f, main)) << order();
+  }
+  editor->close();
   Commands.FreeWizard();
   InstallDiviZezoWizardFactory(nullptr, nullptr);
 }

@@ -280,8 +280,8 @@ void TAnalysisPrefDlg::CancelBtnClick() { Finish(FPrefs->CancelBtnClick()); }
 void TAnalysisPrefDlg::reject() { CancelBtnClick(); }
 
 void TAnalysisPrefDlg::HelpBtnClick() {
-  const std::string keyword = MapHelpContextToKeyword(FPrefs->GetHelpContext());
-  Dialogs().ShowContextSensitiveHelp(Trim(keyword).empty() ? FPrefs->GetHelpKeyword() : keyword);
+  // The same page, at the same section, as F1.
+  Dialogs().ShowContextSensitiveHelp(HelpTopicForContext(FPrefs->GetHelpContext(), FPrefs->GetHelpKeyword()));
 }
 
 void TAnalysisPrefDlg::SaveSettingsBtnClick() {
@@ -431,7 +431,7 @@ void TAnalysisPrefDlg::SizeFormToFitOptions() {
 void TAnalysisPrefDlg::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
   // The kind, and with it the page, is known once the rows are set up.
-  SetHelpPage(this, FPrefs->GetHelpContext());
+  SetHelpPage(this, FPrefs->GetHelpContext(), FPrefs->GetHelpKeyword());
   if (FLayoutStale) LayOutGrid();
   if (FPrefs->GridRowCount() > 1) OptionsChosenGrid->setCurrentIndex(FModel->index(0, 0));
 }

@@ -26,6 +26,9 @@ namespace zova {
 
 namespace {
 
+// One wording, as the dialog opens and after a taxon is chosen.
+constexpr char ParamsMrcaCaption[] = "Target Node is MRCA of :";
+
 std::string S(const QLineEdit* E) { return E ? E->text().toStdString() : std::string(); }
 
 // The taxon a box names: one of its items, as chosen or typed; empty when
@@ -130,7 +133,7 @@ QFormLayout* TCalibrationParamsDlg::CreateTaxaRows() {
   NameEdit = new QLineEdit(this);
   NameEdit->setObjectName(QStringLiteral("NameEdit"));
   names->addRow(QStringLiteral("Calibration Name"), NameEdit);
-  MrcaLabel = new QLabel(QStringLiteral("Target Node is MRCA of :"), this);
+  MrcaLabel = new QLabel(QString::fromUtf8(ParamsMrcaCaption), this);
   MrcaLabel->setObjectName(QStringLiteral("MrcaLabel"));
   MrcaLabel->setAlignment(Qt::AlignCenter);
   names->addRow(MrcaLabel);
@@ -151,7 +154,7 @@ QFormLayout* TCalibrationParamsDlg::CreateTaxaRows() {
   }
   for (QComboBox* c : {TaxonAComboBox, TaxonBComboBox})
     connect(c, &QComboBox::currentTextChanged, this, [this] {
-      MrcaLabel->setText(QStringLiteral("Target node is MRCA of:"));
+      MrcaLabel->setText(QString::fromUtf8(ParamsMrcaCaption));
       MrcaLabel->setStyleSheet(QString());
     });
   return names;
@@ -191,7 +194,7 @@ void TCalibrationParamsDlg::Initialize(TCalibrationTime& Calibration, TCalibrati
   }
   TaxonAComboBox->setCurrentIndex(p.TaxonA.empty() ? -1 : TaxonAComboBox->findText(ToQString(p.TaxonA)));
   TaxonBComboBox->setCurrentIndex(p.TaxonB.empty() ? -1 : TaxonBComboBox->findText(ToQString(p.TaxonB)));
-  MrcaLabel->setText(QStringLiteral("Target Node is MRCA of :"));
+  MrcaLabel->setText(QString::fromUtf8(ParamsMrcaCaption));
   NameEdit->setText(ToQString(p.Name));
   FUpdatingUniform = true;
   NormalDistMeanEdit->setText(ToQString(p.Mean));

@@ -4,6 +4,8 @@
 
 #include "analysis/analysis_info.h"
 #include "genedups/ui/gd_wizard_form.h"
+#include "platform_qt/window_order.h"
+#include "platform_qt/window_placement.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
@@ -74,6 +76,11 @@ void InstallGeneDupsWizard() {
     // The wizard works on this window's tree: it goes with the window (a
     // search already launched goes on, and its result opens on its own).
     QObject::connect(&Window, &QObject::destroyed, wizard, &QWidget::close);
+    // The main window owns it, but it serves this window: it stays in front
+    // of it (a click on its tree, its close question answered Cancel), and
+    // stands beside it so as to hide none of the tree the user roots.
+    SetWindowRole(*wizard, TWindowRole::Wizard, &Window);
+    if (Window.isVisible()) PlaceBeside(*wizard, Window);
     wizard->show();
   });
 }

@@ -109,7 +109,7 @@ bool TAnalysisWizard::GetIQTreeSettings() {
   manager.GetIQTreeOptionsFiles();
   TAppOptions dlg;
   dlg.setWindowTitle(QStringLiteral("IQ-TREE2 Settings"));
-  SetHelpPage(&dlg, 0, "IQ-TREE_2.htm");
+  SetHelpPage(&dlg, 0, "IQ-TREE_2.htm#iq-tree2-settings");
   TOptionsGridModel& grid = dlg.Frame().Model();
   const TIQTreeRowsContext context = FLink ? IQTreeRowsContextOf(*FLink, *FInfo) : TIQTreeRowsContext{};
   grid.OnSettingsLoaded = [context](TSettingsList& Rows) { AdjustIQTreeRows(Rows, context); };

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
+#include "common/string_utils.h"
 #include "common/zova_switches.h"
 #include "links/ui/options_grid_frame.h"
 #include "platform/dialogs.h"
@@ -65,6 +66,8 @@ TAppOptions::TAppOptions(QWidget* Parent) : QDialog(Parent) {
   connect(HelpAction, &QAction::triggered, this, [this] {
     if (FHelpContext == 0 && !HelpKeywordOf(this).empty())
       ShowWindowHelp(this);
+    else if (!FHelpSection.empty())
+      Dialogs().ShowContextSensitiveHelp(Trim(MapHelpContextToKeyword(FHelpContext)) + "#" + FHelpSection);
     else
       Dialogs().ShowHelpContext(FHelpContext);
   });

@@ -40,6 +40,8 @@ class TAppOptions : public QDialog {
   bool GetZaoStrings(TStringList& List, const TProcessPack& Pack) const;
   void SizeFormToFitOptions();
   void SetHelpContext(int32_t Value) { FHelpContext = Value; }
+  // The section of the context's page that speaks for this grid ("" its top).
+  void SetHelpSection(std::string Value) { FHelpSection = std::move(Value); }
   int32_t HelpContext() const { return FHelpContext; }
   TRestoreDefaultsCallback OnRestoreDefaults;
 
@@ -59,6 +61,7 @@ class TAppOptions : public QDialog {
   QWidget* FButtonsPanel = nullptr;
   TSnTokenCode FDataType = snNoToken;
   int32_t FHelpContext = 0;
+  std::string FHelpSection;
 };
 
 }  // namespace zova

@@ -105,10 +105,13 @@ void TApplinkOptionsManager::ApplyCaption(TAppOptionsProgram Program) {
     case TAppOptionsProgram::Muscle:
       FOptionsDlg->setWindowTitle(QStringLiteral("MUSCLE Alignment Options"));
       FOptionsDlg->SetHelpContext(FDataType == snProtein ? 2029 : 2028);
+      FOptionsDlg->SetHelpSection({});
       break;
     case TAppOptionsProgram::Clustal:
       FOptionsDlg->setWindowTitle(QStringLiteral("ClustalW Alignment Options"));
       FOptionsDlg->SetHelpContext(2025);
+      // The page opens on the dialog of the Alignment Explorer; the grid has its own section.
+      FOptionsDlg->SetHelpSection("clustalw-alignment-options");
       break;
     case TAppOptionsProgram::IQTree:
       FOptionsDlg->setWindowTitle(QStringLiteral("IQ-TREE2 Specific Options"));

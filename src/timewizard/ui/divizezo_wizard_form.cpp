@@ -21,6 +21,7 @@
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
 #include "platform_qt/help_key.h"
+#include "platform_qt/window_order.h"
 #include "platform_qt/window_placement.h"
 #include "timewizard/ui/outgroup_branch_dlg.h"
 #include "treedraw/ui/tree_box.h"
@@ -336,7 +337,7 @@ void TDiviZezoWizardForm::AdvanceToStep() {
   const TDiviZezoWizardStepView v =
       WizardStepViewOf(FProcessStep, FWizard.AnalysisType(),
                        !(FWizard.StartFrom() == ttsTreeExplorer && FWizard.OutgroupIsDefined()),
-                       FWizard.CalibrationTarget());
+                       FWizard.CalibrationTarget(), FWizard.OutgroupIsDefined());
   for (size_t i = 0; i < WizardCommandCount; ++i) FActions[i]->setEnabled(v.Live[i]);
   // A mode without data has no data command at all.
   if (FWizard.WizardMode() != ttwmSeqData) Action(TWizardCommand::LoadSeqData)->setEnabled(false);
@@ -500,7 +501,9 @@ void TDiviZezoWizardForm::OpenCalibrationEditor(TDiviZezoWizard& Wizard, const T
   };
   const std::string file = Wizard.AnalysisInfo() ? Wizard.AnalysisInfo()->UserTreeFile : std::string();
   dlg->SetFileName(file.empty() ? "Tree Explorer" : file);
-  // Beside the wizard, which stays in view (and in front of the main window).
+  // Beside the wizard, which stays in view (and in front of the main window);
+  // the editor is where the user works now: it stands in front of the wizard.
+  SetWindowRole(*dlg, TWindowRole::Tool, this);
   if (isVisible()) PlaceBeside(*dlg, *this);
   dlg->show();
   FCalibrationTree->Refresh();
