@@ -176,6 +176,7 @@ TEST_F(TOpenDataFileTest, FolderDerivationUsesTheFirstAlignmentFile) {
                  "no sequence alignment files found. Valid file extensions are .zov, .fas, .fasta, .fst, or .fsta");
   }
   const auto folder = test::ScratchDir() / "alignments";
+  std::filesystem::remove_all(folder);  // a repeat in one process starts without the a.fas written below
   std::filesystem::create_directories(folder);
   test::WriteScratch("alignments/b.zov", test::ReadFileBytes(test::FixturePath("open_dna.zov")));
   test::WriteScratch("alignments/c.txt", "text");
