@@ -5,9 +5,9 @@
 #include <execinfo.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <ios>
 #include <iterator>
@@ -102,6 +102,12 @@ int32_t CaptureCallStack(void** Frames, int32_t MaxFrames, int32_t Skip) {
 }
 
 void SetCommandLine(int argc, const char* const* argv) {
+  if (argc <= 0) {  // nothing recorded: the process's own arguments again
+    std::lock_guard<std::mutex> lock(gCommandLineLock);
+    gCommandLine.clear();
+    gCommandLineSet = false;
+    return;
+  }
   std::string s;
   for (int i = 0; i < argc; ++i) {
     if (i) s += ' ';

@@ -91,7 +91,8 @@ std::string UserErrorText(const std::exception& E, const std::string& WhatFailed
 std::string ExceptionClassName(const std::exception& E);
 
 // The program's command line (program path first), recorded at start-up for
-// crash reports. Without it the running process's own arguments are used.
+// crash reports. Without it (or after a call with no arguments) the running
+// process's own arguments are used.
 void SetCommandLine(int argc, const char* const* argv);
 std::string CommandLineText();
 

@@ -249,13 +249,15 @@ TEST(UserErrorText, OwnMessagesAsWrittenLibraryTextsInPlainWords) {
        "could not be read or written", "basic_ios"},
       {"file system",
        [] {
-         return UserErrorText(std::filesystem::filesystem_error(
-             "cannot create directories", "/data/run", std::make_error_code(std::errc::permission_denied)));
+         return UserErrorText(std::filesystem::filesystem_error("cannot create directories", "/data/run",
+                                                                std::make_error_code(std::errc::permission_denied)));
        },
        "\"/data/run\" could not be used (Permission denied)", "cannot create directories"},
       {"system",
-       [] { return UserErrorText(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                                   "thread::_M_start_thread")); },
+       [] {
+         return UserErrorText(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                                "thread::_M_start_thread"));
+       },
        "the system refused", "_M_start_thread"},
   };
   for (const auto& c : cases) {
@@ -385,6 +387,9 @@ TEST(CallStack, CommandLine) {
   SetCommandLine(3, argv);
   EXPECT_EQ(CommandLineText(), "/opt/zova/zova data.zov");
   EXPECT_EQ(DumpExceptionCallStack(nullptr).back(), "command line: /opt/zova/zova data.zov");
+  // No arguments: the process's own again.
+  SetCommandLine(0, nullptr);
+  EXPECT_NE(CommandLineText().find(program_invocation_short_name), std::string::npos);
 }
 
 // Kept as real calls: GCC's noipa also stops cloning; clang only knows noinline.

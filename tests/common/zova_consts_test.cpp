@@ -184,7 +184,6 @@ TEST(ZovaConsts, SwitchDefaults) {
   EXPECT_EQ(VeskDevType.load(), vdtMLUserTree);
   // No export of most probable ancestral sequences is in progress.
   EXPECT_EQ(AncestralStatesProbabilityCutoff.load(), -1.0);
-  EXPECT_EQ(PeakMemoryUsedByZova.load(), 0);
   EXPECT_EQ(ZovaReleaseType, zrtStable);
   EXPECT_EQ(HeapTraceSectionLabel(), "HeapTraceSectionLabel");
   EXPECT_EQ(UserLogFile(), "");

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <filesystem>
 
+#include "common/private_files.h"
 #include "data/input_dist_data.h"
 #include "platform/recording_dialogs.h"
 #include "results/tables/output_choice.h"
@@ -16,6 +18,8 @@ namespace zova {
 namespace {
 
 TEST(OutputMatrixDlg, ControlsFollowTheRulesAsTheUserChanges) {
+  // The choices an earlier OK stored would be shown instead of the defaults.
+  std::filesystem::remove(GetPrivateOutputFile("Private/Ini/ZOVASessionFile.ini"));
   TOutputMatrixDlg dlg;
   EXPECT_EQ(dlg.windowTitle().toStdString(), "Z12: Distance Data Export Options");
   dlg.Choices.RowCount = dlg.Choices.ColCount = 6;
