@@ -223,11 +223,14 @@ class TWindowOrder final : public QObject {
   TWindowStackingSource StackingSource = WindowSystemStacking;
 
   // Whether Modal blocks Window (as Qt does: an application-modal window
-  // blocks every window but its own and the modal windows opened after it;
-  // a window-modal one, the windows it belongs to).
+  // blocks every window but its own and the modal windows opened after it,
+  // with their own windows, such as their help; a window-modal one, the
+  // windows it belongs to).
   bool Blocks(const QWidget& Modal, const QWidget& Window) const {
     if (&Modal == &Window || !IsModalWindow(Modal) || DescendsFrom(Window, Modal)) return false;
-    if (IsModalWindow(Window) && ShownAfter(Window, Modal)) return false;
+    int depth = 0;
+    for (const QWidget* w = &Window; w && depth < 64; w = OpenerWindowOf(*w), ++depth)
+      if (IsModalWindow(*w) && ShownAfter(*w, Modal)) return false;
     if (Modal.windowModality() == Qt::ApplicationModal) return true;
     return DescendsFrom(Modal, Window);
   }

@@ -475,6 +475,35 @@ class TRemadeWindow final : public QWidget {
 
 // Help asked from a modal dialog stays usable beside it after Qt has made
 // its native window anew: the hold over the dialog goes with the new one.
+// A first start with a file: the data collection question waits while Input
+// Data, opened after it, is answered. Help asked from Input Data belongs to
+// that dialog, which the earlier question does not block: it stays over the
+// question, and usable.
+TEST(WindowOrder, HelpOfAModalDialogOpenedAfterAnotherStaysOverTheEarlierOne) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  QDialog& collection = windows.Question("Data Collection Settings", &main);
+  ASSERT_TRUE(test::ShowActive(collection));
+  QDialog& input = windows.Question("Input Data", &main);
+  ASSERT_TRUE(test::ShowActive(input));
+  Settle();
+  QWidget& help = windows.Make<QWidget>("Help");
+  int clicks = 0;
+  QPushButton& link = CountingButton(help, clicks);
+  ShowHelpWindow(help);
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Help");
+  test::ClickAsTheUser(link);
+  Settle();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(stacking.Top(), "Help");
+  input.hide();
+  collection.hide();
+}
+
 TEST(WindowOrder, HelpAskedFromAModalDialogStaysUsableWhenItsNativeWindowIsMadeAnew) {
   TWindows windows;
   QDialog& dialog = windows.Question("Analysis Preferences");
@@ -521,8 +550,8 @@ TEST(WindowOrder, HelpShownAgainStaysWholeOnTheScreen) {
     help.resize(help.width(), area.height() * 7 / 10);
     ShowHelpWindow(help);
     Settle();
-    EXPECT_TRUE(area.contains(help.frameGeometry())) << help.frameGeometry().y() << " + "
-                                                     << help.frameGeometry().height();
+    EXPECT_TRUE(area.contains(help.frameGeometry()))
+        << help.frameGeometry().y() << " + " << help.frameGeometry().height();
     if (dialog) dialog->hide();
   }
 }
