@@ -6,16 +6,15 @@
 #include "app/zova_application.h"
 #include "app/zova_form.h"
 #include "common/error_handling.h"
+#include "main_window_fixture.h"
 #include "platform/recording_dialogs.h"
 
 namespace zova {
 namespace {
 
 TEST(ApplicationStart, MainWindowOpensAndClosesOffscreen) {
-  int argc = 1;
-  char arg0[] = "zova";
-  char* argv[] = {arg0, nullptr};
-  TZovaApplication app(argc, argv);
+  test::TTestApplication application;
+  TZovaApplication& app = *application;
   EXPECT_EQ(QApplication::applicationName().toStdString(), "ZOVA12");
 
   TScopedRecordingDialogs dialogs;

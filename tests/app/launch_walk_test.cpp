@@ -96,7 +96,7 @@ class LaunchWalk : public test::TMainWindowFixture {
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
       qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     PrepareBrowserFramework();
-    StartApplication("test-walk");
+    StartApplication("test-walk", /*KeepForBrowser=*/true);
     InstallProgressWindows();
     InstallAnalysisDispatch();
     InstallResultDisplay();

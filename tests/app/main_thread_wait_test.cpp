@@ -5,6 +5,7 @@
 
 #include "app/zova_application.h"
 #include "common/zova_thread.h"
+#include "main_window_fixture.h"
 #include "platform/main_thread.h"
 
 namespace zova {
@@ -26,10 +27,7 @@ class TSyncingThread : public TZOVAThread {
 };
 
 TEST(MainThreadWait, WaitForOnTheMainThreadServesTheWorkersSynchronizeCalls) {
-  int argc = 1;
-  char arg0[] = "zova";
-  char* argv[] = {arg0, nullptr};
-  TZovaApplication app(argc, argv);
+  test::TTestApplication app;
 
   TSyncingThread thread;
   bool terminatedOnMain = false;
@@ -41,10 +39,7 @@ TEST(MainThreadWait, WaitForOnTheMainThreadServesTheWorkersSynchronizeCalls) {
 }
 
 TEST(MainThreadWait, SynchronizeCarriesAnExceptionBackToTheWorker) {
-  int argc = 1;
-  char arg0[] = "zova";
-  char* argv[] = {arg0, nullptr};
-  TZovaApplication app(argc, argv);
+  test::TTestApplication app;
 
   class TThrowingThread : public TZOVAThread {
    public:

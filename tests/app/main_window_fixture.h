@@ -31,6 +31,28 @@
 
 namespace zova::test {
 
+// The application of a test that makes no main window: the one a suite
+// before kept for the browser, when there is one (a second application
+// beside it would leave the later suites with none once it went), else
+// one of the test's own.
+class TTestApplication {
+ public:
+  TTestApplication() {
+    FApp = dynamic_cast<TZovaApplication*>(QCoreApplication::instance());
+    if (FApp) return;
+    static int argc = 1;
+    static char arg0[] = "zova";
+    static char* argv[] = {arg0, nullptr};
+    FOwned = std::make_unique<TZovaApplication>(argc, argv);
+    FApp = FOwned.get();
+  }
+  TZovaApplication& operator*() const { return *FApp; }
+
+ private:
+  std::unique_ptr<TZovaApplication> FOwned;
+  TZovaApplication* FApp = nullptr;
+};
+
 class TMainWindowFixture : public ::testing::Test {
  protected:
   // InstanceName keeps this run's single-instance socket apart from others.

@@ -40,7 +40,7 @@ class OphrixCommand : public test::TMainWindowFixture {
     // before the application, as the program does.
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
     PrepareBrowserFramework();
-    StartApplication("ophrix");
+    StartApplication("ophrix", /*KeepForBrowser=*/true);
   }
   static void TearDownTestSuite() { StopApplication(); }
   void SetUp() override { OpenMainWindow("zova_ophrix_" + std::to_string(getpid())); }

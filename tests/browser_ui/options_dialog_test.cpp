@@ -35,6 +35,18 @@ void UnpackTemplates() {
       << m.LastError;
 }
 
+// A dialog of a test's own installs itself as the application's options
+// dialog and uninstalls on going: declared before it, this puts back the
+// one installed before (the application's shared dialog, once made), so
+// the later web import still finds it.
+class TRestoredOptionsDialog {
+ public:
+  ~TRestoredOptionsDialog() { SetHtmlOptionsDialog(FPrevious); }
+
+ private:
+  IHtmlOptionsDialog* FPrevious = HtmlOptionsDialog();
+};
+
 struct TAnswer {
   int Count = 0;
   TProcessMessage Message;
@@ -42,6 +54,7 @@ struct TAnswer {
 
 TEST(OptionsDialog, RefusesAnInvalidFormThenAnswers) {
   UnpackTemplates();
+  TRestoredOptionsDialog restored;
   THtmlOptionsDialog dlg;
   TAnswer answer;
   int done = 0;
@@ -89,6 +102,7 @@ TEST(OptionsDialog, RefusesAnInvalidFormThenAnswers) {
 TEST(OptionsDialog, CancelTellsTheCancelObserverOnceAndPagesGoWithTheDialog) {
   UnpackTemplates();
   std::vector<std::string> pages;
+  TRestoredOptionsDialog restored;
   {
     THtmlOptionsDialog dlg;
     int cancels = 0, dones = 0, cancelled = 0;
@@ -112,6 +126,7 @@ TEST(OptionsDialog, CancelTellsTheCancelObserverOnceAndPagesGoWithTheDialog) {
 }
 
 TEST(OptionsDialog, MissingTemplatesAndAMissingRequestAreReported) {
+  TRestoredOptionsDialog restored;
   THtmlOptionsDialog dlg;
   try {
     dlg.LoadOptionsFile("Private/OptionsDialogs/zova_web_dialogs/no_such_page.html", "", "X", 300, 200, 0);
