@@ -358,7 +358,7 @@ std::vector<const TOtuInfo*> TD_InputDistdata::SelectedTaxa() const {
   return taxa;
 }
 
-std::unique_ptr<TStringList> TD_InputDistdata::WriteExportToFile(const TDistExportOptions& Options) const {
+std::unique_ptr<TStringList> TD_InputDistdata::WriteExportToFile(const TDistExportOptions& Options, bool* Saved) const {
   const std::vector<const TOtuInfo*> taxa = SelectedTaxa();
   const int32_t n = static_cast<int32_t>(taxa.size());
   TStringList names;
@@ -373,7 +373,8 @@ std::unique_ptr<TStringList> TD_InputDistdata::WriteExportToFile(const TDistExpo
     const double* row = taxa[static_cast<size_t>(r)]->GetDistRow();
     for (int32_t c = 0; c < r; ++c) d[r][c] = row[taxa[static_cast<size_t>(c)]->Id];
   }
-  return Options.IsColumnar ? WriteColumnarData(Options, &d, &names) : WritePairwiseData(Options, &d, &names);
+  return Options.IsColumnar ? WriteColumnarData(Options, &d, &names, Saved)
+                            : WritePairwiseData(Options, &d, &names, Saved);
 }
 
 namespace {
@@ -421,8 +422,9 @@ constexpr TSheetColor NotComputedFont = 12632256;
 }  // namespace
 
 std::unique_ptr<TStringList> TD_InputDistdata::WritePairwiseData(const TDistExportOptions& Options,
-                                                                 const PDistanceMatrix* D,
-                                                                 const TStringList* Names) const {
+                                                                 const PDistanceMatrix* D, const TStringList* Names,
+                                                                 bool* Saved) const {
+  if (Saved) *Saved = false;
   if (!D || !D->Assigned()) RaiseErrorMessage(HC_Unexpected_Error, "No Distance Data Given, unable to export");
   if (!Names) RaiseErrorMessage(HC_Unexpected_Error, "Names not provided, unable to export");
   const int32_t n = Names->Count();
@@ -433,9 +435,10 @@ std::unique_ptr<TStringList> TD_InputDistdata::WritePairwiseData(const TDistExpo
   auto result = std::make_unique<TStringList>();
   TStringList lines;
   std::unique_ptr<IPleaseWait> wait = CreatePleaseWait(false);
+  // Shown first: it holds the other windows' input away while its text paints.
+  wait->Show();
   wait->SetAction("Exporting and Formatting to Excel");
   wait->SetPercentDone(0);
-  wait->Show();
   const bool sheet = Options.IsSpreadsheetFormat();
   std::unique_ptr<TExcelWrite> xl;
   try {
@@ -557,9 +560,10 @@ std::unique_ptr<TStringList> TD_InputDistdata::WritePairwiseData(const TDistExpo
       result->AddStrings(lines);
     } else if (Options.OutputFormat == ExportCSV) {
       TakeCsvText(*xl, *result);
-    } else {
-      xl->SaveFile(Options.SaveLocation, Options.OutputFormat, true);
+    } else if (!xl->SaveFile(Options.SaveLocation, Options.OutputFormat, true)) {
+      throw EZovaError(xl->LastSaveError());
     }
+    if (Saved) *Saved = true;
   } catch (const std::exception& E) {
     if (xl) xl->HadError();
     xl.reset();
@@ -570,14 +574,16 @@ std::unique_ptr<TStringList> TD_InputDistdata::WritePairwiseData(const TDistExpo
 }
 
 std::unique_ptr<TStringList> TD_InputDistdata::WriteColumnarData(const TDistExportOptions& Options,
-                                                                 const PDistanceMatrix* D,
-                                                                 const TStringList* Names) const {
+                                                                 const PDistanceMatrix* D, const TStringList* Names,
+                                                                 bool* Saved) const {
+  if (Saved) *Saved = false;
   auto result = std::make_unique<TStringList>();
   TStringList lines;
   std::unique_ptr<IPleaseWait> wait = CreatePleaseWait(false);
+  // Shown first: it holds the other windows' input away while its text paints.
+  wait->Show();
   wait->SetAction("Exporting Distance Data");
   wait->SetPercentDone(0);
-  wait->Show();
   const bool sheet = Options.IsSpreadsheetFormat();
   std::unique_ptr<TExcelWrite> xl;
   try {
@@ -641,9 +647,10 @@ std::unique_ptr<TStringList> TD_InputDistdata::WriteColumnarData(const TDistExpo
       result->AddStrings(lines);
     } else if (Options.OutputFormat == ExportCSV) {
       TakeCsvText(*xl, *result);
-    } else {
-      xl->SaveFile(Options.SaveLocation, Options.OutputFormat, true);
+    } else if (!xl->SaveFile(Options.SaveLocation, Options.OutputFormat, true)) {
+      throw EZovaError(xl->LastSaveError());
     }
+    if (Saved) *Saved = true;
   } catch (const std::exception& E) {
     if (xl) xl->HadError();
     if (!sheet && result->IsEmpty()) result->AddStrings(lines);

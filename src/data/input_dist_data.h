@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "common/dist_type.h"
 #include "common/distance_matrix.h"
 #include "common/longint_list.h"
 #include "common/string_list.h"
 #include "common/zova_consts.h"
 #include "data/data_services.h"
-#include "common/dist_type.h"
 #include "data/otu_info.h"
 
 namespace zova {
@@ -155,14 +155,16 @@ class TD_InputDistdata : public IActiveDistTaxa {
 
   // ---- Export ----
   // The explorer's export of the selected taxa. Text results come back as
-  // lines; workbooks are saved to Options.SaveLocation (empty result).
-  std::unique_ptr<TStringList> WriteExportToFile(const TDistExportOptions& Options) const;
+  // lines; workbooks are saved to Options.SaveLocation (empty result). A
+  // failure is shown as an error message; Saved (when given) tells whether
+  // the output is complete (the lines, or the workbook saved).
+  std::unique_ptr<TStringList> WriteExportToFile(const TDistExportOptions& Options, bool* Saved = nullptr) const;
   // Pairs or matrix layout of a lower-triangular matrix D over Names.
   std::unique_ptr<TStringList> WritePairwiseData(const TDistExportOptions& Options, const PDistanceMatrix* D,
-                                                 const TStringList* Names) const;
+                                                 const TStringList* Names, bool* Saved = nullptr) const;
   // One value per name: the first cell below the diagonal of its row.
   std::unique_ptr<TStringList> WriteColumnarData(const TDistExportOptions& Options, const PDistanceMatrix* D,
-                                                 const TStringList* Names) const;
+                                                 const TStringList* Names, bool* Saved = nullptr) const;
 
   // ---- Session ----
   // Writes a distance data session; errors are raised as "Unable to save

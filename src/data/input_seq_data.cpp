@@ -652,9 +652,11 @@ bool TD_InputSeqData::DoProgressCheckCancel(int32_t Percent, const std::string& 
     return FProgress->ProgressAndStatusCheckCancel(Percent, "Status", Status);
   }
   if (FWaitDlg) {
+    // Shown first: it holds the other windows' input (a click queued while
+    // the work ran) away from the set while the events are handled.
+    if (!FWaitDlg->GetVisible()) FWaitDlg->Show();
     FWaitDlg->SetAction(Status);
     FWaitDlg->SetPercentDone(Percent);
-    if (!FWaitDlg->GetVisible()) FWaitDlg->Show();
   }
   return false;
 }
@@ -666,7 +668,12 @@ void TD_InputSeqData::HideProgressDlg() {
 // ---- Readers ----
 
 TSeqDataExplorerState& TD_InputSeqData::ViewState() const {
-  if (MainThread().RunsAsMainThread()) return VS_SeqDataExplorer ? *VS_SeqDataExplorer : FOwnViewState;
+  if (MainThread().RunsAsMainThread()) {
+    // The explorer shows the active set: a set closed or replaced while it is
+    // read goes on with the view its readers were launched with.
+    if (FReaders.load() > 0 && ActiveSlot().get() != this) return FReaderView;
+    return VS_SeqDataExplorer ? *VS_SeqDataExplorer : FOwnViewState;
+  }
   return FReaders.load() > 0 ? FReaderView : FOwnViewState;
 }
 

@@ -400,11 +400,15 @@ void TD_InputSeqData::UpdateLabelledSites() {
 
 void TD_InputSeqData::UpdateSpecial() {
   if (!FJobsPending.Contains(svUpdateSpecial)) return;
+  // What the pass needs of the view is read now: the events handled at its
+  // progress may close the explorer and its view.
   TSeqDataExplorerState& state = ViewState();
   const TSiteAttrType h = state.CurAttrDisp;
   // Both tests depend on the highlighted attribute; while neither is on show
   // the job waits, so that the attributes are computed once one of them is.
   if (h != zovCoverage && h != zovCpG) return;
+  if (state.CoveragePercent == 0) state.CoveragePercent = 100;
+  const double p = state.CoveragePercent;
   THideWhenDone hide(*this);
   AttributesChanging();
   const int32_t nSites = std::min<int32_t>(GetCharDataLength(), static_cast<int32_t>(FSiteAttrArray.size()));
@@ -412,8 +416,6 @@ void TD_InputSeqData::UpdateSpecial() {
   const int64_t step = static_cast<int64_t>(nSites) * nTaxa / 100;
   TPairProgress progress(*this, step, "Partial deletion", true);
   progress.Start();
-  if (state.CoveragePercent == 0) state.CoveragePercent = 100;
-  const double p = state.CoveragePercent;
   const double coverageLimit = (100.0 - p) * FNoOfTaxa / 100.0;
   const double cpgLimit = FNoOfTaxa * p / 100.0;
 

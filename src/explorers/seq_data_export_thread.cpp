@@ -27,6 +27,11 @@ TExportSeqDataThread::TExportSeqDataThread(TSeqDataReader Data, std::unique_ptr<
                                            std::string FileName, TStringList* Results)
     : TExportSeqDataThread(std::move(Data), nullptr, nullptr, std::move(Options), std::move(FileName), Results) {}
 
+TExportSeqDataThread::TExportSeqDataThread(TSeqDataReader Data, const TSeqExplorerView& View,
+                                           std::unique_ptr<TSeqExportOptions> Options, std::string FileName,
+                                           TStringList* Results)
+    : TExportSeqDataThread(std::move(Data), nullptr, &View, std::move(Options), std::move(FileName), Results) {}
+
 TExportSeqDataThread::TExportSeqDataThread(TD_InputSeqData& SeqData, const TSeqExplorerView& View,
                                            std::unique_ptr<TSeqExportOptions> Options, std::string FileName,
                                            TStringList* Results)
@@ -99,14 +104,20 @@ bool TExportSeqDataThread::ExportProgress(int32_t Progress, const std::string& S
   return FCancel.load();
 }
 
+std::string ExportStoppedMessage(const std::string& Why, const std::string& FileName) {
+  std::string text = "The export was stopped: " + Why + ". No file was written.";
+  std::error_code ignored;
+  if (std::filesystem::exists(FileName, ignored)) text += " The file \"" + FileName + "\" on disk was left as it was.";
+  return text;
+}
+
 bool FinishSeqDataExport(TExportSeqDataThread& Thread,
                          const std::function<void(const std::string& File, bool Workbook)>& View) {
   const std::string& file = Thread.FileName();
   try {
     if (Thread.Cancelled()) {
-      // A stop is not a failure; a partly written file is not left behind.
-      std::error_code ignored;
-      std::filesystem::remove(file, ignored);
+      // The writer replaces a file only once it is whole: nothing to remove.
+      Dialogs().ShowMessage(ExportStoppedMessage(ExportCancelledReason, file));
       return false;
     }
     if (!Thread.Success()) {
@@ -114,8 +125,9 @@ bool FinishSeqDataExport(TExportSeqDataThread& Thread,
       throw EZovaError(text.empty() ? std::string("The export did not complete") : text);
     }
     const TZovaExportFormat format = Thread.Options().ExportFormat;
-    if (Thread.Options().IsSpreadsheetFormat() && Thread.Workbook())
-      Thread.Workbook()->SaveFile(file, SheetFileType(format), false);
+    if (Thread.Options().IsSpreadsheetFormat() && Thread.Workbook() &&
+        !Thread.Workbook()->SaveFile(file, SheetFileType(format), false))
+      throw EZovaError(Thread.Workbook()->LastSaveError());
     if (!std::filesystem::exists(file)) throw EZovaError("Failed to generate sequence data export file");
     if (Dialogs().MessageDlg("Do you want to view the result?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0,
                              "Data Exported Successfully") == mrYes &&

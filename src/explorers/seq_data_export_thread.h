@@ -57,6 +57,10 @@ class TExportSeqDataThread : public TZOVAThread {
   // owned; may be null).
   TExportSeqDataThread(TSeqDataReader Data, std::unique_ptr<TSeqExportOptions> Options, std::string FileName,
                        TStringList* Results);
+  // The same with the explorer's view as the command that asked for the
+  // export took it (the explorer may have gone since).
+  TExportSeqDataThread(TSeqDataReader Data, const TSeqExplorerView& View, std::unique_ptr<TSeqExportOptions> Options,
+                       std::string FileName, TStringList* Results);
   // For a worker that reads SeqData itself (the FASTA files by record), with its choices.
   TExportSeqDataThread(TD_InputSeqData& SeqData, const TSeqExplorerView& View,
                        std::unique_ptr<TSeqExportOptions> Options, std::string FileName, TStringList* Results);
@@ -108,14 +112,24 @@ class TExportSeqDataThread : public TZOVAThread {
   std::chrono::steady_clock::time_point FLastAsked{};
 };
 
-// The end of an export on the user-interface thread: a failed write raises
-// its messages; a spreadsheet is saved from the thread's workbook; a missing
-// file is a failure; then "Do you want to view the result?" and, on Yes,
-// View(file, is a workbook). Failures are shown as "An application error
-// occurred when exporting sequence data: " + the message. True when the
-// export succeeded.
+// The end of an export on the user-interface thread: a stopped export says
+// so (ExportStoppedMessage); a failed write raises its messages; a
+// spreadsheet is saved from the thread's workbook (a failed save is a
+// failure with its reason); a missing file is a failure; then "Do you want to
+// view the result?" and, on Yes, View(file, is a workbook). Failures are
+// shown as "An application error occurred when exporting sequence data: " +
+// the message. Files are only ever replaced whole (platform/replace_file.h):
+// a stopped or failed export leaves a file of that name as it was. True
+// when the export succeeded.
 bool FinishSeqDataExport(TExportSeqDataThread& Thread,
                          const std::function<void(const std::string& File, bool Workbook)>& View);
+
+// What the user is told when an export to FileName ended before its file was
+// written, Why saying what stopped it: "The export was stopped: " + Why +
+// ". No file was written.", and that a file of that name is as it was.
+std::string ExportStoppedMessage(const std::string& Why, const std::string& FileName);
+inline constexpr char ExportCancelledReason[] = "it was cancelled before the file was complete";
+inline constexpr char ExportWindowGoneReason[] = "its window was closed before its options were chosen";
 
 // ---- FASTA files by gene/domain and by segment ----
 

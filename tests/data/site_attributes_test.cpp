@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "data/input_seq_data.h"
+#include "data/seq_data_workers.h"
 #include "platform/recording_dialogs.h"
 
 namespace zova {
@@ -235,6 +236,40 @@ TEST_F(SiteAttributesTest, CoverageThresholds) {
   EXPECT_EQ(data->ViewState().CoveragePercent, 100);
   EXPECT_EQ(SitesWith(*data, zovCoverage, 3), (std::vector<int32_t>{2}));
   EXPECT_EQ(data->GetAttrCount(zovCoverage), 1);
+}
+
+// The explorer shows the active set. A set closed or replaced while a worker
+// reads it is brought up to date on the main thread with the view its
+// readers were launched with: not with the view of the explorer over the set
+// that replaced it, which it leaves as it was.
+TEST_F(SiteAttributesTest, ASetReadWhileReplacedKeepsItsReadersView) {
+  std::vector<std::string> rows(10, "AAA");
+  rows[0] = "??A";
+  rows[1] = "N-A";
+  rows[2] = "A?A";
+  TSeqDataExplorerState shown;
+  shown.CurAttrDisp = zovCoverage;
+  shown.CoveragePercent = 80;
+  VS_SeqDataExplorer = &shown;
+  std::unique_ptr<TD_InputSeqData> owned = MakeData(rows);
+  TD_InputSeqData& data = *owned;
+  data.Initialize();
+  SetActiveSeqData(std::move(owned));
+  TSeqDataReader reader = TSeqDataReader::OfActiveSet();
+  // Another file opens; its explorer highlights coverage at 100% (0 is read as 100).
+  TSeqDataExplorerState other;
+  other.CurAttrDisp = zovCoverage;
+  other.CoveragePercent = 0;
+  VS_SeqDataExplorer = &other;
+  SetActiveSeqData(MakeData({"AC", "AC"}));
+  data.AddJobsPending(TToJobsPending{svUpdateSpecial});
+  data.UpdateSiteAttrArray(false);
+  // 80%: a site may lack a base in 2 of the 10 taxa.
+  EXPECT_EQ(SitesWith(data, zovCoverage, 3), (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(other.CoveragePercent, 0);
+  reader.Release();
+  FreeActiveSeqData();
+  VS_SeqDataExplorer = nullptr;
 }
 
 TEST_F(SiteAttributesTest, CpGMarksBothSitesOfThePair) {

@@ -241,7 +241,9 @@ TEST_F(SeqExportThreadTest, WorkbooksAndCsvReadBackWithTheSequences) {
   }
 }
 
-TEST_F(SeqExportThreadTest, StopEndsTheExportWithoutAMessageOrAFile) {
+// A stop is said, and it never costs the user the file that the export
+// would have replaced.
+TEST_F(SeqExportThreadTest, StopEndsTheExportSayingSoAndKeepsTheFile) {
   const std::string file = Dir / "stopped.fas";
   int32_t asked = 0;
   auto thread = Run(zefFasta, file, [&](int32_t) {
@@ -251,8 +253,21 @@ TEST_F(SeqExportThreadTest, StopEndsTheExportWithoutAMessageOrAFile) {
   EXPECT_GE(asked, 1);
   EXPECT_TRUE(thread->Cancelled());
   EXPECT_FALSE(FinishSeqDataExport(*thread, nullptr));
-  EXPECT_TRUE(Dialogs.Shown().empty());
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Msg,
+            "The export was stopped: it was cancelled before the file was complete. No file was written.");
   EXPECT_FALSE(std::filesystem::exists(file));
+
+  std::ofstream(file) << "kept\n";
+  auto again = Run(zefFasta, file, [](int32_t) { return true; });
+  EXPECT_FALSE(FinishSeqDataExport(*again, nullptr));
+  EXPECT_EQ(Dialogs.Shown().back().Msg,
+            "The export was stopped: it was cancelled before the file was complete. No file was written. The file \"" +
+                file + "\" on disk was left as it was.");
+  std::ifstream in(file);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "kept");
 }
 
 TEST_F(SeqExportThreadTest, AFailedWriteIsReportedWithItsMessage) {
@@ -276,6 +291,16 @@ TEST_F(SeqExportThreadTest, AFailedWriteIsReportedWithItsMessage) {
   EXPECT_FALSE(FinishSeqDataExport(*unwritable, nullptr));
   EXPECT_NE(Dialogs.Shown().back().Msg.find("Cannot save \"" + Dir / "no/such/folder.fas" + "\": the folder"),
             std::string::npos)
+      << Dialogs.Shown().back().Msg;
+  // A workbook that cannot be saved where a folder of that name stands: its
+  // reason, and no offer to view a file that is not there.
+  const std::string folder = Dir / "book.xlsx";
+  std::filesystem::create_directory(folder);
+  auto book = Run(zefExcelXml, folder);
+  EXPECT_FALSE(FinishSeqDataExport(*book, [](const std::string&, bool) { ADD_FAILURE() << "offered for viewing"; }));
+  EXPECT_EQ(
+      Dialogs.Shown().back().Msg.rfind("An application error occurred when exporting sequence data: Cannot save", 0),
+      0u)
       << Dialogs.Shown().back().Msg;
 }
 

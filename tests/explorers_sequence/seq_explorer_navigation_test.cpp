@@ -1,9 +1,14 @@
 // Where the user is and what the explorer offers: status texts, action
 // enabling, session names, the current cell, page moves, the site box, the
-// names column's check boxes, marked rows, header sorts and moved rows.
+// names column's check boxes, marked rows, header sorts and moved rows,
+// also when they are put off while a report reads the data.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "data/otu_info.h"
+#include "data/seq_data_workers.h"
 #include "sde_test_support.h"
 
 namespace zova::test {
@@ -163,6 +168,88 @@ TEST_F(SeqExplorerNavigation, HeadersSortAndRowsMove) {
   EXPECT_EQ(DisplayedNames(), (std::vector<std::string>{"Alpha", "gamma", "beta"}));
   EXPECT_EQ(Data().GetFirstSeq()[0], 'C');
   EXPECT_TRUE(View->ViewChanged);
+}
+
+// While a report reads the data, the explorer's edits wait for it and the
+// grid goes on showing the data as they were. A click made meanwhile acts on
+// what the user clicked (the taxon on the row), not on whatever
+// the edits put off before it bring to that row once they run.
+TEST_F(SeqExplorerNavigation, EditsPutOffForAReportActOnWhatWasClicked) {
+  using TNames = TSeqExplorerCore::TNameMenuKind;
+  using TStep = std::function<void()>;
+  auto markRows = [this](int32_t First, int32_t Last) {
+    return [this, First, Last] {
+      Core->FixedCellClick(First, false);
+      Core->FixedCellClick(Last, true);
+    };
+  };
+  auto pressHeader = [this](const char* Col) {
+    return [this, Col] {
+      TCol* col = Core->ColList().GetColByName(Col);
+      col->HeaderPressed = true;
+      Core->HeaderClick(Core->ColList().GetVisibleIndex(col));
+    };
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps;  // as the user makes them, while the report reads
+    // Each row once the report has ended: name, group, " -" when unticked, species.
+    std::vector<std::string> Rows;
+  };
+  // The taxa are shown as d, b, e, a, c (groups q, s, p, t, r).
+  const TCase cases[] = {
+      {"a drag, then an untick of row 1",
+       {[this] { Core->MoveRow(1, 5); }, [this] { Core->TaxonCheckClick(1); }},
+       {"b s", "e p", "a t", "c r", "d q -"}},
+      {"a header sort, then an untick of row 1",
+       {pressHeader("Name"), [this] { Core->TaxonCheckClick(1); }},
+       {"a t", "b s", "c r", "d q -", "e p"}},
+      {"a sort, then row 1 to the bottom",
+       {[this] { Core->SortByNameDesc(); }, [this] { Core->MoveToBottom(1); }},
+       {"e p", "c r", "b s", "a t", "d q"}},
+      {"row 5 to the top, then a drag of row 1 to row 3",
+       {[this] { Core->MoveToTop(5); }, [this] { Core->MoveRow(1, 3); }},
+       {"c r", "b s", "d q", "e p", "a t"}},
+      {"a sort, then a species for row 3",
+       {[this] { Core->SortByNameAsc(); }, [this] { Core->ChangeNameClick(TNames::Species, "&Homo", 3); }},
+       {"a t", "b s", "c r", "d q", "e p Homo"}},
+      {"a drag, then the names header box",
+       {[this] { Core->MoveRow(1, 5); }, [this] { Core->NamesHeaderCheckClick(); }},
+       {"b s -", "e p -", "a t -", "c r -", "d q"}},
+      {"a sort, then a group for the marked rows 1-2",
+       {[this] { Core->SortByNameAsc(); }, markRows(1, 2), [this] { Core->ChangeNameClick(TNames::Group, "x", 1); }},
+       {"a t", "b x", "c r", "d x", "e p"}},
+      {"a drag, then a new group of the marked rows 1-2",
+       {[this] { Core->MoveRow(1, 5); }, markRows(1, 2),
+        [this] {
+          Answer("y");
+          Core->AddGroup();
+        }},
+       {"b y", "e p", "a t", "c r", "d y"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenNamed({{"d", "q"}, {"b", "s"}, {"e", "p"}, {"a", "t"}, {"c", "r"}});
+    Core->ToggleShowGroupNames();
+    auto rows = [this] {
+      std::vector<std::string> shown;
+      for (int32_t r = 1; r < Core->RowCount(); ++r) {
+        const TOtuInfo& info = *Data().GetOtuInfoAtRow(r - 1);
+        shown.push_back(info.GetName() + " " + info.GetGpName() + (info.IsUsed ? "" : " -") +
+                        (info.GetSpName().empty() ? "" : " " + info.GetSpName()));
+      }
+      return shown;
+    };
+    const std::vector<std::string> before = rows();
+    TSeqDataReader report = TSeqDataReader::OfActiveSet();
+    for (const TStep& step : c.Steps) step();
+    EXPECT_GT(Core->PutOffEdits(), 0);
+    EXPECT_EQ(rows(), before);
+    report.Release();
+    MainThreadStandIn.ProcessPendingWork();
+    EXPECT_EQ(Core->PutOffEdits(), 0);
+    EXPECT_EQ(rows(), c.Rows);
+  }
 }
 
 TEST_F(SeqExplorerNavigation, NarrowingTheNamesColumnAsksToHideIt) {

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <filesystem>
+#include <functional>
 
 #include "common/string_list.h"
 #include "explorers/ui/dist_explorer_results.h"
@@ -260,6 +261,7 @@ class TFakeResults : public IDistExplorerResults {
   }
   std::unique_ptr<TDistExportOptions> AskExportOptions(const TDistExportRequest& R) override {
     Request = R;
+    if (WhileAsked) WhileAsked();
     if (!Answer) return nullptr;
     return std::make_unique<TDistExportOptions>(*Answer);
   }
@@ -269,6 +271,8 @@ class TFakeResults : public IDistExplorerResults {
   TDistExportRequest Request;
   std::unique_ptr<TDistExportOptions> Answer;
   std::string Opened;
+  // Runs while the options are asked (the main window's events go on meanwhile).
+  std::function<void()> WhileAsked;
 };
 
 TEST_F(ExplorerTest, ExportsGoThroughTheResultDisplay) {
@@ -317,6 +321,58 @@ TEST_F(ExplorerTest, ExportsGoThroughTheResultDisplay) {
   w->ExportAction->trigger();
   EXPECT_EQ(EditorForm->PageCount(), pages);
   SetDistExplorerResults(previous);
+}
+
+// An export writes the data it was asked for or says why it did not: data
+// closed or replaced while the options were chosen are not there to write
+// (the explorer went with them), and a workbook that cannot be saved names
+// the reason. Nothing is written and nothing opened then.
+TEST_F(ExplorerTest, AnExportThatCannotBeWrittenSaysWhyAndWritesNothing) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> WhileAsked;
+    std::string File;
+    std::string Message;  // the start of what the user is told
+  };
+  const std::string folder = Dir / "folder.xlsx";
+  std::filesystem::create_directory(folder);
+  const TCase cases[] = {
+      {"the data closed",
+       [] {
+         FreeDistDataExplorers();
+         FreeActiveDistData();
+       },
+       Dir / "closed.xlsx",
+       "The export was stopped: the distance data were closed while its options were chosen. No file was written."},
+      {"another file opened",
+       [] {
+         FreeDistDataExplorers();
+         FreeActiveDistData();
+         test::InstallDistData({{"A", ""}, {"B", ""}}, {{0, 0.3}, {0.3, 0}});
+       },
+       Dir / "other.xlsx",
+       "The export was stopped: the distance data were closed while its options were chosen. No file was written."},
+      {"a folder where the workbook goes", nullptr, folder,
+       "Cannot save \"" + folder + "\": a folder of that name exists"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    InstallSmall();
+    TFakeResults results;
+    IDistExplorerResults* previous = SetDistExplorerResults(&results);
+    results.Answer = std::make_unique<TDistExportOptions>();
+    results.Answer->OutputFormat = ExportExelXML;
+    results.Answer->SaveLocation = c.File;
+    results.WhileAsked = c.WhileAsked;
+    Dialogs.Clear();
+    V_DistDataExplorer->ExportDistances(ExportExelXML);
+    EXPECT_EQ(LastMessage().rfind(c.Message, 0), 0u) << LastMessage();
+    EXPECT_TRUE(results.Opened.empty()) << results.Opened;
+    if (c.File != folder) EXPECT_FALSE(std::filesystem::exists(c.File));
+    SetDistExplorerResults(previous);
+    FreeDistDataExplorers();
+    FreeActiveDistData();
+  }
 }
 
 TEST_F(ExplorerTest, SessionsRoundTripTheDataAndTheViewState) {

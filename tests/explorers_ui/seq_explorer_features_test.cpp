@@ -18,6 +18,9 @@
 #include <QTest>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -26,14 +29,17 @@
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
 #include "data/seq_data_workers.h"
+#include "data/site_attributes.h"
 #include "editor/ui/editor_form.h"
 #include "editor/ui/editor_memo.h"
 #include "editor/ui/inner_form.h"
+#include "explorers/seq_data_export_thread.h"
 #include "explorers/sequence/seq_explorer_stats.h"
 #include "explorers/tip_date_search.h"
 #include "explorers/ui/explorer_modal.h"
 #include "explorers/ui/gene_domain_editor.h"
 #include "explorers/ui/seq_data_explorer.h"
+#include "explorers/ui/seq_data_export_run.h"
 #include "explorers/ui/seq_explorer_install_host.h"
 #include "explorers/ui/seq_export_options_dlg.h"
 #include "formats/install_seq_data.h"
@@ -81,6 +87,16 @@ class ExplorerFeatures : public ::testing::Test {
     if (V_SeqDataExplorer) V_SeqDataExplorer->resize(900, 500);
     QApplication::processEvents();
     return V_SeqDataExplorer;
+  }
+  // 1,000 taxa of 3,000 sites, named t0_2012, t1_2012, ...
+  static std::vector<TTaxon> Large() {
+    std::vector<TTaxon> large;
+    for (int32_t t = 0; t < 1000; ++t) {
+      std::string seq;
+      for (int32_t s = 0; s < 3000; ++s) seq += "ACGT"[(s * 7 + t * (s % 5 == 0 ? 1 : 0)) % 4];
+      large.push_back({"t" + std::to_string(t) + "_2012", seq});
+    }
+    return large;
   }
   const std::vector<TTaxon> Apes{
       {"Homo", "ACGTACGTAACCGGTT"}, {"Pan", "ACGTACGTTACCGGTA"}, {"Gorilla", "ACGAACG-TACCGGTT"}};
@@ -162,30 +178,19 @@ TEST_F(ExplorerFeatures, AnEditAskedForWhileAWorkerReadsRunsWhenItEnds) {
   EXPECT_EQ(names(), (std::vector<std::string>{"Gorilla", "Homo", "Pan"}));
 }
 
-// The explorer's own workers, started from the window on a large set: an
-// export, the grouping by identity and the search for dates in the names.
-// At a random moment the main window closes the data or opens another file,
-// and the explorer goes with its data. Every worker ends, frees nothing it
-// reads meanwhile, and nothing the explorer started asks the user anything
-// once it has gone.
+// The explorer's own workers, started from the window on a large set: the
+// grouping by identity and the search for dates in the names. At a random
+// moment the main window closes the data or opens another file, and the
+// explorer goes with its data. Every worker ends, frees nothing it reads
+// meanwhile, and nothing the explorer started asks the user anything once it
+// has gone. (An export goes on without the explorer: see below.)
 TEST_F(ExplorerFeatures, TheExplorersWorkersEndQuietlyWhenItGoesWithItsData) {
-  std::vector<TTaxon> large;
-  for (int32_t t = 0; t < 1000; ++t) {
-    std::string seq;
-    for (int32_t s = 0; s < 3000; ++s) seq += "ACGT"[(s * 7 + t * (s % 5 == 0 ? 1 : 0)) % 4];
-    large.push_back({"t" + std::to_string(t) + "_2012", seq});
-  }
+  const std::vector<TTaxon> large = Large();
   struct TCase {
     const char* Name;
     std::function<void(TV_SeqDataExplorer&)> Start;
   };
   const TCase cases[] = {
-      {"export",
-       [this](TV_SeqDataExplorer& W) {
-         auto options = std::make_unique<TSeqExportOptions>();
-         options->SetExportFormat(zefFasta);
-         W.Features().LaunchDataExportThread(std::move(options), Dir / "large.fas");
-       }},
       {"grouping",
        [](TV_SeqDataExplorer& W) {
          ExplorerModalRunner() = [](QDialog& D) {
@@ -229,15 +234,167 @@ TEST_F(ExplorerFeatures, TheExplorersWorkersEndQuietlyWhenItGoesWithItsData) {
         Install(Apes);
       ASSERT_TRUE(QTest::qWaitFor([] { return RunningSeqDataWorkers() == 0; }, 60000));
       QApplication::processEvents();
-      for (size_t i = asked; i < Dialogs.Shown().size(); ++i) {
-        const std::string& msg = Dialogs.Shown()[i].Msg;
-        ADD_FAILURE() << "the gone explorer asked: " << msg;
-      }
+      const auto shown = Dialogs.Shown();
+      for (size_t i = asked; i < shown.size(); ++i) ADD_FAILURE() << "the gone explorer asked: " << shown[i].Msg;
       FreeSeqDataExplorers();
       FreeActiveSeqData();
     }
   }
   SetTipDateParser(previousParser);
+}
+
+// The taxa of a FASTA file, in file order (names without the padding, sequences without blanks).
+std::vector<TTaxon> ReadFasta(const std::string& File) {
+  std::vector<TTaxon> taxa;
+  std::ifstream in(File);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '>') {
+      std::string name = line.substr(1);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      taxa.push_back({name, ""});
+    } else if (!taxa.empty()) {
+      for (char c : line)
+        if (c != ' ') taxa.back().Sequence += c;
+    }
+  }
+  return taxa;
+}
+
+bool operator==(const TTaxon& A, const TTaxon& B) { return A.Name == B.Name && A.Sequence == B.Sequence; }
+void PrintTo(const TTaxon& T, std::ostream* Out) { *Out << T.Name << " (" << T.Sequence.size() << " sites)"; }
+
+// Names the export's file and runs a step first: the user's answer comes
+// after the main window has closed the data or opened another file.
+class TFileNamedAfter : public TScopedRecordingFileDialogs {
+ public:
+  std::function<void()> Before;
+  std::string SaveFileName(const TFileDialogOptions& Options) override {
+    if (Before) Before();
+    return TScopedRecordingFileDialogs::SaveFileName(Options);
+  }
+};
+
+// A wait window that lets the events through when its text changes, as the
+// program's does (the main window may close the data meanwhile).
+class TPumpingWait : public TSilentPleaseWait {
+ public:
+  explicit TPumpingWait(std::function<void(const std::string&)> OnAction) : FOnAction(std::move(OnAction)) {}
+  void SetAction(const std::string& Action) override {
+    TSilentPleaseWait::SetAction(Action);
+    if (FOnAction) FOnAction(Action);
+  }
+
+ private:
+  std::function<void(const std::string&)> FOnAction;
+};
+
+// Export Data of a large set, as the user runs it, while the main window
+// closes the data or opens another file (the explorer goes with its data):
+// while the options are chosen, while the file is named, while the site
+// attributes are brought up to date ("Updating site attributes") and while
+// the file is written. Once the file is named the export needs no window:
+// it writes the set it was asked for, whole, and offers it for viewing. A
+// dialog that went with its window says that nothing was written.
+TEST_F(ExplorerFeatures, AnExportWritesItsFileWhateverBecomesOfItsExplorerAndData) {
+  const std::vector<TTaxon> large = Large();
+  enum class TMoment : uint8_t { Options, FileName, Attributes, Writing };
+  std::function<void()> change;
+  std::optional<TMoment> due;
+  auto changeAt = [&](TMoment Moment) {
+    if (due != Moment) return;
+    due.reset();
+    change();
+  };
+  const TPleaseWaitFactory previousWaits = SetPleaseWaitFactory([&](bool) -> std::unique_ptr<IPleaseWait> {
+    return std::make_unique<TPumpingWait>([&](const std::string& Action) {
+      if (Action == "Updating site attributes") changeAt(TMoment::Attributes);
+    });
+  });
+  TFileNamedAfter files;
+  files.Before = [&] { changeAt(TMoment::FileName); };
+  const struct {
+    const char* Name;
+    TMoment Moment;
+  } moments[] = {{"while the options are chosen", TMoment::Options},
+                 {"while the file is named", TMoment::FileName},
+                 {"while the site attributes are brought up to date", TMoment::Attributes},
+                 {"while the file is written", TMoment::Writing}};
+  for (const auto& m : moments)
+    for (const bool close : {true, false}) {
+      SCOPED_TRACE(std::string(m.Name) + (close ? ": data closed" : ": another file opened"));
+      const std::string file = Dir / "large.fas";
+      std::filesystem::remove(file);
+      TV_SeqDataExplorer* w = Install(large);
+      ASSERT_NE(w, nullptr);
+      // Pending, so that the export brings them up to date first.
+      D_InputSeqData->AddJobsPending(TToJobsPending{svUpdateNucVar});
+      Dialogs.Clear();
+      // As the main window closes the data or opens another: the explorers go first.
+      change = [&, close] {
+        FreeSeqDataExplorers();
+        if (close)
+          FreeActiveSeqData();
+        else
+          Install(Apes);
+      };
+      due = m.Moment;
+      files.Clear();
+      ExplorerModalRunner() = [&](QDialog& D) {
+        auto* dlg = qobject_cast<TSeqDataExportOptionsDlg*>(&D);
+        if (!dlg) return static_cast<int>(QDialog::Rejected);
+        dlg->FormatCBx->setCurrentIndex(SeqExportFastaFormatIndex);
+        changeAt(TMoment::Options);
+        return static_cast<int>(QDialog::Accepted);
+      };
+      files.PushAnswer(file);
+      Dialogs.PushReply(mrNo);
+      w->Features().ExportData(0);
+      changeAt(TMoment::Writing);
+      EXPECT_FALSE(due) << "the data did not change at that moment";
+      // The export ends with a word to the user, whatever happened.
+      EXPECT_TRUE(QTest::qWaitFor([this] { return !Dialogs.Shown().empty(); }, 60000));
+      ASSERT_TRUE(QTest::qWaitFor([] { return RunningSeqDataWorkers() == 0; }, 60000));
+      const auto shown = Dialogs.Shown();
+      ASSERT_EQ(shown.size(), 1u);
+      if (m.Moment == TMoment::Options) {
+        EXPECT_EQ(shown[0].Msg,
+                  "The export was stopped: its window was closed before its options were chosen. No file was written.");
+        EXPECT_FALSE(std::filesystem::exists(file));
+      } else {
+        EXPECT_EQ(shown[0].Msg, "Do you want to view the result?");
+        EXPECT_EQ(ReadFasta(file), large);
+      }
+      Dialogs.Clear();
+      FreeSeqDataExplorers();
+      FreeActiveSeqData();
+    }
+  SetPleaseWaitFactory(previousWaits);
+}
+
+// The user's Stop (or closing the progress window) ends the export saying
+// so; a file of that name is as it was.
+TEST_F(ExplorerFeatures, AStoppedExportSaysSoAndKeepsTheFileItWouldHaveReplaced) {
+  TV_SeqDataExplorer* w = Install(Large());
+  ASSERT_NE(w, nullptr);
+  const std::string file = Dir / "kept.fas";
+  std::ofstream(file) << ">old\nACGT\n";
+  ExplorerModalRunner() = [](QDialog& D) {
+    auto* dlg = qobject_cast<TSeqDataExportOptionsDlg*>(&D);
+    if (!dlg) return static_cast<int>(QDialog::Rejected);
+    dlg->FormatCBx->setCurrentIndex(SeqExportFastaFormatIndex);
+    return static_cast<int>(QDialog::Accepted);
+  };
+  Files.PushAnswer(file);
+  w->Features().ExportData(0);
+  ASSERT_EQ(TSeqDataExportRun::Running(), 1);
+  TSeqDataExportRun::ProgressOf(0)->SetStopButtonDown(true);
+  ASSERT_TRUE(QTest::qWaitFor([] { return TSeqDataExportRun::Running() == 0; }, 60000));
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Msg,
+            "The export was stopped: it was cancelled before the file was complete. No file "
+            "was written. The file \"" +
+                file + "\" on disk was left as it was.");
+  EXPECT_EQ(ReadFasta(file), (std::vector<TTaxon>{{"old", "ACGT"}}));
 }
 
 TEST_F(ExplorerFeatures, StatisticsOutputKinds) {

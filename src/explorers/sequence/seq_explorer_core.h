@@ -20,7 +20,10 @@
 // thread only, except the motif count and the search for dates in the names,
 // which run on workers the explorer owns and stops when it goes. An edit of
 // the data asked for while workers read them is put off until they have
-// ended (EditNowOrLater, data/seq_data_workers.h).
+// ended (EditNowOrLater, data/seq_data_workers.h). A put-off edit keeps what
+// the user clicked (the taxa of the rows), not grid positions: the grid goes
+// on showing the data as they were, and the edits before it may move rows
+// once they run.
 //
 // Definitions by topic:
 //   seq_explorer_core.cpp       creation, grid geometry, initialise, ApplyUpdate, toggles, status, enabling
@@ -52,6 +55,7 @@ class IRuntimeProgress;
 class TD_InputSeqData;
 class TDomainInfo;
 class TGroupCount;
+class TOtuInfo;
 template <class T>
 class THashList;
 class TCountMotifsThread;
@@ -522,6 +526,23 @@ class TSeqExplorerCore : public IColListOwner {
   void ApplyGenesDomainsChanged(TD_InputSeqData& D);
   void SetSortItemChecked(const std::string& ItemName);
   void ClearGroupCountsList();
+
+  // ---- What a click on a row meant (seq_explorer_navigation.cpp) ----
+  // The taxon grid row ARow shows now; null for none.
+  TOtuInfo* TaxonAtRow(int32_t ARow) const;
+  // The taxa of the marked rows, in row order (none while no row is marked).
+  std::vector<TOtuInfo*> MarkedTaxa() const;
+  // Whether Taxon is a record of the active set now.
+  bool HoldsTaxon(const TOtuInfo* Taxon) const;
+  // The grid row that shows Taxon now; 0 when none does.
+  int32_t RowOfTaxon(const TOtuInfo* Taxon) const;
+  // The edits of clicks, acting on the taxa clicked.
+  void ToggleTaxonUsed(TOtuInfo* Taxon);
+  void KeepOnlyOrSelectAll(TOtuInfo* First);
+  void MoveTaxonToRow(TOtuInfo* Taxon, int32_t To);
+  void MoveTaxonToEnd(TOtuInfo* Taxon, bool Top);
+  void NameTaxa(TNameMenuKind Kind, const std::string& Caption, const std::vector<TOtuInfo*>& Taxa);
+  void AddGroupOf(const std::vector<TOtuInfo*>& Taxa);
 
   TVS_SeqDataExplorer& FView;
   ISeqExplorerHost* FHost;

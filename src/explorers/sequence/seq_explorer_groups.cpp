@@ -85,23 +85,37 @@ std::vector<TSeqExplorerCore::TNameMenuItem> TSeqExplorerCore::NameMenuItems(TNa
 void TSeqExplorerCore::ChangeNameClick(TNameMenuKind Kind, const std::string& Caption, int32_t ARow) {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos()) return;
-  if (!EditNowOrLater([this, Kind, Caption, ARow] { ChangeNameClick(Kind, Caption, ARow); })) return;
-  const std::string name = ReplaceAll(Caption, "&", "");
+  // A group goes to the marked rows, a species or population to the clicked one.
+  std::vector<TOtuInfo*> taxa;
   if (Kind == TNameMenuKind::Group) {
-    if (FView.FNameRangeStart < 1) return;
-    for (int32_t r = FView.FNameRangeStart; r <= FView.FNameRangeEnd; ++r)
-      if (TOtuInfo* info = d->GetOtuInfoAtRow(r - 1)) {
-        info->SetGpName(name);
-        info->IsOutgroupMember = SameText(name, "outgroup");
-      }
+    taxa = MarkedTaxa();
+    if (taxa.empty()) return;
+  } else if (TOtuInfo* info = TaxonAtRow(ARow)) {
+    taxa.push_back(info);
+  }
+  NameTaxa(Kind, Caption, taxa);
+}
+
+void TSeqExplorerCore::NameTaxa(TNameMenuKind Kind, const std::string& Caption, const std::vector<TOtuInfo*>& Taxa) {
+  TD_InputSeqData* d = Data();
+  if (!d || !d->GetOtuInfos()) return;
+  if (!EditNowOrLater([this, Kind, Caption, Taxa] { NameTaxa(Kind, Caption, Taxa); })) return;
+  const std::string name = ReplaceAll(Caption, "&", "");
+  for (TOtuInfo* info : Taxa) {
+    if (!HoldsTaxon(info)) continue;
+    if (Kind == TNameMenuKind::Group) {
+      info->SetGpName(name);
+      info->IsOutgroupMember = SameText(name, "outgroup");
+    } else if (Kind == TNameMenuKind::Species) {
+      info->SetSpName(name);
+    } else {
+      info->SetPopName(name);
+    }
+  }
+  if (Kind == TNameMenuKind::Group) {
     d->GetOtuInfos()->IsDirty = true;
     Host().RefillTaxaGpsTree();
     ResetGroupCounts();
-  } else if (TOtuInfo* info = d->GetOtuInfoAtRow(ARow - 1)) {
-    if (Kind == TNameMenuKind::Species)
-      info->SetSpName(name);
-    else
-      info->SetPopName(name);
   }
   Changed();
 }
@@ -109,9 +123,19 @@ void TSeqExplorerCore::ChangeNameClick(TNameMenuKind Kind, const std::string& Ca
 void TSeqExplorerCore::AddGroup() {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos()) return;
-  if (!EditNowOrLater([this] { AddGroup(); })) return;
+  AddGroupOf(MarkedTaxa());
+}
+
+void TSeqExplorerCore::AddGroupOf(const std::vector<TOtuInfo*>& Taxa) {
+  TD_InputSeqData* d = Data();
+  if (!d || !d->GetOtuInfos()) return;
+  if (!EditNowOrLater([this, Taxa] { AddGroupOf(Taxa); })) return;
+  std::vector<TOtuInfo*> taxa;
+  for (TOtuInfo* info : Taxa)
+    if (HoldsTaxon(info)) taxa.push_back(info);
   std::string prompt = "Group Name (for selected taxa)";
-  if (FView.FNameRangeStart == -1) {
+  if (Taxa.empty()) {
+    // No row was marked: the rows are asked for now, as the grid shows them.
     prompt = "Group Name";
     std::string range;
     if (!Ask("Taxa in new group", "What taxa (or range) should be in the new group ex. 1-10", range)) return;
@@ -123,18 +147,18 @@ void TSeqExplorerCore::AddGroup() {
     FView.FNameRangeStart = first;
     FView.FNameRangeEnd = last;
     ResetGroupCounts();
+    taxa = MarkedTaxa();
   }
-  std::string name = FView.FNameRangeStart >= 1 ? d->GetGpName(FView.FNameRangeStart - 1) : std::string();
+  std::string name = taxa.empty() ? std::string() : taxa.front()->GetGpName();
   if (!Ask("New Group", prompt, name)) {
     Dialogs().MessageDlg("Group has not been added.", TMsgDlgType::mtWarning, {mbOK}, 0);
     Changed();
     return;
   }
-  for (int32_t r = FView.FNameRangeStart; r <= FView.FNameRangeEnd; ++r)
-    if (TOtuInfo* info = d->GetOtuInfoAtRow(r - 1)) {
-      info->SetGpName(name);
-      info->IsOutgroupMember = SameText(name, "outgroup");
-    }
+  for (TOtuInfo* info : taxa) {
+    info->SetGpName(name);
+    info->IsOutgroupMember = SameText(name, "outgroup");
+  }
   d->GetOtuInfos()->IsDirty = true;
   UpdateFixedColWidth();
   ResetGroupCounts();

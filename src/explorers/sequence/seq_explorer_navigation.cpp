@@ -1,10 +1,14 @@
 // TSeqExplorerCore: the current cell and its echo in the site box, page
 // moves, the scroll bars, clicks on the fixed columns, resizing and hiding
-// them, and rows moved by dragging.
+// them, and rows moved by dragging. A click's edit keeps the taxon of its
+// row, so that it acts on what the user clicked also when it is put off
+// behind edits that move rows. (The fixed columns keep their places: the
+// names first, the groups second.)
 
 #include <algorithm>
 
 #include "data/input_seq_data.h"
+#include "data/otu_info.h"
 #include "explorers/sequence/seq_explorer_core.h"
 #include "platform/dialogs.h"
 
@@ -128,21 +132,53 @@ TSeqExplorerCore::TScrollSetup TSeqExplorerCore::VertScroll() const {
   return bar;
 }
 
-void TSeqExplorerCore::NamesHeaderCheckClick() {
+// ---- Clicks on rows, kept as the taxa they were made on ----
+
+TOtuInfo* TSeqExplorerCore::TaxonAtRow(int32_t ARow) const {
+  const TD_InputSeqData* d = Data();
+  return d ? d->GetOtuInfoAtRow(ARow - 1) : nullptr;
+}
+
+std::vector<TOtuInfo*> TSeqExplorerCore::MarkedTaxa() const {
+  std::vector<TOtuInfo*> taxa;
+  if (FView.FNameRangeStart < 1) return taxa;
+  for (int32_t r = FView.FNameRangeStart; r <= FView.FNameRangeEnd; ++r)
+    if (TOtuInfo* info = TaxonAtRow(r)) taxa.push_back(info);
+  return taxa;
+}
+
+bool TSeqExplorerCore::HoldsTaxon(const TOtuInfo* Taxon) const {
+  const TD_InputSeqData* d = Data();
+  if (!Taxon || !d || !d->GetOtuInfos()) return false;
+  const auto& items = d->GetOtuInfos()->Items();
+  return std::any_of(items.begin(), items.end(), [Taxon](const auto& Info) { return Info.get() == Taxon; });
+}
+
+int32_t TSeqExplorerCore::RowOfTaxon(const TOtuInfo* Taxon) const {
+  if (!Taxon) return 0;
+  for (int32_t r = 1; r < FRowCount; ++r)
+    if (TaxonAtRow(r) == Taxon) return r;
+  return 0;
+}
+
+void TSeqExplorerCore::NamesHeaderCheckClick() { KeepOnlyOrSelectAll(TaxonAtRow(1)); }
+
+void TSeqExplorerCore::KeepOnlyOrSelectAll(TOtuInfo* First) {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos()) return;
   if (FView.ShowsSelectedTaxaOnly()) {
     Dialogs().MessageDlg(MsgSelectAllNotAvailable, TMsgDlgType::mtWarning, {mbOK}, 0);
     return;
   }
-  if (!EditNowOrLater([this] { NamesHeaderCheckClick(); })) return;
+  if (!EditNowOrLater([this, First] { KeepOnlyOrSelectAll(First); })) return;
   FView.FNamesHeaderCheckPressed = false;
   TAllOtuInfo& taxa = *d->GetOtuInfos();
   const bool allSelected = taxa.GetNoOfSelOtus() == taxa.GetNoOfOtus();
+  // With every taxon selected, all but the one shown first at the click are unselected.
+  const TOtuInfo* kept = HoldsTaxon(First) ? First : TaxonAtRow(1);
   const int32_t rows = FRowCount - 1;
-  // With every taxon selected, all but the first displayed one are unselected.
   for (int32_t r = 0; r < rows; ++r)
-    if (TOtuInfo* info = d->GetOtuInfoAtRow(r)) info->IsUsed = allSelected ? r == 0 : true;
+    if (TOtuInfo* info = d->GetOtuInfoAtRow(r)) info->IsUsed = allSelected ? info == kept : true;
   taxa.IsDirty = true;
   ApplyUpdate();
   taxa.IsDirty = false;
@@ -171,18 +207,18 @@ void TSeqExplorerCore::HeaderClick(int32_t ACol) {
   Changed();
 }
 
-void TSeqExplorerCore::TaxonCheckClick(int32_t ARow) {
+void TSeqExplorerCore::TaxonCheckClick(int32_t ARow) { ToggleTaxonUsed(TaxonAtRow(ARow)); }
+
+void TSeqExplorerCore::ToggleTaxonUsed(TOtuInfo* Taxon) {
   TD_InputSeqData* d = Data();
-  if (!d || !d->GetOtuInfos()) return;
-  TOtuInfo* info = d->GetOtuInfoAtRow(ARow - 1);
-  if (!info) return;
+  if (!HoldsTaxon(Taxon)) return;
   TAllOtuInfo& taxa = *d->GetOtuInfos();
-  if (taxa.GetNoOfSelOtus() == 1 && info->IsUsed) {
+  if (taxa.GetNoOfSelOtus() == 1 && Taxon->IsUsed) {
     Dialogs().MessageDlg(MsgCannotUnselectAll, TMsgDlgType::mtInformation, {mbOK}, 0);
     return;
   }
-  if (!EditNowOrLater([this, ARow] { TaxonCheckClick(ARow); })) return;
-  info->IsUsed = !info->IsUsed;
+  if (!EditNowOrLater([this, Taxon] { ToggleTaxonUsed(Taxon); })) return;
+  Taxon->IsUsed = !Taxon->IsUsed;
   taxa.IsDirty = true;
   HighlightSitesClick(TSeqHighlightKind::None);
   ApplyUpdate();
@@ -234,12 +270,20 @@ void TSeqExplorerCore::HideFixedCol(int32_t ACol) {
 void TSeqExplorerCore::MoveRow(int32_t From, int32_t To) {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos() || From == To || From < 1 || To < 1 || From >= FRowCount || To >= FRowCount) return;
-  if (!EditNowOrLater([this, From, To] { MoveRow(From, To); })) return;
-  d->UpdateSearchResults(From, To);
+  MoveTaxonToRow(TaxonAtRow(From), To);
+}
+
+void TSeqExplorerCore::MoveTaxonToRow(TOtuInfo* Taxon, int32_t To) {
+  TD_InputSeqData* d = Data();
+  if (!HoldsTaxon(Taxon)) return;
+  if (!EditNowOrLater([this, Taxon, To] { MoveTaxonToRow(Taxon, To); })) return;
+  // The dragged taxon goes to the row it was dropped on, wherever earlier edits have put it.
+  const int32_t from = RowOfTaxon(Taxon);
+  const int32_t to = std::min(To, FRowCount - 1);
+  if (from < 1 || to < 1 || from == to) return;
+  d->UpdateSearchResults(from, to);
   const TLongintList* order = d->GetDispTaxaList();
-  const int32_t fromIndex = order->Get(From - 1);
-  const int32_t toIndex = order->Get(To - 1);
-  d->GetOtuInfos()->Move(fromIndex, toIndex);
+  d->GetOtuInfos()->Move(order->Get(from - 1), order->Get(to - 1));
   RebuildDisplayOrder();
   FView.ViewChanged = true;
   Changed();

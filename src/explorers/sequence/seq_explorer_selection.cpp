@@ -258,16 +258,22 @@ void TSeqExplorerCore::RestoreInputOrder() {
 void TSeqExplorerCore::MoveToTop(int32_t ARow) {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos() || ARow < 1 || ARow > d->GetNoOfTaxa() || ARow >= FRowCount) return;
-  if (!EditNowOrLater([this, ARow] { MoveToTop(ARow); })) return;
-  d->GetOtuInfos()->Move(d->GetDispTaxaList()->Get(ARow - 1), 0);
-  AfterSort();
+  MoveTaxonToEnd(TaxonAtRow(ARow), true);
 }
 
 void TSeqExplorerCore::MoveToBottom(int32_t ARow) {
   TD_InputSeqData* d = Data();
   if (!d || !d->GetOtuInfos() || ARow < 1 || ARow > d->GetNoOfTaxa() || ARow >= FRowCount) return;
-  if (!EditNowOrLater([this, ARow] { MoveToBottom(ARow); })) return;
-  d->GetOtuInfos()->Move(d->GetDispTaxaList()->Get(ARow - 1), d->GetOtuInfos()->GetNoOfOtus() - 1);
+  MoveTaxonToEnd(TaxonAtRow(ARow), false);
+}
+
+void TSeqExplorerCore::MoveTaxonToEnd(TOtuInfo* Taxon, bool Top) {
+  if (!HoldsTaxon(Taxon)) return;
+  if (!EditNowOrLater([this, Taxon, Top] { MoveTaxonToEnd(Taxon, Top); })) return;
+  TAllOtuInfo& taxa = *Data()->GetOtuInfos();
+  int32_t index = 0;
+  while (taxa.GetOtuInfo(index) != Taxon) ++index;
+  taxa.Move(index, Top ? 0 : taxa.GetNoOfOtus() - 1);
   AfterSort();
 }
 

@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTimer>
 #include <QUrl>
@@ -25,6 +26,7 @@
 #include "data/input_dist_data.h"
 #include "data/otu_info.h"
 #include "editor/ui/editor_form.h"
+#include "explorers/seq_data_export_thread.h"
 #include "explorers/ui/dist_data_explorer.h"
 #include "explorers/ui/dist_explorer_results.h"
 #include "explorers/ui/dist_grid.h"
@@ -33,6 +35,7 @@
 #include "platform/file_dialogs.h"
 #include "platform_qt/form_properties.h"
 #include "platform_qt/qt_text.h"
+#include "table_writer/excel_write.h"
 
 namespace zova {
 
@@ -295,6 +298,9 @@ void TV_DistDataExplorer::FileSaveToFileItemClick(QObject* Sender) {
 
 void TV_DistDataExplorer::ExportDistances(TOutputFileType Preset) {
   if (!D_InputDistData) return;
+  // The window closes with its data; the dialog's events may close them.
+  const QPointer<TV_DistDataExplorer> self(this);
+  const TD_InputDistdata* data = D_InputDistData;
   try {
     TDistExportRequest request;
     request.Rows = request.Cols = FView.NoOfSelTaxa;
@@ -303,10 +309,17 @@ void TV_DistDataExplorer::ExportDistances(TOutputFileType Preset) {
     IDistExplorerResults& results = ExplorerResults();
     std::unique_ptr<TDistExportOptions> options = results.AskExportOptions(request);
     if (!options) return;
-    const std::unique_ptr<TStringList> lines = D_InputDistData->WriteExportToFile(*options);
+    if (!self || D_InputDistData != data) {
+      Dialogs().ShowMessage(
+          ExportStoppedMessage("the distance data were closed while its options were chosen", options->SaveLocation));
+      return;
+    }
+    bool saved = false;
+    const std::unique_ptr<TStringList> lines = D_InputDistData->WriteExportToFile(*options, &saved);
+    if (!saved) return;  // the writer has said why
     const bool workbook = options->IsSpreadsheetFormat() && options->OutputFormat != ExportCSV;
     if (workbook) {
-      results.RunAProgram(options->SaveLocation);
+      results.RunAProgram(TExcelWrite::ChangeFileExtForOutputFileType(options->SaveLocation, options->OutputFormat));
     } else if (lines) {
       OpenStringList(lines.get(), "Distance Data", false);
     }

@@ -1,6 +1,7 @@
 #include "explorers/ui/dist_explorer_results.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include "common/string_list.h"
 #include "platform_qt/qt_text.h"
@@ -47,33 +48,38 @@ void TQtDistExplorerResults::ShowGroupAverages(std::unique_ptr<TResultsWindowSet
 }
 
 std::unique_ptr<TDistExportOptions> TQtDistExplorerResults::AskExportOptions(const TDistExportRequest& Request) {
-  TOutputMatrixDlg dlg(QApplication::activeWindow());
-  dlg.Choices.RowCount = Request.Rows;
-  dlg.Choices.ColCount = Request.Cols;
-  dlg.Choices.Precision = Request.Precision;
-  dlg.SetAllowStandardError(false);
+  // On the heap: it goes with its owner window when that closes meanwhile.
+  QPointer<TOutputMatrixDlg> dlg = new TOutputMatrixDlg(QApplication::activeWindow());
+  struct TFree {
+    QPointer<TOutputMatrixDlg>& Dlg;
+    ~TFree() { delete Dlg.data(); }
+  } freeDialog{dlg};
+  dlg->Choices.RowCount = Request.Rows;
+  dlg->Choices.ColCount = Request.Cols;
+  dlg->Choices.Precision = Request.Precision;
+  dlg->SetAllowStandardError(false);
   // The explorer shows CSV in the text editor.
-  dlg.Choices.CsvToFile = false;
+  dlg->Choices.CsvToFile = false;
   switch (Request.Preset) {
     case ExportZova:
-      dlg.Choices.SetExportToZova();
+      dlg->Choices.SetExportToZova();
       break;
     case ExportExelXML:
     case ExportExcel:
-      dlg.Choices.SetExportToXL();
+      dlg->Choices.SetExportToXL();
       break;
     case ExportCSV:
-      dlg.Choices.SetExportToCSV();
+      dlg->Choices.SetExportToCSV();
       break;
     case ExportText:
-      dlg.Choices.SetExportToText();
+      dlg->Choices.SetExportToText();
       break;
     default:
       break;
   }
-  const int result = ExecExportDialog ? ExecExportDialog(dlg) : dlg.exec();
-  if (result != QDialog::Accepted) return nullptr;
-  return dlg.GetExportOptions();
+  const int result = ExecExportDialog ? ExecExportDialog(*dlg) : dlg->exec();
+  if (!dlg || result != QDialog::Accepted) return nullptr;
+  return dlg->GetExportOptions();
 }
 
 void TQtDistExplorerResults::RunAProgram(const std::string& FileName) { zova::RunAProgram(FileName); }

@@ -38,6 +38,7 @@
 #include "explorers/ui/gene_domain_dlg.h"
 #include "explorers/ui/gene_domain_editor.h"
 #include "explorers/ui/seq_data_explorer.h"
+#include "explorers/ui/seq_data_export_run.h"
 #include "explorers/ui/seq_export_options_dlg.h"
 #include "launch/composition_threads.h"
 #include "launch/ui/sequence_identity_options_dlg.h"
@@ -60,9 +61,6 @@ std::string DataFileStem() {
 }
 
 void ShowLines(const TStringList& Lines, const std::string& Title) { OpenStringList(&Lines, Title, true); }
-
-// A file no program here shows is still saved: RunAProgram says where.
-void OpenWithSystem(const std::string& File) { RunAProgram(File); }
 
 std::unique_ptr<IRuntimeProgress> ShownProgress(const std::string& Status) {
   auto progress = std::make_unique<TRuntimeProgress>();
@@ -114,13 +112,12 @@ TSeqExplorerFeatures::TSeqExplorerFeatures(TV_SeqDataExplorer& Window, QVBoxLayo
 }
 
 TSeqExplorerFeatures::~TSeqExplorerFeatures() {
-  // The window goes: the workers stop and end without their completion messages.
-  if (FExportThread) FExportThread->Cancel();
-  if (FAlleleThread) FAlleleThread->Cancel();
-  for (TZOVAThread* thread :
-       {static_cast<TZOVAThread*>(FExportThread.get()), static_cast<TZOVAThread*>(FAlleleThread.get())})
-    if (thread) thread->WaitFor();
-  FExportThread.reset();
+  // The window goes: the grouping stops and ends without its completion
+  // message. An export needs no window: it goes on with its share.
+  if (FAlleleThread) {
+    FAlleleThread->Cancel();
+    FAlleleThread->WaitFor();
+  }
   FAlleleThread.reset();
 }
 
@@ -218,28 +215,53 @@ void TSeqExplorerFeatures::UpdateActionStates() {
 // ---- Exports ----
 
 void TSeqExplorerFeatures::ExportData(int Force) {
-  TD_InputSeqData* d = D_InputSeqData;
-  if (!d) return;
+  // The export writes the set shown now as it is shown now, whatever becomes
+  // of this window or of the active data while the user answers the dialogs
+  // and the attributes are brought up to date: its share (whose edits wait
+  // for it), the view and the proposed name are taken first, and nothing of
+  // the window is reached after the first dialog.
+  TSeqDataReader data = TSeqDataReader::OfActiveSet();
+  if (!data) return;
+  TD_InputSeqData& d = *data;
+  const TSeqExplorerView view = CurrentSeqExplorerView(d);
+  std::string fileName = ProposedExportFileName(DataFileStem());
   try {
-    const bool translated = d->IsShowingTranslation();
-    TSeqDataExportOptionsDlg dlg(&FWindow);
-    dlg.IsNucData = d->GetIsNuc() && !translated;
-    dlg.SetIsChooseBases(d->GetIsNuc() && d->GetIsCoding() && !translated);
-    dlg.SetFileTitle(DataHost().GetDataTitle());
-    dlg.SetFileDescription(DataHost().GetDataDescr());
-    dlg.HasHighlightedSites = FWindow.View().CurAttrDisp != zovNone;
-    if (Force == 1) dlg.ForceZovaFormat();
-    if (Force == 2) dlg.ForceExcelFormat();
-    if (Force == 3) dlg.ForceCsvFormat();
-    if (RunExplorerModal(dlg) != QDialog::Accepted) return;
-    if (dlg.IsEXCELFormat() && dlg.GetSitesPerLine() > SeqExportExcelSitesPerLineMax)
-      dlg.SitesPerLineSE->setValue(SeqExportExcelSitesPerLineMax);
-    std::unique_ptr<TSeqExportOptions> options = dlg.ExportOptions();
-    std::string fileName = ProposedExportFileName(DataFileStem());
+    std::unique_ptr<TSeqExportOptions> options;
+    {
+      const bool translated = d.IsShowingTranslation();
+      // On the heap: it goes with the window when that closes meanwhile.
+      QPointer<TSeqDataExportOptionsDlg> dlg = new TSeqDataExportOptionsDlg(&FWindow);
+      struct TFree {
+        QPointer<TSeqDataExportOptionsDlg>& Dlg;
+        ~TFree() { delete Dlg.data(); }
+      } freeDialog{dlg};
+      dlg->IsNucData = d.GetIsNuc() && !translated;
+      dlg->SetIsChooseBases(d.GetIsNuc() && d.GetIsCoding() && !translated);
+      dlg->SetFileTitle(DataHost().GetDataTitle());
+      dlg->SetFileDescription(DataHost().GetDataDescr());
+      dlg->HasHighlightedSites = view.CurAttrDisp != zovNone;
+      if (Force == 1) dlg->ForceZovaFormat();
+      if (Force == 2) dlg->ForceExcelFormat();
+      if (Force == 3) dlg->ForceCsvFormat();
+      const int answer = RunExplorerModal(*dlg);
+      if (!dlg) {
+        Dialogs().ShowMessage(ExportStoppedMessage(ExportWindowGoneReason, ""));
+        return;
+      }
+      if (answer != QDialog::Accepted) return;
+      if (dlg->IsEXCELFormat() && dlg->GetSitesPerLine() > SeqExportExcelSitesPerLineMax)
+        dlg->SitesPerLineSE->setValue(SeqExportExcelSitesPerLineMax);
+      options = dlg->ExportOptions();
+    }
     if (!GetFileExportDestination(options->ExportFormat, fileName)) return;
-    d->UpdateSiteAttrArray(false);
+    try {
+      d.UpdateSiteAttrArray(false);
+    } catch (const EAbort&) {
+      Dialogs().ShowMessage(ExportStoppedMessage("the site attributes it needs were not brought up to date", fileName));
+      return;
+    }
     if (options->IsEXCELFormat || options->IsExcelXmlFormat) options->IsInterleaved = true;
-    LaunchDataExportThread(std::move(options), fileName);
+    TSeqDataExportRun::Start(std::move(data), view, std::move(options), fileName);
   } catch (const std::exception& E) {
     Dialogs().ShowMessage(std::string("Error: ") + UserErrorText(E));
   }
@@ -260,44 +282,16 @@ bool TSeqExplorerFeatures::GetFileExportDestination(TZovaExportFormat Format, st
 
 void TSeqExplorerFeatures::LaunchDataExportThread(std::unique_ptr<TSeqExportOptions> Options,
                                                   const std::string& FileName) {
-  if (FExportThread) {
-    Dialogs().ShowMessage("An export of the data is still running.");
-    return;
-  }
-  FExportResults.Clear();
-  FExportThread = std::make_unique<TExportSeqDataThread>(TSeqDataReader::OfActiveSet(), std::move(Options), FileName,
-                                                         &FExportResults);
-  FExportProgress = ShownProgress("Exporting Sequence Data...");
-  IRuntimeProgress* progress = FExportProgress.get();
-  FExportThread->CheckCancel = [progress](int32_t Percent) { return progress->ProgressCheckCancel(Percent); };
-  // The completion runs after the worker has ended, never inside its last call.
-  FExportThread->OnTerminate = [this](TZOVAThread*) {
-    QMetaObject::invokeMethod(
-        this, [this] { DataExportThreadDone(); }, Qt::QueuedConnection);
-  };
-  FExportThread->Start();
+  TSeqDataReader data = TSeqDataReader::OfActiveSet();
+  if (!data) return;
+  const TSeqExplorerView view = CurrentSeqExplorerView(*data);
+  TSeqDataExportRun::Start(std::move(data), view, std::move(Options), FileName);
 }
 
-void TSeqExplorerFeatures::DataExportThreadDone() {
-  if (!FExportThread) return;
-  FExportThread->WaitFor();
-  std::unique_ptr<TExportSeqDataThread> thread = std::move(FExportThread);
-  if (D_InputSeqData) D_InputSeqData->HideProgressDlg();
-  if (FExportProgress) FExportProgress->Close();
-  FExportProgress.reset();
-  FinishSeqDataExport(*thread, [](const std::string& File, bool Workbook) {
-    if (Workbook)
-      OpenWithSystem(File);
-    else
-      OpenFileAndFocus(File, 1, 1);
-  });
-}
+bool TSeqExplorerFeatures::ExportRunning() const { return TSeqDataExportRun::Running() > 0; }
 
 void TSeqExplorerFeatures::WaitForWorkers() {
-  if (FExportThread) {
-    FExportThread->WaitFor();
-    DataExportThreadDone();
-  }
+  TSeqDataExportRun::WaitForAll();
   if (FAlleleThread) {
     FAlleleThread->WaitFor();
     AlleleFreqSearchDone();

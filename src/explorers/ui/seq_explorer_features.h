@@ -7,10 +7,12 @@
 // tools of the data set), which this class connects to dialogs, progress
 // windows and the text editor.
 //
-// Workers (export, statistics, grouping) read the data set while the window
-// stays live; the explorer's editing commands wait for them. Their progress
-// windows close and their results arrive on the user-interface thread, after
-// the worker has ended; a worker is freed only once it has ended.
+// Workers (export, statistics, grouping) read their share of the data set;
+// the explorer's editing commands wait for them. Their progress windows
+// close and their results arrive on the user-interface thread, after the
+// worker has ended; a worker is freed only once it has ended. The grouping
+// goes with the window; an export stands on its own once the user has named
+// its file (seq_data_export_run.h).
 // User-interface thread only.
 
 #include <QObject>
@@ -33,7 +35,6 @@ namespace zova {
 class IRuntimeProgress;
 class TAlleleFreqsThread;
 class TEditSiteLabelsFrame;
-class TExportSeqDataThread;
 class TGeneDomainCommands;
 class TGenesDomainsPropertiesEditor;
 class TSeqExportOptions;
@@ -56,11 +57,13 @@ class TSeqExplorerFeatures : public QObject {
   // The export with the format box forced (0: as restored, 1: own format, 2: workbook, 3: CSV).
   void ExportData(int Force);
   // The save dialog of an export's destination; false when cancelled.
-  bool GetFileExportDestination(TZovaExportFormat Format, std::string& FileName);
+  static bool GetFileExportDestination(TZovaExportFormat Format, std::string& FileName);
+  // An export of the active set as shown now (TSeqDataExportRun: it needs no window once started).
   void LaunchDataExportThread(std::unique_ptr<TSeqExportOptions> Options, const std::string& FileName);
-  // Waits for a running export (window destruction, tests).
+  // Waits for the running exports and the grouping, and runs their completions (tests).
   void WaitForWorkers();
-  bool ExportRunning() const { return FExportThread != nullptr; }
+  // Whether an export of sequence data runs (from any explorer).
+  bool ExportRunning() const;
   void ExportSearchResults();
   void ExportNames();
   // Developer Action: the active genes and domains as FASTA files in the
@@ -116,7 +119,6 @@ class TSeqExplorerFeatures : public QObject {
 
  private:
   bool AskUntranslate();
-  void DataExportThreadDone();
   void AlleleFreqSearchDone();
   // The grouping's result installed and reported (once no other worker reads the data).
   void ShowGrouping(std::shared_ptr<TAlleleFreqsThread> Thread);
@@ -130,9 +132,6 @@ class TSeqExplorerFeatures : public QObject {
   std::vector<std::pair<std::string, std::string>> FLiftedKeys;
   int32_t FGeneDomainSite = 0;
   TGenesDomainsPropertiesEditor* FGeneDomainEditor = nullptr;
-  std::unique_ptr<TExportSeqDataThread> FExportThread;
-  std::unique_ptr<IRuntimeProgress> FExportProgress;
-  TStringList FExportResults;
   std::unique_ptr<TAlleleFreqsThread> FAlleleThread;
   std::unique_ptr<IRuntimeProgress> FAlleleProgress;
 };
