@@ -9,5 +9,9 @@ build="${ZOVA_BUILD_DIR:-$root/build}"
 args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${CI:-}" = "true" ]; then
   args+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+else
+  # Full debug information makes each of the forty test programs some 300 MB; compressed
+  # in the link (gdb reads it as it is) a build takes a third of the disk.
+  args+=("-DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib")
 fi
 cmake -S "$root" -B "$build" "${args[@]}" "$@"
