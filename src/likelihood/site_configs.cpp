@@ -61,6 +61,32 @@ const std::array<uint8_t, 256> TipAminoCodes = MakeTipAminoCodes();
 thread_local TConfPairTable ConfPairs;
 thread_local std::vector<int32_t> ConfRep;
 
+// A table of first sites must hold entries 0..Last. A table below the root
+// numbers past its sites (the gaps SpreadParts opens between parts), so a
+// count that outgrows a scratch is a slip in its sizing: it is raised here,
+// in every build, instead of reading or writing past the table's end.
+void CheckHoldsConfs(const std::vector<int32_t>& Table, int32_t Last, const char* What) {
+  if (Last < 0 || static_cast<size_t>(Last) >= Table.size())
+    throw EZovaError(fmt::format("Developer error: {} holds {} entries of first sites, {} are needed", What,
+                                 Table.size(), static_cast<int64_t>(Last) + 1));
+}
+
+// Entries 0..Last of From into the scratch To, which is sized for them (the
+// gaps included): the tables copied need not fit in one entry a site.
+void CopyFirstSites(const std::vector<int32_t>& From, int32_t Last, std::vector<int32_t>& To) {
+  CheckHoldsConfs(From, Last, "the table copied");
+  if (To.size() <= static_cast<size_t>(Last)) To.resize(static_cast<size_t>(Last) + 1);
+  CheckHoldsConfs(To, Last, "the numbering's scratch");
+  std::copy(From.begin(), From.begin() + Last + 1, To.begin());
+}
+
+// A node's first sites (entries 0..Last, 0 first) from the scratch.
+void AssignFirstSites(std::vector<int32_t>& Sites, const std::vector<int32_t>& Scratch, int32_t Last) {
+  CheckHoldsConfs(Scratch, Last, "the numbering's scratch");
+  Sites.assign(Scratch.begin(), Scratch.begin() + Last + 1);
+  Sites[0] = 0;
+}
+
 // An internal node's per-site arrays, zero-filled on first use by the
 // thread that builds its configurations (the node is made without them).
 void SizeSiteArrays(TMLTreeNode& v, int32_t NoOfSites) {
@@ -570,7 +596,8 @@ void TMLTree::ResetSiteConfig1OfNodeFast(TMLTreeNode* v, bool AllocTables) {
 int32_t TMLTree::NumberLowerOverAllSites(const TMLTreeNode& v, int32_t* Out) const {
   TConfPairTable& Pairs = ConfPairs;
   Pairs.Reset(NoOfSites);
-  ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
+  // One new pair a site at most.
+  ConfRep.resize(static_cast<size_t>(NoOfSites) + 1);
   const TMLTreeNode& A = *v.des1;
   const TMLTreeNode& B = *v.des2;
   Out[0] = 0;
@@ -598,8 +625,7 @@ void TMLTree::SetLowerTable(TMLTreeNode& v, int32_t k, bool AllocTables) {
     v.NoOfConfs1 = k;
     if (k > 0 && AllocTables) v.AllocNodeMem1();
   }
-  v.site1.assign(ConfRep.begin(), ConfRep.begin() + k + 1);
-  v.site1[0] = 0;
+  AssignFirstSites(v.site1, ConfRep, k);
 }
 
 int32_t TMLTree::NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Count) {
@@ -612,6 +638,9 @@ int32_t TMLTree::NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Co
   std::vector<int32_t>& Back = v.global1;
   Back.assign(1, 0);
   v.Spans1.resize(static_cast<size_t>(FConfParts));
+  // At most one new number a site; this thread's scratch may not have
+  // numbered this tree yet (the balanced parts number here on other threads).
+  ConfRep.resize(static_cast<size_t>(NoOfSites) + 1);
   int32_t k = 0;
   for (int32_t p = 0; p < FConfParts; ++p) {
     v.Spans1[static_cast<size_t>(p)].First = k + 1;
@@ -622,7 +651,6 @@ int32_t TMLTree::NumberInParts(TMLTreeNode& v, const int32_t* Global, int32_t Co
         PartOf[static_cast<size_t>(g)] = p;
         NumberOf[static_cast<size_t>(g)] = ++k;
         Back.push_back(g);
-        if (ConfRep.size() <= static_cast<size_t>(k)) ConfRep.resize(static_cast<size_t>(k) + 1);
         ConfRep[static_cast<size_t>(k)] = s;
       }
       Out[s] = NumberOf[static_cast<size_t>(g)];
@@ -668,21 +696,24 @@ void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
   if (v->OTU()) return;
   CheckAbort();
   SizeSiteArrays(*v, NoOfSites);
-  ConfRep.resize(static_cast<size_t>(std::max(NoOfSites, 22)) + 1);
   int32_t k = 0;
   std::vector<int32_t>& Out = v->conf0();
   if (v == Root) {
     k = v->NoOfConfs1;
-    std::copy(v->site1.begin(), v->site1.begin() + k + 1, ConfRep.begin());
+    CopyFirstSites(v->site1, k, ConfRep);
     Out = v->conf1;
     v->Spans0.clear();
   } else if (v->anc == Root && (FConfParts <= 1 || !v->GetSisterNode()->OTU())) {
+    // The sister's lower table, numbered in parts with their gaps: more
+    // numbers than sites.
     const TMLTreeNode* t = v->GetSisterNode();
     k = t->NoOfConfs1;
-    std::copy(t->site1.begin(), t->site1.begin() + k + 1, ConfRep.begin());
+    CopyFirstSites(t->site1, k, ConfRep);
     Out = t->conf1;
     v->Spans0 = t->Spans1;
   } else {
+    // One new pair a site at most; SpreadParts grows it for the gaps.
+    ConfRep.resize(static_cast<size_t>(NoOfSites) + 1);
     TConfPairTable& Pairs = ConfPairs;
     Pairs.Reset(NoOfSites);
     // Below the root a tip sister's codes alone, numbered in each part too
@@ -715,8 +746,7 @@ void TMLTree::ResetSiteConfig0OfNodeFast(TMLTreeNode* v) {
     }
   }
   v->DeallocNodeMem0();
-  v->site0.assign(ConfRep.begin(), ConfRep.begin() + k + 1);
-  v->site0[0] = 0;
+  AssignFirstSites(v->site0, ConfRep, k);
   v->NoOfConfs0 = k;
   if (v == Root) {
     v->AllocNodeMem0();

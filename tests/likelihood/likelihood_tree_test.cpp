@@ -920,6 +920,71 @@ TEST(LikelihoodTreeConfigs, EachPartNumbersItsOwnSitesAndTheRootAllOfThem) {
   EXPECT_GT(InMoreParts, 0);  // the fixture has patterns in more than one part
 }
 
+// A root between two clades of many taxa: each child's upper table is its
+// sister's lower one, numbered in parts with the gaps between the parts, so
+// on two threads or more it holds more numbers than there are sites (the
+// columns are diverse enough that nearly every site of a large clade shows
+// a configuration of its own). Wherever the root lies and on one to four
+// threads, the log likelihood is the per-site pruning's (the model is
+// reversible, so the root's place changes nothing); where the root's
+// children have the largest upper tables, so is the likelihood at every
+// node from its upper and lower tables.
+TEST(LikelihoodTreeConfigs, EveryRootOnOneToFourThreadsGivesThePruningLikelihood) {
+  struct TCase {
+    int32_t n, L, Rates;
+  };
+  const TCase Cases[] = {{40, 4 * TMLTree::MinSitesPerPart, 1}, {30, 2 * TMLTree::MinSitesPerPart, 4}};
+  uint32_t Seed = 70;
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(::testing::Message() << c.n << " x " << c.L << ", " << c.Rates << " rates");
+    const auto Tree = RandomTree(c.n, ++Seed);
+    const TStringList Seqs = RandomSeqs(c.n, c.L, ++Seed, "ACGT", 0.02);
+    const auto M = KernelTestModel(4, c.Rates, false, Seqs, Seed);
+    TMLTree Reference(Seqs, *Tree, *M);
+    const long double Naive = NaiveLogLikelihood(Reference);
+    const double Tol = 1e-9 * std::fabs(static_cast<double>(Naive));
+    for (int32_t Threads = 1; Threads <= 4; ++Threads) {
+      TMLTree T(Seqs, *Tree, *M);
+      T.NoOfThreads = Threads;
+      // The branches of the unrooted tree, by their two ends.
+      std::vector<std::pair<TMLTreeNode*, TMLTreeNode*>> Branches{{T.Root->des1, T.Root->des2}};
+      for (const auto& p : T.Node)
+        if (p && p.get() != T.Root && p->anc != T.Root) Branches.emplace_back(p.get(), p->anc);
+      ASSERT_EQ(Branches.size(), static_cast<size_t>(2 * c.n - 3));
+      auto RootOn = [&T](const std::pair<TMLTreeNode*, TMLTreeNode*>& b) {
+        T.ChangeRoot(b.first->anc == b.second ? b.first : b.second);
+        const std::set<TMLTreeNode*> Ends{b.first, b.second}, Children{T.Root->des1, T.Root->des2};
+        ASSERT_EQ(Ends, Children);
+        T.Initialize(false, true);
+      };
+      int32_t MostUpperRows = 0;
+      size_t Widest = 0;
+      for (size_t b = 0; b < Branches.size(); ++b) {
+        RootOn(Branches[b]);
+        ASSERT_EQ(T.ConfPartCount(), std::min(Threads, c.L / TMLTree::MinSitesPerPart));
+        EXPECT_NEAR(static_cast<double>(T.LogLikelihood()), static_cast<double>(Naive), Tol)
+            << Threads << " threads, root between nodes " << Branches[b].first->index << " and "
+            << Branches[b].second->index;
+        for (const TMLTreeNode* d : {T.Root->des1, T.Root->des2})
+          if (!d->OTU() && d->NoOfConfs0 > MostUpperRows) {
+            MostUpperRows = d->NoOfConfs0;
+            Widest = b;
+          }
+      }
+      // The fixture reaches tables past the sites wherever there are parts.
+      if (Threads > 1) EXPECT_GT(MostUpperRows, c.L) << Threads << " threads";
+      RootOn(Branches[Widest]);
+      T.ResetL0();
+      for (int32_t i = c.n; i < 2 * c.n - 1; ++i) {
+        TMLTreeNode* v = T.Node[static_cast<size_t>(i)].get();
+        if (v == T.Root) continue;
+        EXPECT_NEAR(static_cast<double>(T.ComputeLogLikelihoodOfNode(v)), static_cast<double>(Naive), Tol)
+            << Threads << " threads, node " << i;
+      }
+    }
+  }
+}
+
 TEST(LikelihoodTreeConfigs, TipsCodedOnSetupThreadsAsOnOne) {
   // Enough residues for four setup threads; with the model's parameters
   // not yet set, the tips coded beside the model's estimate on half of

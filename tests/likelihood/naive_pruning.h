@@ -44,19 +44,34 @@ inline std::vector<long double> NaiveTipVector(int32_t S, char ch) {
   return v;
 }
 
-// Per category c (0 .. R-1): the likelihood of the site given category c.
-inline std::vector<long double> NaiveCategoryLikelihoods(TMLTree& T, int32_t Site) {
+// Every node's transition matrices from its branch length (the model's
+// own computation), by node index; the root's are not used.
+using TNaiveMatrices = std::vector<std::vector<double>>;
+inline TNaiveMatrices NaiveBranchMatrices(TMLTree& T) {
+  TGammaRateVariationModel& M = T.Model();
+  const size_t Size = static_cast<size_t>(M.NoOfRates() * M.NoOfStates() * M.NoOfStates());
+  TNaiveMatrices P(T.Node.size(), std::vector<double>(Size));
+  for (const auto& v : T.Node)
+    if (v && v.get() != T.Root) M.ComputeProbOfNode(P[static_cast<size_t>(v->index)], v->blen);
+  return P;
+}
+
+// Per category c (0 .. R-1): the likelihood of the site given category c
+// (Probs: the matrices of NaiveBranchMatrices, else made here).
+inline std::vector<long double> NaiveCategoryLikelihoods(TMLTree& T, int32_t Site,
+                                                         const TNaiveMatrices* Probs = nullptr) {
   TGammaRateVariationModel& M = T.Model();
   const int32_t S = M.NoOfStates(), R = M.NoOfRates();
   std::vector<long double> Out(static_cast<size_t>(R), 0.0L);
-  std::vector<double> P(static_cast<size_t>(R * S * S));
+  const TNaiveMatrices Own = Probs ? TNaiveMatrices() : NaiveBranchMatrices(T);
+  const TNaiveMatrices& Matrices = Probs ? *Probs : Own;
   for (int32_t c = 0; c < R; ++c) {
     auto Lower = [&](auto&& Self, const TMLTreeNode* v) -> std::vector<long double> {
       if (v->OTU()) return NaiveTipVector(S, T.Seqs()[v->index][static_cast<size_t>(Site - 1)]);
       std::vector<long double> Out1(static_cast<size_t>(S), 1.0L);
       for (const TMLTreeNode* d : {v->des1, v->des2}) {
         const std::vector<long double> x = Self(Self, d);
-        M.ComputeProbOfNode(P, d->blen);
+        const std::vector<double>& P = Matrices[static_cast<size_t>(d->index)];
         for (int32_t k = 0; k < S; ++k) {
           long double s = 0.0L;
           for (int32_t l = 0; l < S; ++l) s += P[static_cast<size_t>((c * S + k) * S + l)] * x[static_cast<size_t>(l)];
@@ -72,9 +87,9 @@ inline std::vector<long double> NaiveCategoryLikelihoods(TMLTree& T, int32_t Sit
 }
 
 // The site's likelihood with the +I term of the model.
-inline long double NaiveSiteLikelihood(TMLTree& T, int32_t Site) {
+inline long double NaiveSiteLikelihood(TMLTree& T, int32_t Site, const TNaiveMatrices* Probs = nullptr) {
   TGammaRateVariationModel& M = T.Model();
-  const std::vector<long double> L = NaiveCategoryLikelihoods(T, Site);
+  const std::vector<long double> L = NaiveCategoryLikelihoods(T, Site, Probs);
   long double p = 0.0L;
   for (long double x : L) p += x;
   p = p / M.NoOfRates() * (1.0L - M.Invar());
@@ -91,8 +106,9 @@ inline long double NaiveSiteLikelihood(TMLTree& T, int32_t Site) {
 }
 
 inline long double NaiveLogLikelihood(TMLTree& T) {
+  const TNaiveMatrices Probs = NaiveBranchMatrices(T);
   long double Sum = 0.0L;
-  for (int32_t s = 1; s <= T.NoOfSites; ++s) Sum += std::log(NaiveSiteLikelihood(T, s));
+  for (int32_t s = 1; s <= T.NoOfSites; ++s) Sum += std::log(NaiveSiteLikelihood(T, s, &Probs));
   return Sum;
 }
 
