@@ -986,3 +986,39 @@ TEST_F(WizardWindow, AnUnchangedRecalibrationOfAWizardsTimeTreeKeepsEveryExport)
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+// Velocron-ML on mtprim9, its tree loaded, then another file becomes the
+// active data: Specify Taxa says the wizard's data went and the wizard
+// goes, instead of opening the taxa of the other file (whose Save then
+// refused for want of an outgroup, so that the wizard could not finish).
+TEST_F(WizardWindow, SpecifyTaxaAfterAnotherFileWasOpenedEndsTheWizard) {
+  LoadSequences(ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/timewizard/mtprim9.fas"));
+  TreeFile = Write("primates.nwk",
+                   "((((((((human,chimpanzee),gorilla),orang-utan),gibbon),ce-macaque),s-monkey),tarsier),lemur);\n");
+  Commands.Execute(TTimeTreeCommand::VelocronML, "VelocronMlMenuItem");
+  TDiviZezoWizardForm& f = Form();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  Script("");
+  int asked = 0;
+  f.EditOutgroup = [&asked] {
+    ++asked;
+    return false;
+  };
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(Click("LoadTreeBtn"));
+  ASSERT_EQ(f.ProcessStep(), ttpsDoOutgroup) << ::testing::PrintToString(Messages());
+  auto other = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
+  other.resize(8);
+  LoadSequences(other);
+  ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Messages(), std::vector<std::string>{DataGoneMessage("")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 5000));
+  EXPECT_EQ(f.Wizard().AnalysisInfo(), nullptr);
+}
+
+}  // namespace
+}  // namespace zova
