@@ -310,9 +310,9 @@ bool TZovaForm::CloseOtherWindowsForQuit() {
 }
 
 bool TZovaForm::FormCloseQuery() {
-  // The workflow mode ends first: its editor asks about its steps, and the
-  // data it set aside are back to be asked about below.
-  if (FWorkflowSession && !CloseWorkflowEditorForQuit()) return false;
+  // The workflow editor asks about its steps, and the workflow mode ends
+  // first: the data it set aside are back to be asked about below.
+  if (!CloseWorkflowEditorForQuit()) return false;
   // Prototyper mode closes without questions.
   if (IsPrototyper) {
     try {

@@ -466,8 +466,9 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // A confirmed switch to the workflow mode: the user's active data step
   // aside (kept whole, not released) before the template data come.
   void BeginWorkflowSession();
-  // Quitting in the workflow mode closes the editor first (it asks about
-  // its steps) and so brings the user's data back to be asked about.
+  // Quitting asks before the workflow editor's steps go; in the workflow
+  // mode it closes the editor first and so brings the user's data back to
+  // be asked about.
   bool CloseWorkflowEditorForQuit();
   TSetAsideDataPtr FDataBeforeWorkflow;
   bool FWorkflowSession = false;

@@ -119,8 +119,11 @@ bool TZovaForm::EndWorkflowSession() {
 }
 
 bool TZovaForm::CloseWorkflowEditorForQuit() {
+  TWorkflowForm* editor = FindWorkflowForm();
+  // The editor keeps its workflow while hidden, but not past the program.
+  if (editor && !editor->ConfirmQuit()) return false;
   if (!FWorkflowSession) return true;
-  if (QWidget* editor = FindWorkflowForm(); editor && editor->isVisible()) return editor->close();
+  if (editor && editor->isVisible()) return editor->close();
   return EndWorkflowSession();
 }
 
