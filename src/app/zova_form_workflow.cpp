@@ -119,12 +119,15 @@ bool TZovaForm::EndWorkflowSession() {
 }
 
 bool TZovaForm::CloseWorkflowEditorForQuit() {
-  TWorkflowForm* editor = FindWorkflowForm();
-  // The editor keeps its workflow while hidden, but not past the program.
-  if (editor && !editor->ConfirmQuit()) return false;
   if (!FWorkflowSession) return true;
-  if (editor && editor->isVisible()) return editor->close();
+  if (QWidget* editor = FindWorkflowForm(); editor && editor->isVisible()) return editor->close();
   return EndWorkflowSession();
+}
+
+bool TZovaForm::WorkflowStepsMayGo() {
+  // The editor keeps its workflow while hidden, but not past the program.
+  TWorkflowForm* editor = FindWorkflowForm();
+  return !editor || editor->ConfirmQuit();
 }
 
 }  // namespace zova

@@ -164,23 +164,40 @@ TEST_F(WorkflowWindows, ClosingTheEditorKeepsItsStepsAndBringsBackTheDataThatWer
   EXPECT_TRUE(editor->close());
   woodmouseIsBack();
 
-  // Quitting asks about the steps first, in the workflow mode or not; No
-  // keeps the program running.
+  // Quitting asks about the steps, in the workflow mode or not, once the
+  // close is otherwise certain ("Close ZOVA?" answered); No keeps the
+  // program running with them.
+  const auto asked = [&] {
+    int n = 0;
+    for (const auto& d : FDialogs.Shown()) n += d.Caption == DiscardWorkflowCaption;
+    return n;
+  };
   for (const bool inWorkflowMode : {true, false}) {
     SCOPED_TRACE(inWorkflowMode ? "in the workflow mode" : "editor closed");
     if (inWorkflowMode) ASSERT_EQ(EnterWorkflowMode(), editor);
     FDialogs.Clear();
+    if (!FForm->ExitConfirmed()) FDialogs.PushReply(mrYes);  // Close ZOVA
     FDialogs.PushReply(mrNo);
-    EXPECT_FALSE(FForm->close());
-    ASSERT_FALSE(FDialogs.Shown().empty());
-    EXPECT_EQ(FDialogs.Shown()[0].Caption, DiscardWorkflowCaption);
-    EXPECT_EQ(FDialogs.Shown()[0].Msg, DiscardWorkflowQuestion(4));
+    FForm->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked() > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(FDialogs.Shown().back().Msg, DiscardWorkflowQuestion(4));
     EXPECT_TRUE(FForm->isVisible());
-    EXPECT_EQ(IsPrototyper, inWorkflowMode);
+    EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(editor->Editor().Nodes.GetCount(), 4);
-    if (inWorkflowMode) EXPECT_TRUE(editor->close());
     woodmouseIsBack();
   }
+
+  // Yes lets the program go, asked once (asked first, it came again after
+  // "Close ZOVA?").
+  ASSERT_EQ(EnterWorkflowMode(), editor);
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes);
+  FDialogs.PushReply(mrYes);
+  FForm->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !FForm->isVisible(); }, 5000)) << asked();
+  EXPECT_EQ(asked(), 1);
 }
 
 // Without data before, the mode leaves none behind.
