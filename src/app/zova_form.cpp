@@ -310,11 +310,13 @@ bool TZovaForm::CloseOtherWindowsForQuit() {
 }
 
 bool TZovaForm::FormCloseQuery() {
-  // The workflow mode ends first: its editor asks about its steps, and the
-  // data it set aside are back to be asked about below.
-  if (FWorkflowSession && !CloseWorkflowEditorForQuit()) return false;
-  // Prototyper mode closes without questions.
+  // The workflow mode ends first: the data it set aside are back to be
+  // asked about below.
+  if (!CloseWorkflowEditorForQuit()) return false;
+  // Prototyper mode closes without questions but the one about the
+  // workflow's steps, which cannot be saved.
   if (IsPrototyper) {
+    if (!WorkflowStepsMayGo()) return false;
     try {
       SaveMainMenuPreferencesOnDestroy();
     } catch (...) {
@@ -350,8 +352,9 @@ bool TZovaForm::FormCloseQuery() {
     } catch (...) {
     }
   };
+  // The workflow's steps are asked about once the close is otherwise certain.
   if (!HasActiveData()) {
-    if (!CloseOtherWindowsForQuit()) return false;
+    if (!WorkflowStepsMayGo() || !CloseOtherWindowsForQuit()) return false;
     savePreferences();
     return true;
   }
@@ -360,7 +363,7 @@ bool TZovaForm::FormCloseQuery() {
     SaveSessionWithPermission();
     return false;
   }
-  if (!CloseOtherWindowsForQuit()) {
+  if (!WorkflowStepsMayGo() || !CloseOtherWindowsForQuit()) {
     FClosing = false;
     return false;
   }

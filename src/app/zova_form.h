@@ -466,9 +466,12 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // A confirmed switch to the workflow mode: the user's active data step
   // aside (kept whole, not released) before the template data come.
   void BeginWorkflowSession();
-  // Quitting in the workflow mode closes the editor first (it asks about
-  // its steps) and so brings the user's data back to be asked about.
+  // Quitting in the workflow mode closes the editor first and so brings the
+  // user's data back to be asked about.
   bool CloseWorkflowEditorForQuit();
+  // Quitting asks before the workflow editor's steps go (they cannot be
+  // saved); true when there are none or the user lets them go.
+  bool WorkflowStepsMayGo();
   TSetAsideDataPtr FDataBeforeWorkflow;
   bool FWorkflowSession = false;
 

@@ -124,4 +124,10 @@ bool TZovaForm::CloseWorkflowEditorForQuit() {
   return EndWorkflowSession();
 }
 
+bool TZovaForm::WorkflowStepsMayGo() {
+  // The editor keeps its workflow while hidden, but not past the program.
+  TWorkflowForm* editor = FindWorkflowForm();
+  return !editor || editor->ConfirmQuit();
+}
+
 }  // namespace zova

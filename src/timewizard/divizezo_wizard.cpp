@@ -119,6 +119,13 @@ bool InferCalibrationsType(TCalibrationTarget& Target, TDistTreeDlgOption Op) {
   return true;
 }
 
+std::string DataGoneMessage(const std::string& DataFileName) {
+  const std::string name = ExtractFileName(DataFileName);
+  return "The sequence data the time-tree wizard was started on" + (name.empty() ? std::string() : " (" + name + ")") +
+         " are no longer the active data: they were closed or another file was opened. The wizard has ended; start it "
+         "again to work on the active data.";
+}
+
 std::string TipDateLine(const std::string& Name, int32_t Year, int32_t Month, int32_t Day) {
   return fmt::format("!Taxon={} sampleTime={:04d}-{:02d}-{:02d}", QuotedCalibrationName(Name), Year, Month, Day);
 }
@@ -177,6 +184,8 @@ void TDiviZezoWizard::InitAnalysisInfo() {
       collect = false;
   }
   if (collect && D_InputSeqData) info->SetupUsedOtuInfos(taxaKind);
+  FReadsData = FWizardMode == ttwmSeqData && D_InputSeqData;
+  FData = FReadsData ? D_InputSeqData.Share() : nullptr;
   info->SetMyOriTreeList(std::make_unique<TTreeList>());
   // The tree is read over the used taxa, in their order.
   if (info->MyOtuNames.IsEmpty() && collect)
@@ -213,7 +222,21 @@ void TDiviZezoWizard::SeqDataInfoDone() {
 
 void TDiviZezoWizard::SeqDataInfoCancelled() { UpdateView(ttpsLoadSeqData); }
 
+bool TDiviZezoWizard::RunsOnActiveData() const {
+  if (!FReadsData) return true;
+  const std::shared_ptr<TD_InputSeqData> data = FData.lock();
+  return data && data.get() == D_InputSeqData.get();
+}
+
+bool TDiviZezoWizard::DataAreStillActive() {
+  if (RunsOnActiveData()) return true;
+  Say(DataGoneMessage(FAnalysisInfo ? FAnalysisInfo->DataFilename : std::string()));
+  UpdateView(ttpsCancelAnalysis);
+  return false;
+}
+
 bool TDiviZezoWizard::LoadTree() {
+  if (!DataAreStillActive()) return false;
   try {
     if (!FAnalysisInfo) InitAnalysisInfo();
     bool loaded = false;
@@ -459,6 +482,7 @@ bool TDiviZezoWizard::AcceptOutgroup() {
 }
 
 bool TDiviZezoWizard::SetOutgroupViaTaxaGpsDlg() {
+  if (!DataAreStillActive()) return false;
   TAllOtuInfo* taxa = D_InputSeqData ? D_InputSeqData->GetOtuInfos() : nullptr;
   const bool confirmed = FHost.EditOutgroupOfActiveData();
   if (!confirmed || !taxa || !taxa->OutgroupIsDefined()) {
@@ -472,6 +496,7 @@ bool TDiviZezoWizard::SetOutgroupViaTaxaGpsDlg() {
 }
 
 bool TDiviZezoWizard::SetOutgroupViaSelectOutgroupDlg() {
+  if (!DataAreStillActive()) return false;
   TStringList ingroup, outgroup;
   FAnalysisInfo->GroupInfo().GetTaxaGroups(ingroup, outgroup);
   if (!FHost.PickOutgroupTaxa(ingroup, outgroup)) {
@@ -489,6 +514,7 @@ bool TDiviZezoWizard::SetOutgroupViaSelectOutgroupDlg() {
 }
 
 bool TDiviZezoWizard::SetOutgroupViaTE() {
+  if (!DataAreStillActive()) return false;
   try {
     TStringList outgroup;
     if (!FHost.SelectOutgroupBranch(*FAnalysisInfo->MyOriTreeList, outgroup)) {
@@ -562,6 +588,7 @@ bool TDiviZezoWizard::AskUserForCalibrationsType() {
 }
 
 bool TDiviZezoWizard::GetCalibrations() {
+  if (!DataAreStillActive()) return false;
   // A Tree Explorer's tree may be timed by node calibrations or tip dates.
   if (FStartFrom == ttsTreeExplorer && !AskUserForCalibrationsType()) return false;
   TCalibrationTarget target = FCalibrationTarget;
@@ -581,12 +608,14 @@ bool TDiviZezoWizard::GetCalibrations() {
 }
 
 void TDiviZezoWizard::SkipCalibrations() {
+  if (!DataAreStillActive()) return;
   FCalibrationTimes->Clear();
   UpdateView(FStartFrom == ttsTreeExplorer ? ttpsLaunchAnalysis : ttpsDoSettings);
 }
 
 void TDiviZezoWizard::CalibrationsDone(const TCalibrations& Calibrations) {
   FCalibrationStepOpen = false;
+  if (!DataAreStillActive()) return;
   FCalibrationTimes->Clear();
   FCalibrationTimes->Assign(Calibrations);
   if (FUsrOperation == dtdoVelocronCalibrations)
@@ -617,6 +646,7 @@ bool TDiviZezoWizard::AskMaxRateRatio() {
 }
 
 bool TDiviZezoWizard::GetAnalysisPreferences() {
+  if (!DataAreStillActive()) return false;
   if (FStartFrom == ttsTreeExplorer || FWizardMode == ttwmBlens) {
     if (!AskMaxRateRatio()) {
       UpdateView(ttpsDoSettings);

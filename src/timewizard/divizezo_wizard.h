@@ -34,6 +34,7 @@
 namespace zova {
 
 class TAnalysisInfo;
+class TD_InputSeqData;
 class TProcessPack;
 class TTreeList;
 class TDiviZezoWizard;
@@ -84,6 +85,10 @@ inline constexpr char MsgRateRatioCaption[] = "Maximum Relative Rate Ratio";
 inline constexpr char MsgRateRatioPrompt[] = "Please provide a number between 5 and 100";
 inline constexpr char MsgInvalidVelocronMethod[] = "Invalid velocron method called";
 
+// The data a run with sequence data was started on (named by their file)
+// are no longer the active data; the wizard ends.
+std::string DataGoneMessage(const std::string& DataFileName);
+
 class TDiviZezoWizard {
  public:
   explicit TDiviZezoWizard(IDiviZezoWizardHost& Host);
@@ -112,7 +117,12 @@ class TDiviZezoWizard {
   TTtProcessStep Step() const { return FStep; }
 
   // ==== the steps ====
-  // Creates the descriptor over the active data (a former one is freed).
+  // Every step of a run on sequence data first checks that the data it was
+  // started on are still the active data; when they were closed or
+  // replaced it says so (DataGoneMessage), names ttpsCancelAnalysis (the
+  // window quits and frees the run) and answers false.
+  // Creates the descriptor over the active data (a former one is freed)
+  // and takes that set as the run's.
   void InitAnalysisInfo();
   bool LoadSeqData();
   bool LoadTree();
@@ -139,6 +149,8 @@ class TDiviZezoWizard {
   // The window quit without a launch: the run and its descriptor go now.
   void Quit();
   bool OutgroupIsDefined() const;
+  // True while the run reads no sequence data or its set is the active one.
+  bool RunsOnActiveData() const;
 
   // ==== answers of other windows ====
   void SeqDataInfoDone();
@@ -189,6 +201,8 @@ class TDiviZezoWizard {
   bool LaunchEPAnalysis();
   bool LaunchInTreeExplorer();
   void ShowLaunchError(const char* Prefix, const std::exception& E);
+  // RunsOnActiveData, else the message and the end of the wizard.
+  bool DataAreStillActive();
 
   IDiviZezoWizardHost& FHost;
   TDistTreeDlgOption FUsrOperation = dtdoVelocronML;
@@ -206,6 +220,11 @@ class TDiviZezoWizard {
   TTtProcessStep FStep = ttpsLoadTree;
   // Holds the file of a Tree Explorer's tree while the run may read it.
   TPrivateFolder FShownTreeFolder;
+  // The set a run on sequence data was started on, to tell whether it is
+  // still the active one. Not a reader's share: the set's edits go on while
+  // the user works through the steps, and the wizard keeps no closed set.
+  std::weak_ptr<TD_InputSeqData> FData;
+  bool FReadsData = false;
 };
 
 }  // namespace zova

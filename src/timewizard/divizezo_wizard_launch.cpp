@@ -52,6 +52,7 @@ void TDiviZezoWizard::ShowLaunchError(const char* Prefix, const std::exception& 
 
 bool TDiviZezoWizard::LaunchAnalysis() {
   if (!FAnalysisInfo) throw EZovaError("The time-tree wizard has no analysis to launch");
+  if (!DataAreStillActive()) return false;
   if (FStartFrom == ttsTreeExplorer && TreeExplorerLaunch) return LaunchInTreeExplorer();
   switch (FUsrOperation) {
     case dtdoVelocronML:

@@ -248,6 +248,24 @@ TStringList VelocronInformationLines(const TStringList& Original) {
   return lines;
 }
 
+// The time tree to show, made like the tree it replaces. It names the
+// calibrated nodes as its engine's table does, as a run's time tree does.
+// A recalibrated one (KeepRootOrder) keeps the root's two sides in the order
+// of the tree it times (the engine puts the outgroup second): the drawing
+// treats the root's first child as its own, and an unchanged recalibration
+// must show what the run showed.
+void LikeTheTreeTimed(TTreeData& Times, const TTreeData& Timed, const TVelocronComputer& Engine, bool KeepRootOrder) {
+  const int32_t n = Times.NoOfOTUs();
+  if (KeepRootOrder && Timed.NoOfOTUs() == n) {
+    const int32_t root = Times.RootIndex() - n;
+    const TNodeData was = Timed.GetNode(Timed.RootIndex() - n), now = Times.GetNode(root);
+    if (root >= 0 && was.des1 == now.des2 && was.des2 == now.des1) Times.SetNode(root, was);
+  }
+  const std::vector<std::string>& labels = Engine.GetNodeLabels();
+  for (size_t i = 0; i < labels.size() && i + 1 < static_cast<size_t>(n); ++i)
+    if (!Trim(labels[i]).empty()) Times.SetInternalNodeLabel(static_cast<int32_t>(i), labels[i]);
+}
+
 }  // namespace
 
 void TTreeViewModel::RecalibrateDivizezo(const TCalibrations& Calibrations) {
@@ -309,6 +327,7 @@ void TTreeViewModel::ComputeDivizezo(const TCalibrations* Given, long double Max
     const std::string why = Trim(engine->GetMessages().Text());
     throw EZovaError(why.empty() ? std::string("the times could not be computed") : why);
   }
+  LikeTheTreeTimed(*times, *tree, *engine, Timed != nullptr);
   const bool fixedRate = !anchored && FAnalysisInfo && FAnalysisInfo->UseFixedEvolutionaryRate;
   if (fixedRate) {
     // The clock rate per unit of the engine's relative time.
@@ -651,6 +670,18 @@ std::vector<std::string> BoxLabels(const TTreeBoxDrawing& Box) {
   return labels;
 }
 
+// The labels of the time tree's exports: the engine's, which its table
+// writes (the calibrated nodes), else the names shown. A drawn node's name
+// may be an attribute's caption instead of its label: the ingroup root,
+// when it is the root's first child, shows the root branch's caption.
+std::vector<std::string> TimeTreeLabels(const TTreeBoxDrawing& Box, const TVelocronComputer& Engine) {
+  std::vector<std::string> labels = BoxLabels(Box);
+  const std::vector<std::string>& own = Engine.GetNodeLabels();
+  for (size_t i = 0; i < labels.size() && i < own.size(); ++i)
+    if (!Trim(own[i]).empty()) labels[i] = own[i];
+  return labels;
+}
+
 std::string WithoutExtension(const std::string& Name) {
   const std::string ext = ExtractFileExt(Name);
   return ext.empty() ? Name : Name.substr(0, Name.size() - ext.size());
@@ -668,16 +699,16 @@ TStringList TTreeViewModel::DivizezoTableLines() {
     std::vector<double> lo, hi;
     GetStrictClockMinMaxTimes(lo, hi);
     TStringList lines;
-    VelocronComputer->GenerateCalibratedClockTreeExport(lines, VelocronTree->GetTreeList()->OTUNameList(),
-                                                        BoxLabels(*VelocronTree), TDivTimesArray(lo.begin(), lo.end()),
-                                                        TDivTimesArray(hi.begin(), hi.end()));
+    VelocronComputer->GenerateCalibratedClockTreeExport(
+        lines, VelocronTree->GetTreeList()->OTUNameList(), TimeTreeLabels(*VelocronTree, *VelocronComputer),
+        TDivTimesArray(lo.begin(), lo.end()), TDivTimesArray(hi.begin(), hi.end()));
     return lines;
   }
   if (FAnalysisInfo && FAnalysisInfo->VelocronExportLines && FAnalysisInfo->VelocronExportLines->Count() > 0)
     return *FAnalysisInfo->VelocronExportLines;
   // A time tree of this window (or of a session) has only its engine.
   TStringList lines;
-  const std::vector<std::string> labels = BoxLabels(*VelocronTree);
+  const std::vector<std::string> labels = TimeTreeLabels(*VelocronTree, *VelocronComputer);
   VelocronComputer->GenerateClockTreeExport(lines, VelocronTree->GetTreeList()->OTUNameList(), &labels);
   return lines;
 }
@@ -686,7 +717,7 @@ std::unique_ptr<TExcelWrite> TTreeViewModel::DivizezoWorkbook(const TStringList&
   if (!IsVelocronTree() || !VelocronComputer || VelocronComputer->Empty())
     throw EZovaError("There is no time tree to export");
   const TStringList names = VelocronTree->GetTreeList()->OTUNameList();
-  const std::vector<std::string> labels = BoxLabels(*VelocronTree);
+  const std::vector<std::string> labels = TimeTreeLabels(*VelocronTree, *VelocronComputer);
   if (ShowingStrictClockTree()) {
     if (VelocronTree->NumCalibrations() == 0)
       return VelocronComputer->GenerateStrictClockSpreadsheetExport(names, &labels, &Caption);

@@ -1,8 +1,8 @@
 #include "workflow/workflow_editor.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "common/error_handling.h"
 #include "common/errors.h"
@@ -77,17 +77,8 @@ std::string NodeSettingsText(const TGuiWorkflowNode* Node) {
 std::string DiscardWorkflowQuestion(int32_t NodeCount) {
   if (NodeCount <= 0) return {};
   const std::string steps = NodeCount == 1 ? "its one step" : fmt::format("its {} steps", NodeCount);
-  return "Closing the workflow editor discards the workflow: " + steps +
-         " and the settings made in them (a workflow cannot be saved to a file in this version). Close the workflow "
-         "editor?";
-}
-
-bool TWorkflowEditor::DiscardWorkflow() {
-  if (WorkflowIsRunning()) return false;
-  FWorkflow.reset();
-  Nodes.Clear();
-  MessageCount = 0;
-  return true;
+  return "Quitting ZOVA discards the workflow of the workflow editor: " + steps +
+         " and the settings made in them (a workflow cannot be saved to a file in this version). Quit ZOVA?";
 }
 
 void TWorkflowEditor::SetSequenceDataType(TSnTokenCode DataType, bool IsCoding) {

@@ -43,8 +43,9 @@ inline constexpr char MsgWorkflowRunningAtClose[] =
     "ended.";
 inline constexpr char DiscardWorkflowCaption[] = "Discard the Workflow?";
 
-// The question before closing the editor loses NodeCount steps (none when
-// there are none to lose); a workflow cannot be saved, so it says so.
+// The question before quitting the program loses the editor's NodeCount
+// steps (none when there are none to lose); a workflow cannot be saved, so
+// it says so.
 std::string DiscardWorkflowQuestion(int32_t NodeCount);
 
 // "%.0n. %s": the count with thousands separators, then the text.
@@ -89,9 +90,6 @@ class TWorkflowEditor {
   // checks, and the run ends as stopped ("Workflow stopped", no failure).
   void StopWorkflow();
   bool WorkflowIsRunning() const { return FWorkflow && FWorkflow->GetInProgress(); }
-  // What closing the editor loses: every step, the last workflow and the
-  // log's count. Nothing while a run goes on (false then).
-  bool DiscardWorkflow();
   // Offers every unlinked output to the later nodes' unlinked inputs.
   void TryAutoConnect();
 

@@ -1,12 +1,18 @@
 // A workflow run inside the application: the distance-matrix window that
 // the run's output step opens is kept by that step (the editor brings it up
-// again) until the user closes it; closing the editor ends the workflow mode.
+// again) until the user closes it; closing the editor ends the workflow mode
+// and hides the editor with its steps, which the mode shows again.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
+#include "analysis/analysis_info.h"
 #include "analysis/progress/ui/progress_windows.h"
+#include "analysis/ui/analysis_pref_dlg.h"
 #include "app/proto_data_type_dlg.h"
 #include "browser/ui/browser_setup.h"
 #include "common/file_utils.h"
@@ -48,6 +54,25 @@ class WorkflowWindows : public test::TMainWindowFixture {
   void TearDown() override {
     IsPrototyper = false;
     CloseMainWindow();
+  }
+  // The Workflow button, its data type the first: the editor it opened.
+  TWorkflowForm* EnterWorkflowMode() {
+    QTimer::singleShot(0, [] {
+      ProtoDataTypeDlg->SetItemIndex(0);
+      ProtoDataTypeDlg->accept();
+    });
+    FForm->Action("WorkflowBtn")->trigger();
+    TWorkflowForm* editor = FindWorkflowForm();
+    EXPECT_NE(editor, nullptr);
+    return editor;
+  }
+  // A FASTA input, NJ and UPGMA, and a Tree Explorer, as the catalogue adds them.
+  static void AddSteps(TWorkflowForm& Editor) {
+    TStringList lines;
+    for (const char* name : {"FASTA Alignment", "Neighbor-Joining Tree", "UPGMA Tree", "Tree Explorer"})
+      for (const TCatalogueApp& app : CatalogueApps())
+        if (app.Name == name) lines.Add(CatalogueLine(app));
+    EXPECT_TRUE(Editor.AddAppStoreSelections(lines));
   }
   // A node of the catalogue's application AppName, made as the editor makes it.
   static TGuiWorkflowNode& MakeWorkflowNode(TWorkflowEditor& Editor, const std::string& AppName) {
@@ -92,29 +117,12 @@ TEST_F(WorkflowWindows, TheMatrixWindowIsKeptByItsStepUntilItCloses) {
 }
 
 // The workflow mode sets the user's data aside for its template data and
-// brings them back whole when the editor closes; the editor asks before its
-// unsaved steps go, and quitting closes the editor first.
-TEST_F(WorkflowWindows, ClosingTheEditorAsksAndBringsBackTheDataThatWereActive) {
+// brings them back whole when the editor closes; the closed editor keeps
+// its steps, and quitting asks before they go.
+TEST_F(WorkflowWindows, ClosingTheEditorKeepsItsStepsAndBringsBackTheDataThatWereActive) {
   const std::string woodmouse = std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas";
   ASSERT_TRUE(OpenWoodmouse());
   TD_InputSeqData* const held = D_InputSeqData;
-  const auto enterWorkflowMode = [&] {
-    QTimer::singleShot(0, [] {
-      ProtoDataTypeDlg->SetItemIndex(0);
-      ProtoDataTypeDlg->accept();
-    });
-    FForm->Action("WorkflowBtn")->trigger();
-    TWorkflowForm* editor = FindWorkflowForm();
-    EXPECT_NE(editor, nullptr);
-    return editor;
-  };
-  const auto addSteps = [](TWorkflowForm& Editor) {
-    TStringList lines;
-    for (const char* name : {"FASTA Alignment", "Neighbor-Joining Tree", "UPGMA Tree", "Tree Explorer"})
-      for (const TCatalogueApp& app : CatalogueApps())
-        if (app.Name == name) lines.Add(CatalogueLine(app));
-    EXPECT_TRUE(Editor.AddAppStoreSelections(lines));
-  };
   const auto woodmouseIsBack = [&] {
     EXPECT_FALSE(IsPrototyper);
     EXPECT_EQ(ZovaRunMode.load(), zrmGui);
@@ -126,57 +134,75 @@ TEST_F(WorkflowWindows, ClosingTheEditorAsksAndBringsBackTheDataThatWereActive) 
     EXPECT_NE(V_SeqDataExplorer.data(), nullptr);
   };
 
-  TWorkflowForm* editor = enterWorkflowMode();
+  TWorkflowForm* editor = EnterWorkflowMode();
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(IsPrototyper);
   EXPECT_NE(D_InputSeqData, held);
   EXPECT_EQ(ExtractFileName(FForm->DataFileName()), "nuc.zov");
-  addSteps(*editor);
+  AddSteps(*editor);
   ASSERT_EQ(editor->Editor().Nodes.GetCount(), 4);
 
-  // No keeps the editor, its steps and the mode.
+  // Closed: hidden with its steps, asking nothing; woodmouse is the active
+  // data again, in the Analyze mode.
   FDialogs.Clear();
-  FDialogs.PushReply(mrNo);
-  EXPECT_FALSE(editor->close());
-  ASSERT_EQ(FDialogs.Shown().size(), 1u);
-  EXPECT_EQ(FDialogs.Shown()[0].Caption, DiscardWorkflowCaption);
-  EXPECT_NE(FDialogs.Shown()[0].Msg.find("its 4 steps"), std::string::npos) << FDialogs.Shown()[0].Msg;
+  EXPECT_TRUE(editor->close());
+  EXPECT_TRUE(FDialogs.Shown().empty()) << FDialogs.Shown()[0].Msg;
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(editor->Editor().Nodes.GetCount(), 4);
+  woodmouseIsBack();
+
+  // The mode again shows the same editor with the same steps.
+  EXPECT_EQ(EnterWorkflowMode(), editor);
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->Editor().Nodes.GetCount(), 4);
-  EXPECT_TRUE(IsPrototyper);
-
-  // Yes: the steps go and woodmouse is the active data again, in the Analyze mode.
-  FDialogs.PushReply(mrYes);
-  EXPECT_TRUE(editor->close());
-  EXPECT_EQ(editor->Editor().Nodes.GetCount(), 0);
-  woodmouseIsBack();
+  EXPECT_EQ(editor->NodeSettingsComboBox->count(), 4);
 
   // After Execute the main window is in the Analyze mode already; closing
   // the editor still releases the template and brings woodmouse back.
-  editor = enterWorkflowMode();
-  ASSERT_NE(editor, nullptr);
   editor->SetGuiRunMode();
   EXPECT_FALSE(IsPrototyper);
   EXPECT_TRUE(editor->close());
   woodmouseIsBack();
 
-  // Quitting in the workflow mode asks about the steps first; No keeps the program running.
-  editor = enterWorkflowMode();
-  ASSERT_NE(editor, nullptr);
-  addSteps(*editor);
-  FDialogs.Clear();
-  FDialogs.PushReply(mrNo);
-  EXPECT_FALSE(FForm->close());
-  EXPECT_EQ(FDialogs.Shown().at(0).Caption, DiscardWorkflowCaption);
-  EXPECT_TRUE(FForm->isVisible());
-  EXPECT_TRUE(IsPrototyper);
-  FDialogs.PushReply(mrYes);
-  EXPECT_TRUE(editor->close());
-  woodmouseIsBack();
+  // Quitting asks about the steps, in the workflow mode or not, once the
+  // close is otherwise certain ("Close ZOVA?" answered); No keeps the
+  // program running with them.
+  const auto asked = [&] {
+    int n = 0;
+    for (const auto& d : FDialogs.Shown()) n += d.Caption == DiscardWorkflowCaption;
+    return n;
+  };
+  for (const bool inWorkflowMode : {true, false}) {
+    SCOPED_TRACE(inWorkflowMode ? "in the workflow mode" : "editor closed");
+    if (inWorkflowMode) ASSERT_EQ(EnterWorkflowMode(), editor);
+    FDialogs.Clear();
+    if (!FForm->ExitConfirmed()) FDialogs.PushReply(mrYes);  // Close ZOVA
+    FDialogs.PushReply(mrNo);
+    FForm->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked() > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(FDialogs.Shown().back().Msg, DiscardWorkflowQuestion(4));
+    EXPECT_TRUE(FForm->isVisible());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->Editor().Nodes.GetCount(), 4);
+    woodmouseIsBack();
+  }
 
-  // Without data before, the mode leaves none behind.
-  FForm->ClearData();
-  editor = enterWorkflowMode();
+  // Yes lets the program go, asked once (asked first, it came again after
+  // "Close ZOVA?").
+  ASSERT_EQ(EnterWorkflowMode(), editor);
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes);
+  FDialogs.PushReply(mrYes);
+  FForm->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !FForm->isVisible(); }, 5000)) << asked();
+  EXPECT_EQ(asked(), 1);
+}
+
+// Without data before, the mode leaves none behind.
+TEST_F(WorkflowWindows, TheWorkflowModeOnNoDataLeavesNoneBehind) {
+  TWorkflowForm* editor = EnterWorkflowMode();
   ASSERT_NE(editor, nullptr);
   EXPECT_NE(D_InputSeqData, nullptr);
   FDialogs.Clear();
@@ -184,6 +210,66 @@ TEST_F(WorkflowWindows, ClosingTheEditorAsksAndBringsBackTheDataThatWereActive) 
   EXPECT_TRUE(FDialogs.Shown().empty());
   EXPECT_FALSE(FForm->HasActiveData());
   EXPECT_FALSE(IsPrototyper);
+}
+
+// The editor shown with a step's options grid and its catalogue, closed
+// (the mode's template data go), and shown again by the mode with its
+// catalogue: it repaints whole, its grid and its catalogue too. (Shown
+// again, the closed window used to end the program in its repaint.)
+// Run under Xvfb as well: QT_QPA_PLATFORM=xcb DISPLAY=:N.
+TEST_F(WorkflowWindows, AClosedEditorShownAgainWithItsCatalogueRepaintsItsSteps) {
+  // The options dialogs of the steps, as the program makes them.
+  TQtAnalysisPrefDialogs prefs(FForm.get());
+  ASSERT_TRUE(OpenWoodmouse());
+  TWorkflowForm* editor = EnterWorkflowMode();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+  AddSteps(*editor);
+  TGuiNodeList& nodes = editor->Editor().Nodes;
+  const auto selectNJ = [&] {
+    nodes.LastClickedNode = nodes.GetNode(1);
+    editor->NodesClicked();
+    QCoreApplication::processEvents();
+  };
+  selectNJ();
+  auto* nj = dynamic_cast<TGuiComputeNode*>(nodes.GetNode(1));
+  ASSERT_TRUE(nj && nj->OptionsInfo());
+  auto* dlg = dynamic_cast<TAnalysisPrefDlg*>(nj->OptionsInfo()->AnalysisPrefDlg);
+  ASSERT_NE(dlg, nullptr);
+  const int rows = dlg->OptionsChosenGrid->model()->rowCount();
+  ASSERT_GT(rows, 0);
+  QWidget* catalogue = editor->Cratell();
+  ASSERT_NE(catalogue, nullptr);
+  // Its web view in a child window of the editor made the editor's window
+  // compose the view's textures, which crashed once the editor was shown
+  // again (under X; the offscreen platform composes nothing).
+  EXPECT_EQ(catalogue->parentWidget(), nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(catalogue));
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(editor->close());
+    EXPECT_FALSE(catalogue->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(EnterWorkflowMode(), editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(catalogue));
+    EXPECT_EQ(editor->Cratell(), catalogue);
+    EXPECT_EQ(nodes.GetCount(), 4);
+    selectNJ();
+    EXPECT_EQ(dlg->OptionsChosenGrid->parentWidget(), editor->SettingsPanel);
+    EXPECT_TRUE(dlg->OptionsChosenGrid->isVisible());
+    EXPECT_EQ(dlg->OptionsChosenGrid->model()->rowCount(), rows);
+    // Every part painted now, as the window system asks.
+    editor->repaint();
+    catalogue->repaint();
+    const QImage drawn = editor->grab().toImage();
+    EXPECT_FALSE(drawn.isNull());
+    EXPECT_FALSE(dlg->OptionsChosenGrid->grab().isNull());
+    QTest::qWait(100);
+  }
+  EXPECT_TRUE(editor->close());
 }
 
 }  // namespace

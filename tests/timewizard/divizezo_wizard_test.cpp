@@ -660,3 +660,89 @@ TEST_F(Wizard, AnOutgroupThatIsNoCladeOfTheTreeIsRefusedAtItsStep) {
 
 }  // namespace
 }  // namespace zova
+
+namespace zova {
+namespace {
+
+// A run on sequence data works on the set it was started on: once that set
+// is closed or another file replaces it, the next step says so and ends the
+// wizard, whatever the step, and asks nothing over the other data (the taxa
+// dialog showed the other file's taxa and its Save was refused for want of
+// an outgroup). The same set set aside and put back (the workflow mode)
+// goes on.
+TEST_F(Wizard, AStepAfterTheDataWereClosedOrReplacedSaysSoAndEndsTheWizard) {
+  struct TStep {
+    const char* Name;
+    TTtProcessStep Reached;  // walked to before the data change
+    std::function<bool(TDiviZezoWizard&)> Run;
+  };
+  const TStep steps[] = {
+      {"load the tree", ttpsLoadTree, [](TDiviZezoWizard& W) { return W.LoadTree(); }},
+      {"specify taxa", ttpsDoOutgroup, [](TDiviZezoWizard& W) { return W.SetOutgroupViaTaxaGpsDlg(); }},
+      {"select a branch", ttpsDoOutgroup, [](TDiviZezoWizard& W) { return W.SetOutgroupViaTE(); }},
+      {"calibrate", ttpsDoCalibrations, [](TDiviZezoWizard& W) { return W.GetCalibrations(); }},
+      {"skip", ttpsDoCalibrations,
+       [](TDiviZezoWizard& W) {
+         W.SkipCalibrations();
+         return W.Step() == ttpsDoSettings;
+       }},
+      {"options", ttpsDoSettings, [](TDiviZezoWizard& W) { return W.GetAnalysisPreferences(); }},
+      {"execute", ttpsLaunchAnalysis, [](TDiviZezoWizard& W) { return W.LaunchAnalysis(); }},
+  };
+  enum TChange { Replaced, Closed, SetAsideAndBack };
+  auto woodmouse = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
+  woodmouse.resize(8);
+  const auto primates = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/timewizard/mtprim9.fas");
+  for (const TStep& step : steps)
+    for (const TChange change : {Replaced, Closed, SetAsideAndBack}) {
+      SCOPED_TRACE(std::string(step.Name) + (change == Replaced ? ", replaced" : change == Closed ? ", closed" : ""));
+      LoadSequences(woodmouse);
+      Dialogs.Clear();
+      Steps.clear();
+      auto w = Make(dtdoVelocronML, ttwmSeqData, ttaVelocron, ppVelocronML);
+      Host.CalibrationLines = {};
+      Host.Outgroup = {"No0908S"};
+      Options();
+      // Walked to the step on the data it began with.
+      if (step.Reached != ttpsLoadTree) {
+        Files.PushAnswer(TreeFile);
+        ASSERT_TRUE(w->LoadTree()) << ::testing::PrintToString(Messages());
+      }
+      if (step.Reached == ttpsDoCalibrations || step.Reached == ttpsDoSettings || step.Reached == ttpsLaunchAnalysis)
+        ASSERT_TRUE(w->SetOutgroupViaTaxaGpsDlg()) << ::testing::PrintToString(Messages());
+      if (step.Reached == ttpsDoSettings || step.Reached == ttpsLaunchAnalysis) w->SkipCalibrations();
+      if (step.Reached == ttpsLaunchAnalysis) ASSERT_TRUE(w->GetAnalysisPreferences());
+      ASSERT_EQ(w->Step(), step.Reached);
+      ASSERT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+
+      if (change == Replaced) LoadSequences(primates);
+      if (change == Closed) FreeActiveSeqData();
+      if (change == SetAsideAndBack) RestoreActiveSeqData(TakeActiveSeqData());
+      EXPECT_EQ(w->RunsOnActiveData(), change == SetAsideAndBack);
+      // The outgroup dialog would pick the lemur of the other data: it must not be asked.
+      if (change == Replaced) Host.Outgroup = {"lemur"};
+      if (step.Reached == ttpsLoadTree && change == SetAsideAndBack) Files.PushAnswer(TreeFile);
+      const size_t results = Recorder.Count();
+      const bool done = step.Run(*w);
+      if (change == SetAsideAndBack) {
+        EXPECT_TRUE(done) << ::testing::PrintToString(Messages());
+        EXPECT_NE(w->Step(), ttpsCancelAnalysis);
+        if (step.Reached == ttpsLaunchAnalysis)
+          ASSERT_TRUE(WaitUntil([&] { return Recorder.Count() > results || !Messages().empty(); }, 60000));
+        continue;
+      }
+      EXPECT_FALSE(done);
+      EXPECT_EQ(Messages(), std::vector<std::string>{DataGoneMessage("")});
+      ASSERT_FALSE(Steps.empty());
+      EXPECT_EQ(Steps.back(), ttpsCancelAnalysis);
+      EXPECT_EQ(Recorder.Count(), results);
+      if (change == Replaced) {
+        const TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+        for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) EXPECT_FALSE((*all)[i]->IsOutgroupMember) << i;
+      }
+      w->Quit();
+    }
+}
+
+}  // namespace
+}  // namespace zova

@@ -9,10 +9,11 @@
 
 #include "timewizard/ui/divizezo_wizard_form.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -22,23 +23,28 @@
 #include <map>
 
 #include "analysis/analysis_info.h"
+#include "analysis/analysis_prefs.h"
 #include "app/shell/time_tree_commands.h"
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
-#include "divtime/chronora_lookups.h"
 #include "divtime/calibration_params.h"
+#include "divtime/chronora_lookups.h"
 #include "divtime/chronora_records.h"
-#include "divtime/velocron_computer.h"
 #include "divtime/ui/calibration_dlg.h"
-#include "analysis/analysis_prefs.h"
+#include "divtime/velocron_computer.h"
 #include "launch/launch_test_support.h"
 #include "likelihood/likelihood_tree.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/file_dialogs.h"
+#include "platform/spreadsheet.h"
 #include "results/tables/output_prompt.h"
+#include "table_writer/excel_write.h"
 #include "treedraw/tree_box.h"
 #include "treedraw/ui/tree_box.h"
+#include "treeexplorer/time_tree_run.h"
+#include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/tree_view_model.h"
+#include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
 #include "window_stacking.h"
 
@@ -632,8 +638,7 @@ TEST_F(WizardWindow, CalibrationsMadeInTheEditorTimeTheLoadedTree) {
   }
   // The fixture's sampling dates carry little clock signal, which the run
   // rightly says; nothing else may be said.
-  for (const std::string& m : Messages())
-    EXPECT_NE(m.find("clock signal is too weak"), std::string::npos) << m;
+  for (const std::string& m : Messages()) EXPECT_NE(m.find("clock signal is too weak"), std::string::npos) << m;
 }
 
 }  // namespace
@@ -669,7 +674,8 @@ TEST_F(WizardWindow, TheEditorsTreeMenuOpensOnARightClickAndADoubleClick) {
       ASSERT_NE(box, nullptr);
       const int32_t node = tips ? box->FindNodeId("No305") : box->FindMRCA("No0909S", "No0912S");
       const TpNode n = box->GetNode(node);
-      const TPoint p = box->BoxToClient(TPoint{box->GetLeftMargin() + n->Position.X, box->GetTopMargin() + n->Position.Y});
+      const TPoint p =
+          box->BoxToClient(TPoint{box->GetLeftMargin() + n->Position.X, box->GetTopMargin() + n->Position.Y});
       QTest::mouseClick(box->viewport(), Qt::RightButton, {}, QPoint(p.X, p.Y));
       EXPECT_EQ(box->FocusedIndex(), node);
       if (!tips) box->DblClick();
@@ -715,9 +721,9 @@ TEST_F(WizardWindow, TipDatesReadFromTheNamesOpenInTheEditorForChecking) {
     names.push_back(seqs[i].first);
   }
   LoadSequences(seqs);
-  const std::string tree = Write("dated.nwk", "(((" + names[0] + "," + names[1] + ")," + names[2] + "),(" + names[3] +
-                                                  "," + names[4] + "),((" + names[5] + "," + names[6] + ")," +
-                                                  names[7] + "));\n");
+  const std::string tree =
+      Write("dated.nwk", "(((" + names[0] + "," + names[1] + ")," + names[2] + "),(" + names[3] + "," + names[4] +
+                             "),((" + names[5] + "," + names[6] + ")," + names[7] + "));\n");
   Commands.Execute(TTimeTreeCommand::VelocronML, "VcdtMLMenuItem");
   TDiviZezoWizardForm& f = Form();
   const std::string outgroup = names[7];
@@ -830,6 +836,188 @@ TEST_F(WizardWindow, TheIngroupRootPickedInTheEditorIsAcceptedAndTimed) {
     EXPECT_LE(static_cast<double>(engine.DivTime(node)), 43.92);
     Commands.FreeWizard();
   }
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// Velocron-ML on the nine primates (the lemur the outgroup) with two named
+// densities made in the wizard's editor, Normal(40, 2) "Root" on
+// MRCA(human, tarsier) and Uniform(6, 8) "HomoPan" on MRCA(human,
+// chimpanzee), shown in a Tree Explorer; Recalibrate, and Finished with the
+// calibrations unchanged, must give back every export of the run: the
+// table (its NodeLabel column named the calibrated nodes and read "-"
+// after), the workbook, the Nexus text and the calibrations file.
+TEST_F(WizardWindow, AnUnchangedRecalibrationOfAWizardsTimeTreeKeepsEveryExport) {
+  LoadSequences(ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/timewizard/mtprim9.fas"));
+  TreeFile = Write("primates.nwk",
+                   "((((((((human,chimpanzee),gorilla),orang-utan),gibbon),ce-macaque),s-monkey),tarsier),lemur);\n");
+  Commands.Execute(TTimeTreeCommand::VelocronML, "VelocronMlMenuItem");
+  TDiviZezoWizardForm& f = Form();
+  Script("");
+  TAllOtuInfo* all = D_InputSeqData->GetOtuInfos();
+  f.EditOutgroup = [all] {
+    for (int32_t i = 0; i < all->GetNoOfOtus(); ++i) (*all)[i]->IsOutgroupMember = (*all)[i]->GetName() == "lemur";
+    return true;
+  };
+  f.OnCalibrationEditorOpened = [](TCalibrationDlg& Dlg) {
+    TCalibrationEditor& e = Dlg.Editor();
+    auto* box = Dlg.TreePanel->findChild<TTreeBox*>();
+    const struct {
+      const char* A;
+      const char* B;
+      TCalibrationMenuKind Kind;
+      TCalibrationParams Params;
+    } made[] = {
+        {"human", "tarsier", TCalibrationMenuKind::Normal, {.Name = "Root", .Mean = "40", .StdDev = "2"}},
+        {"human", "chimpanzee", TCalibrationMenuKind::Uniform, {.Name = "HomoPan", .MinTime = "6", .MaxTime = "8"}},
+    };
+    for (const auto& m : made) {
+      e.ParamsPrompt = [&m](TCalibrationTime& C, TCalibrationCategory Category) {
+        TCalibrationParams p = ParamsOf(C, Category);
+        p.Name = m.Params.Name;
+        p.Mean = m.Params.Mean;
+        p.StdDev = m.Params.StdDev;
+        p.MinTime = m.Params.MinTime;
+        p.MaxTime = m.Params.MaxTime;
+        return ApplyCalibrationParams(p, C).empty();
+      };
+      box->FocusOnNode(box->FindMRCA(m.A, m.B));
+      e.CalibrateSelectedNode(m.Kind);
+    }
+    EXPECT_EQ(e.GetNumCalibrations(), 2);
+    QTimer::singleShot(0, &Dlg, [&Dlg] { QTest::mouseClick(Dlg.OkButton, Qt::LeftButton); });
+  };
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(Click("LoadTreeBtn"));
+  ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+  ASSERT_TRUE(Click("SpecifyCalibrationsBtn"));
+  ASSERT_TRUE(WaitUntil([&] { return f.ProcessStep() == ttpsDoSettings || !Messages().empty(); }, 10000));
+  ASSERT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  Dialog->SetScript([](TAnalysisPrefs& P) { return test::ApplyChoices(P, ML); });
+  ASSERT_TRUE(Click("AnalysisPreferencesBtn"));
+  ASSERT_TRUE(Click("LaunchBtn"));
+  ASSERT_TRUE(WaitUntil([&] { return !Recorder.Trees.empty() || !Messages().empty(); }, 60000));
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(Recorder.Trees[0].Call, "ShowVelocronMLResults");
+
+  // Shown as the program shows it: in a Tree Explorer.
+  std::vector<TTreeViewForm*> windows;
+  TTreeViewWindowFactory previous = SetTreeViewWindowFactory([&windows]() -> ITreeViewWindow* {
+    windows.push_back(new TTreeViewForm(nullptr, true));
+    return windows.back();
+  });
+  ShowVelocronMLResults(std::move(Recorder.Trees[0].Info));
+  ASSERT_EQ(windows.size(), 1u) << ::testing::PrintToString(Messages());
+  TTreeViewForm& w = *windows[0];
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(w.IsShowingVelocronTree());
+  TTreeViewModel& model = w.Model();
+  struct TExports {
+    std::string Table, Nexus, Calibrations, Newick;
+    std::vector<std::vector<std::string>> Sheet;
+    // Per clade: the name drawn, the line colour and the branch drawn.
+    std::map<std::string, std::tuple<std::string, uint32_t, int>> Drawn;
+  };
+  const auto exports = [&model, &w] {
+    TExports e;
+    const TTreeBox& box = *w.VelocronTree;
+    for (int32_t i = 1; i <= box.GetNoOfNodes(); ++i) {
+      const TpNode node = box.GetNode(i);
+      const TNodeAttrib& a = *box.GetNodeAttrib(node);
+      e.Drawn[test::Clade(box, i)] = {node->Name, a.GetLineColor(), static_cast<int>(a.BranchOption)};
+    }
+    e.Table = model.DivizezoTableLines().Text();
+    e.Nexus = model.DivizezoNexusLines().Text();
+    e.Newick = model.CurrentTreeNewick(model.GetNewickExportOptions());
+    std::unique_ptr<TExcelWrite> book = model.DivizezoWorkbook(TStringList());
+    const TWorksheet& sheet = *book->Workbook().GetFirstWorksheet();
+    for (uint32_t r = 0; r < sheet.RowCount(); ++r) {
+      e.Sheet.emplace_back();
+      for (uint32_t c = 0; c < sheet.ColCount(); ++c) {
+        const TWorksheetCell* cell = sheet.FindCell(r, c);
+        e.Sheet.back().push_back(cell && cell->Content == TCellContent::ccNumber ? fmt::format("{:.9g}", cell->Number)
+                                                                                 : sheet.GetCellText(r, c));
+      }
+    }
+    if (const TCalibrations* c = model.AnalysisInfo()->Calibrations) {
+      TStringList lines;
+      c->SaveToList(lines);
+      e.Calibrations = lines.Text();
+    }
+    return e;
+  };
+  const TExports run = exports();
+  Shot(w, "wizard_time_tree_run");
+  // The calibrated nodes are named by their taxa in the table and the workbook.
+  for (const char* label : {"human-chimpanzee", "human-tarsier"}) {
+    EXPECT_NE(run.Table.find(std::string("\n") + label + " "), std::string::npos) << label << "\n" << run.Table;
+    bool inSheet = false;
+    for (const auto& row : run.Sheet) inSheet = inSheet || (!row.empty() && row[0] == label);
+    EXPECT_TRUE(inSheet) << label;
+  }
+
+  w.Action("ActionRecalibrateDivizezo")->trigger();
+  TCalibrationDlg* dlg = w.CalibrationDlg();
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+  ASSERT_EQ(dlg->Editor().GetNumCalibrations(), 2);
+  QTest::mouseClick(dlg->OkButton, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return w.isVisible() && w.IsShowingVelocronTree(); }, 10000));
+  ASSERT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  const TExports again = exports();
+  Shot(w, "wizard_time_tree_recalibrated");
+  EXPECT_EQ(again.Table, run.Table);
+  EXPECT_EQ(again.Sheet, run.Sheet);
+  EXPECT_EQ(again.Nexus, run.Nexus);
+  EXPECT_EQ(again.Calibrations, run.Calibrations);
+  EXPECT_EQ(again.Newick, run.Newick);
+  // Drawn as the run drew it: the same root side is the one without a branch.
+  EXPECT_EQ(again.Drawn, run.Drawn);
+
+  w.Release();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  SetTreeViewWindowFactory(std::move(previous));
+}
+
+}  // namespace
+}  // namespace zova
+
+namespace zova {
+namespace {
+
+// Velocron-ML on mtprim9, its tree loaded, then another file becomes the
+// active data: Specify Taxa says the wizard's data went and the wizard
+// goes, instead of opening the taxa of the other file (whose Save then
+// refused for want of an outgroup, so that the wizard could not finish).
+TEST_F(WizardWindow, SpecifyTaxaAfterAnotherFileWasOpenedEndsTheWizard) {
+  LoadSequences(ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/timewizard/mtprim9.fas"));
+  TreeFile = Write("primates.nwk",
+                   "((((((((human,chimpanzee),gorilla),orang-utan),gibbon),ce-macaque),s-monkey),tarsier),lemur);\n");
+  Commands.Execute(TTimeTreeCommand::VelocronML, "VelocronMlMenuItem");
+  TDiviZezoWizardForm& f = Form();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  Script("");
+  int asked = 0;
+  f.EditOutgroup = [&asked] {
+    ++asked;
+    return false;
+  };
+  Files.PushAnswer(TreeFile);
+  ASSERT_TRUE(Click("LoadTreeBtn"));
+  ASSERT_EQ(f.ProcessStep(), ttpsDoOutgroup) << ::testing::PrintToString(Messages());
+  auto other = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
+  other.resize(8);
+  LoadSequences(other);
+  ASSERT_TRUE(Click("SpecifyOutgroupTaxaBtn"));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Messages(), std::vector<std::string>{DataGoneMessage("")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 5000));
+  EXPECT_EQ(f.Wizard().AnalysisInfo(), nullptr);
 }
 
 }  // namespace

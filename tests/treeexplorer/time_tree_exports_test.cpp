@@ -5,9 +5,8 @@
 // cell. A fixed evolutionary rate of 2 halves every time and gives the
 // strict-clock layouts.
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <set>
@@ -23,10 +22,10 @@
 #include "table_writer/excel_write.h"
 #include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/tree_view_model.h"
+#include "treeexplorer_test_support.h"
 #include "trees/calibration_records.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
-#include "treeexplorer_test_support.h"
 
 namespace zova {
 namespace {
@@ -278,6 +277,44 @@ TEST(TimeTreeExports, AFixedRateGivesTheStrictClockTableAndWorkbook) {
   const TParsedTimeTable s = ParseTimeTable(lines);
   EXPECT_EQ(CheckTimeColumn(s, "DivTime", 0.5), 7);
   EXPECT_EQ(book->Workbook().GetWorksheetByIndex(1)->Name(), "Caption");
+}
+
+// The workbook names each node as the table does: a calibrated node by its
+// calibration's taxa ("t3-t5"), the ingroup root too, whose drawn name is
+// the root branch's caption (it is the root's first child in this tree).
+TEST(TimeTreeExports, TheWorkbookNamesTheCalibratedNodeAsTheTableDoes) {
+  const struct {
+    const char* A;
+    const char* B;
+    double At;
+    const char* Clade;
+  } cases[] = {
+      {"t3", "t5", 14.400517869034396, "t3,t4,t5,t7"},
+      {"t1", "t6", 42.281342487219892, "t1,t2,t3,t4,t5,t6,t7,t8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Clade);
+    test::TTestExplorer x;
+    x.Model.SetData(test::BLensRun(c.At, c.A, c.B));
+    const TParsedTimeTable table = ParseTimeTable(x.Model.DivizezoTableLines());
+    const std::string label = std::string(c.A) + "-" + c.B;
+    EXPECT_EQ(table.CladeCell("NodeLabel").at(c.Clade), label);
+    int calibrated = -1;
+    for (const auto& [id, row] : table.Rows)
+      if (row.at("Des1") != "-" && table.Clade(id) == c.Clade) calibrated = id;
+    ASSERT_GT(calibrated, 0);
+    std::unique_ptr<TExcelWrite> book = x.Model.DivizezoWorkbook(TStringList());
+    const TWorksheet& sheet = *book->Workbook().GetFirstWorksheet();
+    ASSERT_EQ(sheet.GetCellText(0, 0), "NodeLabel");
+    ASSERT_EQ(sheet.GetCellText(0, 1), "NodeId");
+    std::map<int, std::string> labels;
+    for (uint32_t row = 1; row < sheet.RowCount(); ++row)
+      labels[std::stoi(TimeSheetCell(sheet, row, 1))] = sheet.GetCellText(row, 0);
+    EXPECT_EQ(labels[calibrated], label);
+    // The other inner nodes carry none.
+    for (const auto& [id, row] : table.Rows)
+      if (row.at("Des1") != "-" && id != calibrated && row.at("NodeLabel") == "-") EXPECT_EQ(labels[id], "-") << id;
+  }
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ inline std::map<std::string, double> ApeTimes() {
 // What the branch-length run leaves in its descriptor for ultrametric_8 with
 // OUT as outgroup: the time tree in front of the tree it timed, the engine
 // in the run's results, the engine's table as the run's time-tree table.
-// With FixedAt, the clade t3,t5 is fixed at that time.
-inline std::unique_ptr<TAnalysisInfo> BLensRun(double FixedAt = 0) {
+// With FixedAt, the clade of A and B (t3,t5 unless named) is fixed at that time.
+inline std::unique_ptr<TAnalysisInfo> BLensRun(double FixedAt = 0, const std::string& A = "t3",
+                                               const std::string& B = "t5") {
   auto info = std::make_unique<TAnalysisInfo>();
   info->InitialUsrOperation = dtdoVelocronBLens;
   info->MyOriTreeList = std::make_unique<TTreeList>();
@@ -89,8 +90,8 @@ inline std::unique_ptr<TAnalysisInfo> BLensRun(double FixedAt = 0) {
   if (FixedAt > 0) {
     auto calibrations = std::make_unique<TCalibrations>();
     auto c = std::make_unique<TCalibrationTime>();
-    c->NodeA = "t3";
-    c->NodeB = "t5";
+    c->NodeA = A;
+    c->NodeB = B;
     c->SetCalibrationCategory(ccFixedTime);
     c->SetMinTime(FixedAt);
     c->SetMaxTime(FixedAt);
@@ -115,8 +116,7 @@ inline std::unique_ptr<TLbsTimeTree> UltrametricLbsTimeTree() {
   auto read = [] {
     auto list = std::make_unique<TTreeList>();
     EXPECT_TRUE(list->ImportFromNewick(DivtimeFixture("ultrametric_8.nwk")));
-    for (int32_t i = 0; i < list->NoOfOTUs(); ++i)
-      list->Items(0)->SetIsOutgroupMember(i, list->GetOTUName(i) == "OUT");
+    for (int32_t i = 0; i < list->NoOfOTUs(); ++i) list->Items(0)->SetIsOutgroupMember(i, list->GetOTUName(i) == "OUT");
     return list;
   };
   const auto reference = read();

@@ -219,13 +219,15 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
   Screenshot(*Form, "workflow_editor.png");
 }
 
-// Closing loses the steps: asked first, then the main window's word
-// (OnClosing), and only when both agree do the steps, their settings grid
-// and the log go.
-TEST_F(WorkflowForm, ClosingDiscardsTheStepsOnlyWhenTheUserAndTheMainWindowAgree) {
+// Closing hides the editor with its steps, their settings grid, its log
+// and its catalogue when the main window agrees (OnClosing ends its
+// workflow mode), asking nothing; shown again it holds them all. Quitting
+// asks before the steps go.
+TEST_F(WorkflowForm, ClosingHidesTheEditorWithItsStepsWhenTheMainWindowAgrees) {
   Form->SetSequenceDataType(snNucleotide, false);
   Form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  TCratellForm* Cratell = Form->ShowCratell();
   TStringList Lines;
   for (const char* Name : {"FASTA Alignment", "Neighbor-Joining Tree", "Tree Explorer"})
     for (const TCatalogueApp& App : CatalogueApps())
@@ -234,6 +236,8 @@ TEST_F(WorkflowForm, ClosingDiscardsTheStepsOnlyWhenTheUserAndTheMainWindowAgree
   TGuiNodeList& Nodes = Form->Editor().Nodes;
   Nodes.LastClickedNode = Nodes.GetNode(1);
   Form->NodesClicked();
+  const QString Log = Form->MessagesMemo->toPlainText();
+  ASSERT_NE(Log.indexOf("Selected"), -1);
   bool MainWindowAgrees = false;
   int Asked = 0;
   Form->OnClosing = [&] {
@@ -242,32 +246,45 @@ TEST_F(WorkflowForm, ClosingDiscardsTheStepsOnlyWhenTheUserAndTheMainWindowAgree
   };
 
   Dialogs.Clear();
-  Dialogs.PushReply(mrNo);
-  EXPECT_FALSE(Form->close());
-  EXPECT_EQ(Asked, 0);
-  ASSERT_EQ(Dialogs.Shown().size(), 1u);
-  EXPECT_EQ(Dialogs.Shown()[0].Msg, DiscardWorkflowQuestion(3));
-  Dialogs.PushReply(mrYes);
   EXPECT_FALSE(Form->close());
   EXPECT_EQ(Asked, 1);
-  EXPECT_EQ(Nodes.GetCount(), 3);
   EXPECT_TRUE(Form->isVisible());
+  EXPECT_TRUE(Cratell->isVisible());
 
   MainWindowAgrees = true;
-  Dialogs.PushReply(mrYes);
   EXPECT_TRUE(Form->close());
-  EXPECT_EQ(Nodes.GetCount(), 0);
-  EXPECT_EQ(Form->NodeSettingsComboBox->count(), 0);
-  EXPECT_EQ(Form->findChild<QLabel*>("NodeSettingsText")->text().toStdString(), "No Workflow Node Selected");
-  EXPECT_EQ(Form->MessagesMemo->toPlainText().toStdString(), "Idle");
-  // An empty editor closes without a question.
+  EXPECT_EQ(Asked, 2);
+  EXPECT_TRUE(Dialogs.Shown().empty()) << Dialogs.Shown()[0].Msg;
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_FALSE(Cratell->isVisible());
   Form->show();
-  Dialogs.Clear();
-  EXPECT_TRUE(Form->close());
-  EXPECT_TRUE(Dialogs.Shown().empty());
-  EXPECT_EQ(Asked, 3);
-  EXPECT_TRUE(DiscardWorkflowQuestion(0).empty());
+  EXPECT_EQ(Form->ShowCratell(), Cratell);
+  EXPECT_EQ(Nodes.GetCount(), 3);
+  EXPECT_EQ(Form->NodeSettingsComboBox->count(), 3);
+  EXPECT_EQ(Form->NodeSettingsComboBox->currentText().toStdString(), "2. Neighbor-Joining Tree");
+  EXPECT_EQ(Form->MessagesMemo->toPlainText(), Log);
+  auto* NJ = dynamic_cast<TGuiComputeNode*>(Nodes.GetNode(1));
+  ASSERT_TRUE(NJ && NJ->OptionsInfo());
+  auto* Dlg = dynamic_cast<TAnalysisPrefDlg*>(NJ->OptionsInfo()->AnalysisPrefDlg);
+  ASSERT_NE(Dlg, nullptr);
+  EXPECT_EQ(Dlg->OptionsChosenGrid->parentWidget(), Form->SettingsPanel);
+  EXPECT_TRUE(Dlg->OptionsChosenGrid->isVisible());
+
+  // Quitting: asked, with the count of the steps that would go.
+  Dialogs.PushReply(mrNo);
+  EXPECT_FALSE(Form->ConfirmQuit());
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Msg, DiscardWorkflowQuestion(3));
+  EXPECT_EQ(Dialogs.Shown()[0].Caption, DiscardWorkflowCaption);
+  Dialogs.PushReply(mrYes);
+  EXPECT_TRUE(Form->ConfirmQuit());
   EXPECT_NE(DiscardWorkflowQuestion(1).find("its one step and"), std::string::npos) << DiscardWorkflowQuestion(1);
+  // An empty editor lets the program go without a question.
+  Nodes.Clear();
+  Dialogs.Clear();
+  EXPECT_TRUE(Form->ConfirmQuit());
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  EXPECT_TRUE(DiscardWorkflowQuestion(0).empty());
 }
 
 // A graph wider than the view scrolls: the panel holds every node whole,

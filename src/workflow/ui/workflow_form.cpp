@@ -32,6 +32,7 @@
 #include "links/ui/options_grid_frame.h"
 #include "platform/dialogs.h"
 #include "platform_qt/help_key.h"
+#include "platform_qt/window_order.h"
 #include "treeexplorer/tree_view_window.h"
 #include "workflow/workflow_catalogue.h"
 #include "workflow/workflow_display.h"
@@ -247,6 +248,7 @@ TWorkflowForm::TWorkflowForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
 }
 
 TWorkflowForm::~TWorkflowForm() {
+  delete FCratell.data();
   TGuiNodeList& Nodes = FEditor->Nodes;
   Nodes.OnChange = nullptr;
   Nodes.OnNodeClicked = nullptr;
@@ -357,20 +359,14 @@ void TWorkflowForm::closeEvent(QCloseEvent* Event) {
     Event->ignore();
     return;
   }
-  const std::string Question = DiscardWorkflowQuestion(FEditor->Nodes.GetCount());
-  if (!Question.empty() &&
-      Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, DiscardWorkflowCaption) != mrYes) {
-    Event->ignore();
-    return;
-  }
   if (OnClosing && !OnClosing()) {
     Event->ignore();
     return;
   }
+  // Hidden with its steps, its log and its catalogue: the workflow mode
+  // shows them again.
+  CommitSettingsEdit();
   if (FCratell) FCratell->close();
-  FEditor->DiscardWorkflow();
-  MessagesMemo->setPlainText(QStringLiteral("Idle"));
-  UpdateRunButtons();
   QWidget::closeEvent(Event);
 }
 
@@ -383,11 +379,27 @@ bool TWorkflowForm::AddAppStoreSelections(const TStringList& Selections) {
 }
 
 TCratellForm* TWorkflowForm::ShowCratell() {
-  if (!FCratell) FCratell = new TCratellForm(*this, this);
+  if (!FCratell) {
+    // A window of its own that the editor frees, not a child window of the
+    // editor: with the catalogue's web view in a child window, Qt composed
+    // the editor's window with the view's textures, and once the editor had
+    // been hidden, showing it again crashed in that composition. The window
+    // system and the window order keep the catalogue over the editor.
+    FCratell = new TCratellForm(*this);
+    FCratell->winId();
+    HoldOver(*FCratell, this);
+    SetWindowRole(*FCratell, TWindowRole::Tool, this);
+  }
   FCratell->show();
   FCratell->raise();
   FCratell->activateWindow();
   return FCratell;
+}
+
+bool TWorkflowForm::ConfirmQuit() {
+  const std::string Question = DiscardWorkflowQuestion(FEditor->Nodes.GetCount());
+  return Question.empty() ||
+         Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, DiscardWorkflowCaption) == mrYes;
 }
 
 void TWorkflowForm::ShowMessage(const std::string& Text) { Dialogs().ShowMessage(Text); }
@@ -641,8 +653,6 @@ QPointer<TWorkflowForm>& TheWorkflowForm() {
 
 TWorkflowForm* GetWorkflowForm(QWidget* Parent) {
   QPointer<TWorkflowForm>& Form = TheWorkflowForm();
-  // A closed editor has discarded its workflow: the next one starts afresh.
-  if (Form && !Form->isVisible()) delete Form.data();
   if (!Form) Form = new TWorkflowForm(Parent);
   Form->show();
   Form->raise();

@@ -7,9 +7,9 @@
 // folder, the output file). Everything it decides is in TWorkflowEditor and
 // the node list; the window computes nothing.
 //
-// One editor window at a time (GetWorkflowForm). Closing it discards its
-// workflow, after a question when it holds steps; the next opening makes a
-// new one.
+// One editor window for the whole run of the program (GetWorkflowForm).
+// Closing it only hides it: its steps, their settings and its log stay,
+// and the workflow mode shows them again.
 
 #include <QPointer>
 #include <QWidget>
@@ -61,8 +61,14 @@ class TWorkflowForm : public QWidget, public IWorkflowEditorHost {
   TWorkflowEditor& Editor() { return *FEditor; }
   void SetSequenceDataType(TSnTokenCode DataType, bool IsCoding) { FEditor->SetSequenceDataType(DataType, IsCoding); }
   bool AddAppStoreSelections(const TStringList& Selections);
-  // Opens (making it on first use) and raises the catalogue.
+  // Opens (making it on first use) and raises the catalogue, a window of
+  // its own (no child of the editor) that goes with the editor.
   TCratellForm* ShowCratell();
+  // The catalogue once made (shown or not), else null.
+  TCratellForm* Cratell() const { return FCratell; }
+  // The program is quitting: true when the steps may go (asked when there
+  // are some, for a workflow cannot be saved).
+  bool ConfirmQuit();
 
   // IWorkflowEditorHost
   void ShowMessage(const std::string& Text) override;
@@ -72,8 +78,8 @@ class TWorkflowForm : public QWidget, public IWorkflowEditorHost {
 
   // The main window's switch back to its normal mode (set by the main window).
   std::function<void()> OnSetGuiRunMode;
-  // Asked once the user agreed to close the editor: the main window ends its
-  // workflow mode. False keeps the editor open with its steps.
+  // Asked when the editor is closed: the main window ends its workflow
+  // mode. False keeps the editor open.
   std::function<bool()> OnClosing;
 
   QComboBox* NodeSettingsComboBox = nullptr;
@@ -102,8 +108,8 @@ class TWorkflowForm : public QWidget, public IWorkflowEditorHost {
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
-  // Closing loses the steps: refused while a run goes on, asked when there
-  // are steps, then the main window's OnClosing; the steps go only when all agree.
+  // Closing hides the editor with its steps: refused while a run goes on
+  // (the mode's end would take its data), then the main window's OnClosing.
   void closeEvent(QCloseEvent* Event) override;
 
  private:
@@ -140,8 +146,7 @@ class TCratellForm : public QWidget {
   TWorkflowForm& FEditor;
 };
 
-// The single editor window, made on first use (owned by Parent), or anew
-// after it was closed, and shown.
+// The single editor window, made on first use (owned by Parent), and shown.
 TWorkflowForm* GetWorkflowForm(QWidget* Parent);
 // The editor window when one was made (and still exists), else null; shows nothing.
 TWorkflowForm* FindWorkflowForm();
