@@ -11,7 +11,7 @@ if [ "${CI:-}" = "true" ]; then
   args+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 else
   # Full debug information makes each of the forty test programs some 300 MB; compressed
-  # in the link (gdb reads it as it is) a build takes a third of the disk.
+  # in the link (gdb reads it as it is) they take some 130 MB and a build tree about half.
   args+=("-DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib")
 fi
 cmake -S "$root" -B "$build" "${args[@]}" "$@"
