@@ -301,8 +301,7 @@ struct TWindowCase {
 };
 
 // Where the help of each analysis kind's Analysis Preferences takes the
-// user: the section of the page its help context opens ("" the whole page),
-// and whether it runs on protein data too.
+// user: the section of its page, and whether it runs on protein data too.
 struct TPrefsSection {
   TDistTreeDlgOption Kind;
   const char* Section;
@@ -322,26 +321,28 @@ constexpr TPrefsSection PrefsSections[] = {
     {dtdoInterPopDiversity, "distance-estimation", true},
     {dtdoPropOfInterPopDiversity, "distance-estimation", true},
     {dtdoMCLTsTvBias, "estimate-transition-transversion-bias-mcl", false},
+    {dtdoMCLComputePattern, "estimate-substitution-matrix-mcl", false},
     {dtdoOLSComputeUserTreeBLens, "analyze-a-user-tree", true},
     {dtdoVelocronLS, "estimate-divergence-times-ls", true},
     {dtdoVcdtLS, "estimate-divergence-times-ls", true},
     {dtdoNJTree, "nj-and-upgma-phylogeny-reconstruction", true},
     {dtdoUPGMATree, "nj-and-upgma-phylogeny-reconstruction", true},
-    {dtdoMETree, "", true},
-    {dtdoSelectionExactTest, "", false},
-    {dtdoSelectionZTest, "", false},
-    {dtdoTajimaNeutralityTest, "", true},
-    {dtdoTajimaClockTest, "", true},
+    {dtdoMETree, "me-phylogeny-reconstruction", true},
+    {dtdoSelectionExactTest, "fishers-exact-test-of-selection", false},
+    {dtdoSelectionZTest, "z-test-of-selection", false},
+    {dtdoTajimaNeutralityTest, "analysis-preferences", true},
+    {dtdoTajimaClockTest, "analysis-preferences", true},
     {dtdoCompositionDistance, "estimate-composition-distance", true},
     {dtdoDisparityIndex, "estimate-disparity-index", true},
     {dtdoDisparityIndexTest, "disparity-index-test", true},
-    {dtdoMLCodonOmega, "", false},
+    {dtdoMLCodonOmega, "analysis-preferences", false},
     {dtdoMLClockTest, "ml-clock-test", true},
     {dtdoMLModelTest, "model-selection", true},
     {dtdoMLPruvex, "model-selection-pruvex", true},
     {dtdoMLTree, "ml-phylogeny-reconstruction", true},
     {dtdoMLInferAncSeq, "ml-ancestral-sequence-inference", true},
     {dtdoMLInferAncSeqQuenby, "ml-ancestral-sequence-inference-quenby", true},
+    {dtdoMLComputePattern, "ml-substitution-matrix", true},
     {dtdoMLTsTvBias, "ml-transition-transversion-bias", false},
     {dtdoMLGammRates, "ml-gamma-parameter", true},
     {dtdoMLInferSiteBySiteRates, "ml-rate-at-each-site", true},
@@ -349,7 +350,12 @@ constexpr TPrefsSection PrefsSections[] = {
     {dtdoVelocronML, "ml-divergence-times", true},
     {dtdoVcdtML, "ml-divergence-times-vcdt", true},
     {dtdoRatelinkML, "ratelink-ml", true},
+    {dtdoEpML, "ml-evolutionary-probabilities", true},
+    {dtdoVIMP, "ml-impute-missing-data", false},
     {dtdoMLIQTree, "iq-tree-data-options", true},
+    {dtdoMLModelTestIQTree, "iq-tree-model-test-data-options", true},
+    {dtdoMPInferAncSeqQuenby, "ancestral-sequence-inference-quenby", true},
+    {dtdoSiteCoverage, "analysis-preferences", true},
 };
 
 class WindowHelp : public test::TMainWindowFixture {
@@ -416,26 +422,9 @@ class WindowHelp : public test::TMainWindowFixture {
         return w;
       };
     };
-    // The Analysis Preferences of each kind whose page speaks for several
-    // kinds: the page has a section named after the kind.
-    const std::string prefsFile = FPrefsFile;
     const std::string treeFile = FTreeFile;
-    const auto prefs = [prefsFile](TDistTreeDlgOption Kind, bool Protein) {
-      return [=]() -> QWidget* {
-        auto* d = new TAnalysisPrefDlg(nullptr, prefsFile);
-        TAnalysisPrefs& p = d->Prefs();
-        p.SetOperation(Kind);
-        if (Protein) {
-          p.SetIsAmino(true);
-        } else {
-          p.SetIsNuc(true);
-          p.SetIsCoding(true);
-        }
-        p.SetNumSites(1000);
-        p.SetNumTaxa(10);
-        p.InitSettings();
-        return d;
-      };
+    const auto prefs = [this](TDistTreeDlgOption Kind, bool Protein) {
+      return [=, this]() -> QWidget* { return MakePrefs(Kind, Protein); };
     };
     const TWindowCase cases[] = {
         {[treeFile] {
@@ -495,6 +484,23 @@ class WindowHelp : public test::TMainWindowFixture {
         if (!protein || k.Protein)
           all.push_back({prefs(k.Kind, protein), OperationTypeString(k.Kind), false, k.Section});
     return all;
+  }
+
+  // The Analysis Preferences of Kind, set up for coding nucleotide data or for protein data.
+  TAnalysisPrefDlg* MakePrefs(TDistTreeDlgOption Kind, bool Protein) const {
+    auto* d = new TAnalysisPrefDlg(nullptr, FPrefsFile);
+    TAnalysisPrefs& p = d->Prefs();
+    p.SetOperation(Kind);
+    if (Protein) {
+      p.SetIsAmino(true);
+    } else {
+      p.SetIsNuc(true);
+      p.SetIsCoding(true);
+    }
+    p.SetNumSites(1000);
+    p.SetNumTaxa(10);
+    p.InitSettings();
+    return d;
   }
 
   THelpContextMap FPrevMap = nullptr;
@@ -685,6 +691,69 @@ TEST_F(WindowHelp, EachPageNamesWhatItsWindowShows) {
     show = previous;
   }
   ExpectPagesNameWhatWindowsShow(checked);
+}
+
+// The kinds whose options the program never asks in a dialog of their own.
+constexpr TDistTreeDlgOption KindsWithoutADialog[] = {
+    // No command runs them.
+    dtdoMLClockTestLocal, dtdoOLSInteriorBranchTest, dtdoStrell, dtdoMPPredictLivingSeq,
+    // Offered in developer builds only.
+    dtdoMLPredictLivingSeq,
+    // The time-tree wizard reads their tree; they have no options.
+    dtdoVelocronBLens, dtdoRatelinkBlens, dtdoVcdtBlens,
+    // A likelihood analysis becomes one of these after its own options.
+    dtdoLbsInference, dtdoLbsAnalyzeTree, dtdoLbsTiming};
+
+// What names the section Id of the page of Topic: its heading's text and
+// the ids in the heading (a section that serves several kinds names each by
+// an id); the page's title as well when the page is about one analysis (a
+// section "analysis-preferences"). Empty when the page has no such section.
+std::vector<std::string> SectionNames(const std::string& Topic, const std::string& Id) {
+  const std::string text = PageText(Topic);
+  const std::regex h2("<h2 id=\"" + Id + "\"[^>]*>(.*?)</h2>");
+  std::smatch m;
+  if (!std::regex_search(text, m, h2)) return {};
+  const std::string inner = m[1].str();
+  std::vector<std::string> names{
+      std::regex_replace(std::regex_replace(inner, std::regex("<[^>]*>"), ""), std::regex("&amp;"), "&"), Id};
+  const std::regex id(R"re(\sid="([^"]*)")re");
+  for (auto i = std::sregex_iterator(inner.begin(), inner.end(), id); i != std::sregex_iterator(); ++i)
+    names.push_back((*i)[1].str());
+  if (Id == "analysis-preferences")
+    if (std::smatch t; std::regex_search(text, t, std::regex("<h1[^>]*>([^<]*)</h1>"))) names.push_back(t[1].str());
+  return names;
+}
+
+// The Analysis Preferences of every analysis kind with options of its own
+// open, by F1 and by Help, a section of their own, headed with the kind's
+// name, on a page that has it; and the page test above checks that
+// section's rows against the dialog's (the kind is one of its cases).
+TEST_F(WindowHelp, EveryAnalysisKindsPreferencesOpenASectionOfTheirOwn) {
+  for (size_t k = 0; k < EnumMemberCount<TDistTreeDlgOption>; ++k) {
+    const auto kind = static_cast<TDistTreeDlgOption>(k);
+    if (std::ranges::find(KindsWithoutADialog, kind) != std::end(KindsWithoutADialog)) continue;
+    const std::string name = OperationTypeString(kind);
+    SCOPED_TRACE(name + " (kind " + std::to_string(k) + ")");
+    std::unique_ptr<TAnalysisPrefDlg> d(MakePrefs(kind, false));
+    const auto& rows = d->Prefs().CurrentOptions();
+    // Only the bare headings: no analysis the dialog is asked for.
+    if (std::ranges::all_of(rows, [](const auto& r) { return r->GetStringValue() == HeaderRowValue; })) continue;
+    const auto byF1 = TopicsOpenedBy(d.get(), [&] { QTest::keyClick(d.get(), Qt::Key_F1); });
+    const auto byHelp = TopicsOpenedBy(d.get(), [&] { d->HelpAction->trigger(); });
+    ASSERT_EQ(byF1.size(), 1u);
+    EXPECT_EQ(byHelp, byF1);
+    const std::string& topic = byF1[0];
+    const size_t hash = topic.find('#');
+    ASSERT_NE(hash, std::string::npos) << topic << " is not a section";
+    const std::string section = topic.substr(hash + 1);
+    const std::vector<std::string> names = SectionNames(topic, section);
+    EXPECT_TRUE(std::ranges::any_of(
+        names, [&](const std::string& n) { return Normalised(n).find(Normalised(name)) != std::string::npos; }))
+        << topic << " is not a section about the kind: " << (names.empty() ? std::string("no such section") : names[0]);
+    const bool checked = std::ranges::any_of(
+        PrefsSections, [&](const TPrefsSection& c) { return c.Kind == kind && c.Section == section; });
+    EXPECT_TRUE(checked) << "the page test checks no rows of " << topic;
+  }
 }
 
 // A highlighted menu item opens its own page.
