@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,8 @@
 #include "analysis/analysis_kinds_text.h"
 #include "analysis/analysis_pref_dialog.h"
 #include "analysis/analysis_prefs.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/progress/ui/runtime_progress_dlg.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "app/main_window_fixture.h"
 #include "app/service_windows.h"
@@ -477,6 +480,7 @@ class WindowHelp : public test::TMainWindowFixture {
         {[] { return new TTreeInfoForm(nullptr); }, "Tree Information Box", true},
         {analysisWizard(ttaHyPhy), "Codon-by-Codon Selection (Datamonkey)", true, "", "Ready to .*"},
         {analysisWizard(ttaIQTree), "IQ-TREE 2", true, "", "Ready to .*"},
+        {[this] { return MakeProgressWindow(); }, "Progress Window", true},
     };
     std::vector<TWindowCase> all(std::begin(cases), std::end(cases));
     for (const TPrefsSection& k : PrefsSections)
@@ -503,6 +507,21 @@ class WindowHelp : public test::TMainWindowFixture {
     return d;
   }
 
+  // A run's progress window, over its progress object (kept here until the
+  // next one), showing a status row.
+  QWidget* MakeProgressWindow() {
+    TRuntimeProgressDlg* made = nullptr;
+    TRuntimeProgressViewFactory previous = SetRuntimeProgressViewFactory([&made](TRuntimeProgress& Owner) {
+      made = new TRuntimeProgressDlg(Owner);
+      return TRuntimeProgressViewPtr(made);
+    });
+    FProgress = std::make_unique<TRuntimeProgress>();
+    SetRuntimeProgressViewFactory(std::move(previous));
+    FProgress->AddRunStatusInfo("Status", "Preparing data");
+    return made;
+  }
+
+  std::unique_ptr<TRuntimeProgress> FProgress;
   THelpContextMap FPrevMap = nullptr;
   bool FPrevSubsampling = false;
   const std::string FPrefsFile =
@@ -754,6 +773,67 @@ TEST_F(WindowHelp, EveryAnalysisKindsPreferencesOpenASectionOfTheirOwn) {
         PrefsSections, [&](const TPrefsSection& c) { return c.Kind == kind && c.Section == section; });
     EXPECT_TRUE(checked) << "the page test checks no rows of " << topic;
   }
+}
+
+// The commands of each menu of Window's menu bar, by the menu's title, as
+// ControlText gives them (sub-menus' items count as their menu's).
+std::map<std::string, std::set<std::string>> MenuCommands(const QWidget* Window) {
+  std::map<std::string, std::set<std::string>> commands;
+  const std::function<void(const QMenu*, std::set<std::string>&)> add = [&](const QMenu* M,
+                                                                            std::set<std::string>& Into) {
+    for (const QAction* a : M->actions()) {
+      Into.insert(test::ControlText(a->text()));
+      if (a->menu()) add(a->menu(), Into);
+    }
+  };
+  if (const auto* bar = Window->findChild<QMenuBar*>())
+    for (const QAction* a : bar->actions())
+      if (a->menu()) add(a->menu(), commands[test::ControlText(a->text())]);
+  return commands;
+}
+
+// Where a page sends the user to a command of the main window ("File &gt;
+// Printer Setup... in the main window"), the command is in that menu; and
+// where it names a button of the progress window ("Stop in the progress
+// window"), the window has it.
+TEST_F(WindowHelp, PagesNameCommandsWhereTheWindowsHaveThem) {
+  const auto menus = MenuCommands(FForm.get());
+  const std::unique_ptr<QWidget> progress(MakeProgressWindow());
+  std::set<std::string> progressButtons;
+  for (const QAbstractButton* b : progress->findChildren<QAbstractButton*>())
+    progressButtons.insert(test::ControlText(b->text()));
+  const std::regex mainWindowCommand(
+      R"re(\b([A-Z][A-Za-z]*) &gt; (?:<span class="ui">)?"?([^<"&]+?)"?(?:</span>)?(?: \((?:Ctrl|Alt|Shift)[^)]*\))? in the main window)re");
+  const std::regex progressButton(
+      R"re(\b([A-Z][A-Za-z]*) in the (?:<a href="Progress_Window.htm">)?progress window)re");
+  size_t paths = 0;
+  for (const auto& e : fs::recursive_directory_iterator(ZOVA_MANUAL_DIR)) {
+    if (e.path().extension() != ".htm") continue;
+    const std::string topic = fs::relative(e.path(), ZOVA_MANUAL_DIR).generic_string();
+    const std::string text = PageText(topic);
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), mainWindowCommand); m != std::sregex_iterator(); ++m) {
+      ++paths;
+      const std::string menu = (*m)[1].str();
+      const std::string item = test::ControlText(QString::fromStdString((*m)[2].str()));
+      const auto found = menus.find(menu);
+      const auto has = [&](const std::string& Item) { return found != menus.end() && found->second.count(Item) > 0; };
+      // A list of commands of one menu ("Query Databanks, Do BLAST Search and Show Web Browser").
+      const auto hasAll = [&] {
+        std::vector<std::string> parts;
+        const std::regex separator(", | and ");
+        for (auto p = std::sregex_token_iterator(item.begin(), item.end(), separator, -1);
+             p != std::sregex_token_iterator(); ++p)
+          parts.push_back(p->str());
+        return parts.size() > 1 && std::ranges::all_of(parts, has);
+      };
+      EXPECT_TRUE(has(item) || hasAll()) << topic << " sends the user to " << menu << " > " << item
+                                         << ", which the main window does not have there";
+    }
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), progressButton); m != std::sregex_iterator(); ++m)
+      EXPECT_TRUE(progressButtons.count((*m)[1].str()))
+          << topic << " names " << (*m)[1].str() << " in the progress window, which has no such button";
+  }
+  EXPECT_GT(paths, 0u) << "no page sends the user to a main window's command: the pattern is out of date";
 }
 
 // A highlighted menu item opens its own page.

@@ -32,6 +32,7 @@
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/progress/ui/progress_windows.h"
 #include "common/version.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/stay_in_front.h"
@@ -192,6 +193,8 @@ TRuntimeProgressDlg::TRuntimeProgressDlg(TRuntimeProgress& Owner, QWidget* Paren
   });
 
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Progress"));
+  // The keys stay with this window while it is in front: F1 explains it.
+  SetHelpPage(this, 0, "Progress_Window.htm");
   SetKeepOnTop(true);
   resize(GaugeLeft + GaugeWidth + 20, 413);
   AjdustWindowSize();
