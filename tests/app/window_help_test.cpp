@@ -458,6 +458,18 @@ class WindowHelp : public test::TMainWindowFixture {
         {wizard(ttaRatelink, ctInternalNode, ttwmBlens), "Rate Correlation Test Wizard", true, "", "Ready to .*"},
         {wizard(ttaRatelink, ctInternalNode, ttwmSeqData), "Rate Correlation Test Wizard", true, "", "Ready to .*"},
         {[] { return new TTaxaGpsDlg; }, "Select Taxa and Groups", true, "", "\\d+ taxa in the group"},
+        {[] {
+           auto* d = new TTaxaGpsDlg;
+           d->JumpToOutgroupPage();
+           return d;
+         },
+         "Select Outgroup Taxa", true, "select-outgroup-taxa"},
+        {[] {
+           auto* d = new TTaxaGpsDlg;
+           d->PageControl->setCurrentIndex(TTaxaGpsDlg::SourceTab);
+           return d;
+         },
+         "Groups Source", true, "groups-source"},
         {[] { return new TDefineNewGeneticCodeDlg; }, "Code Table Editor", true, "", "[UCAG]{1,3}"},
         {[] { return new TSelectGeneticCodeDlg; }, "Select Genetic Code", true},
         {[] { return new TSeqDataExportOptionsDlg; }, "Export Data", true},
