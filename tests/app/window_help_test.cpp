@@ -68,6 +68,7 @@
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
 #include "tumour/ui/tumivar_main_form.h"
+#include "tumour/ui/tumivar_options_dlg.h"
 #include "workflow/ui/workflow_form.h"
 
 namespace zova {
@@ -447,6 +448,7 @@ class WindowHelp : public test::TMainWindowFixture {
         {[] { return new TCalibrationDlg; }, "Calibration Editor", true},
         {[] { return new TGDWizardForm; }, "Gene Duplication Wizard", true},
         {[] { return new TTumivarMainForm; }, "Tumivar", true},
+        {[] { return new TTumivarOptionsDlg; }, "Tumivar Options", true, "tumivar-options"},
         {[] { return new TWorkflowForm; }, "Workflows", true},
         {[] { return new TDisplayMatrixDlg; }, "Distance Matrix Explorer", true},
         {wizard(ttaVelocron, ctInternalNode, ttwmSeqData), "Divizezo Wizard", true, "", "Ready to .*"},
