@@ -789,6 +789,44 @@ TEST_F(WindowHelp, EveryAnalysisKindsPreferencesOpenASectionOfTheirOwn) {
   }
 }
 
+// Every window with a page: its Help (a button, or a command of its tool
+// bar or menus) opens the page F1 opens there, which is a page of the manual
+// and not the one every context without a page falls back on; a window's
+// own help context has a page of its own (or the window names its page).
+TEST_F(WindowHelp, EveryHelpButtonOpensThePageF1Opens) {
+  for (const TWindowCase& c : WindowCases()) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<QWidget> w(c.Make());
+    const auto byF1 = TopicsOpenedBy(w.get(), [&] { QTest::keyClick(w.get(), Qt::Key_F1); });
+    ASSERT_EQ(byF1.size(), 1u);
+    EXPECT_FALSE(PageText(byF1[0]).empty()) << byF1[0] << " is not a page";
+    EXPECT_NE(HelpTopicToPath(byF1[0]), std::string(DefaultHelpTopic)) << "F1 opens the page of no window";
+    const int32_t context = HelpContextOf(w.get());
+    EXPECT_TRUE(context == 0 || HelpContextHasPage(context) || !HelpKeywordOf(w.get()).empty())
+        << "the window's context " << context << " has no page";
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+      // A window of its own inside this one (a dialog it keeps) is a case of its own.
+      if (b->window() != w.get()) continue;
+      if (test::ControlText(b->text()) != "Help" || !b->isVisibleTo(w.get()) || !b->isEnabled()) continue;
+      const auto byButton = TopicsOpenedBy(w.get(), [&] { b->click(); });
+      EXPECT_EQ(byButton, byF1) << "the Help button " << b->objectName().toStdString();
+    }
+    for (QAction* a : w->findChildren<QAction*>()) {
+      if (test::ControlText(a->text()) != "Help" || !a->isVisible() || !a->isEnabled() || a->menu()) continue;
+      // An action shown as a button was pressed above; one of a window kept
+      // inside this one is that window's.
+      const QList<QObject*> shownIn = a->associatedObjects();
+      if (shownIn.isEmpty() || std::ranges::any_of(shownIn, [&](QObject* o) {
+            auto* widget = qobject_cast<QWidget*>(o);
+            return widget && widget->window() != w.get() && !qobject_cast<QMenu*>(widget);
+          }))
+        continue;
+      const auto byAction = TopicsOpenedBy(w.get(), [&] { a->trigger(); });
+      EXPECT_EQ(byAction, byF1) << "the Help command " << a->objectName().toStdString();
+    }
+  }
+}
+
 // The commands of each menu of Window's menu bar, by the menu's title, as
 // ControlText gives them (sub-menus' items count as their menu's).
 std::map<std::string, std::set<std::string>> MenuCommands(const QWidget* Window) {
