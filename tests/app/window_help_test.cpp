@@ -45,9 +45,11 @@
 #include "explorers/ui/seq_explorer_install_host.h"
 #include "explorers/ui/seq_export_options_dlg.h"
 #include "explorers/ui/taxa_gps_dlg.h"
+#include "explorers/ui/taxon_dialogs.h"
 #include "formats/ui/format_convert_opt_dlg.h"
 #include "formats/ui/input_data_options_dlg.h"
 #include "genedups/ui/gd_wizard_form.h"
+#include "genedups/ui/taxon_species_dlg.h"
 #include "launch/ui/analysis_wizard_form.h"
 #include "links/ui/app_options_dlg.h"
 #include "links/ui/applink_options_manager.h"
@@ -495,6 +497,11 @@ class WindowHelp : public test::TMainWindowFixture {
         {analysisWizard(ttaHyPhy), "Codon-by-Codon Selection (Datamonkey)", true, "", "Ready to .*"},
         {analysisWizard(ttaIQTree), "IQ-TREE 2", true, "", "Ready to .*"},
         {[this] { return MakeProgressWindow(); }, "Progress Window", true},
+        {[] { return new TFindDlg; }, "Find Taxon Name", true, "find-taxon-name"},
+        {[] { return new TGroupNamesEditor; }, "Group Names Editor", true, "group-names-editor"},
+        {[] { return new TSelectOutgroupTaxaDlg; }, "Select Outgroup Taxa", true},
+        {[] { return new TSpeciesMapDlg; }, "Gene to Species Mapping", true, "gene-to-species-mapping"},
+        {[] { return new TCleanSpNamesDlg; }, "Gene to Species Mapping", true, "gene-to-species-mapping"},
     };
     std::vector<TWindowCase> all(std::begin(cases), std::end(cases));
     for (const TPrefsSection& k : PrefsSections)
