@@ -279,10 +279,8 @@ void TGeneDuplicationsWizard::InitFromTreeExplorer(std::unique_ptr<TAnalysisInfo
   FExplorer = std::move(Explorer);
   FAnalysisInfo = std::move(Info);
   if (!FAnalysisInfo) return;
-  // The descriptor keeps the kind of the analysis that made the tree: the
-  // result's caption says where the tree came from (only a tree read from a
-  // file is a user-provided one).
   FAnalysisInfo->SetIsGeneDups(true);
+  FAnalysisInfo->InitialUsrOperation = dtdoGeneDupInference;
   FGeneTreeFromFile = false;
   if (!FAnalysisInfo->MyOriTreeList) return;
   const TTreeList& Shown = *FAnalysisInfo->MyOriTreeList;

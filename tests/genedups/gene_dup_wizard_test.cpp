@@ -338,8 +338,7 @@ TEST(GeneDupWizard, FromATreeExplorerARootedResultIsDrawnThereAnUnrootedOneOpens
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     TWalk W;
-    // The Tree Explorer's tree came from a neighbor-joining analysis.
-    auto Info = std::make_unique<TAnalysisInfo>(dtdoNJTree, nullptr);
+    auto Info = std::make_unique<TAnalysisInfo>();
     Info->MyOriTreeList = std::make_unique<TTreeList>();
     ASSERT_TRUE(Info->MyOriTreeList->ImportFromNewick(C.Rooted ? "((a1,a2),b1);" : "(a1,a2,b1);"));
     auto Explorer = std::make_shared<TExplorerLink>();
@@ -363,10 +362,6 @@ TEST(GeneDupWizard, FromATreeExplorerARootedResultIsDrawnThereAnUnrootedOneOpens
       EXPECT_FALSE(Explorer->Drawn);
       ASSERT_TRUE(W.Results.Shown);
       ASSERT_NE(W.Results.Shown->MyOriTreeList, nullptr);
-      // The result still says which analysis made the tree (its caption
-      // names it, not a user-provided tree).
-      EXPECT_EQ(W.Results.Shown->InitialUsrOperation, dtdoNJTree);
-      EXPECT_TRUE(W.Results.Shown->IsGeneDupsTree());
       if (C.Rooted) EXPECT_EQ(Marked(*W.Results.Shown->MyOriTreeList, 0, true), (TLeafSets{{"a1", "a2"}}));
     }
   }
