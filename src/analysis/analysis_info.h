@@ -141,6 +141,10 @@ struct TGeneDupsInfo {
   int32_t NumSpeciations = 0;
   int32_t NumSpecies = 0;
   int32_t GeneDupsRootIndex = -1;
+  // The method of the analysis that inferred the gene tree, when it came from
+  // a Tree Explorer ("Neighbor-Joining"); empty for a tree the user gave.
+  // Not part of the stored record.
+  std::string GeneTreeMethod;
   bool GeneDupsFound() const { return NumGeneDups > 0; }
   void Assign(const TGeneDupsInfo& Source) { *this = Source; }
   // The 23-byte record.

@@ -54,6 +54,28 @@ TModalResult AskTreeResolution(const std::string& Caption, const std::string& Ms
   return Answer == mrCancel ? CancelAnalysisAnswer : Answer;
 }
 
+// The first few of Names ("t1, t2, t3 and 4 more"), so that a long list
+// does not fill the screen.
+std::string FirstNames(const TStringList& Names) {
+  constexpr int32_t Shown = 3;
+  std::string text;
+  const int32_t n = Names.Count();
+  for (int32_t i = 0; i < n && i < Shown; ++i) {
+    if (i > 0) text += i + 1 == n ? " and " : ", ";
+    text += Names[i];
+  }
+  if (n > Shown) text += fmt::format(" and {} more", n - Shown);
+  return text;
+}
+
+// What does not match between the data and the tree: the data's taxa the
+// tree lacks and the tree's taxa the data lack, each one line.
+std::string MismatchLines(const TStringList& Missing, const TStringList& Extra) {
+  std::string text = "Taxa of the data not in the tree: " + FirstNames(Missing) + ".\n";
+  if (!Extra.IsEmpty()) text += "Taxa of the tree not in the data: " + FirstNames(Extra) + ".\n";
+  return text;
+}
+
 // A new empty file for the pruned tree, made by the system's safe call (its
 // name has nothing of the user's file name in it).
 std::string MakePrunedTreeFile() {
@@ -122,8 +144,8 @@ bool TAnalysisInfo::GetUserTreeInput(TDistTreeDlgOption /*Operation*/, const std
           }
         } else {
           Answer = AskTreeResolution("Taxa Name Mismatch",
-                                     "The contents of this tree file need to be edited.\n\rHow would you like to "
-                                     "resolve this?",
+                                     "The contents of this tree file need to be edited.\n\r" +
+                                         MismatchLines(Missing, Extra) + "How would you like to resolve this?",
                                      NoAutomaticTree, Progress);
         }
       } else {

@@ -339,48 +339,86 @@ int32_t AnalysisPrefsHelpContext(TDistTreeDlgOption Kind) {
   return 6010;
 }
 
+namespace {
+
+// Where the help of each kind's dialog opens: the id of the kind's section,
+// on the page of its help context or, for the kinds the context table sends
+// to the program's basics (6010), on the page that describes them.
+struct TKindHelpPlace {
+  TDistTreeDlgOption Kind;
+  const char* Section;
+  const char* Page = nullptr;
+};
+
+constexpr char LikelihoodPrefsPage[] = "Analysis_Preferences_Likelihood_Analyses.htm";
+
+constexpr TKindHelpPlace KindHelpPlaces[] = {
+    {dtdoPairwiseDist, "distance-estimation"},
+    {dtdoOverallMean, "distance-estimation"},
+    {dtdoWithinGroupMean, "distance-estimation"},
+    {dtdoBetweenGroupMean, "distance-estimation"},
+    {dtdoNetGroupMean, "distance-estimation"},
+    {dtdoAvgDiversityWithinSubPops, "distance-estimation"},
+    {dtdoAvgDiversityForEntirePop, "distance-estimation"},
+    {dtdoInterPopDiversity, "distance-estimation"},
+    {dtdoPropOfInterPopDiversity, "distance-estimation"},
+    {dtdoMCLTsTvBias, "estimate-transition-transversion-bias-mcl"},
+    {dtdoMCLComputePattern, "estimate-substitution-matrix-mcl", "Analysis_Preferences_Distance_Computation.htm"},
+    {dtdoOLSComputeUserTreeBLens, "analyze-a-user-tree"},
+    {dtdoVelocronLS, "estimate-divergence-times-ls"},
+    {dtdoVcdtLS, "estimate-divergence-times-ls"},
+    {dtdoNJTree, "nj-and-upgma-phylogeny-reconstruction"},
+    {dtdoUPGMATree, "nj-and-upgma-phylogeny-reconstruction"},
+    {dtdoMETree, "me-phylogeny-reconstruction"},
+    {dtdoSelectionExactTest, "fishers-exact-test-of-selection"},
+    {dtdoSelectionZTest, "z-test-of-selection"},
+    {dtdoTajimaNeutralityTest, "analysis-preferences"},
+    {dtdoTajimaClockTest, "analysis-preferences"},
+    {dtdoMLCodonOmega, "analysis-preferences"},
+    {dtdoMLClockTest, "ml-clock-test"},
+    {dtdoMLModelTest, "model-selection"},
+    {dtdoMLPruvex, "model-selection-pruvex"},
+    {dtdoMLTree, "ml-phylogeny-reconstruction"},
+    {dtdoMLInferAncSeq, "ml-ancestral-sequence-inference"},
+    {dtdoMLInferAncSeqQuenby, "ml-ancestral-sequence-inference-quenby"},
+    {dtdoMLComputePattern, "ml-substitution-matrix", LikelihoodPrefsPage},
+    {dtdoMLTsTvBias, "ml-transition-transversion-bias"},
+    {dtdoMLGammRates, "ml-gamma-parameter"},
+    {dtdoMLInferSiteBySiteRates, "ml-rate-at-each-site"},
+    {dtdoMLComputeUserTreeBLens, "ml-analyze-a-user-tree"},
+    {dtdoVelocronML, "ml-divergence-times"},
+    {dtdoVcdtML, "ml-divergence-times-vcdt"},
+    {dtdoRatelinkML, "ratelink-ml"},
+    {dtdoEpML, "ml-evolutionary-probabilities", LikelihoodPrefsPage},
+    {dtdoVIMP, "ml-impute-missing-data", LikelihoodPrefsPage},
+    {dtdoMLIQTree, "iq-tree-data-options"},
+    {dtdoMLModelTestIQTree, "iq-tree-model-test-data-options", LikelihoodPrefsPage},
+    {dtdoMPTree, "parsimony-phylogeny-reconstruction"},
+    {dtdoMPInferAncSeq, "ancestral-sequence-inference"},
+    {dtdoMPInferAncSeqQuenby, "ancestral-sequence-inference-quenby", "Analysis_Preferences_Options_Dialog.htm"},
+    {dtdoMPComputeUserTreeBLens, "analyze-a-user-tree"},
+    {dtdoSiteCoverage, "analysis-preferences", "Site_Coverage.htm"},
+    {dtdoCompositionDistance, "estimate-composition-distance"},
+    {dtdoDisparityIndex, "estimate-disparity-index"},
+    {dtdoDisparityIndexTest, "disparity-index-test"},
+};
+
+const TKindHelpPlace* HelpPlaceOf(TDistTreeDlgOption Kind) {
+  for (const TKindHelpPlace& p : KindHelpPlaces)
+    if (p.Kind == Kind) return &p;
+  return nullptr;
+}
+
+}  // namespace
+
 std::string AnalysisPrefsHelpSection(TDistTreeDlgOption Kind) {
-  // Pages with a section per analysis: ids of their headings.
-  static const std::pair<TDistTreeDlgOption, const char*> Sections[] = {
-      {dtdoPairwiseDist, "distance-estimation"},
-      {dtdoOverallMean, "distance-estimation"},
-      {dtdoWithinGroupMean, "distance-estimation"},
-      {dtdoBetweenGroupMean, "distance-estimation"},
-      {dtdoNetGroupMean, "distance-estimation"},
-      {dtdoAvgDiversityWithinSubPops, "distance-estimation"},
-      {dtdoAvgDiversityForEntirePop, "distance-estimation"},
-      {dtdoInterPopDiversity, "distance-estimation"},
-      {dtdoPropOfInterPopDiversity, "distance-estimation"},
-      {dtdoMCLTsTvBias, "estimate-transition-transversion-bias-mcl"},
-      {dtdoOLSComputeUserTreeBLens, "analyze-a-user-tree"},
-      {dtdoVelocronLS, "estimate-divergence-times-ls"},
-      {dtdoVcdtLS, "estimate-divergence-times-ls"},
-      {dtdoNJTree, "nj-and-upgma-phylogeny-reconstruction"},
-      {dtdoUPGMATree, "nj-and-upgma-phylogeny-reconstruction"},
-      {dtdoMLClockTest, "ml-clock-test"},
-      {dtdoMLModelTest, "model-selection"},
-      {dtdoMLPruvex, "model-selection-pruvex"},
-      {dtdoMLTree, "ml-phylogeny-reconstruction"},
-      {dtdoMLInferAncSeq, "ml-ancestral-sequence-inference"},
-      {dtdoMLInferAncSeqQuenby, "ml-ancestral-sequence-inference-quenby"},
-      {dtdoMLTsTvBias, "ml-transition-transversion-bias"},
-      {dtdoMLGammRates, "ml-gamma-parameter"},
-      {dtdoMLInferSiteBySiteRates, "ml-rate-at-each-site"},
-      {dtdoMLComputeUserTreeBLens, "ml-analyze-a-user-tree"},
-      {dtdoVelocronML, "ml-divergence-times"},
-      {dtdoVcdtML, "ml-divergence-times-vcdt"},
-      {dtdoRatelinkML, "ratelink-ml"},
-      {dtdoMLIQTree, "iq-tree-data-options"},
-      {dtdoMPTree, "parsimony-phylogeny-reconstruction"},
-      {dtdoMPInferAncSeq, "ancestral-sequence-inference"},
-      {dtdoMPComputeUserTreeBLens, "analyze-a-user-tree"},
-      {dtdoCompositionDistance, "estimate-composition-distance"},
-      {dtdoDisparityIndex, "estimate-disparity-index"},
-      {dtdoDisparityIndexTest, "disparity-index-test"},
-  };
-  for (const auto& [kind, id] : Sections)
-    if (kind == Kind) return id;
-  return {};
+  const TKindHelpPlace* p = HelpPlaceOf(Kind);
+  return p ? p->Section : std::string();
+}
+
+std::string AnalysisPrefsHelpPage(TDistTreeDlgOption Kind) {
+  const TKindHelpPlace* p = HelpPlaceOf(Kind);
+  return p && p->Page ? p->Page : std::string();
 }
 
 bool IsEllipsisRow(std::string_view Caption) { return InTable(EllipsisCaptions, Caption); }

@@ -62,9 +62,14 @@ inline constexpr char ThreadCapHint[] = "For this analysis, the maximum number o
 // The help context of the dialog for an analysis kind (6010 for the kinds
 // without a page of their own).
 int32_t AnalysisPrefsHelpContext(TDistTreeDlgOption Kind);
-// The id of the kind's own section on its context's page ("ml-gamma-parameter");
-// empty when the page's top is the kind's place.
+// The id of the kind's own section ("ml-gamma-parameter") on the page its
+// dialog's help opens; empty for the kinds whose dialog the program never
+// shows (the page's top is then the place).
 std::string AnalysisPrefsHelpSection(TDistTreeDlgOption Kind);
+// The page of that section for the kinds whose help context (6010) opens a
+// page about the main window instead ("Analysis_Preferences_Likelihood_Analyses.htm");
+// empty for the kinds whose context's page is theirs.
+std::string AnalysisPrefsHelpPage(TDistTreeDlgOption Kind);
 
 // ---- Ellipsis panels ----
 // Captions whose value cell has a "..." editor.

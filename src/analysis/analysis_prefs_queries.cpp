@@ -349,10 +349,11 @@ void TAnalysisPrefs::SetIsIncOnlyUnlabelledSites(bool /*Value*/) {
 
 void TAnalysisPrefs::AssignHelpContexts() {
   FHelpContext = AnalysisPrefsHelpContext(FOperation);
-  FHelpKeyword = MapHelpContextToKeyword(FHelpContext);
-  // Several kinds share a page: each opens at its own section.
-  if (const std::string section = AnalysisPrefsHelpSection(FOperation); !section.empty())
-    FHelpKeyword = Trim(FHelpKeyword) + "#" + section;
+  // The context stays the table's; the help opens the kind's own section,
+  // on a page of its own when the context's page is not about the kind.
+  const std::string page = AnalysisPrefsHelpPage(FOperation);
+  FHelpKeyword = page.empty() ? Trim(MapHelpContextToKeyword(FHelpContext)) : page;
+  if (const std::string section = AnalysisPrefsHelpSection(FOperation); !section.empty()) FHelpKeyword += "#" + section;
 }
 
 }  // namespace zova

@@ -281,12 +281,14 @@ void ShowErrorMessage(const std::exception& E, TMsgDlgType /*DlgType*/) {
   int32_t helpCtx = 0;
   if (auto* z = dynamic_cast<const EZovaError*>(&E)) helpCtx = z->HelpContext();
   TMsgDlgButtons buttons{mbOK};
-  if (helpCtx > 0) buttons = {mbOK, mbHelp};
+  // A Help that would open the page every unknown context falls back on
+  // says nothing about the error: only a context with its own page has one.
+  if (HelpContextHasPage(helpCtx)) buttons = {mbOK, mbHelp};
   Dialogs().MessageDlg(msg, TMsgDlgType::mtError, buttons, helpCtx);
 }
 
 void ShowWarningMessage(const std::string& Msg, int32_t HelpContext) {
-  if (HelpContext == 0) {
+  if (!HelpContextHasPage(HelpContext)) {
     Dialogs().MessageDlg(Msg, TMsgDlgType::mtWarning, {mbOK}, 0);
     return;
   }

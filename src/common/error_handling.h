@@ -61,11 +61,11 @@ TZovaErrorHandler& ZovaErrorHandler();
 [[noreturn]] void RaiseLimitationMessage(const std::string& Msg);
 
 // Shows UserErrorText(E) in an error dialog (with a Help button when its help
-// context is above zero). An own error with an empty message shows nothing.
-// DlgType is unused.
+// context has a page of its own, HelpContextHasPage). An own error with an
+// empty message shows nothing. DlgType is unused.
 void ShowErrorMessage(const std::exception& E, TMsgDlgType DlgType = TMsgDlgType::mtError);
-// A warning dialog; any help context but 0 adds a Help button, and closing it
-// with anything but OK opens that help page.
+// A warning dialog; a help context with a page of its own adds a Help
+// button, and closing it with anything but OK opens that help page.
 void ShowWarningMessage(const std::string& Msg, int32_t HelpContext = 0);
 
 inline constexpr char ThreadCrashCaption[] = "Oh no! ZOVA encountered an error!";

@@ -176,14 +176,15 @@ void AddNucValueGroup(std::string& Line, TExcelWrite* XL, const double* Counts, 
   for (int b = 0; b < 4; ++b) {
     const double pct = total == 0 ? 0.0 : 100.0 * Counts[b] / total;
     Line += FloatToStrWidth(pct, 5, 1) + " ";
-    if (XL) XL->Add(pct);
+    // The cell keeps the whole value and shows the digits the text shows.
+    if (XL) XL->AddFixed(pct, 1);
   }
   if (IsWhole(total)) {
     Line += IntToStrWidth(static_cast<int64_t>(total), N) + " ";
     if (XL) XL->Add(static_cast<int64_t>(total));
   } else {
     Line += FloatToStrWidth(total, N + 2, 1);
-    if (XL) XL->Add(total);
+    if (XL) XL->AddFixed(total, 1);
   }
 }
 
@@ -317,14 +318,14 @@ void AddAminoValues(std::string& Line, TExcelWrite& XL, const std::vector<double
     const double c = Counts[static_cast<size_t>(*a - 'A')];
     const double pct = total == 0 ? 0.0 : 100.0 * c / total;
     Line += FloatToStrWidth(pct, 5, 2) + " ";
-    XL.Add(pct);
+    XL.AddFixed(pct, 2);
   }
   if (IsWhole(total)) {
     Line += IntToStrWidth(static_cast<int64_t>(total), N) + " ";
     XL.Add(static_cast<int64_t>(total));
   } else {
     Line += FloatToStrWidth(total, N + 2, 1) + " ";
-    XL.Add(total);
+    XL.AddFixed(total, 1);
   }
 }
 

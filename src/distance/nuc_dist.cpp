@@ -86,9 +86,10 @@ long double TNucDist::GetBaseFreq(int32_t Base, long double L) const {
   return count / (2 * L);
 }
 
-void TNucDist::SetPairError(int32_t Code, const char* Msg) {
+void TNucDist::SetPairError(int32_t Code, const char* Msg, const char* Reason) {
   FErrorCode = Code;
   FErrorMessage = Msg;
+  FErrorReason = Reason ? Reason : "";
 }
 
 std::string TNucDist::UnimplementedOptions(bool Simultaneous) const {
@@ -130,6 +131,7 @@ std::string TNucDist::UnimplementedOptions(bool Simultaneous) const {
 void TNucDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
   FErrorCode = 0;
   FErrorMessage.clear();
+  FErrorReason.clear();
   FCurD = InvalidDistValue;
   FIterateLen = ComputeIterateLen();
   if (!CountPair(i, j)) {
@@ -197,7 +199,7 @@ void TNucDist::DoPairwiseAnalysis(int32_t i, int32_t j) {
   }
   if (FErrorCode > 0) {
     FCurD = InvalidDistValue;
-    SetErrorStatus(FErrorCode, FErrorMessage);
+    SetErrorStatus(FErrorCode, FErrorMessage, FErrorReason);
   }
 }
 

@@ -64,7 +64,8 @@ class TNucDist : public TSeqDistBase {
   void PackSequences(bool OnWorkers);
   // Counts the pair into FPairCounts; false for a code outside 0..4.
   bool CountPair(int32_t i, int32_t j);
-  void SetPairError(int32_t Code, const char* Msg);
+  // Reason: why, when Msg does not say it (may be null).
+  void SetPairError(int32_t Code, const char* Msg, const char* Reason = nullptr);
   bool IsWholeDistance() const { return FDistComponent == gdNone || FDistComponent == gdAll; }
 
   // Quantities of the counted pair.

@@ -13,6 +13,12 @@ constexpr const char* KimuraFailed = "Kimura (1980) distance incalculable.";
 constexpr const char* TamuraGcFailed = "G+C content is 0% or 100% for a given pair.";
 constexpr const char* TamuraFailed = "Tamura-distance incalculable for some pairs.";
 constexpr const char* TamNeiFailed = "Tamura-Nei distance could not be computed";
+// Why a pair has no Tamura-Nei distance.
+constexpr const char* TamNeiLacksABase =
+    "the pair lacks one of the bases A, G, T and C, which the model's frequencies need";
+constexpr const char* TamNeiTooDifferent = "the two sequences differ too much for the model's correction";
+constexpr const char* TamNeiNoTransversions =
+    "the pair has transitions but no transversions, so the ratio has no value";
 
 // w^(-1/a) - 1 in double through expm1 and log1p, which keep its digits where
 // w is near 1 and the power near 1; long double where the power leaves
@@ -246,7 +252,7 @@ void TNucDist::ComputeTamNeiHeteroDist(const TPairStats& s) {
   const long double ry = R2 * Y1 + R1 * Y2;
   // Without purines, pyrimidines or one of the bases a denominator is 0.
   if (Rm <= 0 || Ym <= 0 || ag <= 0 || tc <= 0 || ry <= 0) {
-    SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+    SetPairError(HC_TamuraNeiFailed, TamNeiFailed, TamNeiLacksABase);
     return;
   }
   const long double w1 = 1 - s.P1 * Rm / ag - s.Q / (2 * Rm);
@@ -262,14 +268,14 @@ void TNucDist::TamNeiFromFreqs(const TPairStats& s, long double gA, long double 
   // A pair without purines or pyrimidines, or without one of the bases,
   // leaves a denominator of 0.
   if (gR <= 0 || gY <= 0) {
-    SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+    SetPairError(HC_TamuraNeiFailed, TamNeiFailed, TamNeiLacksABase);
     return;
   }
   const long double kA = 2 * gA * gG / gR, kY = 2 * gT * gC / gY;
   const long double RY = gR * gY;
   const long double k3 = 2 * (RY - gA * gG * gY / gR - gT * gC * gR / gY);
   if (kA <= 0 || kY <= 0) {
-    SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+    SetPairError(HC_TamuraNeiFailed, TamNeiFailed, TamNeiLacksABase);
     return;
   }
   const long double P1 = s.P1, P2 = s.P2, Q = s.Q, L = s.L;
@@ -279,7 +285,7 @@ void TNucDist::TamNeiFromFreqs(const TPairStats& s, long double gA, long double 
     w3 = 1 - Q / (2 * RY);
   }
   if (w1 < MinLogArgument || w2 < MinLogArgument || w3 < MinLogArgument) {
-    SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+    SetPairError(HC_TamuraNeiFailed, TamNeiFailed, TamNeiTooDifferent);
     return;
   }
   const bool var = FVarType == gdAnalyticalVar && !Hetero;
@@ -305,7 +311,7 @@ void TNucDist::TamNeiFromFreqs(const TPairStats& s, long double gA, long double 
         vv = std::max<long double>(vv, 0);
       }
       if (vv == 0 && (sv != 0 || Hetero)) {  // transitions without transversions: no ratio
-        SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+        SetPairError(HC_TamuraNeiFailed, TamNeiFailed, TamNeiNoTransversions);
         return;
       }
       const long double R = sv != 0 ? sv / vv : 0;
@@ -355,7 +361,7 @@ void TNucDist::TamNeiFromFreqs(const TPairStats& s, long double gA, long double 
     if (var) FCurV = static_cast<double>(Q * (1 - Q) * Z3 * Z3 / L);
   } else if (FDistComponent == gdNucRatioTsTv) {
     if (vv == 0) {
-      SetPairError(HC_TamuraNeiFailed, TamNeiFailed);
+      SetPairError(HC_TamuraNeiFailed, TamNeiFailed, TamNeiNoTransversions);
       return;
     }
     const long double R = sv / vv;

@@ -98,10 +98,11 @@ void TSeqDistBase::SetRunTimeProgress(IRuntimeProgress* Progress) {
 
 // ---- Errors ----
 
-void TSeqDistBase::SetErrorStatus(int32_t Code, const std::string& Msg) {
+void TSeqDistBase::SetErrorStatus(int32_t Code, const std::string& Msg, const std::string& Reason) {
   FErrorCode = Code;
   FErrorMessage = Msg;
-  throw EDistComputationError(Msg, Code);
+  FErrorReason = Reason;
+  throw EDistComputationError(Msg, Code, Reason);
 }
 
 void TSeqDistBase::RaiseUserStop() {
@@ -414,6 +415,7 @@ void TSeqDistBase::RecordWorkerFailures() {
   FErrPairJ = first->J;
   FErrorCode = first->Code;
   FErrorMessage = first->Message;
+  FErrorReason = first->Reason;
 }
 
 void TSeqDistBase::ComputeAllPairs(const std::function<void(int32_t i, int32_t j, double D, double V)>& Store,
@@ -436,6 +438,7 @@ void TSeqDistBase::ComputeAllPairs(const std::function<void(int32_t i, int32_t j
             const auto* de = dynamic_cast<const EDistComputationError*>(&e);
             f.Code = de ? de->ErrorCode() : (c.FErrorCode > 0 ? c.FErrorCode : HC_Unexpected_Error);
             f.Message = UserErrorText(e);
+            f.Reason = de ? de->Reason() : std::string();
           }
           c.FErrPairI = i;
           c.FErrPairJ = j;

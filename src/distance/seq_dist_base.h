@@ -81,13 +81,16 @@ extern const char* const NoCommonSitesExplanation;
 
 class EDistComputationError : public EZovaError {
  public:
-  EDistComputationError(const std::string& Msg, int32_t ErrorCode)
-      : EZovaError(Msg, ErrorCode), FErrorCode(ErrorCode) {}
+  EDistComputationError(const std::string& Msg, int32_t ErrorCode, std::string Reason = {})
+      : EZovaError(Msg, ErrorCode), FErrorCode(ErrorCode), FReason(std::move(Reason)) {}
   int32_t ErrorCode() const { return FErrorCode; }
+  // Why the pair failed, when the message does not say it; empty otherwise.
+  const std::string& Reason() const { return FReason; }
   const char* ClassName() const override { return "EDistComputationError"; }
 
  private:
   int32_t FErrorCode;
+  std::string FReason;
 };
 
 // Percentage and status text; true asks to stop.
@@ -133,8 +136,8 @@ class TSeqDistBase {
   // [Σ ci²·πi − (Σ ci·πi)²] / n over the pairs (c1, π1), ..., (ck, πk)
   // followed by n. No value or an even count: 4523 "Delta function failed.".
   long double DeltaVar(std::initializer_list<long double> Values);
-  // Records the code and message and raises EDistComputationError.
-  [[noreturn]] void SetErrorStatus(int32_t Code, const std::string& Msg);
+  // Records the code, message and reason and raises EDistComputationError.
+  [[noreturn]] void SetErrorStatus(int32_t Code, const std::string& Msg, const std::string& Reason = {});
 
   // ---- Progress and cancellation (calling thread only) ----
   // The abort callback's answer; true records 4524 (nothing is raised here).
@@ -231,6 +234,9 @@ class TSeqDistBase {
   // ---- Status ----
   int32_t FErrorCode = -1;
   std::string FErrorMessage;
+  // Why the failed pair FErrPairI, FErrPairJ failed, when the message does
+  // not say it ("the two sequences differ too much for the model's correction").
+  std::string FErrorReason;
   int32_t FErrPairI = -1;
   int32_t FErrPairJ = -1;
   TDateTime FStartTime = 0;
@@ -350,6 +356,7 @@ class TSeqDistBase {
   struct TPairFailure {
     int32_t I = -1, J = -1, Code = -1;
     std::string Message;
+    std::string Reason;
   };
   std::vector<TPairFailure> FWorkerFailures;
   std::vector<std::unique_ptr<TSeqDistBase>> FWorkerCopies;

@@ -81,6 +81,9 @@ void TSeqDistBase::BeginBootstrap() {
   FProgressIncrement = FNoOfBootReps / 100.0;
   FProgressCounter = 0;
   FCurProgress = 0;
+  // The gauge starts again with the replicates, not at what an earlier step
+  // (the data's preparation) left.
+  UpdateProgress(0);
 }
 
 void TSeqDistBase::RunBootstrapPhase() {

@@ -19,6 +19,26 @@
 
 namespace zova {
 
+namespace {
+
+// A failed pair as the user reads it: the computer's message, the two taxa
+// and, when the computer knows it, why ("Tamura-Nei distance could not be
+// computed for No305 and No304: the two sequences differ too much for the
+// model's correction").
+std::string FailedPairText(const TSeqDistBase& Computer, const TAnalysisInfo& Info) {
+  std::string text = Trim(Computer.FErrorMessage);
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  const auto name = [&](int32_t i) {
+    return i >= 0 && i < Info.MyOtuNames.Count() ? Info.MyOtuNames.Get(i) : fmt::format("taxon {}", i + 1);
+  };
+  if (Computer.FErrPairI >= 0 && Computer.FErrPairJ >= 0)
+    text += fmt::format(" for {} and {}", name(Computer.FErrPairJ), name(Computer.FErrPairI));
+  if (!Computer.FErrorReason.empty()) text += ": " + Computer.FErrorReason;
+  return text;
+}
+
+}  // namespace
+
 // ---- TDistMatrixThread ----
 
 TDistMatrixThread::TDistMatrixThread(TAnalysisInfo* Info, TDistanceMatrix* Matrix, TDistTreeDlgOption Kind)
@@ -54,15 +74,21 @@ bool TDistMatrixThread::DoGenerateDistMatrix() {
     UpdateRunStatusInfo(Name, Value);
   };
   WireDistComputer(*Computer, *FInfo);
-  // A tree cannot be made from a matrix with holes: the first pair that
-  // cannot be computed ends the run.
-  Computer->FRaiseOnInvalidDist = true;
+  // A tree cannot be made from a matrix with holes: a pair that cannot be
+  // computed ends the run. Every pair is tried first, so that the pair named
+  // is the first in the matrix's order whatever the threads did first.
+  Computer->FRaiseOnInvalidDist = false;
   Computer->FDistMat = FMatrix;
   UpdateRunStatusInfo("Status", "Computing distances");
-  if (dynamic_cast<TNucDist*>(Computer.get()) && FInfo->MyDistPack->DoesContain(gdMCL))
-    Computer->ComputeDistancesSE();
-  else
-    Computer->ComputeDistances();
+  try {
+    if (dynamic_cast<TNucDist*>(Computer.get()) && FInfo->MyDistPack->DoesContain(gdMCL))
+      Computer->ComputeDistancesSE();
+    else
+      Computer->ComputeDistances();
+  } catch (const EDistComputationError& E) {
+    throw EDistComputationError(FailedPairText(*Computer, *FInfo), E.ErrorCode());
+  }
+  if (Computer->FErrPairI >= 0) throw EDistComputationError(FailedPairText(*Computer, *FInfo), Computer->FErrorCode);
   TDistanceMatrix& D = *FMatrix;
   const int32_t n = FInfo->NoOfSeqs;
   for (int32_t i = 0; i < n; ++i) {
@@ -132,7 +158,8 @@ bool TDistTreeSearchThread::DoExecute() {
     throw EAbort("computation cancelled by user");
   }
   if (!Child.IsSuccess) {
-    const std::string LogText = Child.GetLogText();
+    // The log's lines end in a line break; the message goes on after it.
+    const std::string LogText = Trim(Child.GetLogText());
     if (Child.ErrorId() < 0) throw EZovaError("dist matrix computation failed: " + LogText);
     throw EZovaError(fmt::format("distance matrix could not be computed. Error Id is {} ({})", Child.ErrorId(), LogText));
   }

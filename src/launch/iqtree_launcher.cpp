@@ -280,6 +280,9 @@ void ProcessSeqIQTreeCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     Progress->SetHasCmdLineOutput(true);
     Progress->DisplayCommandLineTab();
     Progress->UpdateRunStatusInfo("Status", "Running IQ-TREE 2");
+    // IQ-TREE tells no share of its work: the gauge says it runs, not the
+    // preparation's 100 %.
+    Progress->SetMarqueeMode(true);
     std::string command = IQTreeProgram();
     for (const std::string& a : files.Args) command += " " + a;
     Progress->AddCommandLine(command);

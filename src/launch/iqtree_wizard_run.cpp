@@ -316,6 +316,9 @@ void LaunchIQTreeWizardRun(std::unique_ptr<TIQTreeLink> Link, std::unique_ptr<TA
   if (progress) {
     progress->SetHasCmdLineOutput(true);
     progress->DisplayCommandLineTab();
+    // IQ-TREE tells no share of its work: the gauge says it runs, not the
+    // preparation's 100 %.
+    progress->SetMarqueeMode(true);
     thread->RunStatusProc = [progress](const std::string& N, const std::string& V) {
       progress->UpdateRunStatusInfo(N, V);
     };

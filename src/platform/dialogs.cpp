@@ -59,4 +59,8 @@ std::string MapHelpContextToKeyword(int32_t HelpContext) {
   return "First_Time_User.htm";
 }
 
+bool HelpContextHasPage(int32_t HelpContext) {
+  return HelpContext > 0 && MapHelpContextToKeyword(HelpContext) != MapHelpContextToKeyword(0);
+}
+
 }  // namespace zova

@@ -115,6 +115,9 @@ IUserDialogs* SetDialogs(IUserDialogs* Impl);
 // empty); the help subsystem installs the full table with SetHelpContextMap,
 // the default knows only the pages the common code names.
 std::string MapHelpContextToKeyword(int32_t HelpContext);
+// Whether HelpContext opens a page of its own, not the page every context
+// without one falls back on (that of context 0); false for 0 and below.
+bool HelpContextHasPage(int32_t HelpContext);
 using THelpContextMap = std::string (*)(int32_t HelpContext);
 // Installs Map (null restores the default); returns the previous one.
 THelpContextMap SetHelpContextMap(THelpContextMap Map);

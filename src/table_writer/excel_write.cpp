@@ -127,6 +127,7 @@ bool TExcelWrite::Add(const TCellValue& Value, TSheetColor BgColor, TSheetColor 
   slot.BgColor = BgColor;
   slot.FontColor = FontColor;
   slot.Rotation = static_cast<uint8_t>(Rotation & 0xFF);
+  slot.FixedDecimals = -1;
   // Doubles are measured as the single-precision value prints.
   Widen(FCurrentColumn, Value.VarType() == varDouble
                             ? GeneralTextLength(static_cast<double>(static_cast<float>(Value.AsDouble())))
@@ -144,7 +145,22 @@ bool TExcelWrite::AddP(const TCellValue& Value, int32_t Precision, TSheetColor B
   slot.FontColor = FontColor;
   slot.Rotation = 0;
   slot.Precision = Precision;
+  slot.FixedDecimals = -1;
   Widen(FCurrentColumn, Precision + 2);
+  ++FCurrentColumn;
+  return true;
+}
+
+bool TExcelWrite::AddFixed(double Value, int32_t Decimals) {
+  if (!FIsExcelOutput) return true;
+  if (FCurrentColumn > MaxRowCells) return false;
+  TSlot& slot = FSlots[FCurrentColumn];
+  slot.Value = TCellValue(Value);
+  slot.BgColor = White;
+  slot.FontColor = White;
+  slot.Rotation = 0;
+  slot.FixedDecimals = std::max(0, Decimals);
+  Widen(FCurrentColumn, FixedTextLength(Value, slot.FixedDecimals));
   ++FCurrentColumn;
   return true;
 }
@@ -277,6 +293,9 @@ void TExcelWrite::WriteLine(int32_t SheetIndex, char StartCol, const std::string
         sheet.WriteNumber(row, col, v, kind, NumFormat);
         width =
             (IsFloatingPointType(type) ? FixedTextLength(v, formatDecimals) : TextLength(slot.Value.IntegerText())) + 1;
+      } else if (slot.FixedDecimals >= 0) {
+        sheet.WriteNumber(row, col, v, TNumberFormatKind::nfFixed, slot.FixedDecimals);
+        width = FixedTextLength(v, slot.FixedDecimals) + 1;
       } else {
         sheet.WriteNumber(row, col, v);
         width = type == varDouble ? FixedTextLength(v, 4) + 1 : TextLength(slot.Value.IntegerText());

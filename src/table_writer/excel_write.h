@@ -72,6 +72,10 @@ class TExcelWrite {
   bool Add(const TCellValue& Value, TSheetColor BgColor = White, TSheetColor FontColor = White, int32_t Rotation = 0);
   // As Add without rotation; Precision only widens the column estimate.
   bool AddP(const TCellValue& Value, int32_t Precision, TSheetColor BgColor = White, TSheetColor FontColor = White);
+  // A number the cell keeps whole and shows with Decimals decimals (a fixed
+  // format, which delimited text follows too), as a report's text writes it.
+  // A row's own number format (WriteLine) takes its place.
+  bool AddFixed(double Value, int32_t Decimals);
   bool AddBlankCell(TSheetColor BgColor = White);
   // AddBlankCell(White) Count times; stops at the first refusal.
   bool AddBlankCells(int32_t Count);
@@ -181,6 +185,7 @@ class TExcelWrite {
     TSheetColor FontColor = White;
     uint8_t Rotation = 0;
     int32_t Precision = -1;
+    int32_t FixedDecimals = -1;  // AddFixed's decimals; -1: no format of its own
   };
 
   void CheckSheetIndex(int32_t SheetIndex) const;

@@ -240,8 +240,26 @@ TEST_F(AnalysisOptionsTest, UserTreeLackingDataTaxaAsksHowToResolve) {
     const auto shown = Dialogs.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Caption, "Taxa Name Mismatch");
+    EXPECT_EQ(shown[0].Msg,
+              "The contents of this tree file need to be edited.\n\rTaxa of the data not in the tree: t4.\nHow would "
+              "you like to resolve this?");
     EXPECT_EQ(shown[0].ButtonCaptions, (std::vector<std::string>{"Use Topology Editor", "Cancel Analysis"}));
     EXPECT_TRUE(info.UserTreeFile.empty());
+  }
+  // Names written otherwise: the first few of each side, and how many more.
+  {
+    const std::string renamed = WriteFile("renamed.nwk", "((T1:1,T2:1):1,(T3:1,t4:1):1,T5:1);\n");
+    TAnalysisInfo info(dtdoMLTree, nullptr);
+    info.SetupUsedOtuInfos(dtdoMLTree);
+    info.MyTreePack = std::make_unique<TTreePack>();
+    info.MyTreePack->AddType(ttUserTree);
+    Dialogs.Clear();
+    Dialogs.PushReply(1002);
+    EXPECT_FALSE(info.GetUserTreeInput(dtdoMLTree, renamed, nullptr, nullptr, ttML, true));
+    ASSERT_EQ(Dialogs.Shown().size(), 1u);
+    EXPECT_EQ(Dialogs.Shown()[0].Msg,
+              "The contents of this tree file need to be edited.\n\rTaxa of the data not in the tree: t1, t2 and t3.\n"
+              "Taxa of the tree not in the data: T1, T2, T3 and 1 more.\nHow would you like to resolve this?");
   }
   {
     TAnalysisInfo info(dtdoMLTree, nullptr);

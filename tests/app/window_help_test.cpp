@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,8 @@
 #include "analysis/analysis_kinds_text.h"
 #include "analysis/analysis_pref_dialog.h"
 #include "analysis/analysis_prefs.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/progress/ui/runtime_progress_dlg.h"
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "app/main_window_fixture.h"
 #include "app/service_windows.h"
@@ -42,9 +45,11 @@
 #include "explorers/ui/seq_explorer_install_host.h"
 #include "explorers/ui/seq_export_options_dlg.h"
 #include "explorers/ui/taxa_gps_dlg.h"
+#include "explorers/ui/taxon_dialogs.h"
 #include "formats/ui/format_convert_opt_dlg.h"
 #include "formats/ui/input_data_options_dlg.h"
 #include "genedups/ui/gd_wizard_form.h"
+#include "genedups/ui/taxon_species_dlg.h"
 #include "launch/ui/analysis_wizard_form.h"
 #include "links/ui/app_options_dlg.h"
 #include "links/ui/applink_options_manager.h"
@@ -65,6 +70,7 @@
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
 #include "tumour/ui/tumivar_main_form.h"
+#include "tumour/ui/tumivar_options_dlg.h"
 #include "workflow/ui/workflow_form.h"
 
 namespace zova {
@@ -301,8 +307,7 @@ struct TWindowCase {
 };
 
 // Where the help of each analysis kind's Analysis Preferences takes the
-// user: the section of the page its help context opens ("" the whole page),
-// and whether it runs on protein data too.
+// user: the section of its page, and whether it runs on protein data too.
 struct TPrefsSection {
   TDistTreeDlgOption Kind;
   const char* Section;
@@ -322,26 +327,28 @@ constexpr TPrefsSection PrefsSections[] = {
     {dtdoInterPopDiversity, "distance-estimation", true},
     {dtdoPropOfInterPopDiversity, "distance-estimation", true},
     {dtdoMCLTsTvBias, "estimate-transition-transversion-bias-mcl", false},
+    {dtdoMCLComputePattern, "estimate-substitution-matrix-mcl", false},
     {dtdoOLSComputeUserTreeBLens, "analyze-a-user-tree", true},
     {dtdoVelocronLS, "estimate-divergence-times-ls", true},
     {dtdoVcdtLS, "estimate-divergence-times-ls", true},
     {dtdoNJTree, "nj-and-upgma-phylogeny-reconstruction", true},
     {dtdoUPGMATree, "nj-and-upgma-phylogeny-reconstruction", true},
-    {dtdoMETree, "", true},
-    {dtdoSelectionExactTest, "", false},
-    {dtdoSelectionZTest, "", false},
-    {dtdoTajimaNeutralityTest, "", true},
-    {dtdoTajimaClockTest, "", true},
+    {dtdoMETree, "me-phylogeny-reconstruction", true},
+    {dtdoSelectionExactTest, "fishers-exact-test-of-selection", false},
+    {dtdoSelectionZTest, "z-test-of-selection", false},
+    {dtdoTajimaNeutralityTest, "analysis-preferences", true},
+    {dtdoTajimaClockTest, "analysis-preferences", true},
     {dtdoCompositionDistance, "estimate-composition-distance", true},
     {dtdoDisparityIndex, "estimate-disparity-index", true},
     {dtdoDisparityIndexTest, "disparity-index-test", true},
-    {dtdoMLCodonOmega, "", false},
+    {dtdoMLCodonOmega, "analysis-preferences", false},
     {dtdoMLClockTest, "ml-clock-test", true},
     {dtdoMLModelTest, "model-selection", true},
     {dtdoMLPruvex, "model-selection-pruvex", true},
     {dtdoMLTree, "ml-phylogeny-reconstruction", true},
     {dtdoMLInferAncSeq, "ml-ancestral-sequence-inference", true},
     {dtdoMLInferAncSeqQuenby, "ml-ancestral-sequence-inference-quenby", true},
+    {dtdoMLComputePattern, "ml-substitution-matrix", true},
     {dtdoMLTsTvBias, "ml-transition-transversion-bias", false},
     {dtdoMLGammRates, "ml-gamma-parameter", true},
     {dtdoMLInferSiteBySiteRates, "ml-rate-at-each-site", true},
@@ -349,7 +356,12 @@ constexpr TPrefsSection PrefsSections[] = {
     {dtdoVelocronML, "ml-divergence-times", true},
     {dtdoVcdtML, "ml-divergence-times-vcdt", true},
     {dtdoRatelinkML, "ratelink-ml", true},
+    {dtdoEpML, "ml-evolutionary-probabilities", true},
+    {dtdoVIMP, "ml-impute-missing-data", false},
     {dtdoMLIQTree, "iq-tree-data-options", true},
+    {dtdoMLModelTestIQTree, "iq-tree-model-test-data-options", true},
+    {dtdoMPInferAncSeqQuenby, "ancestral-sequence-inference-quenby", true},
+    {dtdoSiteCoverage, "analysis-preferences", true},
 };
 
 class WindowHelp : public test::TMainWindowFixture {
@@ -416,26 +428,9 @@ class WindowHelp : public test::TMainWindowFixture {
         return w;
       };
     };
-    // The Analysis Preferences of each kind whose page speaks for several
-    // kinds: the page has a section named after the kind.
-    const std::string prefsFile = FPrefsFile;
     const std::string treeFile = FTreeFile;
-    const auto prefs = [prefsFile](TDistTreeDlgOption Kind, bool Protein) {
-      return [=]() -> QWidget* {
-        auto* d = new TAnalysisPrefDlg(nullptr, prefsFile);
-        TAnalysisPrefs& p = d->Prefs();
-        p.SetOperation(Kind);
-        if (Protein) {
-          p.SetIsAmino(true);
-        } else {
-          p.SetIsNuc(true);
-          p.SetIsCoding(true);
-        }
-        p.SetNumSites(1000);
-        p.SetNumTaxa(10);
-        p.InitSettings();
-        return d;
-      };
+    const auto prefs = [this](TDistTreeDlgOption Kind, bool Protein) {
+      return [=, this]() -> QWidget* { return MakePrefs(Kind, Protein); };
     };
     const TWindowCase cases[] = {
         {[treeFile] {
@@ -455,6 +450,7 @@ class WindowHelp : public test::TMainWindowFixture {
         {[] { return new TCalibrationDlg; }, "Calibration Editor", true},
         {[] { return new TGDWizardForm; }, "Gene Duplication Wizard", true},
         {[] { return new TTumivarMainForm; }, "Tumivar", true},
+        {[] { return new TTumivarOptionsDlg; }, "Tumivar Options", true, "tumivar-options"},
         {[] { return new TWorkflowForm; }, "Workflows", true},
         {[] { return new TDisplayMatrixDlg; }, "Distance Matrix Explorer", true},
         {wizard(ttaVelocron, ctInternalNode, ttwmSeqData), "Divizezo Wizard", true, "", "Ready to .*"},
@@ -466,6 +462,18 @@ class WindowHelp : public test::TMainWindowFixture {
         {wizard(ttaRatelink, ctInternalNode, ttwmBlens), "Rate Correlation Test Wizard", true, "", "Ready to .*"},
         {wizard(ttaRatelink, ctInternalNode, ttwmSeqData), "Rate Correlation Test Wizard", true, "", "Ready to .*"},
         {[] { return new TTaxaGpsDlg; }, "Select Taxa and Groups", true, "", "\\d+ taxa in the group"},
+        {[] {
+           auto* d = new TTaxaGpsDlg;
+           d->JumpToOutgroupPage();
+           return d;
+         },
+         "Select Outgroup Taxa", true, "select-outgroup-taxa"},
+        {[] {
+           auto* d = new TTaxaGpsDlg;
+           d->PageControl->setCurrentIndex(TTaxaGpsDlg::SourceTab);
+           return d;
+         },
+         "Groups Source", true, "groups-source"},
         {[] { return new TDefineNewGeneticCodeDlg; }, "Code Table Editor", true, "", "[UCAG]{1,3}"},
         {[] { return new TSelectGeneticCodeDlg; }, "Select Genetic Code", true},
         {[] { return new TSeqDataExportOptionsDlg; }, "Export Data", true},
@@ -488,6 +496,12 @@ class WindowHelp : public test::TMainWindowFixture {
         {[] { return new TTreeInfoForm(nullptr); }, "Tree Information Box", true},
         {analysisWizard(ttaHyPhy), "Codon-by-Codon Selection (Datamonkey)", true, "", "Ready to .*"},
         {analysisWizard(ttaIQTree), "IQ-TREE 2", true, "", "Ready to .*"},
+        {[this] { return MakeProgressWindow(); }, "Progress Window", true},
+        {[] { return new TFindDlg; }, "Find Taxon Name", true, "find-taxon-name"},
+        {[] { return new TGroupNamesEditor; }, "Group Names Editor", true, "group-names-editor"},
+        {[] { return new TSelectOutgroupTaxaDlg; }, "Select Outgroup Taxa", true},
+        {[] { return new TSpeciesMapDlg; }, "Gene to Species Mapping", true, "gene-to-species-mapping"},
+        {[] { return new TCleanSpNamesDlg; }, "Gene to Species Mapping", true, "gene-to-species-mapping"},
     };
     std::vector<TWindowCase> all(std::begin(cases), std::end(cases));
     for (const TPrefsSection& k : PrefsSections)
@@ -497,6 +511,38 @@ class WindowHelp : public test::TMainWindowFixture {
     return all;
   }
 
+  // The Analysis Preferences of Kind, set up for coding nucleotide data or for protein data.
+  TAnalysisPrefDlg* MakePrefs(TDistTreeDlgOption Kind, bool Protein) const {
+    auto* d = new TAnalysisPrefDlg(nullptr, FPrefsFile);
+    TAnalysisPrefs& p = d->Prefs();
+    p.SetOperation(Kind);
+    if (Protein) {
+      p.SetIsAmino(true);
+    } else {
+      p.SetIsNuc(true);
+      p.SetIsCoding(true);
+    }
+    p.SetNumSites(1000);
+    p.SetNumTaxa(10);
+    p.InitSettings();
+    return d;
+  }
+
+  // A run's progress window, over its progress object (kept here until the
+  // next one), showing a status row.
+  QWidget* MakeProgressWindow() {
+    TRuntimeProgressDlg* made = nullptr;
+    TRuntimeProgressViewFactory previous = SetRuntimeProgressViewFactory([&made](TRuntimeProgress& Owner) {
+      made = new TRuntimeProgressDlg(Owner);
+      return TRuntimeProgressViewPtr(made);
+    });
+    FProgress = std::make_unique<TRuntimeProgress>();
+    SetRuntimeProgressViewFactory(std::move(previous));
+    FProgress->AddRunStatusInfo("Status", "Preparing data");
+    return made;
+  }
+
+  std::unique_ptr<TRuntimeProgress> FProgress;
   THelpContextMap FPrevMap = nullptr;
   bool FPrevSubsampling = false;
   const std::string FPrefsFile =
@@ -685,6 +731,168 @@ TEST_F(WindowHelp, EachPageNamesWhatItsWindowShows) {
     show = previous;
   }
   ExpectPagesNameWhatWindowsShow(checked);
+}
+
+// The kinds whose options the program never asks in a dialog of their own.
+constexpr TDistTreeDlgOption KindsWithoutADialog[] = {
+    // No command runs them.
+    dtdoMLClockTestLocal, dtdoOLSInteriorBranchTest, dtdoStrell, dtdoMPPredictLivingSeq,
+    // Offered in developer builds only.
+    dtdoMLPredictLivingSeq,
+    // The time-tree wizard reads their tree; they have no options.
+    dtdoVelocronBLens, dtdoRatelinkBlens, dtdoVcdtBlens,
+    // A likelihood analysis becomes one of these after its own options.
+    dtdoLbsInference, dtdoLbsAnalyzeTree, dtdoLbsTiming};
+
+// What names the section Id of the page of Topic: its heading's text and
+// the ids in the heading (a section that serves several kinds names each by
+// an id); the page's title as well when the page is about one analysis (a
+// section "analysis-preferences"). Empty when the page has no such section.
+std::vector<std::string> SectionNames(const std::string& Topic, const std::string& Id) {
+  const std::string text = PageText(Topic);
+  const std::regex h2("<h2 id=\"" + Id + "\"[^>]*>(.*?)</h2>");
+  std::smatch m;
+  if (!std::regex_search(text, m, h2)) return {};
+  const std::string inner = m[1].str();
+  std::vector<std::string> names{
+      std::regex_replace(std::regex_replace(inner, std::regex("<[^>]*>"), ""), std::regex("&amp;"), "&"), Id};
+  const std::regex id(R"re(\sid="([^"]*)")re");
+  for (auto i = std::sregex_iterator(inner.begin(), inner.end(), id); i != std::sregex_iterator(); ++i)
+    names.push_back((*i)[1].str());
+  if (Id == "analysis-preferences")
+    if (std::smatch t; std::regex_search(text, t, std::regex("<h1[^>]*>([^<]*)</h1>"))) names.push_back(t[1].str());
+  return names;
+}
+
+// The Analysis Preferences of every analysis kind with options of its own
+// open, by F1 and by Help, a section of their own, headed with the kind's
+// name, on a page that has it; and the page test above checks that
+// section's rows against the dialog's (the kind is one of its cases).
+TEST_F(WindowHelp, EveryAnalysisKindsPreferencesOpenASectionOfTheirOwn) {
+  for (size_t k = 0; k < EnumMemberCount<TDistTreeDlgOption>; ++k) {
+    const auto kind = static_cast<TDistTreeDlgOption>(k);
+    if (std::ranges::find(KindsWithoutADialog, kind) != std::end(KindsWithoutADialog)) continue;
+    const std::string name = OperationTypeString(kind);
+    SCOPED_TRACE(name + " (kind " + std::to_string(k) + ")");
+    std::unique_ptr<TAnalysisPrefDlg> d(MakePrefs(kind, false));
+    const auto& rows = d->Prefs().CurrentOptions();
+    // Only the bare headings: no analysis the dialog is asked for.
+    if (std::ranges::all_of(rows, [](const auto& r) { return r->GetStringValue() == HeaderRowValue; })) continue;
+    const auto byF1 = TopicsOpenedBy(d.get(), [&] { QTest::keyClick(d.get(), Qt::Key_F1); });
+    const auto byHelp = TopicsOpenedBy(d.get(), [&] { d->HelpAction->trigger(); });
+    ASSERT_EQ(byF1.size(), 1u);
+    EXPECT_EQ(byHelp, byF1);
+    const std::string& topic = byF1[0];
+    const size_t hash = topic.find('#');
+    ASSERT_NE(hash, std::string::npos) << topic << " is not a section";
+    const std::string section = topic.substr(hash + 1);
+    const std::vector<std::string> names = SectionNames(topic, section);
+    EXPECT_TRUE(std::ranges::any_of(
+        names, [&](const std::string& n) { return Normalised(n).find(Normalised(name)) != std::string::npos; }))
+        << topic << " is not a section about the kind: " << (names.empty() ? std::string("no such section") : names[0]);
+    const bool checked = std::ranges::any_of(
+        PrefsSections, [&](const TPrefsSection& c) { return c.Kind == kind && c.Section == section; });
+    EXPECT_TRUE(checked) << "the page test checks no rows of " << topic;
+  }
+}
+
+// Every window with a page: its Help (a button, or a command of its tool
+// bar or menus) opens the page F1 opens there, which is a page of the manual
+// and not the one every context without a page falls back on; a window's
+// own help context has a page of its own (or the window names its page).
+TEST_F(WindowHelp, EveryHelpButtonOpensThePageF1Opens) {
+  for (const TWindowCase& c : WindowCases()) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<QWidget> w(c.Make());
+    const auto byF1 = TopicsOpenedBy(w.get(), [&] { QTest::keyClick(w.get(), Qt::Key_F1); });
+    ASSERT_EQ(byF1.size(), 1u);
+    EXPECT_FALSE(PageText(byF1[0]).empty()) << byF1[0] << " is not a page";
+    EXPECT_NE(HelpTopicToPath(byF1[0]), std::string(DefaultHelpTopic)) << "F1 opens the page of no window";
+    const int32_t context = HelpContextOf(w.get());
+    EXPECT_TRUE(context == 0 || HelpContextHasPage(context) || !HelpKeywordOf(w.get()).empty())
+        << "the window's context " << context << " has no page";
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+      // A window of its own inside this one (a dialog it keeps) is a case of its own.
+      if (b->window() != w.get()) continue;
+      if (test::ControlText(b->text()) != "Help" || !b->isVisibleTo(w.get()) || !b->isEnabled()) continue;
+      const auto byButton = TopicsOpenedBy(w.get(), [&] { b->click(); });
+      EXPECT_EQ(byButton, byF1) << "the Help button " << b->objectName().toStdString();
+    }
+    for (QAction* a : w->findChildren<QAction*>()) {
+      if (test::ControlText(a->text()) != "Help" || !a->isVisible() || !a->isEnabled() || a->menu()) continue;
+      // An action shown as a button was pressed above; one of a window kept
+      // inside this one is that window's.
+      const QList<QObject*> shownIn = a->associatedObjects();
+      if (shownIn.isEmpty() || std::ranges::any_of(shownIn, [&](QObject* o) {
+            auto* widget = qobject_cast<QWidget*>(o);
+            return widget && widget->window() != w.get() && !qobject_cast<QMenu*>(widget);
+          }))
+        continue;
+      const auto byAction = TopicsOpenedBy(w.get(), [&] { a->trigger(); });
+      EXPECT_EQ(byAction, byF1) << "the Help command " << a->objectName().toStdString();
+    }
+  }
+}
+
+// The commands of each menu of Window's menu bar, by the menu's title, as
+// ControlText gives them (sub-menus' items count as their menu's).
+std::map<std::string, std::set<std::string>> MenuCommands(const QWidget* Window) {
+  std::map<std::string, std::set<std::string>> commands;
+  const std::function<void(const QMenu*, std::set<std::string>&)> add = [&](const QMenu* M,
+                                                                            std::set<std::string>& Into) {
+    for (const QAction* a : M->actions()) {
+      Into.insert(test::ControlText(a->text()));
+      if (a->menu()) add(a->menu(), Into);
+    }
+  };
+  if (const auto* bar = Window->findChild<QMenuBar*>())
+    for (const QAction* a : bar->actions())
+      if (a->menu()) add(a->menu(), commands[test::ControlText(a->text())]);
+  return commands;
+}
+
+// Where a page sends the user to a command of the main window ("File &gt;
+// Printer Setup... in the main window"), the command is in that menu; and
+// where it names a button of the progress window ("Stop in the progress
+// window"), the window has it.
+TEST_F(WindowHelp, PagesNameCommandsWhereTheWindowsHaveThem) {
+  const auto menus = MenuCommands(FForm.get());
+  const std::unique_ptr<QWidget> progress(MakeProgressWindow());
+  std::set<std::string> progressButtons;
+  for (const QAbstractButton* b : progress->findChildren<QAbstractButton*>())
+    progressButtons.insert(test::ControlText(b->text()));
+  const std::regex mainWindowCommand(
+      R"re(\b([A-Z][A-Za-z]*) &gt; (?:<span class="ui">)?"?([^<"&]+?)"?(?:</span>)?(?: \((?:Ctrl|Alt|Shift)[^)]*\))? in the main window)re");
+  const std::regex progressButton(
+      R"re(\b([A-Z][A-Za-z]*) in the (?:<a href="Progress_Window.htm">)?progress window)re");
+  size_t paths = 0;
+  for (const auto& e : fs::recursive_directory_iterator(ZOVA_MANUAL_DIR)) {
+    if (e.path().extension() != ".htm") continue;
+    const std::string topic = fs::relative(e.path(), ZOVA_MANUAL_DIR).generic_string();
+    const std::string text = PageText(topic);
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), mainWindowCommand); m != std::sregex_iterator(); ++m) {
+      ++paths;
+      const std::string menu = (*m)[1].str();
+      const std::string item = test::ControlText(QString::fromStdString((*m)[2].str()));
+      const auto found = menus.find(menu);
+      const auto has = [&](const std::string& Item) { return found != menus.end() && found->second.count(Item) > 0; };
+      // A list of commands of one menu ("Query Databanks, Do BLAST Search and Show Web Browser").
+      const auto hasAll = [&] {
+        std::vector<std::string> parts;
+        const std::regex separator(", | and ");
+        for (auto p = std::sregex_token_iterator(item.begin(), item.end(), separator, -1);
+             p != std::sregex_token_iterator(); ++p)
+          parts.push_back(p->str());
+        return parts.size() > 1 && std::ranges::all_of(parts, has);
+      };
+      EXPECT_TRUE(has(item) || hasAll()) << topic << " sends the user to " << menu << " > " << item
+                                         << ", which the main window does not have there";
+    }
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), progressButton); m != std::sregex_iterator(); ++m)
+      EXPECT_TRUE(progressButtons.count((*m)[1].str()))
+          << topic << " names " << (*m)[1].str() << " in the progress window, which has no such button";
+  }
+  EXPECT_GT(paths, 0u) << "no page sends the user to a main window's command: the pattern is out of date";
 }
 
 // A highlighted menu item opens its own page.

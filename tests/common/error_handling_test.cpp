@@ -60,6 +60,7 @@ TEST_F(ErrorHandling, RaiseErrorMessageCases) {
     int32_t ExpectedHelp;
     bool ExpectedAbort;
     bool ExpectWarningDialog;
+    bool ExpectHelpButton = false;
   };
   const TCase cases[] = {
       // No specific code: message kept, no help context, no dialog.
@@ -68,8 +69,9 @@ TEST_F(ErrorHandling, RaiseErrorMessageCases) {
       {HC_InvalidDistances, TMsgDlgType::mtError, "x", 4510, false, false},
       {HC_NotEnoughTaxa, TMsgDlgType::mtInformation, "x", 4513, false, false},
       // The warning type shows the dialog at once; the exception is silent.
-      {HC_NotEnoughGroups, TMsgDlgType::mtWarning, "", 4512, false, true},
-      {HC_Unexpected_Error, TMsgDlgType::mtWarning, "", -1, false, true},
+      // Help only where the context has a page of its own.
+      {HC_NotEnoughGroups, TMsgDlgType::mtWarning, "", 4512, false, true, true},
+      {HC_Unexpected_Error, TMsgDlgType::mtWarning, "", -1, false, true, false},
       // The user stopped: EAbort with no text and never a dialog.
       {HC_User_Stopped, TMsgDlgType::mtWarning, "", -1, true, false},
       {HC_User_Stopped, TMsgDlgType::mtError, "", -1, true, false},
@@ -97,9 +99,8 @@ TEST_F(ErrorHandling, RaiseErrorMessageCases) {
       EXPECT_EQ(shown[0].DlgType, TMsgDlgType::mtWarning);
       EXPECT_EQ(shown[0].Msg, "x");
       EXPECT_TRUE(shown[0].Buttons.Contains(mbOK));
-      // Only help context 0 hides the Help button, so -1 shows it.
-      EXPECT_TRUE(shown[0].Buttons.Contains(mbHelp));
-      EXPECT_EQ(shown[0].HelpCtx, c.ExpectedHelp);
+      EXPECT_EQ(shown[0].Buttons.Contains(mbHelp), c.ExpectHelpButton);
+      if (c.ExpectHelpButton) EXPECT_EQ(shown[0].HelpCtx, c.ExpectedHelp);
     } else {
       EXPECT_TRUE(shown.empty());
     }
@@ -124,7 +125,11 @@ TEST_F(ErrorHandling, ShowErrorMessageButtonsFollowHelpContext) {
     bool ExpectHelpButton;
   };
   const TCase cases[] = {
-      {"code", [] { RaiseErrorMessage(HC_InvalidDistances, "Invalid distances", TMsgDlgType::mtError); }, 4510, true},
+      // Help only where the code has a page of its own: a Help that opened
+      // the first-time page would say nothing about the error.
+      {"code with a page", [] { RaiseErrorMessage(HC_NotEnoughGroups, "Two groups", TMsgDlgType::mtError); }, 4512,
+       true},
+      {"code", [] { RaiseErrorMessage(HC_InvalidDistances, "Invalid distances", TMsgDlgType::mtError); }, 4510, false},
       {"limitation", [] { RaiseLimitationMessage("Too many taxa"); }, 0, false},
       {"unexpected", [] { RaiseErrorMessage(HC_Unexpected_Error, "boom", TMsgDlgType::mtError); }, -1, false},
       {"std", [] { throw std::runtime_error("std failure"); }, 0, false},
@@ -189,13 +194,16 @@ TEST_F(ErrorHandling, ShowWarningMessageHelp) {
   EXPECT_EQ(shown[1].Kind, TKind::HelpKeyword);
   EXPECT_EQ(shown[1].Msg, "Not_Enough_Groups_Selected.htm");
 
-  // A context without its own page falls back to the first-time page.
-  Dialogs.Clear();
-  Dialogs.PushReply(mrCancel);
-  ShowWarningMessage("odd", -1);
-  shown = Dialogs.Shown();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1].Msg, "First_Time_User.htm");
+  // A context without its own page has no Help (it would open the
+  // first-time page), and no page opens whatever the answer.
+  for (const int32_t context : {-1, HC_NotEnoughTaxa}) {
+    Dialogs.Clear();
+    Dialogs.PushReply(mrCancel);
+    ShowWarningMessage("odd", context);
+    shown = Dialogs.Shown();
+    ASSERT_EQ(shown.size(), 1u) << context;
+    EXPECT_FALSE(shown[0].Buttons.Contains(mbHelp)) << context;
+  }
 }
 
 TEST_F(ErrorHandling, ReportThreadCrashTexts) {

@@ -94,6 +94,12 @@ TEST_F(CompositionStatsTest, NucleotideCompositionByHand) {
   EXPECT_EQ(Cell(*xl, 0, 2, 3), "40");
   EXPECT_EQ(Cell(*xl, 0, 2, 5), "5");
   EXPECT_EQ(Cell(*xl, 0, 4, 5), "4.5");
+  // The cells keep the whole percentages (1 of 4.5 bases is 200/9 %) and
+  // show, in the workbook and in CSV, the digits the report shows.
+  EXPECT_DOUBLE_EQ(xl->Workbook().GetWorksheetByIndex(0)->FindCell(4, 1)->Number, 200.0 / 9);
+  EXPECT_EQ(xl->GetCSVText(),
+            "Independent Sites,,,,,\n,T(U),C,A,G,Total\nt1,20.0,20.0,40.0,20.0,5\n"
+            "t2,25.0,25.0,50.0,0.0,4\nAvg.,22.2,22.2,44.4,11.1,4.5\n");
   EXPECT_EQ(Cell(*xl, 1, 0, 1), "sample.zov");
   EXPECT_EQ(Cell(*xl, 1, 2, 0), "Nucleotide Frequencies");
   EXPECT_EQ(Cell(*xl, 1, 3, 0), "Sites Used:");
@@ -204,6 +210,11 @@ TEST_F(CompositionStatsTest, AminoAcidCompositionByHand) {
   EXPECT_EQ(Cell(*xl, 0, 2, 1), "Ala");
   EXPECT_EQ(Cell(*xl, 0, 5, 0), "Avg.");
   EXPECT_EQ(Cell(*xl, 0, 5, 1), "75");
+  // CSV shows the two decimals of the text.
+  const std::string csv = xl->GetCSVText();
+  std::string avg = "\nAvg.,75.00,12.50,12.50";
+  for (int i = 0; i < 17; ++i) avg += ",0.00";
+  EXPECT_NE(csv.find(avg + ",4\n"), std::string::npos) << csv;
 }
 
 // ---- Codon usage ----

@@ -407,6 +407,11 @@ TEST(SeqDistProgress, ReplicatesAreReported) {
     status.push_back(Value);
   };
   computer.FOnCheckCancel = [&](int32_t Percent, const std::string&) {
+    // The gauge starts at 0 before the first replicate, whatever it showed
+    // before, and never passes the share of replicates done (the one being
+    // reported included).
+    if (lastPercent < 0) EXPECT_EQ(Percent, 0);
+    EXPECT_LE(Percent, 100 * (static_cast<int32_t>(status.size()) + 1) / 30 + 1);
     EXPECT_GE(Percent, lastPercent);
     lastPercent = Percent;
     return false;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,7 +318,9 @@ TEST(DistanceBootstrap, MEBootstrapMatchesTheMETreeBuiltFromTheData) {
   EXPECT_EQ(0, thread.WaitFor());
   EXPECT_EQ(20, thread.Completed());
   EXPECT_EQ(100, progress.Last.load());
-  EXPECT_EQ(0, progress.LastRow.rfind("20/20 [", 0)) << progress.LastRow;
+  // The count, and the time left once it is known: never an empty time.
+  EXPECT_TRUE(std::regex_match(progress.LastRow, std::regex(R"(20/20( \[\d\d:\d\d:\d\d remaining\])?)")))
+      << progress.LastRow;
   // The tree shown is the one from the data, with its supports.
   PDistanceMatrix D2 = source.FullData();
   TTreeData me(10, true, false, false);

@@ -26,9 +26,9 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "analysis/analysis_info.h"
-#include "window_stacking.h"
 #include "common/errors.h"
 #include "genedups/genedups_test_support.h"
 #include "genedups/ui/gd_explorer_link.h"
@@ -46,6 +46,7 @@
 #include "treeexplorer/ui/tree_view_form.h"
 #include "treeexplorer/ui/tree_view_options.h"
 #include "trees/tree_list.h"
+#include "window_stacking.h"
 
 namespace zova {
 namespace {
@@ -423,12 +424,13 @@ TEST(GDWizardFromTreeExplorer, AnUnrootedTreesResultOpensBesideTheWindowWithItsV
   TTreeResults Results;
   InstallGeneDupsWizard();
   TStringList Seqs;
-  const std::pair<const char*, std::function<void()>> Runs[] = {
-      {"neighbor-joining", [] { ShowDistTree(test::NJResult()); }},
-      {"neighbor-joining with bootstrap supports", [] { ShowDistBootTree(test::NJBootResult(10)); }},
-      {"likelihood", [&Seqs] { ShowMLTree(test::MLResult(Seqs)); }},
+  const std::tuple<const char*, std::function<void()>, const char*> Runs[] = {
+      {"neighbor-joining", [] { ShowDistTree(test::NJResult()); }, "Neighbor-Joining"},
+      {"neighbor-joining with bootstrap supports", [] { ShowDistBootTree(test::NJBootResult(10)); },
+       "Neighbor-Joining"},
+      {"likelihood", [&Seqs] { ShowMLTree(test::MLResult(Seqs)); }, "Maximum Likelihood"},
   };
-  for (const auto& [Name, Show] : Runs) {
+  for (const auto& [Name, Show, Method] : Runs) {
     SCOPED_TRACE(Name);
     // As an unrooted run leaves it (the kept likelihood fixture is rooted).
     QPointer<TTreeViewForm> W = AnalysisWindowWithSpecies(Show, false);
@@ -471,6 +473,13 @@ TEST(GDWizardFromTreeExplorer, AnUnrootedTreesResultOpensBesideTheWindowWithItsV
       EXPECT_NEAR(Result.Items(T)->GetSBL(), SourceSBL, 1e-9);
     }
     EXPECT_EQ(New->Model().StatusBarText(false), SourceStatus);
+    // Its caption says which analysis made the tree, not that the user gave it.
+    const std::string Caption = New->CaptionViewer->toPlainText().toStdString();
+    EXPECT_NE(Caption.find(std::string("The evolutionary history shown is from the tree inferred by the ") + Method +
+                           " method."),
+              std::string::npos)
+        << Caption;
+    EXPECT_EQ(Caption.find("user-provided"), std::string::npos) << Caption;
     delete Wizard;
     test::ReleaseOpenTreeViewWindows();
   }

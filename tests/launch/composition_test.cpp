@@ -1,6 +1,7 @@
 // The composition statistics threads: the nucleotide counts of woodmouse,
 // saved as CSV and read back by Python's csv module, against Biopython's;
 // a stop; and a run without sequence data.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,7 +29,8 @@ TEST_F(CompositionLaunch, NucleotideCountsOfWoodmouseEqualBiopython) {
   ZOVA_SKIP_WITHOUT_READER("");
   const nlohmann::json Book = ReadWithIndependentReader("csv", File);
   ASSERT_FALSE(Book.is_null());
-  // Rows: the taxon's name, then T, C, A and G in percent and the total.
+  // Rows: the taxon's name, then T, C, A and G in percent with the one
+  // decimal the report shows, and the total.
   int Found = 0;
   for (const auto& Row : Book["rows"]) {
     if (Row.size() < 6 || !Ref.contains(Row[0].get<std::string>())) continue;
@@ -38,7 +40,7 @@ TEST_F(CompositionLaunch, NucleotideCountsOfWoodmouseEqualBiopython) {
                          Counts["T"].get<double>());
     const char* Bases[] = {"T", "C", "A", "G"};
     for (int b = 0; b < 4; ++b)
-      EXPECT_NEAR(std::stod(Row[b + 1].get<std::string>()) * Total / 100, Counts[Bases[b]].get<double>(), 1e-6)
+      EXPECT_EQ(Row[b + 1].get<std::string>(), fmt::format("{:.1f}", 100 * Counts[Bases[b]].get<double>() / Total))
           << Row[0] << Bases[b];
     ++Found;
   }

@@ -151,6 +151,19 @@ TEST_F(DistTreeLaunch, BadDataIsRefusedWithItsMessageAndNothingIsLeftOpen) {
        {{"a", "-CGT"}, {"b", "A-GT"}, {"c", "AC-T"}, {"d", "ACG-"}},
        {{"Gaps/Missing Data", "Complete deletion"}},
        "No common sites found for computing distances.  If you selected the complete deletion option"},
+      // Every site of b differs from a: no Tamura-Nei distance for them.
+      {"a pair too different for the model",
+       {{"a", "AAAACCCCGGGGTTTT"}, {"b", "CCCCAAAATTTTGGGG"}, {"c", "AAAACCCCGGGGTTTT"}, {"d", "AAAACCCCGGGGTTTA"}},
+       {{"Model/Method", "Tamura-Nei model"}},
+       "Distance calculation failed - distance matrix could not be computed. Error Id is 4519 (Tamura-Nei "
+       "distance could not be computed for a and b: the two sequences differ too much for the model's correction)"},
+      // A pair without G and A: the model's base frequencies give nothing.
+      {"a pair that lacks bases",
+       {{"a", "CCCCTTTTCCCCTTTT"}, {"b", "CCCCTTTTCCCCTTTC"}, {"c", "AAAACCCCGGGGTTTT"}, {"d", "AAAACCCCGGGGTTTA"}},
+       {{"Model/Method", "Tamura-Nei model"}},
+       "Distance calculation failed - distance matrix could not be computed. Error Id is 4519 (Tamura-Nei "
+       "distance could not be computed for a and b: the pair lacks one of the bases A, G, T and C, which the "
+       "model's frequencies need)"},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Name);
@@ -159,6 +172,8 @@ TEST_F(DistTreeLaunch, BadDataIsRefusedWithItsMessageAndNothingIsLeftOpen) {
     Run({ppInfer, ppNJ}, c.Choices, 10000);
     ASSERT_FALSE(Messages().empty());
     EXPECT_EQ(Messages().back().rfind(c.Message, 0), 0u) << Messages().back();
+    // A message that ends the text has nothing after it, not even a line break.
+    if (c.Message.back() == ')') EXPECT_EQ(Messages().back(), c.Message);
     EXPECT_TRUE(Recorder.Trees.empty());
     EXPECT_TRUE(AllProgressWindowsGone());
   }

@@ -348,6 +348,8 @@ TEST_F(IQTreeLaunch, TheRunFolderGoesOnceTheResultsAreReadOrTheRunIsStopped) {
     if (c.Stop) {
       ASSERT_FALSE(Views.empty()) << c.Name;
       ASSERT_EQ(runFolders(), 1u) << c.Name;
+      // While IQ-TREE runs the gauge claims no share of the work done.
+      EXPECT_TRUE(Views.back()->Owner->GetMarqueeMode());
       Dialogs.PushReply(mrYes);
       Views.back()->Owner->Stop();
       ASSERT_TRUE(

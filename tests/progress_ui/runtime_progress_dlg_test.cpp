@@ -344,6 +344,41 @@ TEST_F(RuntimeProgressDlgTest, ALongStatusValueWidensTheWindowSoThatNothingIsCut
   EXPECT_EQ(Dlg->width(), wide);
 }
 
+// A run's rows come and grow while the user aims at the window: a bootstrap
+// replicate row with its time left fits in the room the options' long names
+// gave the name column, and the window keeps its width and place; a value
+// too wide even so widens it to the left, its right edge (the title bar's
+// buttons, Stop) staying where it was.
+TEST_F(RuntimeProgressDlgTest, GrowingRowsKeepTheWindowsWidthAndItsRightEdge) {
+  TRuntimeProgress progress;
+  progress.AddAnalysisOptions({"Analysis", "Substitutions to Include=d: Transitions + Transversions",
+                               "Pattern among Lineages=Same (Homogeneous)", "Gaps/Missing Data=Pairwise deletion"},
+                              true);
+  progress.Show();
+  QApplication::processEvents();
+  const QRect before = Dlg->frameGeometry();
+  const auto valueShown = [&](const std::string& Value) {
+    const int room = Dlg->RunStatusStrGrid->width() - 2 * Dlg->RunStatusStrGrid->frameWidth() -
+                     Dlg->RunStatusStrGrid->columnWidth(0);
+    return room >= Dlg->RunStatusStrGrid->fontMetrics().horizontalAdvance(QString::fromStdString(Value));
+  };
+  progress.UpdateRunStatusInfo("Status", "Conducting Bootstrap Test");
+  for (const std::string value : {"85/10000", "3460/10000 [00:00:07 remaining]", "10000/10000 [00:00:00 remaining]"}) {
+    progress.UpdateRunStatusInfo("Bootstrap Rep #", value);
+    QApplication::processEvents();
+    // Rows make it taller, nothing else.
+    EXPECT_EQ(Dlg->frameGeometry().left(), before.left()) << value;
+    EXPECT_EQ(Dlg->frameGeometry().width(), before.width()) << value;
+    EXPECT_TRUE(valueShown(value)) << value;
+  }
+  const std::string longValue = "Adding sub samples to stabilize blen variance, replicate No. 123 of 150";
+  progress.UpdateRunStatusInfo("Step", longValue);
+  QApplication::processEvents();
+  EXPECT_GT(Dlg->frameGeometry().width(), before.width());
+  EXPECT_TRUE(valueShown(longValue));
+  EXPECT_EQ(Dlg->frameGeometry().right(), before.right());
+}
+
 TEST_F(RuntimeProgressDlgTest, OptionsShownTwiceAddNoDuplicates) {
   TRuntimeProgress progress;
   const TStringList options{"Analysis", "Statistical Method=Neighbor-joining", "Test of Phylogeny=None"};

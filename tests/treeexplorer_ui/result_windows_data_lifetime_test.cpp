@@ -364,6 +364,15 @@ TEST_F(ResultWindowsDataLifetime, EveryCommandReadsTheWindowsOwnTaxaAfterTheData
         ASSERT_NE(GeneDupsInfo->MyOriTreeList, nullptr);
         const TTreeList& genes = *GeneDupsInfo->MyOriTreeList;
         for (int32_t i = 0; i < genes.NoOfOTUs(); ++i) EXPECT_EQ(genes.SpeciesName(i), "sp" + genes.GetOTUName(i));
+        // The search's result says which method inferred the gene tree.
+        const std::map<std::string, std::string> methods = {{"neighbor-joining tree", "Neighbor-Joining"},
+                                                            {"bootstrap tree", "Neighbor-Joining"},
+                                                            {"parsimony tree", "Maximum Parsimony"},
+                                                            {"likelihood tree", "Maximum Likelihood"}};
+        if (const auto m = methods.find(kind.Name); m != methods.end()) {
+          ASSERT_NE(GeneDupsInfo->GetGeneDupsInfo(), nullptr);
+          EXPECT_EQ(GeneDupsInfo->GetGeneDupsInfo()->GeneTreeMethod, m->second);
+        }
         test::ReleaseOpenTreeViewWindows();  // the search took the window over
         w = ShowOver(kind);
         ASSERT_NE(w, nullptr);

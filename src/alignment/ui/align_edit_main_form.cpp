@@ -777,6 +777,7 @@ void ShowWelcomeMessage() {
   QDialog d(owner);
   d.setObjectName(QStringLiteral("WelcomeForm"));
   d.setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Alignment Editor"));
+  SetHelpPage(&d, 0, AlignExplorerHelpKeyword + std::string("#edit-build-alignment"));
   auto* l = new QVBoxLayout(&d);
   auto* title = new QLabel(QStringLiteral("<b>Select an Option</b>"), &d);
   title->setObjectName(QStringLiteral("Label1"));

@@ -280,8 +280,8 @@ void TAnalysisPrefDlg::CancelBtnClick() { Finish(FPrefs->CancelBtnClick()); }
 void TAnalysisPrefDlg::reject() { CancelBtnClick(); }
 
 void TAnalysisPrefDlg::HelpBtnClick() {
-  // The same page, at the same section, as F1.
-  Dialogs().ShowContextSensitiveHelp(HelpTopicForContext(FPrefs->GetHelpContext(), FPrefs->GetHelpKeyword()));
+  // The same page, at the same section, as F1: the kind's own place.
+  Dialogs().ShowContextSensitiveHelp(FPrefs->GetHelpKeyword());
 }
 
 void TAnalysisPrefDlg::SaveSettingsBtnClick() {
@@ -430,8 +430,10 @@ void TAnalysisPrefDlg::SizeFormToFitOptions() {
 
 void TAnalysisPrefDlg::showEvent(QShowEvent* Event) {
   QDialog::showEvent(Event);
-  // The kind, and with it the page, is known once the rows are set up.
-  SetHelpPage(this, FPrefs->GetHelpContext(), FPrefs->GetHelpKeyword());
+  // The kind, and with it the page, is known once the rows are set up. The
+  // keyword is the kind's own place, also for the kinds whose help context
+  // opens a page about something else.
+  SetHelpPage(this, 0, FPrefs->GetHelpKeyword());
   if (FLayoutStale) LayOutGrid();
   if (FPrefs->GridRowCount() > 1) OptionsChosenGrid->setCurrentIndex(FModel->index(0, 0));
 }

@@ -119,7 +119,7 @@ void DistTreeSearchThreadDone(TZOVAThread* Sender) {
   }
   // A stop during the matrix ends the run quietly, as a stopped tree search does.
   if (!Thread->IsSuccess && !Thread->Cancelled())
-    Dialogs().ShowMessage("Distance calculation failed - " + Thread->GetLogText());
+    Dialogs().ShowMessage("Distance calculation failed - " + TrimRight(Thread->GetLogText()));
 }
 
 void SiteCoverageThreadDone(TZOVAThread* Sender) {

@@ -182,8 +182,12 @@ void TBootstrapCustomTreeThread::OnBootstrapProgress(int32_t Percent) {
 void TBootstrapCustomTreeThread::DoOnBootstrapProgress() {
   // The latest figures, whichever worker's report this is.
   ProgressDlg()->SetProgress(FBootstrapProgress.load());
+  // The time left is known after the first seconds; until then the count alone.
+  const std::string remaining = RemainingTime();
   ProgressDlg()->UpdateRunStatusInfo("Bootstrap Rep #",
-                                     fmt::format("{}/{} [{} remaining]", FCompleted.load(), NoOfReps, RemainingTime()));
+                                     remaining.empty()
+                                         ? fmt::format("{}/{}", FCompleted.load(), NoOfReps)
+                                         : fmt::format("{}/{} [{} remaining]", FCompleted.load(), NoOfReps, remaining));
 }
 
 void TBootstrapCustomTreeThread::EndChildren() {

@@ -22,6 +22,7 @@
 #include "common/error_handling.h"
 #include "common/file_utils.h"
 #include "common/string_list.h"
+#include "common/string_utils.h"
 #include "common/version.h"
 #include "data/data_services.h"
 #include "data/otu_info.h"
@@ -262,6 +263,11 @@ TTaxaGpsDlg::TTaxaGpsDlg(QWidget* Owner) : QDialog(Owner) {
   PageControl->addTab(CreateOutgroupPage(), QStringLiteral("&Select Outgroup Taxa"));
   PageControl->addTab(CreateSourcePage(), QStringLiteral("Groups Source"));
   layout->addWidget(PageControl, 1);
+  // Each tab's help is its own section of the dialog's page.
+  connect(PageControl, &QTabWidget::currentChanged, this, [this](int Tab) {
+    const char* section = Tab == OutgroupTab ? "#select-outgroup-taxa" : Tab == SourceTab ? "#groups-source" : "";
+    SetHelpPage(this, HelpContext, section[0] ? Trim(MapHelpContextToKeyword(HelpContext)) + section : std::string());
+  });
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
@@ -315,7 +321,7 @@ void TTaxaGpsDlg::CreateActions() {
   connect(MoveRightAction, &QAction::triggered, this, [this] { MoveRightActionExecute(); });
   connect(EditNameAction, &QAction::triggered, this, [this] { EditNameActionExecute(); });
   connect(CloseFormAction, &QAction::triggered, this, [this] { CloseFormActionExecute(); });
-  connect(HelpAction, &QAction::triggered, this, [] { Dialogs().ShowHelpContext(HelpContext); });
+  connect(HelpAction, &QAction::triggered, this, [this] { ShowWindowHelp(this); });
   connect(SaveGroupDefsAction, &QAction::triggered, this, [this] { ApplyGroupSource(); });
 }
 
@@ -485,7 +491,7 @@ void TTaxaGpsDlg::FillGroupTreeViewFromOtuInfo(bool UsedOnly) {
 }
 
 void TTaxaGpsDlg::JumpToOutgroupPage() {
-  PageControl->setCurrentIndex(2);
+  PageControl->setCurrentIndex(OutgroupTab);
   FState.OpenedOnOutgroupPage = true;
 }
 

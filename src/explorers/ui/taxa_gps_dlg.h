@@ -77,6 +77,9 @@ class TTaxaGpsDlg : public QDialog {
   Q_OBJECT
  public:
   static constexpr int32_t HelpContext = 3012;
+  // The tabs of the outgroup and of the groups' source (PageControl's indexes).
+  static constexpr int OutgroupTab = 2;
+  static constexpr int SourceTab = 3;
 
   explicit TTaxaGpsDlg(QWidget* Owner = nullptr);
   ~TTaxaGpsDlg() override;

@@ -24,6 +24,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/stay_in_front.h"
 
@@ -66,6 +67,7 @@ std::vector<int32_t> SelectedRows(const QListWidget* Box) {
 TFindDlg::TFindDlg(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("FindDlg"));
   setWindowTitle(ToQString(TFindDlgState::CaptionFor(false)));
+  SetHelpPage(this, 0, "TreeExplorer_HC_files%2FTree_Explorer.htm#find-taxon-name");
   setModal(false);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Search For:"), this));
@@ -122,6 +124,7 @@ TSelectOutgroupTaxaDlg::TSelectOutgroupTaxaDlg(QWidget* Owner)
     : QDialog(Owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("SelectOutgroupTaxaDlg"));
   setWindowTitle(QStringLiteral("Select Outgroup Taxa"));
+  SetHelpPage(this, SelectOutgroupHelpContext);
   auto* layout = new QVBoxLayout(this);
   auto* body = new QHBoxLayout();
   auto* left = new QVBoxLayout();
@@ -237,6 +240,7 @@ TGroupNamesEditor::TGroupNamesEditor(QWidget* Owner)
     : QDialog(Owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("GroupNamesEditor"));
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Group Names Editor"));
+  SetHelpPage(this, 0, "TreeExplorer_HC_files%2FTree_Explorer.htm#group-names-editor");
   auto* layout = new QVBoxLayout(this);
   GroupLabel = new QLabel(QStringLiteral("Group Name"), this);
   layout->addWidget(GroupLabel);
@@ -278,6 +282,8 @@ std::string TGroupNamesEditor::GetGroupName() const { return GroupEdit->text().t
 
 TCleanSpNamesDlg::TCleanSpNamesDlg(QWidget* Owner) : QDialog(Owner, Qt::Dialog) {
   setObjectName(QStringLiteral("CleanSpNamesDlg"));
+  // Its owner is the gene-to-species mapping, whose page explains it.
+  SetHelpPage(this, 0, "Gene_Duplication_Wizard.htm#gene-to-species-mapping");
   SetStayInFront(*this, true);
   setModal(false);
   setWindowTitle(QStringLiteral("Clean Species Names"));

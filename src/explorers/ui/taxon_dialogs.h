@@ -59,6 +59,9 @@ class TFindDlg : public QDialog {
 class TSelectOutgroupTaxaDlg : public QDialog {
   Q_OBJECT
  public:
+  // Its page, "Select Outgroup Taxa".
+  static constexpr int32_t SelectOutgroupHelpContext = 3063;
+
   explicit TSelectOutgroupTaxaDlg(QWidget* Owner = nullptr);
   // Fills both lists (a missing list leaves its side empty).
   void SetTaxaGroups(const std::vector<std::string>* Ingroup, const std::vector<std::string>* Outgroup);

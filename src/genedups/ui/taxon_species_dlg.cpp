@@ -24,6 +24,7 @@
 #include "explorers/ui/taxon_dialogs.h"
 #include "genedups/taxon_species.h"
 #include "platform/replace_file.h"
+#include "platform_qt/help_key.h"
 
 namespace zova {
 
@@ -33,6 +34,7 @@ QString Q(const std::string& S) { return QString::fromStdString(S); }
 
 TSpeciesMapDlg::TSpeciesMapDlg(QWidget* Owner) : QDialog(Owner) {
   setWindowTitle("Gene to Species Mapping");
+  SetHelpPage(this, 0, "Gene_Duplication_Wizard.htm#gene-to-species-mapping");
   setModal(true);
   // Plain text: the messages hold taxon names and search terms.
   ShowMessage = [this](const QString& Msg) {

@@ -86,8 +86,15 @@ std::string TDefaultTreeCaption::ModelName() const {
 
 std::string GeneDuplicationSentences(const TAnalysisInfo& AnalysisInfo, const ICaptionTreeBox& TreeBox) {
   std::string s;
-  if (AnalysisInfo.InitialUsrOperation == dtdoGeneDupInference)
-    s += " The evolutionary history shown is from a user-provided tree.";
+  if (AnalysisInfo.InitialUsrOperation == dtdoGeneDupInference) {
+    // A tree from an analysis shown in the Tree Explorer names its method;
+    // only a tree read from a file is the user's.
+    const TGeneDupsInfo* dups = AnalysisInfo.GetGeneDupsInfo();
+    if (dups && !dups->GeneTreeMethod.empty())
+      s += " The evolutionary history shown is from the tree inferred by the " + dups->GeneTreeMethod + " method.";
+    else
+      s += " The evolutionary history shown is from a user-provided tree.";
+  }
   if (AnalysisInfo.UsedSpeciesTree())
     s += " Gene duplications were inferred using the method described in " + Marker("GeneDupsCitation") + ".";
   else
@@ -264,8 +271,12 @@ std::string TDefaultTreeCaption::DistanceSentences() const {
 // there were any.
 std::string TDefaultTreeCaption::GeneDupsOnGivenTreeCaption() const {
   std::string s = GeneDuplicationSentences(FInfo, *FTreeBox);
+  const TGeneDupsInfo* dups = FInfo.GetGeneDupsInfo();
+  const std::string source = dups && !dups->GeneTreeMethod.empty()
+                                 ? "the tree inferred by the " + dups->GeneTreeMethod + " method"
+                                 : std::string("the user-provided tree");
   if (FTreeBox->IsBranchLength() && !ShowTopologyOnly() && SBL(TreeIndex()) > 0)
-    s += " The tree is drawn to scale, with branch lengths taken from the user-provided tree.";
+    s += " The tree is drawn to scale, with branch lengths taken from " + source + ".";
   if (FInfo.NoOfSeqs > 0 && FInfo.NoOfSites > 0) {
     if (ShowSiteCoverage())
       s += " The proportion of sites where at least 1 unambiguous base is present in at least 1 sequence for each "

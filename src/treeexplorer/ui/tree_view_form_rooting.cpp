@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/analysis_info.h"
+#include "analysis/tree_pack.h"
 #include "common/error_handling.h"
 #include "common/string_utils.h"
 #include "data/otu_info.h"
@@ -178,6 +179,24 @@ std::unique_ptr<TTreeList> TTreeViewForm::RunRootingOnly() {
 
 void SetGeneDupsWizardOpener(TGeneDupsWizardOpener Opener) { GeneDupsWizardOpener() = std::move(Opener); }
 
+namespace {
+
+// The method that inferred the trees of Pack ("Neighbor-Joining"); empty
+// for trees it did not infer (a user tree, a tree from a file).
+std::string TreeMethodOf(const TTreePack& Pack) {
+  const std::string method = Pack.GetTreeMethodName();
+  if (method != "None") return method;
+  for (const TTreeType t : {ttNJ, ttUPGMA, ttME, ttMP, ttML})
+    if (Pack.DoesContain(t)) {
+      TTreePack only;
+      only.AddType(t);
+      return only.GetTreeMethodName();
+    }
+  return {};
+}
+
+}  // namespace
+
 void TTreeViewForm::ActionLaunchGeneDupsSearchExecute() {
   if (!GeneDupsWizardOpener()) return;
   const bool wasRooting = JustRootingATree();
@@ -189,6 +208,8 @@ void TTreeViewForm::ActionLaunchGeneDupsSearchExecute() {
     if (shown) {
       info->DataFilename = shown->DataFilename;
       info->MyOtuNames = shown->MyOtuNames;
+      // The result's caption says which analysis made the gene tree.
+      if (shown->MyTreePack) info->GeneDupsInfo().GeneTreeMethod = TreeMethodOf(*shown->MyTreePack);
     }
     info->MyOriTreeList = RootedTreeList();
     if (!info->MyOriTreeList) throw EZovaError("The window shows no tree");

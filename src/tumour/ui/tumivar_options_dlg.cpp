@@ -20,6 +20,7 @@
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 #include "tumour/tumivar_window_rules.h"
 
@@ -76,6 +77,10 @@ TTumivarOptionsDlg::TTumivarOptionsDlg(QWidget* Parent) : QDialog(Parent) {
   auto* main = new QVBoxLayout(this);
   main->addWidget(scroll);
   const TDialogButtons foot = AddCancelOkRow(this, main);
+  // Help (F1) opens the options' section of the Tumivar page.
+  foot.HelpAction->setVisible(true);
+  SetHelpPage(this, 0, "Tumivar.htm#tumivar-options");
+  connect(foot.HelpAction, &QAction::triggered, this, [this] { ShowWindowHelp(this); });
   OkAction = foot.OkAction;
   CancelAction = foot.CancelAction;
   SaveSettingsAction = foot.ToolBar->addAction("Save");

@@ -40,8 +40,9 @@ class TTumivarOptionsDlg : public QDialog {
            *OptionDNumSnvsSpinEdit = nullptr, *NumRepsSpinEdit = nullptr;
   QDoubleSpinBox *BinomialCutoffSpinEdit = nullptr, *ErrorRateSpinEdit = nullptr, *FrequencyCutoffSpinEdit = nullptr,
                  *TotalReadCountCutoffSpinEdit = nullptr, *MutantReadCountCutoffSpinEdit = nullptr;
-  // The foot's actions, as in the program's other dialogs: OK (Ctrl+S) and
-  // Cancel (Esc); in the prototyper mode SaveSettingsAction takes OK's place.
+  // The foot's actions, as in the program's other dialogs: Help (F1), OK
+  // (Ctrl+S) and Cancel (Esc); in the prototyper mode SaveSettingsAction
+  // takes OK's place.
   QAction* OkAction = nullptr;
   QAction* SaveSettingsAction = nullptr;
   QAction* CancelAction = nullptr;

@@ -226,6 +226,20 @@ TEST(DefaultTreeCaption, GeneDuplicationsAndSiteCoverage) {
             "for duplication events was performed by finding the placement of the root on a branch or branches that "
             "produced the minimum number of duplication events. 2 gene duplications and 3 speciations were found. "
             "</div>");
+  // A gene tree a Tree Explorer showed names the method that inferred it.
+  {
+    TDescriptor explorer(std::initializer_list<TTreeType>{});
+    explorer.D.InitialUsrOperation = dtdoGeneDupInference;
+    explorer.D.NoOfSeqs = 0;
+    explorer.D.NoOfSites = 0;
+    explorer.D.GeneDupsInfo().GeneTreeMethod = "Neighbor-Joining";
+    EXPECT_EQ(
+        GenerateDefaultTreeCaption(explorer.D, &view, &box)
+            .rfind(" The evolutionary history shown is from the tree inferred by the Neighbor-Joining method. Gene "
+                   "duplications were identified by searching",
+                   0),
+        0u);
+  }
   // Its branch lengths, when it has them, are the tree's own.
   box.BranchLength = true;
   box.SBL = 1.5;

@@ -32,6 +32,7 @@
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/progress/ui/progress_windows.h"
 #include "common/version.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/stay_in_front.h"
@@ -192,6 +193,8 @@ TRuntimeProgressDlg::TRuntimeProgressDlg(TRuntimeProgress& Owner, QWidget* Paren
   });
 
   setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Progress"));
+  // The keys stay with this window while it is in front: F1 explains it.
+  SetHelpPage(this, 0, "Progress_Window.htm");
   SetKeepOnTop(true);
   resize(GaugeLeft + GaugeWidth + 20, 413);
   AjdustWindowSize();
@@ -593,17 +596,35 @@ void TRuntimeProgressDlg::SetNameColumnWidth(int Width) { RunStatusStrGrid->setC
 void TRuntimeProgressDlg::FitStatusValues() {
   if (!FOwner || !isVisible() || PageControl1->isHidden()) return;
   int widest = 0;
+  int names = 0;
   const QFontMetrics metrics = RunStatusStrGrid->fontMetrics();
-  for (int i = 0; i < FOwner->StatusRowCount(); ++i)
-    widest = std::max(widest, metrics.horizontalAdvance(ToQString(FOwner->StatusRow(i).second)));
-  // The name column, the cell's margins and what lies beside the grid's
-  // viewport in the window.
-  const int beside = width() - RunStatusStrGrid->viewport()->width();
-  int target = beside + RunStatusStrGrid->columnWidth(0) + widest + 8;
-  if (const QScreen* s = screen())
-    target = std::min(target, s->availableGeometry().width() - (frameGeometry().width() - width()));
+  for (int i = 0; i < FOwner->StatusRowCount(); ++i) {
+    const auto row = FOwner->StatusRow(i);
+    widest = std::max(widest, metrics.horizontalAdvance(ToQString(row.second)));
+    names = std::max(names, metrics.horizontalAdvance(ToQString(row.first)) + 10);
+  }
+  // The grid's own width, not its viewport's: a scroll bar that shows for a
+  // moment while rows are added takes no room from the values.
+  const int inner = RunStatusStrGrid->width() - 2 * RunStatusStrGrid->frameWidth();
+  const int needed = widest + 8;  // the cell's margins
+  const int nameColumn = RunStatusStrGrid->columnWidth(0);
+  if (inner - nameColumn >= needed) return;
+  // The name column is as wide as the options' names; the status names need
+  // less, and their values take that room first, so that the window keeps
+  // its width.
+  if (nameColumn > names) {
+    SetNameColumnWidth(std::max(names, inner - needed));
+    if (inner - RunStatusStrGrid->columnWidth(0) >= needed) return;
+  }
+  // Still too wide: the window grows (at most to the screen's width) to the
+  // left, so that its title bar's buttons and Stop stay under the pointer.
+  const int frame = frameGeometry().width() - width();
+  int target = width() + needed - (inner - RunStatusStrGrid->columnWidth(0));
+  if (const QScreen* s = screen()) target = std::min(target, s->availableGeometry().width() - frame);
   if (target <= width()) return;
+  const int right = frameGeometry().x() + frameGeometry().width();
   resize(target, height());
+  if (FPlaced) move(right - (target + frame), pos().y());
   KeepOnScreen();
 }
 
