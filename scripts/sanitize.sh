@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds ZOVA with a sanitizer in a build folder of its own and runs tests there;
-# not part of CI (a sanitizer build takes several times as long).
+# Builds ZOVA with a sanitizer in a build folder of its own and runs tests there.
 #
 #   scripts/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer
 #                                 (build-asan/), the whole suite through ctest
+#   scripts/sanitize.sh engine    the same build, only the engine's test programs
+#                                 (no Qt library is built): what CI runs after
+#                                 the suite, failing on any report
 #   scripts/sanitize.sh thread    ThreadSanitizer (build-tsan/), the test programs
 #                                 whose code runs on several threads; Qt programs
 #                                 too when named (ZOVA_SANITIZE_PROGRAMS): races
@@ -22,6 +24,11 @@ shift || true
 jobs="${ZOVA_JOBS:-3}"
 export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 export QT_QPA_PLATFORM=offscreen
+
+# The engine's test programs that CI runs under AddressSanitizer and
+# UndefinedBehaviorSanitizer: the computations and the launches of the
+# workers over them.
+engine_programs=(likelihood mlanalysis launch data formats distance parsimony alignment divtime trees)
 
 # Engine programs that start threads; the Qt programs are left out of the
 # thread run because the Qt libraries are not instrumented.
@@ -112,7 +119,7 @@ case "$compiler" in
 esac
 
 case "$kind" in
-  address)
+  address | engine)
     build="$root/build-asan$suffix"
     flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
     ;;
@@ -121,7 +128,7 @@ case "$kind" in
     flags="-fsanitize=thread -fno-omit-frame-pointer"
     ;;
   *)
-    echo "usage: $0 address|thread [test arguments]" >&2
+    echo "usage: $0 address|engine|thread [test arguments]" >&2
     exit 2
     ;;
 esac
@@ -145,9 +152,16 @@ elif ! grep -qF -- "CMAKE_CXX_FLAGS:STRING=$flags" "$build/CMakeCache.txt"; then
 fi
 
 program_args=("$@")
-if [ "$kind" = address ]; then
+if [ "$kind" != thread ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fi
+if [ "$kind" = engine ]; then
+  status=0
+  run_programs "${engine_programs[@]}" || status=1
+  exit "$status"
+fi
+if [ "$kind" = address ]; then
   if [ "${#chosen_programs[@]}" -gt 0 ]; then
     status=0
     run_programs "${chosen_programs[@]}" || status=1

@@ -13,12 +13,18 @@
 // launchers through the dispatcher as the main window's commands do; each
 // row names the launcher it reaches, and every launcher the program
 // installs has a row (or a reason in NotSequenceWorkers), so a launcher
-// added without one fails here.
+// added without one fails here. Each row also names the kinds of thread it
+// starts (the thread base class records every kind that starts), and every
+// kind in the program's sources has a row or a reason in
+// NotSequenceThreadKinds, as has every source that starts a thread of its
+// own outside that base (ThreadsOutsideTheBase): a worker added anywhere,
+// an explorer's or a window's, fails here until the table covers it.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -26,6 +32,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +42,7 @@
 #include "analysis/analysis_kinds_text.h"
 #include "analysis/analysis_launchers.h"
 #include "common/genetic_codes.h"
+#include "common/zova_thread.h"
 #include "data/data_services.h"
 #include "data/seq_data_builders.h"
 #include "data/seq_data_workers.h"
@@ -53,6 +61,7 @@
 #include "tumour/tumivar_alignment.h"
 #include "tumour/tumivar_host.h"
 #include "tumour/tumivar_options.h"
+#include "zova_test_paths.h"
 
 namespace zova::test {
 namespace {
@@ -159,6 +168,9 @@ struct TWorkerLaunch {
   // The launcher the row's request reaches; none for workers started elsewhere.
   std::optional<TAnalysisLauncher> Launcher;
   std::function<void(DataChangeWhileRunning&)> Start;
+  // The kinds of thread (TZOVAThread::KindsStarted) the row may start; a run
+  // stopped early may not reach them all.
+  std::set<std::string> Kinds;
 };
 
 const std::vector<TWorkerLaunch>& WorkerLaunches();
@@ -617,6 +629,7 @@ TEST_P(DataChangeWhileRunning, TheWorkerReadsTheSetItStartedOnWhateverTheDataOrI
   const TWorkerLaunch& row = WorkerLaunches()[GetParam()];
   std::mt19937 rng(20240104 + static_cast<uint32_t>(GetParam()));
   std::uniform_int_distribution<int> moment(0, 40);
+  std::set<std::string> kindsStarted;
   for (const TChange change : {TChange::OtherFile, TChange::Closed, TChange::WindowClosed, TChange::OtherFile,
                                TChange::Closed, TChange::WindowClosed}) {
     const int ms = moment(rng);
@@ -624,6 +637,7 @@ TEST_P(DataChangeWhileRunning, TheWorkerReadsTheSetItStartedOnWhateverTheDataOrI
     FWindow = {};
     Reached.clear();
     FThreadsBefore = TZOVAThread::LiveCount();
+    const std::map<std::string, int64_t> kindsBefore = TZOVAThread::KindsStarted();
     OpenOwn(row.Shape);
     row.Start(*this);
     if (row.Launcher) {
@@ -645,6 +659,13 @@ TEST_P(DataChangeWhileRunning, TheWorkerReadsTheSetItStartedOnWhateverTheDataOrI
       FWindow.Close();
     }
     EXPECT_EQ(FWindow.CallsAfterClose, 0) << "a completion reached the window after it had gone";
+    // Every kind of thread the row started is the row's.
+    for (const auto& [kind, starts] : TZOVAThread::KindsStarted()) {
+      const auto before = kindsBefore.find(kind);
+      if (before != kindsBefore.end() && before->second == starts) continue;
+      kindsStarted.insert(kind);
+      EXPECT_TRUE(row.Kinds.count(kind)) << kind << " started, and the row does not name it";
+    }
     EXPECT_EQ(OtherTaxaShown(), std::vector<std::string>{});
     // A stop, a refusal or a result; never a fault of the program.
     for (const std::string& m : Messages()) EXPECT_EQ(m.find("Application Error"), std::string::npos) << m;
@@ -653,6 +674,8 @@ TEST_P(DataChangeWhileRunning, TheWorkerReadsTheSetItStartedOnWhateverTheDataOrI
     FreeActiveSeqData();
     ASSERT_TRUE(WaitUntil([] { return RunningSeqDataWorkers() == 0; }, 60000 * SanitizerSlowdown));
   }
+  // What the row names, it started in one of its runs at least.
+  for (const std::string& kind : row.Kinds) EXPECT_TRUE(kindsStarted.count(kind)) << kind << " never started";
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, DataChangeWhileRunning, ::testing::Range<size_t>(0, WorkerLaunches().size()),
@@ -676,6 +699,120 @@ TEST(DataChangeWorkerTable, EveryInstalledLauncherHasARow) {
     if (!HasLauncher(launcher) || NotSequenceWorkers().count(launcher)) continue;
     EXPECT_TRUE(inRows.count(launcher)) << LauncherName(launcher) << " has no row in WorkerLaunches()";
   }
+}
+
+// Kinds of thread that no row starts, and why none needs to: they read no
+// sequence data set, or a copy of their own made before they start.
+const std::map<std::string, const char*>& NotSequenceThreadKinds() {
+  static const std::map<std::string, const char*> reasons = {
+      {"TTreeSearchThread", "a base of the tree searches, not started itself"},
+  };
+  return reasons;
+}
+
+// The sources that start a thread of their own outside TZOVAThread, and why
+// that thread needs no row.
+const std::map<std::string, const char*>& ThreadsOutsideTheBase() {
+  static const std::map<std::string, const char*> reasons = {
+      {"src/common/zova_thread.cpp", "the base itself"},
+  };
+  return reasons;
+}
+
+// The program's sources under src/, by path from the top of the tree.
+std::vector<std::pair<std::string, std::string>> ProgramSources() {
+  namespace fs = std::filesystem;
+  const fs::path top(ZOVA_SOURCE_DIR);
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (const auto& entry : fs::recursive_directory_iterator(top / "src")) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    sources.emplace_back(fs::relative(entry.path(), top).generic_string(), text.str());
+  }
+  return sources;
+}
+
+bool IsNameChar(char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_'; }
+
+// The bases of every class or struct defined with a base clause in Text:
+// "class TA final : public TB, private IC {" gives TA -> {TB, IC}.
+void AddClassBases(const std::string& Text, std::map<std::string, std::set<std::string>>& Bases) {
+  for (const std::string keyword : {"class ", "struct "}) {
+    for (size_t at = Text.find(keyword); at != std::string::npos; at = Text.find(keyword, at + 1)) {
+      if (at > 0 && IsNameChar(Text[at - 1])) continue;
+      size_t i = at + keyword.size();
+      const size_t nameStart = i;
+      while (i < Text.size() && IsNameChar(Text[i])) ++i;
+      const std::string name = Text.substr(nameStart, i - nameStart);
+      while (i < Text.size() && std::isspace(static_cast<unsigned char>(Text[i]))) ++i;
+      if (Text.compare(i, 5, "final") == 0) i += 5;
+      while (i < Text.size() && std::isspace(static_cast<unsigned char>(Text[i]))) ++i;
+      if (name.empty() || i >= Text.size() || Text[i] != ':' || Text.compare(i, 2, "::") == 0) continue;
+      const size_t end = Text.find_first_of("{;", i);
+      if (end == std::string::npos) continue;
+      // Each base: its last name, without access words or template arguments.
+      std::string clause = Text.substr(i + 1, end - i - 1);
+      int depth = 0;
+      std::string word, last;
+      const auto endBase = [&] {
+        if (!last.empty()) Bases[name].insert(last);
+        last.clear();
+      };
+      for (const char c : clause + ",") {
+        if (c == '<') ++depth;
+        if (c == '>') --depth;
+        if (depth > 0 || c == '<' || c == '>') continue;
+        if (IsNameChar(c)) {
+          word += c;
+          continue;
+        }
+        if (!word.empty() && word != "public" && word != "private" && word != "protected" && word != "virtual")
+          last = word;
+        word.clear();
+        if (c == ',') endBase();
+      }
+    }
+  }
+}
+
+// The table covers every kind of thread the program's sources define: a
+// class that derives from TZOVAThread (at any depth) is started by a row or
+// has a reason, and so does every source that starts a thread outside the
+// base. A worker added without either fails here.
+TEST(DataChangeWorkerTable, EveryThreadKindHasARowOrAReason) {
+  std::map<std::string, std::set<std::string>> bases;
+  std::set<std::string> ownThreads;
+  for (const auto& [path, text] : ProgramSources()) {
+    AddClassBases(text, bases);
+    for (const char* start :
+         {"std::thread ", "std::thread(", "std::vector<std::thread>", "std::jthread", "pthread_create(", "std::async("})
+      if (text.find(start) != std::string::npos) ownThreads.insert(path);
+  }
+  std::set<std::string> kinds = {"TZOVAThread"};
+  for (size_t before = 0; before != kinds.size();) {
+    before = kinds.size();
+    for (const auto& [name, of] : bases)
+      for (const std::string& base : of)
+        if (kinds.count(base)) kinds.insert(name);
+  }
+  kinds.erase("TZOVAThread");
+  ASSERT_GT(kinds.size(), 1u) << "the sources under " << ZOVA_SOURCE_DIR << "/src were not read";
+  std::set<std::string> inRows;
+  for (const TWorkerLaunch& row : WorkerLaunches()) inRows.insert(row.Kinds.begin(), row.Kinds.end());
+  for (const std::string& kind : kinds)
+    EXPECT_TRUE(inRows.count(kind) || NotSequenceThreadKinds().count(kind))
+        << kind << " has no row in WorkerLaunches() and no reason in NotSequenceThreadKinds()";
+  // Names the tables keep are kinds of the sources (none left from a rename).
+  for (const std::string& kind : inRows) EXPECT_TRUE(kinds.count(kind)) << kind << " is not a kind of thread";
+  for (const auto& [kind, reason] : NotSequenceThreadKinds())
+    EXPECT_TRUE(kinds.count(kind)) << kind << " is not a kind of thread";
+  for (const std::string& path : ownThreads)
+    EXPECT_TRUE(ThreadsOutsideTheBase().count(path)) << path << " starts a thread outside TZOVAThread";
+  for (const auto& [path, reason] : ThreadsOutsideTheBase())
+    EXPECT_TRUE(ownThreads.count(path)) << path << " starts no thread of its own";
 }
 
 // While a composition report runs, the explorer keeps drawing the site
