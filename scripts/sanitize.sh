@@ -57,6 +57,7 @@ run_programs() {
     fail "building ${targets[*]} in $build failed (see the compiler's messages above)"
   for p in "$@"; do
     echo "=== test_$p"
+    local started=$SECONDS
     program="$(find "$build/tests" -name "test_$p" -type f -print -quit)"
     [ -n "$program" ] || fail "test_$p was not found under $build/tests (is $p a test program's name?)"
     local logs="$build/tsan-reports/test_$p"
@@ -76,6 +77,7 @@ run_programs() {
     if [ "$kind" = thread ] && ! "$root/scripts/tsan-reports.py" "$logs".*; then
       status=1
     fi
+    echo "=== test_$p: $((SECONDS - started)) s"
   done
   return "$status"
 }
