@@ -11,7 +11,7 @@
 #                                 too when named (ZOVA_SANITIZE_PROGRAMS): races
 #                                 wholly inside Qt are left out there
 #
-# Extra arguments go to ctest (address) or to every test program (thread), for
+# Extra arguments go to ctest (address) or to every test program (engine, thread), for
 # example -R ModelTestPool or --gtest_filter='ModelTestPool.*'. ZOVA_JOBS limits
 # the parallel jobs (default 3). ZOVA_SANITIZE_PROGRAMS (test program names without
 # test_, blank-separated) builds and runs only those programs, in either kind. ZOVA_COMPILER=clang builds with clang++ instead of
@@ -24,6 +24,13 @@ shift || true
 jobs="${ZOVA_JOBS:-3}"
 export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 export QT_QPA_PLATFORM=offscreen
+# As scripts/test.sh: the per-user folders of Qt and the single-instance guard
+# go to a runtime folder of the run's own, not to the shared temporary folder.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/zova-sanitize-runtime-XXXXXX")"
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 
 # The engine's test programs that CI runs under AddressSanitizer and
 # UndefinedBehaviorSanitizer: the computations and the launches of the
