@@ -33,9 +33,11 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 
 # The engine's test programs that CI runs under AddressSanitizer and
-# UndefinedBehaviorSanitizer: the computations and the launches of the
-# workers over them.
-engine_programs=(likelihood mlanalysis launch data formats distance parsimony alignment divtime trees)
+# UndefinedBehaviorSanitizer: the computations. On CI's two cores the whole
+# CI path must stay under an hour; the launch and alignment programs would
+# add about 11 and over 12 minutes (their libraries' build and their run),
+# so they run under the sanitizers in the whole suite (address) only.
+engine_programs=(likelihood mlanalysis data formats distance parsimony divtime trees)
 
 # Engine programs that start threads; the Qt programs are left out of the
 # thread run because the Qt libraries are not instrumented.
