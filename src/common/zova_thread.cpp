@@ -223,14 +223,16 @@ namespace {
 
 std::atomic<int32_t> LiveThreads{0};
 
+// Made on first use and never destroyed: a thread may start while static
+// objects go at exit.
 std::mutex& KindsLock() {
-  static std::mutex lock;
-  return lock;
+  static std::mutex* const lock = new std::mutex;
+  return *lock;
 }
 
 std::map<std::string, int64_t>& StartedKinds() {
-  static std::map<std::string, int64_t> kinds;
-  return kinds;
+  static auto* const kinds = new std::map<std::string, int64_t>;
+  return *kinds;
 }
 
 // "zova::(anonymous namespace)::TRun" and "zova::TRun<int>" give "TRun" and
