@@ -468,6 +468,21 @@ def two_decimals(rng, top):
     return round(rng.uniform(0, top), 2)
 
 
+# The transition weight: a round value, two decimals, or three (the dialog
+# takes three; under the CLUSTALW matrix clustalw forms the weight times the
+# match score in single precision, which falls short of the whole number at
+# some of them: 0.251, 0.253, 0.502, 0.506, 0.511).
+def transition_weight(rng, dna):
+    pick = rng.random()
+    if pick < 0.3:
+        return rng.choice([0, 0.1, 0.25, 0.33, 0.75, 0.9, 1])
+    if pick < 0.5:
+        return two_decimals(rng, 1)
+    if pick < 0.7:
+        return rng.choice([0.251, 0.253, 0.502, 0.506, 0.511])
+    return round(rng.uniform(0, 1), 3)
+
+
 # Every gap setting takes a value of two decimals over its whole range half
 # the time (the single-precision scaling of the pairwise stage parts from a
 # double one at many of them), and a round one otherwise.
@@ -509,8 +524,7 @@ SETTINGS = {
     "gapopen": ("both", value("-GAPOPEN", lambda rng, dna: gap_open(rng))),
     "gapext": ("both", value("-GAPEXT", gap_ext)),
     "dnamatrix": ("dna", flag("-DNAMATRIX=CLUSTALW", "-PWDNAMATRIX=CLUSTALW")),
-    "transweight": ("dna", value("-TRANSWEIGHT", lambda rng, dna: rng.choice(
-        [0, 0.1, 0.25, 0.33, 0.75, 0.9, 1, two_decimals(rng, 1)]))),
+    "transweight": ("dna", value("-TRANSWEIGHT", transition_weight)),
     "matrix": ("protein", lambda rng, dna: [o + "=" + m for m in [rng.choice(["BLOSUM", "PAM", "ID"])]
                                            for o in ("-MATRIX", "-PWMATRIX")]),
     "nopgap": ("protein", flag("-NOPGAP")),

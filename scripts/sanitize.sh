@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds ZOVA with a sanitizer in a build folder of its own and runs tests there;
-# not part of CI (a sanitizer build takes several times as long).
+# Builds ZOVA with a sanitizer in a build folder of its own and runs tests there.
 #
 #   scripts/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer
 #                                 (build-asan/), the whole suite through ctest
+#   scripts/sanitize.sh engine    the same build, only the engine's test programs
+#                                 (no Qt library is built): what CI runs after
+#                                 the suite, failing on any report
 #   scripts/sanitize.sh thread    ThreadSanitizer (build-tsan/), the test programs
 #                                 whose code runs on several threads; Qt programs
 #                                 too when named (ZOVA_SANITIZE_PROGRAMS): races
 #                                 wholly inside Qt are left out there
 #
-# Extra arguments go to ctest (address) or to every test program (thread), for
+# Extra arguments go to ctest (address) or to every test program (engine, thread), for
 # example -R ModelTestPool or --gtest_filter='ModelTestPool.*'. ZOVA_JOBS limits
 # the parallel jobs (default 3). ZOVA_SANITIZE_PROGRAMS (test program names without
 # test_, blank-separated) builds and runs only those programs, in either kind. ZOVA_COMPILER=clang builds with clang++ instead of
@@ -22,6 +24,20 @@ shift || true
 jobs="${ZOVA_JOBS:-3}"
 export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 export QT_QPA_PLATFORM=offscreen
+# As scripts/test.sh: the per-user folders of Qt and the single-instance guard
+# go to a runtime folder of the run's own, not to the shared temporary folder.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d "${TMPDIR:-/tmp}/zova-sanitize-runtime-XXXXXX")"
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+
+# The engine's test programs that CI runs under AddressSanitizer and
+# UndefinedBehaviorSanitizer: the computations. On CI's two cores the whole
+# CI path must stay under an hour; the launch and alignment programs would
+# add about 11 and over 12 minutes (their libraries' build and their run),
+# so they run under the sanitizers in the whole suite (address) only.
+engine_programs=(likelihood mlanalysis data formats distance parsimony divtime trees)
 
 # Engine programs that start threads; the Qt programs are left out of the
 # thread run because the Qt libraries are not instrumented.
@@ -50,6 +66,7 @@ run_programs() {
     fail "building ${targets[*]} in $build failed (see the compiler's messages above)"
   for p in "$@"; do
     echo "=== test_$p"
+    local started=$SECONDS
     program="$(find "$build/tests" -name "test_$p" -type f -print -quit)"
     [ -n "$program" ] || fail "test_$p was not found under $build/tests (is $p a test program's name?)"
     local logs="$build/tsan-reports/test_$p"
@@ -69,6 +86,7 @@ run_programs() {
     if [ "$kind" = thread ] && ! "$root/scripts/tsan-reports.py" "$logs".*; then
       status=1
     fi
+    echo "=== test_$p: $((SECONDS - started)) s"
   done
   return "$status"
 }
@@ -112,7 +130,7 @@ case "$compiler" in
 esac
 
 case "$kind" in
-  address)
+  address | engine)
     build="$root/build-asan$suffix"
     flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
     ;;
@@ -121,7 +139,7 @@ case "$kind" in
     flags="-fsanitize=thread -fno-omit-frame-pointer"
     ;;
   *)
-    echo "usage: $0 address|thread [test arguments]" >&2
+    echo "usage: $0 address|engine|thread [test arguments]" >&2
     exit 2
     ;;
 esac
@@ -145,9 +163,16 @@ elif ! grep -qF -- "CMAKE_CXX_FLAGS:STRING=$flags" "$build/CMakeCache.txt"; then
 fi
 
 program_args=("$@")
-if [ "$kind" = address ]; then
+if [ "$kind" != thread ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fi
+if [ "$kind" = engine ]; then
+  status=0
+  run_programs "${engine_programs[@]}" || status=1
+  exit "$status"
+fi
+if [ "$kind" = address ]; then
   if [ "${#chosen_programs[@]}" -gt 0 ]; then
     status=0
     run_programs "${chosen_programs[@]}" || status=1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Times the CI path from a clean clone: set-up (packages present), configure, build and
-# the whole test suite, as CI runs them (CI=true), on N cores and without the compiler
-# cache, printing the wall and CPU (user+sys) seconds of each step and the slowest build
+# Times the CI path from a clean clone: set-up (packages present), configure, build, the
+# whole test suite and the engine's programs under the sanitizers (.ci/run's steps), as
+# CI runs them (CI=true), on N cores and without the compiler cache, printing the wall and CPU (user+sys) seconds of each step and the slowest build
 # steps.
 #
 #   scripts/time-build.sh [-c CPUS] [-r REV] [-d DIR] [-k]
@@ -69,6 +69,7 @@ step setup scripts/setup-debian.sh
 step configure scripts/configure.sh
 step build cmake --build "$ZOVA_BUILD_DIR" -j "$ncores"
 step test ctest --test-dir "$ZOVA_BUILD_DIR" --output-on-failure -j "$ncores"
+step sanitize env ZOVA_JOBS="$ncores" scripts/sanitize.sh engine
 
 echo "commit $(git -C "$dir/src" log -1 --format='%h %s' | cut -c1-70)"
 echo "cores $cpus ($ncores), compiler cache off, $(($(wc -l <"$ZOVA_BUILD_DIR/.ninja_log") - 1)) build steps"
@@ -88,6 +89,8 @@ echo "slowest build steps (s):"
 awk -F'\t' 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$ZOVA_BUILD_DIR/.ninja_log" |
   sort -rn | sed -n '1,12p'
 grep -E 'tests passed|Total Test time' "$dir/test.log" || true
+echo "sanitizer step: $(grep -c '^\[[0-9]*/[0-9]*\]' "$dir/sanitize.log") build steps"
+grep -E '^=== |tests? (ran|passed|failed)|FAILED' "$dir/sanitize.log" | sed -n '1,40p' || true
 }
 
 main "$@"

@@ -16,14 +16,19 @@ namespace zova {
 
 namespace {
 
-std::mutex& ScratchLock() {
-  static std::mutex lock;
-  return lock;
-}
+// The scratch places and their lock are made on first use and never
+// destroyed: a folder held by an object of static storage (the results
+// folder) is removed by that object's destructor at exit, and static
+// objects go in the reverse order of their making, so a registry made
+// after that object would already be gone.
+struct TScratchRegistry {
+  std::mutex Lock;
+  std::set<std::string> Places;
+};
 
-std::set<std::string>& ScratchPlaces() {
-  static std::set<std::string> places;
-  return places;
+TScratchRegistry& Scratch() {
+  static TScratchRegistry* const registry = new TScratchRegistry;
+  return *registry;
 }
 
 std::filesystem::path ScratchKey(const std::string& Path) {
@@ -49,23 +54,23 @@ bool PathStartsWith(const std::filesystem::path& Inner, const std::filesystem::p
 void NoteScratchPlace(const std::string& Path) {
   const std::filesystem::path key = ScratchKey(Path);
   if (key.empty()) return;
-  std::lock_guard<std::mutex> guard(ScratchLock());
-  ScratchPlaces().insert(key.string());
+  std::lock_guard<std::mutex> guard(Scratch().Lock);
+  Scratch().Places.insert(key.string());
 }
 
 void ForgetScratchPlace(const std::string& Path) {
   const std::filesystem::path key = ScratchKey(Path);
   if (key.empty()) return;
-  std::lock_guard<std::mutex> guard(ScratchLock());
-  ScratchPlaces().erase(key.string());
+  std::lock_guard<std::mutex> guard(Scratch().Lock);
+  Scratch().Places.erase(key.string());
 }
 
 bool IsInScratchPlace(const std::string& Path) {
   if (Path.empty()) return false;
   const std::filesystem::path key = ScratchKey(Path);
   if (key.empty()) return false;
-  std::lock_guard<std::mutex> guard(ScratchLock());
-  for (const std::string& place : ScratchPlaces())
+  std::lock_guard<std::mutex> guard(Scratch().Lock);
+  for (const std::string& place : Scratch().Places)
     if (PathStartsWith(key, std::filesystem::path(place))) return true;
   return false;
 }

@@ -1,5 +1,6 @@
 #include "common/zova_thread.h"
 
+#include <cxxabi.h>
 #include <fmt/format.h>
 #include <pthread.h>
 #include <sched.h>
@@ -9,9 +10,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <typeinfo>
 
 #include "common/date_time.h"
 #include "common/error_handling.h"
@@ -220,9 +223,46 @@ namespace {
 
 std::atomic<int32_t> LiveThreads{0};
 
+// Made on first use and never destroyed: a thread may start while static
+// objects go at exit.
+std::mutex& KindsLock() {
+  static std::mutex* const lock = new std::mutex;
+  return *lock;
+}
+
+std::map<std::string, int64_t>& StartedKinds() {
+  static auto* const kinds = new std::map<std::string, int64_t>;
+  return *kinds;
+}
+
+// "zova::(anonymous namespace)::TRun" and "zova::TRun<int>" give "TRun" and
+// "TRun<int>": the last name outside template arguments.
+std::string WithoutNamespaces(const std::string& Name) {
+  size_t start = 0;
+  int depth = 0;
+  for (size_t i = 0; i < Name.size(); ++i) {
+    if (Name[i] == '<') ++depth;
+    if (Name[i] == '>') --depth;
+    if (depth == 0 && Name.compare(i, 2, "::") == 0) start = i + 2;
+  }
+  return Name.substr(start);
+}
+
 }  // namespace
 
 int32_t TZOVAThread::LiveCount() { return LiveThreads.load(); }
+
+std::string TZOVAThread::KindOf(const TZOVAThread& Thread) {
+  const char* mangled = typeid(Thread).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  return WithoutNamespaces(status == 0 && name ? name.get() : mangled);
+}
+
+std::map<std::string, int64_t> TZOVAThread::KindsStarted() {
+  std::lock_guard<std::mutex> guard(KindsLock());
+  return StartedKinds();
+}
 
 TZOVAThread::TZOVAThread(bool CreateSuspended) : StartTime(MinDateTime), FCreateSuspended(CreateSuspended) {
   LiveThreads.fetch_add(1);
@@ -267,6 +307,12 @@ void TZOVAThread::AfterConstruction() {
 void TZOVAThread::Start() {
   bool expected = false;
   if (!FStarted.compare_exchange_strong(expected, true)) return;
+  {
+    // The object is whole here: its kind is the most derived class.
+    const std::string kind = KindOf(*this);
+    std::lock_guard<std::mutex> guard(KindsLock());
+    ++StartedKinds()[kind];
+  }
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   size_t stackSize = 0;

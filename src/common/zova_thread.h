@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -195,6 +196,13 @@ class TZOVAThread {
   // The number of thread objects constructed and not yet destroyed: a run
   // that has ended and left this above where it began has lost a thread.
   static int32_t LiveCount();
+  // Every kind of thread started so far in this process, with the number of
+  // its starts: the kind is the most derived class's name without its
+  // namespaces ("TDistTreeSearchThread"). The tables of the tests that must
+  // cover every worker read what ran here.
+  static std::map<std::string, int64_t> KindsStarted();
+  // The kind of a thread object, as KindsStarted names it.
+  static std::string KindOf(const TZOVAThread& Thread);
 
  protected:
   virtual void Execute() {}

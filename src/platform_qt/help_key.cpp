@@ -56,9 +56,9 @@ std::set<THelpWindowRecord>& Registered() {
   return records;
 }
 
-void RegisterHelpWindow(const QWidget* Window, const std::source_location& Where) {
+void RegisterHelpWindow(const QWidget* Window, const THelpPlace& Where) {
   const std::lock_guard<std::mutex> lock(RegisteredMutex);
-  Registered().insert({Window->metaObject()->className(), Where.file_name()});
+  Registered().insert({Window->metaObject()->className(), Where.File});
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void SetHelpContext(QObject* Target, int32_t Context) {
   InstallApplicationHelpKey();
 }
 
-void SetHelpPage(QWidget* Window, int32_t Context, const std::string& Keyword, std::source_location Where) {
+void SetHelpPage(QWidget* Window, int32_t Context, const std::string& Keyword, THelpPlace Where) {
   if (!Window) return;
   RegisterHelpWindow(Window, Where);
   SetHelpContext(Window, Context);
@@ -82,7 +82,7 @@ void SetHelpPage(QWidget* Window, int32_t Context, const std::string& Keyword, s
 }
 
 void SetMenuHelpContexts(QWidget* Window, int32_t Context, const std::string& Keyword,
-                         std::initializer_list<TMenuHelpContext> Menus, std::source_location Where) {
+                         std::initializer_list<TMenuHelpContext> Menus, THelpPlace Where) {
   SetHelpPage(Window, Context, Keyword, Where);
   auto* bar = Window ? Window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
   if (!bar) return;
@@ -153,7 +153,7 @@ bool HandleHelpKey(QObject* Watched, QEvent* Event) {
 void InstallApplicationHelpKey() { InstallWindowOrder(); }
 
 void InstallHelpKey(QWidget* Window, const std::string& WindowKeyword, const std::string& ErrorPrefix,
-                    std::source_location Where) {
+                    THelpPlace Where) {
   if (!Window) return;
   RegisterHelpWindow(Window, Where);
   Window->setProperty(HelpKeywordProperty, QString::fromStdString(WindowKeyword));

@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -26,11 +25,23 @@ class QWidget;
 
 namespace zova {
 
+// The place in the source (file and line) that gave a window its page. The
+// builtins, as default arguments, take the caller's place in GCC and in clang
+// alike; the standard's source_location needs a builtin that clang 14 lacks
+// with libstdc++ 12.
+struct THelpPlace {
+  const char* File;
+  int Line;
+  static constexpr THelpPlace Current(const char* File = __builtin_FILE(), int Line = __builtin_LINE()) {
+    return {File, Line};
+  }
+};
+
 void SetHelpContext(QObject* Target, int32_t Context);
 // The window's help context and its own page (Keyword may be empty), and
 // makes F1 reach them.
 void SetHelpPage(QWidget* Window, int32_t Context, const std::string& Keyword = {},
-                 std::source_location Where = std::source_location::current());
+                 THelpPlace Where = THelpPlace::Current());
 // The window's context and its own page, and the contexts of the menus of
 // its menu bar with these titles ("&File"); an item or sub-menu without a
 // context of its own takes its menu's.
@@ -39,8 +50,7 @@ struct TMenuHelpContext {
   int32_t Context;
 };
 void SetMenuHelpContexts(QWidget* Window, int32_t Context, const std::string& Keyword,
-                         std::initializer_list<TMenuHelpContext> Menus,
-                         std::source_location Where = std::source_location::current());
+                         std::initializer_list<TMenuHelpContext> Menus, THelpPlace Where = THelpPlace::Current());
 // 0 when Target (or null) has none.
 int32_t HelpContextOf(const QObject* Target);
 // The window's own page; empty when it has none.
@@ -69,7 +79,7 @@ bool HandleHelpKey(QObject* Watched, QEvent* Event);
 // Gives Window its keyword and the prefix of a failure's message, and makes
 // F1 open help on it and on the menus it owns.
 void InstallHelpKey(QWidget* Window, const std::string& WindowKeyword, const std::string& ErrorPrefix,
-                    std::source_location Where = std::source_location::current());
+                    THelpPlace Where = THelpPlace::Current());
 
 // Every window class given a page so far (SetHelpPage, SetMenuHelpContexts,
 // InstallHelpKey) with the source file that gave it, so that a check can

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "alignment/clustal/clustal_matrices.h"
 #include "alignment/clustal_test_support.h"
 #include "trees/tree_data.h"
 
@@ -319,6 +320,10 @@ TClustalEngineSettings DiffSettings(bool Dna, const std::string& Options) {
       (Dna ? s.PairwiseDNAGapExtension : s.PairwiseProteinGapExtension) = std::stod(val);
     else if (key == "-PWDNAMATRIX")
       s.PairwiseNucleotideMatrix = val == "CLUSTALW" ? TDNAMatrix::clustalw : TDNAMatrix::iub;
+    else if (key == "-DNAMATRIX")
+      s.NucleotideMatrix = val == "CLUSTALW" ? TDNAMatrix::clustalw : TDNAMatrix::iub;
+    else if (key == "-TRANSWEIGHT")
+      s.TransitionWeight = std::stod(val);
     else if (key == "-MAXDIV")
       s.DelayIdentity = std::stoi(val);
     else
@@ -392,26 +397,47 @@ TEST(ClustalEngine, PairwiseGapValuesAsClustalwScalesThem) {
   }
 }
 
+// The transition score of a three-decimal weight, as clustalw 2.1 scores
+// it under the CLUSTALW (1.6) matrix, whose match scores 1000 after scaling:
+// the product in single precision, where 0.251, 0.253, 0.502, 0.506 and
+// 0.511 fall just short of the whole number (250, 252, 501, 505, 510); the
+// two-decimal weights land on theirs (0.25 gives 250, 0.9 gives 900, where
+// the single weight read in double would give 899). Under IUB the product
+// is the double one: 0.251 gives 251.
+TEST(ClustalEngine, TransitionScoresAsClustalwTakesTheWeight) {
+  const struct {
+    double Weight;
+    bool ClustalwMatrix;
+    int32_t Want;
+  } cases[] = {
+      {0.251, true, 250},  {0.253, true, 252},  {0.502, true, 501}, {0.506, true, 505}, {0.511, true, 510},
+      {0.25, true, 250},   {0.9, true, 900},    {0.5, true, 500},   {1, true, 1000},    {0, true, 0},
+      {0.251, false, 251}, {0.511, false, 511}, {0.9, false, 900},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ClustalTransitionScore(c.Weight, 1000, c.ClustalwMatrix), c.Want)
+        << c.Weight << (c.ClustalwMatrix ? " CLUSTALW" : " IUB");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Differences, ClustalDiffSet,
-    ::testing::Values(TDiffSet{"unequal_lengths", false}, TDiffSet{"last_four_tie", false},
-                      TDiffSet{"identical_rows", true}, TDiffSet{"root_reach", false}, TDiffSet{"rerooted_order", true},
-                      TDiffSet{"top_moves", true}, TDiffSet{"n_against_c", true},
-                      TDiffSet{"end_gaps", true, "-ENDGAPS"}, TDiffSet{"third_top", true},
-                      TDiffSet{"mean_identity", false}, TDiffSet{"gap_run_extension", true},
-                      TDiffSet{"all_delayed", true}, TDiffSet{"short_lengths", false},
-                      TDiffSet{"written_lengths", true}, TDiffSet{"divergent_weights", false},
-                      TDiffSet{"identity_35", false}, TDiffSet{"identity_30", false, "-MATRIX=BLOSUM"},
-                      TDiffSet{"extension_665", true}, TDiffSet{"extension_665_open12", true, "-GAPOPEN=12"},
-                      TDiffSet{"negative_gonnet", false, "-NEGATIVE"}, TDiffSet{"delayed_tie", false, "-MAXDIV=100"},
-                      TDiffSet{"pairwise_open_single", true, "-PWGAPOPEN=38.51"},
-                      TDiffSet{"pairwise_open_12_33", true, "-PWGAPOPEN=12.33 -PWGAPEXT=0.13"},
-                      TDiffSet{"pairwise_ext_single", true, "-PWGAPEXT=0.29"},
-                      TDiffSet{"pairwise_ext_blosum", false, "-PWMATRIX=BLOSUM -PWGAPEXT=0.29"},
-                      TDiffSet{"pairwise_open_id_even", false, "-PWMATRIX=ID -PWGAPOPEN=16.31 -PWGAPEXT=1.15"},
-                      TDiffSet{"pairwise_open_clustalw_matrix", true,
-                               "-PWDNAMATRIX=CLUSTALW -PWGAPOPEN=49.97 -PWGAPEXT=4.49"},
-                      TDiffSet{"profile_single", true, "-GAPOPEN=2"}, TDiffSet{"residue_open_single", false}),
+    ::testing::Values(
+        TDiffSet{"unequal_lengths", false}, TDiffSet{"last_four_tie", false}, TDiffSet{"identical_rows", true},
+        TDiffSet{"root_reach", false}, TDiffSet{"rerooted_order", true}, TDiffSet{"top_moves", true},
+        TDiffSet{"n_against_c", true}, TDiffSet{"end_gaps", true, "-ENDGAPS"}, TDiffSet{"third_top", true},
+        TDiffSet{"mean_identity", false}, TDiffSet{"gap_run_extension", true}, TDiffSet{"all_delayed", true},
+        TDiffSet{"short_lengths", false}, TDiffSet{"written_lengths", true}, TDiffSet{"divergent_weights", false},
+        TDiffSet{"identity_35", false}, TDiffSet{"identity_30", false, "-MATRIX=BLOSUM"},
+        TDiffSet{"extension_665", true}, TDiffSet{"extension_665_open12", true, "-GAPOPEN=12"},
+        TDiffSet{"negative_gonnet", false, "-NEGATIVE"}, TDiffSet{"delayed_tie", false, "-MAXDIV=100"},
+        TDiffSet{"pairwise_open_single", true, "-PWGAPOPEN=38.51"},
+        TDiffSet{"pairwise_open_12_33", true, "-PWGAPOPEN=12.33 -PWGAPEXT=0.13"},
+        TDiffSet{"pairwise_ext_single", true, "-PWGAPEXT=0.29"},
+        TDiffSet{"pairwise_ext_blosum", false, "-PWMATRIX=BLOSUM -PWGAPEXT=0.29"},
+        TDiffSet{"pairwise_open_id_even", false, "-PWMATRIX=ID -PWGAPOPEN=16.31 -PWGAPEXT=1.15"},
+        TDiffSet{"pairwise_open_clustalw_matrix", true, "-PWDNAMATRIX=CLUSTALW -PWGAPOPEN=49.97 -PWGAPEXT=4.49"},
+        TDiffSet{"profile_single", true, "-GAPOPEN=2"}, TDiffSet{"residue_open_single", false},
+        TDiffSet{"transition_profile_single", true, "-DNAMATRIX=CLUSTALW -TRANSWEIGHT=0.253"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

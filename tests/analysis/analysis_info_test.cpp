@@ -1,14 +1,21 @@
 #include "analysis/analysis_info.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <thread>
 
 #include "analysis/analysis_settings.h"
 #include "analysis/analysis_summary.h"
 #include "analysis/dist_pack.h"
+#include "analysis/process_pack.h"
 #include "analysis/tree_pack.h"
 #include "analysis_test_support.h"
 #include "common/errors.h"
@@ -124,12 +131,88 @@ TEST(AnalysisInfoTest, EveryDescriptorOfARequestLearnsThatItWent) {
   EXPECT_EQ(run.GetMyProcessPack(), nullptr);
 }
 
+// A thread of the test that runs Work and says what it came to: Parked
+// while it waits for Lock (a futex wait on the lock's word, as the system
+// shows the thread's call), Done once Work has returned.
+class TLockWatchedThread {
+ public:
+  enum class TState { Parked, Done };
+  explicit TLockWatchedThread(std::function<void()> Work)
+      : FThread([this, Work = std::move(Work)] {
+          FTid.store(static_cast<int64_t>(syscall(SYS_gettid)));
+          Work();
+          FDone.store(true);
+        }) {}
+  ~TLockWatchedThread() { FThread.join(); }
+  // Waits until the thread parks on Lock or has done its work.
+  TState WaitParkedOn(std::recursive_mutex& Lock) const {
+    while (FTid.load() == 0) std::this_thread::yield();
+    const std::string file = "/proc/self/task/" + std::to_string(FTid.load()) + "/syscall";
+    const auto word = reinterpret_cast<uintptr_t>(Lock.native_handle());
+    while (!FDone.load()) {
+      std::ifstream in(file);
+      long call = -1;
+      std::string address;
+      if (in >> call >> address && call == SYS_futex && std::stoull(address, nullptr, 16) == word)
+        return TState::Parked;
+      std::this_thread::yield();
+    }
+    return TState::Done;
+  }
+
+ private:
+  std::atomic<int64_t> FTid{0};
+  std::atomic<bool> FDone{false};
+  std::thread FThread;
+};
+
 // A run's descriptor may be released on its worker while the request it is
 // linked to goes away on the main thread (a stopped run whose command has
 // returned): both sides end without touching what the other freed, and a
 // descriptor told of the request's runs may be released by what it is told.
-// Run under ThreadSanitizer (scripts/sanitize.sh thread) for the races.
+// The two orders are driven one step at a time first: the side that comes
+// second finds the first inside the links' lock (the test holds it for that
+// side) and must wait there until it is done, then find what it left;
+// either side going on without the lock parks nowhere and fails. The
+// rounds after them are for ThreadSanitizer (scripts/sanitize.sh thread).
 TEST(AnalysisInfoTest, ARunReleasedOnItsWorkerWhileItsRequestGoesIsSafe) {
+  for (const bool requestFirst : {true, false}) {
+    SCOPED_TRACE(requestFirst ? "the request is going when the run is released"
+                              : "the run is being released when the request goes");
+    auto pack = MakePack({ppInfer, ppNJ});
+    auto run = std::make_unique<TAnalysisInfo>(dtdoNJTree, pack.get());
+    auto other = std::make_unique<TAnalysisInfo>(dtdoNJTree, pack.get());
+    const std::shared_ptr<TPackLinks> links = pack->Links();
+    if (requestFirst) {
+      // The test stands in the request's going (its lock held here); the
+      // run's release must wait, then find the request gone.
+      links->Lock.lock();
+      TLockWatchedThread worker([&run] { run.reset(); });
+      ASSERT_EQ(worker.WaitParkedOn(links->Lock), TLockWatchedThread::TState::Parked)
+          << "the run was released while its request was going";
+      pack.reset();  // the same thread: the lock is taken again
+      links->Lock.unlock();
+    } else {
+      // A thread of the test stands in the run's release (the lock held
+      // there, the run then released inside it); the request's going must
+      // wait, then tell only the run that is left.
+      std::atomic<int> step{0};
+      TLockWatchedThread releaser([&] {
+        std::lock_guard<std::recursive_mutex> hold(links->Lock);
+        step.store(1);
+        while (step.load() != 2) std::this_thread::yield();
+        run.reset();
+      });
+      while (step.load() != 1) std::this_thread::yield();
+      TLockWatchedThread goer([&pack] { pack.reset(); });
+      const TLockWatchedThread::TState goerState = goer.WaitParkedOn(links->Lock);
+      step.store(2);
+      ASSERT_EQ(goerState, TLockWatchedThread::TState::Parked) << "the request went while its run was being released";
+    }
+    EXPECT_EQ(other->GetMyProcessPack(), nullptr);
+    EXPECT_EQ(links->Pack, nullptr);
+    EXPECT_TRUE(links->Infos.empty());
+  }
   for (int Round = 0; Round < 200; ++Round) {
     auto pack = MakePack({ppInfer, ppNJ});
     auto run = std::make_unique<TAnalysisInfo>(dtdoNJTree, pack.get());

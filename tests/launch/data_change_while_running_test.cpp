@@ -13,12 +13,18 @@
 // launchers through the dispatcher as the main window's commands do; each
 // row names the launcher it reaches, and every launcher the program
 // installs has a row (or a reason in NotSequenceWorkers), so a launcher
-// added without one fails here.
+// added without one fails here. Each row also names the kinds of thread it
+// starts (the thread base class records every kind that starts), and every
+// kind in the program's sources has a row or a reason in KindsWithoutARow,
+// as has every source that starts a thread of its own outside that base
+// (ThreadsOutsideTheBase): a worker added anywhere, an explorer's or a
+// window's, fails here until the table covers it.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -26,6 +32,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +42,7 @@
 #include "analysis/analysis_kinds_text.h"
 #include "analysis/analysis_launchers.h"
 #include "common/genetic_codes.h"
+#include "common/zova_thread.h"
 #include "data/data_services.h"
 #include "data/seq_data_builders.h"
 #include "data/seq_data_workers.h"
@@ -53,6 +61,7 @@
 #include "tumour/tumivar_alignment.h"
 #include "tumour/tumivar_host.h"
 #include "tumour/tumivar_options.h"
+#include "zova_test_paths.h"
 
 namespace zova::test {
 namespace {
@@ -159,6 +168,9 @@ struct TWorkerLaunch {
   // The launcher the row's request reaches; none for workers started elsewhere.
   std::optional<TAnalysisLauncher> Launcher;
   std::function<void(DataChangeWhileRunning&)> Start;
+  // The kinds of thread (TZOVAThread::KindsStarted) the row may start; a run
+  // stopped early may not reach them all.
+  std::set<std::string> Kinds;
 };
 
 const std::vector<TWorkerLaunch>& WorkerLaunches();
@@ -474,6 +486,13 @@ void ExportFasta(DataChangeWhileRunning& Test, bool ByDomain) {
   OwnThread<TExportSeqDataThread>(Test, std::move(thread), [](TExportSeqDataThread& T) { T.Cancel(); });
 }
 
+// FASTA files of 100 sites each, as the explorer writes them; the files
+// are written while the call waits.
+void ExportFastaSegments(DataChangeWhileRunning& Test) {
+  ExportDataInSegmentsToFastaFiles(D_InputSeqData.Share(), Test.ScratchFile(""), 100, {});
+  Test.Window().Done();
+}
+
 void GroupByIdentity(DataChangeWhileRunning& Test) {
   auto thread = std::make_unique<TAlleleFreqsThread>(TSeqDataReader::OfActiveSet(), nullptr, false, false, 0.01, 0.5);
   OwnThread<TAlleleFreqsThread>(Test, std::move(thread), [](TAlleleFreqsThread& T) { T.Cancel(); });
@@ -539,76 +558,226 @@ const std::vector<TWorkerLaunch>& WorkerLaunches() {
       {"Test of Phylogeny", "Bootstrap method"}, {"Bootstrap Replicates", "50"}, {"Number of Threads", "2"}};
   static const std::vector<TWorkerLaunch> rows = {
       // The composition reports.
-      {"nucleotide composition", TShape::LargeCoding, {}, [](T&) { Composition(TCompositionStat::NucComposition); }},
-      {"amino acid composition", TShape::LargeProtein, {}, [](T&) { Composition(TCompositionStat::AminoComposition); }},
-      {"codon usage", TShape::LargeCoding, {}, [](T&) { Composition(TCompositionStat::CodonUsage); }},
+      {"nucleotide composition",
+       TShape::LargeCoding,
+       {},
+       [](T&) { Composition(TCompositionStat::NucComposition); },
+       {"TStatsCompositionThread"}},
+      {"amino acid composition",
+       TShape::LargeProtein,
+       {},
+       [](T&) { Composition(TCompositionStat::AminoComposition); },
+       {"TStatsCompositionThread"}},
+      {"codon usage",
+       TShape::LargeCoding,
+       {},
+       [](T&) { Composition(TCompositionStat::CodonUsage); },
+       {"TStatsCompositionThread"}},
       {"directional pair frequencies",
        TShape::LargeCoding,
        {},
-       [](T&) { Composition(TCompositionStat::PairFrequencies, true); }},
+       [](T&) { Composition(TCompositionStat::PairFrequencies, true); },
+       {"TStatsCompositionThread"}},
       {"undirectional pair frequencies",
        TShape::LargeCoding,
        {},
-       [](T&) { Composition(TCompositionStat::PairFrequencies, false); }},
+       [](T&) { Composition(TCompositionStat::PairFrequencies, false); },
+       {"TStatsCompositionThread"}},
       // The Sequence Data Explorer's workers.
-      {"export", TShape::LargeCoding, {}, [](T& t) { ExportFasta(t, false); }},
-      {"FASTA files by gene and domain", TShape::Coding, {}, [](T& t) { ExportFasta(t, true); }},
-      {"grouping by identity", TShape::Coding, {}, GroupByIdentity},
-      {"motif count", TShape::LargeCoding, {}, CountMotifs},
-      {"dates in the names", TShape::LargeCoding, {}, SearchTipDates},
+      {"export", TShape::LargeCoding, {}, [](T& t) { ExportFasta(t, false); }, {"TExportSeqDataThread"}},
+      {"FASTA files by gene and domain",
+       TShape::Coding,
+       {},
+       [](T& t) { ExportFasta(t, true); },
+       {"TExportActiveDomainsToFastaThread", "TExportSeqDataThread"}},
+      {"FASTA files by segment",
+       TShape::Coding,
+       {},
+       [](T& t) { ExportFastaSegments(t); },
+       {"TExportDataSeqmentsToFastaThread", "TExportSeqDataThread"}},
+      {"grouping by identity", TShape::Coding, {}, GroupByIdentity, {"TAlleleFreqsThread"}},
+      {"motif count", TShape::LargeCoding, {}, CountMotifs, {"TCountMotifsThread"}},
+      {"dates in the names", TShape::LargeCoding, {}, SearchTipDates, {"TParseTipDatesThread"}},
       // Workers of other windows, over rows or trees of their own.
-      {"ClustalW", TShape::Coding, {}, AlignWithClustalW},
-      {"gene duplications", TShape::Coding, {}, FindGeneDuplications},
+      {"ClustalW", TShape::Coding, {}, AlignWithClustalW, {"TClustalWThread"}},
+      {"gene duplications", TShape::Coding, {}, FindGeneDuplications, {"TGeneDuplicationThread"}},
       // The analyses, through the dispatcher.
-      {"pairwise distances", TShape::Coding, alDistance,
-       Request({ppDistEst, ppPairTaxa}, {{"Model/Method", "p-distance"}})},
-      {"overall mean distance", TShape::Coding, alDistance,
-       Request({ppDistEst, ppOverallMean}, {{"Model/Method", "p-distance"}})},
-      {"codon-based Z-test", TShape::Coding, alDistance, Request({ppZtest})},
-      {"Fisher's exact test", TShape::Coding, alDistance, Request({ppFisherExact})},
-      {"disparity index test", TShape::SmallCoding, alDisparityIndexTest, Request({ppDistTestPatternHomo})},
-      {"composition distance", TShape::Coding, alDisparityIndexTest, Request({ppEstCompDist})},
-      {"neighbor-joining tree", TShape::Coding, alSeqDistPhylogeny, Request({ppInfer, ppNJ})},
-      {"neighbor-joining bootstrap", TShape::Coding, alSeqDistPhylogeny, Request({ppInfer, ppNJ}, bootstrap)},
-      {"minimum evolution bootstrap", TShape::Coding, alSeqDistPhylogeny, Request({ppInfer, ppME}, bootstrap)},
-      {"UPGMA bootstrap", TShape::Coding, alSeqDistPhylogeny, Request({ppInfer, ppUPGMA}, bootstrap)},
-      {"interior-branch test", TShape::Coding, alSeqDistPhylogeny, RequestWithTree({ppOLSInteriorBranchTest})},
-      {"parsimony tree", TShape::Coding, alSeqParsimPhylogeny, Request({ppInfer, ppMP})},
-      {"parsimony bootstrap", TShape::Coding, alSeqParsimPhylogeny, Request({ppInfer, ppMP}, bootstrap)},
-      {"likelihood tree", TShape::SmallCoding, alSeqMLPhylogeny, Request({ppInfer, ppML}, JukesCantor)},
-      {"likelihood bootstrap", TShape::SmallCoding, alSeqMLPhylogeny,
-       Request({ppInfer, ppML}, With(JukesCantor, {{"Test of Phylogeny", "Standard Bootstrap (slow)"},
-                                                   {"Bootstrap Replicates", "20"}}))},
-      {"little bootstraps", TShape::SmallCoding, alSeqMLPhylogeny,
+      {"pairwise distances",
+       TShape::Coding,
+       alDistance,
+       Request({ppDistEst, ppPairTaxa}, {{"Model/Method", "p-distance"}}),
+       {"TDistCommandThread"}},
+      {"overall mean distance",
+       TShape::Coding,
+       alDistance,
+       Request({ppDistEst, ppOverallMean}, {{"Model/Method", "p-distance"}}),
+       {"TDistCommandThread"}},
+      {"codon-based Z-test", TShape::Coding, alDistance, Request({ppZtest}), {"TDistCommandThread"}},
+      {"Fisher's exact test", TShape::Coding, alDistance, Request({ppFisherExact}), {"TDistCommandThread"}},
+      {"disparity index test",
+       TShape::SmallCoding,
+       alDisparityIndexTest,
+       Request({ppDistTestPatternHomo}),
+       {"TDistCommandThread"}},
+      {"composition distance", TShape::Coding, alDisparityIndexTest, Request({ppEstCompDist}), {"TDistCommandThread"}},
+      {"neighbor-joining tree",
+       TShape::Coding,
+       alSeqDistPhylogeny,
+       Request({ppInfer, ppNJ}),
+       {"TDistMatrixThread", "TDistTreeSearchThread", "TNJTreeSearchThread"}},
+      {"neighbor-joining bootstrap",
+       TShape::Coding,
+       alSeqDistPhylogeny,
+       Request({ppInfer, ppNJ}, bootstrap),
+       {"TDistMatrixThread", "TDistTreeSearchThread", "TBootstrapCustomTreeChildThread", "TBootstrapNJThread"}},
+      {"minimum evolution tree",
+       TShape::Coding,
+       alSeqDistPhylogeny,
+       Request({ppInfer, ppME}),
+       {"TDistMatrixThread", "TDistTreeSearchThread", "TMETreeSearchThread"}},
+      {"UPGMA tree",
+       TShape::Coding,
+       alSeqDistPhylogeny,
+       Request({ppInfer, ppUPGMA}),
+       {"TDistMatrixThread", "TDistTreeSearchThread", "TUPGMATreeSearchThread"}},
+      {"minimum evolution bootstrap",
+       TShape::Coding,
+       alSeqDistPhylogeny,
+       Request({ppInfer, ppME}, bootstrap),
+       {"TDistMatrixThread", "TDistTreeSearchThread", "TBootstrapCustomTreeChildThread", "TBootstrapMEThread"}},
+      {"UPGMA bootstrap",
+       TShape::Coding,
+       alSeqDistPhylogeny,
+       Request({ppInfer, ppUPGMA}, bootstrap),
+       {"TDistMatrixThread", "TDistTreeSearchThread", "TBootstrapCustomTreeChildThread", "TBootstrapUPGMAThread"}},
+      {"interior-branch test",
+       TShape::Coding,
+       alSeqDistPhylogeny,
+       RequestWithTree({ppOLSInteriorBranchTest}),
+       {"TDistMatrixThread", "TDistTreeSearchThread", "TBootstrapUserTreeDistThread"}},
+      {"least-squares branch lengths",
+       TShape::Coding,
+       alSeqDistPhylogeny,
+       RequestWithTree({ppAnalyzeUserTree, ppLeastSquares}, {{"Model/Method", "p-distance"}}),
+       {"TDistMatrixThread", "TDistTreeSearchThread", "TOLSBLenThread"}},
+      {"parsimony tree", TShape::Coding, alSeqParsimPhylogeny, Request({ppInfer, ppMP}), {"TMPTreeSearchThread"}},
+      {"parsimony bootstrap",
+       TShape::Coding,
+       alSeqParsimPhylogeny,
+       Request({ppInfer, ppMP}, bootstrap),
+       {"TBootstrapMPTreeSearchThread"}},
+      {"min-mini parsimony tree",
+       TShape::Coding,
+       alSeqParsimPhylogeny,
+       Request({ppInfer, ppMP}, {{"MP Search Method", "Min-Mini Heuristic"}}),
+       {"TMiniMini_CNISearchThread"}},
+      {"min-mini parsimony bootstrap",
+       TShape::Coding,
+       alSeqParsimPhylogeny,
+       Request({ppInfer, ppMP}, With(bootstrap, {{"MP Search Method", "Min-Mini Heuristic"}})),
+       {"TBootstrapMiniMini_CNISearchThread"}},
+      {"branch-and-bound parsimony tree",
+       TShape::SmallCoding,
+       alSeqParsimPhylogeny,
+       Request({ppInfer, ppMP}, {{"MP Search Method", "Max-mini Branch-&-bound"}}),
+       {"TBranchBoundSearchThread"}},
+      {"branch-and-bound parsimony bootstrap",
+       TShape::SmallCoding,
+       alSeqParsimPhylogeny,
+       Request({ppInfer, ppMP}, With(bootstrap, {{"MP Search Method", "Max-mini Branch-&-bound"}})),
+       {"TBootstrapBranchBoundSearchThread"}},
+      {"likelihood tree",
+       TShape::SmallCoding,
+       alSeqMLPhylogeny,
+       Request({ppInfer, ppML}, JukesCantor),
+       {"TMLTreeSearchThread"}},
+      {"likelihood bootstrap",
+       TShape::SmallCoding,
+       alSeqMLPhylogeny,
        Request({ppInfer, ppML},
-               {{"Model/Method", "Jukes-Cantor model"}, {"Test of Phylogeny", "Little Bootstraps (fast)"}})},
-      {"model selection", TShape::Coding, alSeqMLPhylogeny, Request({ppModelSelML}, OneThread)},
-      {"Pruvex model selection", TShape::Coding, alSeqMLPhylogeny,
-       Request({ppModelSelML}, {{"Approach", "Pruvex (fast)"}})},
-      {"rates among sites", TShape::SmallCoding, alSeqMLPhylogeny, Request({ppEstRateBySite})},
-      {"ancestral states", TShape::Coding, alSeqMLPhylogeny, RequestWithTree({ppAncSeq, ppML}, JukesCantor)},
-      {"evolutionary probabilities", TShape::Coding, alSeqMLPhylogeny,
-       RequestWithTree({ppAncSeq, ppML, ppEpML}, JukesCantor)},
-      {"likelihood clock test", TShape::SmallCoding, alSeqMLPhylogeny, RequestWithTree({ppMLClock}, JukesCantor)},
-      {"likelihood branch lengths", TShape::Coding, alSeqMLPhylogeny,
-       RequestWithTree({ppAnalyzeUserTree, ppML}, JukesCantor)},
-      {"substitution pattern", TShape::Coding, alMCL, Request({ppSubPatternEstMCL})},
-      {"Tajima's neutrality test", TShape::Coding, alTajimaNeutralityTest, Request({ppTajimaNeutrality})},
-      {"Tajima's relative rate test", TShape::Coding, alTajimaClock, Request({ppTajimaRelativeRate})},
-      {"least-squares time tree", TShape::Coding, alSeqVelocronCC,
-       RequestWithTree({ppVelocronLS}, {{"Model/Method", "p-distance"}})},
-      {"likelihood time tree", TShape::Coding, alSeqMLVelocronCC, RequestWithTree({ppVelocronML}, JukesCantor)},
-      {"time tree from branch lengths", TShape::Coding, alPhylogenyBLens,
-       [](T& t) { t.RequestTimesFromBranchLengths(); }},
-      {"imputed bases", TShape::Coding, alSeqMLVIMP, [](T& t) { t.RequestImputedBases(); }},
-      {"site coverage", TShape::Coding, alSiteCoverage, RequestWithTree({ppSiteCoverage})},
-      {"IQ-TREE", TShape::Coding, alSeqIQTree, RequestWithTree({ppAnalyzeUserTree, ppMLIQTree})},
-      {"tumour clones", TShape::Coding, alTumivar,
+               With(JukesCantor, {{"Test of Phylogeny", "Standard Bootstrap (slow)"}, {"Bootstrap Replicates", "20"}})),
+       {"TMLTreeSearchThread", "TBootstrapMLThread"}},
+      {"little bootstraps",
+       TShape::SmallCoding,
+       alSeqMLPhylogeny,
+       Request({ppInfer, ppML},
+               {{"Model/Method", "Jukes-Cantor model"}, {"Test of Phylogeny", "Little Bootstraps (fast)"}}),
+       {"TMLTreeSearchThread", "TLittleBootstrapMLThread"}},
+      {"model selection",
+       TShape::Coding,
+       alSeqMLPhylogeny,
+       Request({ppModelSelML}, OneThread),
+       {"TAdaptiveModelTestThread", "TModelTestThread", "TPruvexThread", "TTestModelsThread",
+        "TTestModelsChildThread"}},
+      {"Pruvex model selection",
+       TShape::Coding,
+       alSeqMLPhylogeny,
+       Request({ppModelSelML}, {{"Approach", "Pruvex (fast)"}}),
+       {"TAdaptiveModelTestThread", "TModelTestThread", "TPruvexThread", "TTestModelsThread",
+        "TTestModelsChildThread"}},
+      {"rates among sites", TShape::SmallCoding, alSeqMLPhylogeny, Request({ppEstRateBySite}), {"TMLTreeSearchThread"}},
+      {"ancestral states",
+       TShape::Coding,
+       alSeqMLPhylogeny,
+       RequestWithTree({ppAncSeq, ppML}, JukesCantor),
+       {"TMLTreeAnalyzeThread"}},
+      {"evolutionary probabilities",
+       TShape::Coding,
+       alSeqMLPhylogeny,
+       RequestWithTree({ppAncSeq, ppML, ppEpML}, JukesCantor),
+       {"TMLTreeAnalyzeThread", "TEpThread", "TCalcPosteriorProbsThread"}},
+      {"likelihood clock test",
+       TShape::SmallCoding,
+       alSeqMLPhylogeny,
+       RequestWithTree({ppMLClock}, JukesCantor),
+       {"TMLClockTestThread"}},
+      {"likelihood branch lengths",
+       TShape::Coding,
+       alSeqMLPhylogeny,
+       RequestWithTree({ppAnalyzeUserTree, ppML}, JukesCantor),
+       {"TMLTreeAnalyzeThread"}},
+      {"substitution pattern", TShape::Coding, alMCL, Request({ppSubPatternEstMCL}), {"TMclCommandThread"}},
+      {"Tajima's neutrality test",
+       TShape::Coding,
+       alTajimaNeutralityTest,
+       Request({ppTajimaNeutrality}),
+       {"TTajimaNeutralityTestThread"}},
+      {"Tajima's relative rate test",
+       TShape::Coding,
+       alTajimaClock,
+       Request({ppTajimaRelativeRate}),
+       {"TTajimaClockTestThread"}},
+      {"least-squares time tree",
+       TShape::Coding,
+       alSeqVelocronCC,
+       RequestWithTree({ppVelocronLS}, {{"Model/Method", "p-distance"}}),
+       {"TVelocronLSThread"}},
+      {"likelihood time tree",
+       TShape::Coding,
+       alSeqMLVelocronCC,
+       RequestWithTree({ppVelocronML}, JukesCantor),
+       {"TVelocronMLThread"}},
+      {"time tree from branch lengths",
+       TShape::Coding,
+       alPhylogenyBLens,
+       [](T& t) { t.RequestTimesFromBranchLengths(); },
+       {"TVelocronBLenThread"}},
+      {"imputed bases", TShape::Coding, alSeqMLVIMP, [](T& t) { t.RequestImputedBases(); }, {"TVimpThread"}},
+      {"site coverage", TShape::Coding, alSiteCoverage, RequestWithTree({ppSiteCoverage}), {"TSiteCoverageThread"}},
+      {"IQ-TREE", TShape::Coding, alSeqIQTree, RequestWithTree({ppAnalyzeUserTree, ppMLIQTree}), {"TIQTreeRunThread"}},
+      {"tumour clones",
+       TShape::Coding,
+       alTumivar,
        [](T& t) {
          t.InstallTumourWindow();
          t.Request({ppInfer, ppMP, ppAncSeq, ppFindClones}, {}, false);
-       }},
-      {"Strell placement", TShape::Coding, alStrellSeq, [](T& t) { t.RequestStrellPlacement(); }},
+       },
+       {"TTumivarThread"}},
+      {"Strell placement",
+       TShape::Coding,
+       alStrellSeq,
+       [](T& t) { t.RequestStrellPlacement(); },
+       {"TClustalWThread", "TOLSSearchLastOTUPositionThread"}},
   };
   return rows;
 }
@@ -624,6 +793,7 @@ TEST_P(DataChangeWhileRunning, TheWorkerReadsTheSetItStartedOnWhateverTheDataOrI
     FWindow = {};
     Reached.clear();
     FThreadsBefore = TZOVAThread::LiveCount();
+    const std::map<std::string, int64_t> kindsBefore = TZOVAThread::KindsStarted();
     OpenOwn(row.Shape);
     row.Start(*this);
     if (row.Launcher) {
@@ -645,6 +815,15 @@ TEST_P(DataChangeWhileRunning, TheWorkerReadsTheSetItStartedOnWhateverTheDataOrI
       FWindow.Close();
     }
     EXPECT_EQ(FWindow.CallsAfterClose, 0) << "a completion reached the window after it had gone";
+    // The row started a thread, and every kind it started is the row's.
+    bool startedOne = false;
+    for (const auto& [kind, starts] : TZOVAThread::KindsStarted()) {
+      const auto before = kindsBefore.find(kind);
+      if (before != kindsBefore.end() && before->second == starts) continue;
+      startedOne = true;
+      EXPECT_TRUE(row.Kinds.count(kind)) << kind << " started, and the row does not name it";
+    }
+    EXPECT_TRUE(startedOne) << "no thread started";
     EXPECT_EQ(OtherTaxaShown(), std::vector<std::string>{});
     // A stop, a refusal or a result; never a fault of the program.
     for (const std::string& m : Messages()) EXPECT_EQ(m.find("Application Error"), std::string::npos) << m;
@@ -676,6 +855,177 @@ TEST(DataChangeWorkerTable, EveryInstalledLauncherHasARow) {
     if (!HasLauncher(launcher) || NotSequenceWorkers().count(launcher)) continue;
     EXPECT_TRUE(inRows.count(launcher)) << LauncherName(launcher) << " has no row in WorkerLaunches()";
   }
+}
+
+// Kinds of thread that no row starts, and why none needs to: they read no
+// sequence data set, or a copy of their own made before they start.
+const std::map<std::string, const char*>& KindsWithoutARow() {
+  static const std::map<std::string, const char*> reasons = {
+      // Bases: started only as the kinds that derive from them.
+      {"TTreeSearchThread", "the base of the tree searches"},
+      {"TCustomTreeSearchThread", "the base of the distance tree searches"},
+      {"TBootstrapCustomTreeThread", "the base of the distance bootstraps"},
+      {"TMLTreeThread", "the base of the likelihood runs"},
+      {"TParsimSearchThread", "the base of the parsimony searches"},
+      {"TBootstrapParsimSearchThread", "the base of the parsimony bootstraps"},
+      {"TVelocronTreeThread", "the base of the time trees without a likelihood fit"},
+      {"TTajimaTestThread", "the base of Tajima's tests"},
+      {"TAppLinkThread", "the base of the outside programs' runs"},
+      {"TLoadTreeThread", "the base of the tree readers"},
+      // No sequence data set: files, trees, services and the program's own.
+      {"TLoadNewickTreeThread", "reads a Newick file"},
+      {"TNewickJob", "the main window's opening of a Newick file"},
+      {"TNewickExportThread", "writes a tree list's Newick text"},
+      {"TRawFastaLoaderThread", "reads a FASTA file into the Alignment Explorer's own rows"},
+      {"TAlignConcatThread", "reads the files it joins; the set it makes is installed when it has ended"},
+      {"TMuscleLinkThread", "MUSCLE on the Alignment Explorer's own copy of its rows (as the ClustalW row)"},
+      {"TIQTreeLinkThread", "IQ-TREE 2 on the files the wizard wrote before it starts"},
+      {"TQvlThread", "the upload of files written before it starts"},
+      {"TQvlLinkerThread", "the upload's link to files written before it starts"},
+      {"TChronoraApiThread", "asks the divergence-time service about names and times"},
+      {"TCheckHelpFilesThread", "checks the help files"},
+      {"TWebDialogFilesThread", "checks the web dialogs' files"},
+      {"TUpdateThread", "the update check"},
+      {"TOphrixExampleFiles", "copies the example files"},
+      {"TPDistanceDemoThread", "the progress window's demonstration over made-up rows"},
+      {"TBinomialReplicatesThread", "the tumour window's replicates of its own read counts, by an outside script"},
+      {"TAvgMPBLensThread", "the Tree Explorer's parsimony branch lengths over its descriptor's own rows"},
+      {"TMotifSearchThread", "the set's own motif search: the set waits for it before it goes"},
+      // Over a share of the set, and not in the table yet.
+      {"TRBA_CNISearchThread", "no MP search method the options dialog offers reaches it"},
+      {"TBootstrapRBA_CNISearchThread", "no MP search method the options dialog offers reaches it"},
+      {"TAnchoredVelocronMLThread", "not in the table yet: the likelihood time tree with calibrations"},
+      {"TCalTestThread", "not in the table yet: the calibration test"},
+      {"TCompareConstraintsThread", "not in the table yet: a step of the calibration test"},
+      {"TAnchorMLVelocronTreeThread", "not in the table yet: a step of the calibration test"},
+      {"TRatelinkBlenThread", "not in the table yet: the developer's rate correlation test"},
+      {"TRatelinkMLThread", "not in the table yet: the developer's rate correlation test"},
+  };
+  return reasons;
+}
+
+// The sources that start a thread of their own outside TZOVAThread, and why
+// that thread needs no row.
+const std::map<std::string, const char*>& ThreadsOutsideTheBase() {
+  static const std::map<std::string, const char*> reasons = {
+      {"src/common/zova_thread.cpp", "the base itself"},
+      // Helpers of a worker's own run, joined before its step returns.
+      {"src/alignment/clustal/clustal_pairwise.cpp", "helpers of the ClustalW run's pairwise stage"},
+      {"src/alignment/clustal/clustal_profile.cpp", "helpers of the ClustalW run's profile stage"},
+      {"src/distance/dist_worker_pool.h", "helpers of a distance run"},
+      {"src/likelihood/dist_matrix_threads.cpp", "helpers of a likelihood distance matrix"},
+      {"src/likelihood/ml_worker_pool.cpp", "helpers of a likelihood run"},
+      {"src/mlanalysis/ml_bootstrap_thread.cpp", "helpers of the likelihood bootstrap's replicates"},
+      {"src/mlanalysis/ml_initial_trees.cpp", "helpers of a likelihood search's starting trees"},
+      {"src/mlanalysis/ml_initial_trees.h", "helpers of a likelihood search's starting trees"},
+      {"src/mlanalysis/ml_search_sweeps.h", "helpers of a likelihood search's sweeps"},
+      {"src/parsimony/bootstrap_runner.cpp", "helpers of a parsimony bootstrap's replicates"},
+      {"src/divtime/density_sampler.cpp", "helpers of a time tree's density sampling"},
+      // Workers over no sequence data set.
+      {"src/alignment/align_grid.cpp", "the Alignment Explorer's grid over its own rows"},
+      {"src/app/shell/usage_reports.h", "sends the usage reports"},
+      {"src/links/ui/remote_job_runner.cpp", "a remote job's requests"},
+      {"src/mutation/service_workers.cpp", "the variant-diagnosis service's requests"},
+      {"src/mutation/service_workers.h", "the variant-diagnosis service's requests"},
+      {"src/launch/codon_selection.cpp", "posts the request file written on the main thread (alCodonOmega)"},
+  };
+  return reasons;
+}
+
+// The program's sources under src/, by path from the top of the tree.
+std::vector<std::pair<std::string, std::string>> ProgramSources() {
+  namespace fs = std::filesystem;
+  const fs::path top(ZOVA_SOURCE_DIR);
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (const auto& entry : fs::recursive_directory_iterator(top / "src")) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    sources.emplace_back(fs::relative(entry.path(), top).generic_string(), text.str());
+  }
+  return sources;
+}
+
+bool IsNameChar(char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_'; }
+
+// The bases of every class or struct defined with a base clause in Text:
+// "class TA final : public TB, private IC {" gives TA -> {TB, IC}.
+void AddClassBases(const std::string& Text, std::map<std::string, std::set<std::string>>& Bases) {
+  for (const std::string keyword : {"class ", "struct "}) {
+    for (size_t at = Text.find(keyword); at != std::string::npos; at = Text.find(keyword, at + 1)) {
+      if (at > 0 && IsNameChar(Text[at - 1])) continue;
+      size_t i = at + keyword.size();
+      const size_t nameStart = i;
+      while (i < Text.size() && IsNameChar(Text[i])) ++i;
+      const std::string name = Text.substr(nameStart, i - nameStart);
+      while (i < Text.size() && std::isspace(static_cast<unsigned char>(Text[i]))) ++i;
+      if (Text.compare(i, 5, "final") == 0) i += 5;
+      while (i < Text.size() && std::isspace(static_cast<unsigned char>(Text[i]))) ++i;
+      if (name.empty() || i >= Text.size() || Text[i] != ':' || Text.compare(i, 2, "::") == 0) continue;
+      const size_t end = Text.find_first_of("{;", i);
+      if (end == std::string::npos) continue;
+      // Each base: its last name, without access words or template arguments.
+      std::string clause = Text.substr(i + 1, end - i - 1);
+      int depth = 0;
+      std::string word, last;
+      const auto endBase = [&] {
+        if (!last.empty()) Bases[name].insert(last);
+        last.clear();
+      };
+      for (const char c : clause + ",") {
+        if (c == '<') ++depth;
+        if (c == '>') --depth;
+        if (depth > 0 || c == '<' || c == '>') continue;
+        if (IsNameChar(c)) {
+          word += c;
+          continue;
+        }
+        if (!word.empty() && word != "public" && word != "private" && word != "protected" && word != "virtual")
+          last = word;
+        word.clear();
+        if (c == ',') endBase();
+      }
+    }
+  }
+}
+
+// The table covers every kind of thread the program's sources define: a
+// class that derives from TZOVAThread (at any depth) is started by a row or
+// has a reason, and so does every source that starts a thread outside the
+// base. A worker added without either fails here.
+TEST(DataChangeWorkerTable, EveryThreadKindHasARowOrAReason) {
+  std::map<std::string, std::set<std::string>> bases;
+  std::set<std::string> ownThreads;
+  for (const auto& [path, text] : ProgramSources()) {
+    AddClassBases(text, bases);
+    for (const char* start :
+         {"std::thread ", "std::thread(", "std::vector<std::thread>", "std::jthread", "pthread_create(", "std::async("})
+      if (text.find(start) != std::string::npos) ownThreads.insert(path);
+  }
+  std::set<std::string> kinds = {"TZOVAThread"};
+  for (size_t before = 0; before != kinds.size();) {
+    before = kinds.size();
+    for (const auto& [name, of] : bases)
+      for (const std::string& base : of)
+        if (kinds.count(base)) kinds.insert(name);
+  }
+  kinds.erase("TZOVAThread");
+  ASSERT_GT(kinds.size(), 1u) << "the sources under " << ZOVA_SOURCE_DIR << "/src were not read";
+  std::set<std::string> inRows;
+  for (const TWorkerLaunch& row : WorkerLaunches()) inRows.insert(row.Kinds.begin(), row.Kinds.end());
+  for (const std::string& kind : kinds)
+    EXPECT_TRUE(inRows.count(kind) || KindsWithoutARow().count(kind))
+        << kind << " has no row in WorkerLaunches() and no reason in KindsWithoutARow()";
+  // Names the tables keep are kinds of the sources (none left from a rename).
+  for (const std::string& kind : inRows) EXPECT_TRUE(kinds.count(kind)) << kind << " is not a kind of thread";
+  for (const auto& [kind, reason] : KindsWithoutARow())
+    EXPECT_TRUE(kinds.count(kind)) << kind << " is not a kind of thread";
+  for (const std::string& path : ownThreads)
+    EXPECT_TRUE(ThreadsOutsideTheBase().count(path)) << path << " starts a thread outside TZOVAThread";
+  for (const auto& [path, reason] : ThreadsOutsideTheBase())
+    EXPECT_TRUE(ownThreads.count(path)) << path << " starts no thread of its own";
 }
 
 // While a composition report runs, the explorer keeps drawing the site

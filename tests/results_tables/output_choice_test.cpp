@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "common/errors.h"
 #include "common/file_utils.h"
@@ -84,6 +86,33 @@ TEST(OutputChoice, DisplayedResultsGetFreshNamesInAPrivateFolder) {
   EXPECT_NE(ResultsTempFolder(), folder);
   EXPECT_TRUE(std::filesystem::exists(again));
   RemoveResultsTempFolder();
+}
+
+// The folder goes when the program ends through exit() (the window program's
+// paths that end it at once), and its removal at exit finds the registry of
+// scratch places alive, though that was made after the folder's keeper. The
+// program runs afresh (the death test's own process), so nothing made
+// either earlier; a fault there stops it under the address sanitizer.
+TEST(OutputChoiceDeathTest, TheResultsFolderGoesWhenTheProgramExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child runs this test again up to the statement: it writes where its
+  // parent reads, named in the variable the parent set.
+  const char* const inherited = std::getenv("ZOVA_TEST_EXIT_NOTE");
+  std::optional<test::TTempDir> dir;
+  if (!inherited) dir.emplace();
+  const std::string note = inherited ? inherited : *dir / "folder.txt";
+  setenv("ZOVA_TEST_EXIT_NOTE", note.c_str(), 1);
+  EXPECT_EXIT(
+      {
+        std::ofstream(note) << ResultsTempFolder();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  unsetenv("ZOVA_TEST_EXIT_NOTE");
+  std::ifstream in(note);
+  const std::string folder{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(folder.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
 }
 
 TEST(OutputChoice, ARefusedOpenIsReportedAndTheCallReturns) {

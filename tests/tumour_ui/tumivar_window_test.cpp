@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "analysis/analysis_info.h"
+#include "common/zova_thread.h"
 #include "data/input_seq_data.h"
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
 #include "launch/launch_support.h"
@@ -223,9 +224,14 @@ TEST(TumivarWindow, TooFewTaxaAfterMergingSaysWhichSamplesWereMerged) {
   std::string msg;
   ASSERT_TRUE(form.ParseTumorProfileFile(file, msg)) << msg;
   TTumivarOptionsPrompt prompt = SetTumivarOptionsPrompt([] { return mrCancel; });
+  const int32_t threads = TZOVAThread::LiveCount();
   form.BuildTumorTree();
   form.InferClones();
   SetTumivarOptionsPrompt(std::move(prompt));
+  // The tree's run ends (its completion is served here) before the test's
+  // data and window go.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return TZOVAThread::LiveCount() == threads; }, 60000))
+      << TZOVAThread::LiveCount() << " threads, " << threads << " before";
   ASSERT_GE(dialogs.Shown().size(), 2u);
   for (size_t i = 0; i < 2; ++i)
     EXPECT_EQ(dialogs.Shown()[i].Msg,

@@ -65,4 +65,11 @@ const TClustalXref& NucleotideOrderToCode();
 int32_t GetClustalMatrix(const TClustalMatrixTable& Table, const TClustalXref& Xref, TClustalScoreMatrix& Matrix,
                          bool KeepNegative, int32_t Scale, int32_t& AverageMismatch);
 
+// The score of a transition for a weight (0 to 1) under a nucleotide matrix
+// whose match scores Match: their product, truncated, as clustalw 2.1 takes
+// it. Under the CLUSTALW (1.6) matrix the product is formed in single
+// precision (0.251 x 1000 is 250.999985 there, so 250), under IUB in double
+// (251); both of its stages, pairwise and profile, do the same.
+int32_t ClustalTransitionScore(double Weight, int32_t Match, bool ClustalwMatrix);
+
 }  // namespace zova
