@@ -214,6 +214,7 @@ class TWindowOrder final : public QObject {
   TWindowOrder() : QObject(qApp) {
     setObjectName(QLatin1String(KeeperName));
     qApp->installEventFilter(this);
+    SetWindowSystemRestackHandler([this](QWidget& Window) { Told(Window); });
   }
 
   QPointer<QWidget> LastServed;  // the last window activated that is neither a dialog nor kept in front
@@ -255,8 +256,10 @@ class TWindowOrder final : public QObject {
         NoteInput(Watched);
         return HandleHelpKey(Watched, Event);
       case QEvent::Expose:
-        if (auto* handle = qobject_cast<QWindow*>(Watched); handle && handle->isExposed())
+        if (auto* handle = qobject_cast<QWindow*>(Watched); handle && handle->isExposed()) {
           handle->setProperty(WasExposedProperty, true);
+          WatchFrameOf(*handle);
+        }
         return false;
       case QEvent::Show:
         return Shown(Watched, Event);
@@ -301,6 +304,18 @@ class TWindowOrder final : public QObject {
   static QWidget* OrderedWindow(QObject* Watched) {
     QWidget* w = LiveWidget(Watched);
     return w && IsOrderedKind(*w) ? w : nullptr;
+  }
+
+  // A window shown has been framed by the time it is exposed: the window
+  // system tells of that frame's restacks from now on.
+  void WatchFrameOf(const QWindow& Handle) {
+    std::erase_if(FUnwatched, [](const QPointer<QWidget>& w) { return !w; });
+    const auto it = std::find_if(FUnwatched.begin(), FUnwatched.end(),
+                                 [&](const QPointer<QWidget>& w) { return w->windowHandle() == &Handle; });
+    if (it == FUnwatched.end()) return;
+    QWidget* window = *it;
+    FUnwatched.erase(it);
+    WatchWindowSystemRestacks(*window);
   }
 
   bool ShownAfter(const QWidget& A, const QWidget& B) const {
@@ -352,6 +367,7 @@ class TWindowOrder final : public QObject {
   // the turn each closed at.
   std::vector<std::pair<QPointer<QWidget>, uint64_t>> FGiveBack;
   std::vector<QPointer<QWidget>> FJustShown;  // shown, not yet activated
+  std::vector<QPointer<QWidget>> FUnwatched;  // shown, their frames not watched yet
   std::vector<QPointer<QWidget>> FModals;     // in the order shown
 };
 
@@ -379,6 +395,10 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   }
   std::erase_if(FJustShown, [&](const QPointer<QWidget>& w) { return !w || w == window; });
   FJustShown.emplace_back(window);
+  if (WindowSystemStackingKnown()) {
+    std::erase_if(FUnwatched, [&](const QPointer<QWidget>& w) { return !w || w == window; });
+    FUnwatched.emplace_back(window);
+  }
   // Kept in front and of no window of its own: the window system holds it
   // in front of the window it serves.
   if (record.InFront && !window->parentWidget()) {

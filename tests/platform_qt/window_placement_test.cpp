@@ -255,10 +255,10 @@ TEST_F(WindowPlacementTest, AWindowPlacedBesideItsOwnerOpensThereNotInTheCascade
   QWidget beside(nullptr, Qt::Window);
   beside.resize(area.width() / 3, area.height() / 3);
   PlaceBeside(beside, owner);
-  const QPoint placed = beside.pos();
+  const QRect placed = beside.geometry();
   beside.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&beside));
-  EXPECT_EQ(beside.pos(), placed);
+  EXPECT_EQ(beside.geometry(), placed);
   EXPECT_FALSE(beside.frameGeometry().intersects(owner.frameGeometry()));
 }
 
