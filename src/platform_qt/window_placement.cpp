@@ -276,6 +276,10 @@ QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow) {
 }
 
 void KeepOnScreen(QWidget& Window) {
+  // Not placed yet (its first show is on its way): the placement that
+  // follows the show puts it on the screen; a move now would count as the
+  // place it was given.
+  if (WindowPlacementInstalled() && !Window.property(PlacementOrderProperty).isValid()) return;
   const QScreen* screen = Window.screen() ? Window.screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();

@@ -108,6 +108,15 @@ class TGrowsWhenShown : public QDialog {
   QSize FSize;
 };
 
+// A window that keeps itself on the screen whenever it is shown.
+class TKeepsItselfOnScreen : public QMainWindow {
+ protected:
+  void showEvent(QShowEvent* Event) override {
+    QMainWindow::showEvent(Event);
+    KeepOnScreen(*this);
+  }
+};
+
 class WindowPlacementTest : public ::testing::Test {
  protected:
   // The next test starts without the application-wide placement.
@@ -231,6 +240,24 @@ TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMain
   popup.setGeometry(area.right() - 10, area.top(), 100, 100);
   popup.show();
   EXPECT_EQ(popup.pos(), QPoint(area.right() - 10, area.top()));
+}
+
+// A window that keeps itself on the screen as it shows, as the data explorer
+// does once grown to its rows, is placed all the same: over the main window,
+// as a window nobody placed is.
+TEST_F(WindowPlacementTest, AWindowThatKeepsItselfOnTheScreenIsPlacedAllTheSame) {
+  const QRect area = Area();
+  QWidget main(nullptr, Qt::Window);
+  main.setGeometry(area.left() + area.width() / 4, area.top() + 60, area.width() / 2, area.height() / 2);
+  FPlacement = InstallWindowPlacement(*qApp, &main);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  TKeepsItselfOnScreen keeps;
+  keeps.resize(area.width() / 4, area.height() / 4);
+  keeps.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&keeps));
+  EXPECT_EQ(keeps.frameGeometry().center(), main.frameGeometry().center())
+      << keeps.frameGeometry().x() << "," << keeps.frameGeometry().y();
 }
 
 // A window placed beside its owner before its first show opens there: the
