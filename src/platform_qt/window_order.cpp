@@ -425,12 +425,14 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
 }
 
 // Help that a question blocks (asked before it, from a window it blocks)
-// stays in view beside the question rather than under it.
+// stays in view beside the question rather than under it, where the screen
+// has room beside the question as it stands (the question is not moved:
+// under it, help hides none of it).
 void TWindowOrder::MoveBlockedHelpAside(QWidget& Question) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w == &Question || !IsOrderedKind(*w) || !IsOnScreen(*w) || WindowRoleOf(*w) != R::Help) continue;
     if (!Blocks(Question, *w) || !w->frameGeometry().intersects(Question.frameGeometry())) continue;
-    PlaceBeside(*w, Question, true);
+    PlaceBeside(*w, Question, true, true);
   }
 }
 
@@ -548,7 +550,11 @@ TWindowPair TWindowOrder::PairOf(QWidget& Upper, QWidget& Lower, bool LowerJustS
   TWindowPair p;
   p.Upper = WindowRoleOf(Upper);
   p.Lower = WindowRoleOf(Lower);
-  p.LowerIsOwner = WindowOwnerOf(Upper) == &Lower;
+  // Help a question blocks (asked from a window the question blocks) is not
+  // kept over that window meanwhile: window managers keep a question's own
+  // window right under it (openbox), and help raised between them would only
+  // be pushed down again.
+  p.LowerIsOwner = WindowOwnerOf(Upper) == &Lower && !(p.Upper == R::Help && BlockedByAQuestion(Upper));
   p.UpperBlocksLower = p.Upper == R::Question && Blocks(Upper, Lower);
   if (p.Lower == R::Help) {
     const QWidget* asker = WindowOwnerOf(Lower);
@@ -748,11 +754,12 @@ void ShowHelpWindow(QWidget& Help) {
     if (!Help.isVisible() || frame().intersects(asker->frameGeometry())) PlaceBeside(Help, *asker, true);
   } else {
     // Beside a window kept in front that stays over it (a run's progress
-    // window and its Stop), rather than under it.
+    // window and its Stop), rather than under it, where there is room beside
+    // it as it stands.
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (w == &Help || w == asker || !IsOrderedKind(*w) || !IsOnScreen(*w) || WindowRoleOf(*w) != R::InFront) continue;
       if (!frame().intersects(w->frameGeometry())) continue;
-      PlaceBeside(Help, *w, true);
+      PlaceBeside(Help, *w, true, true);
       break;
     }
   }

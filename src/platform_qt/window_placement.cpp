@@ -321,9 +321,9 @@ TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const Q
   return p;
 }
 
-void PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow) {
+bool PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow, bool OwnerStays) {
   const QScreen* screen = Owner.screen() ? Owner.screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
+  if (!screen) return false;
   const QRect area = screen->availableGeometry();
   // Frames as they are or will be: either window may not be framed yet (a
   // question placed as it shows, a window shown again).
@@ -332,13 +332,17 @@ void PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow) {
   const QSize size = Window.geometry().marginsAdded(margins).size();
   const int minWidth = MayNarrow ? std::min(480, area.width() / 2) : 0;
   const TBesidePlacement placed = PlaceBesideFrame(area, owner, size, minWidth);
-  if (placed.Owner.topLeft() != owner.topLeft()) SetFrame(Owner, placed.Owner, ownerMargins);
+  if (placed.Owner.topLeft() != owner.topLeft()) {
+    if (OwnerStays) return false;
+    SetFrame(Owner, placed.Owner, ownerMargins);
+  }
   SetFrame(Window, placed.Window, margins);
   // Placed before its first show, it is not cascaded then from the last
   // window of its kind (help opened beside a dialog while a result page was
   // shown went over that page, and over the dialog's buttons).
   if (!Window.property(PlacementOrderProperty).isValid())
     Window.setProperty(PlacementOrderProperty, NextPlacementOrder());
+  return true;
 }
 
 namespace {

@@ -83,10 +83,11 @@ TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const Q
 // Moves Window (not yet shown, or shown), and Owner where the rule says,
 // by that rule on Owner's screen: an editor opened by a wizard leaves the
 // wizard in view. MayNarrow: Window may give up width, down to 480 pixels
-// (half the screen on a narrower one), to stand beside Owner. A window not
-// shown yet stays there at its first show (PlaceNewWindow then only keeps
-// it on the screen).
-void PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow = false);
+// (half the screen on a narrower one), to stand beside Owner. OwnerStays:
+// where the rule would move Owner, nothing moves (false returned). A window
+// not shown yet stays there at its first show (PlaceNewWindow then only
+// keeps it on the screen).
+bool PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow = false, bool OwnerStays = false);
 
 // The window system keeps Window in front of Owner's window (Window is its
 // transient, and a plain window becomes a dialog window with title bar,

@@ -618,10 +618,10 @@ TEST(WindowOrder, HelpNeverStandsOverAQuestionThatBlocksTheWindowItWasAskedFrom)
   TWindows windows;
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   QMainWindow& main = windows.Make("main");
-  main.setGeometry(area.left() + 10, area.top() + 40, area.width() * 9 / 10, area.height() * 8 / 10);
+  main.setGeometry(area.left() + 10, area.top() + 40, area.width() / 2, area.height() * 8 / 10);
   ASSERT_TRUE(test::ShowActive(main));
   QWidget& help = windows.Make<QWidget>("Help");
-  help.setGeometry(main.geometry().center().x() - 320, main.geometry().top() + 60, 640, 560);
+  help.setGeometry(main.geometry().center().x() - 200, main.geometry().top() + 60, 640, 560);
   ShowHelpWindow(help);
   Settle();
   ASSERT_EQ(stacking.Top(), "Help");

@@ -138,10 +138,10 @@ class WindowOrderOnX11 : public ::testing::Test {
 TEST_F(WindowOrderOnX11, AQuestionComesBackOverHelpTheWindowManagerRaised) {
   TWindows windows;
   QMainWindow& main = windows.Make("main");
-  main.resize(900, 600);
+  main.setGeometry(Area.left() + 10, Area.top() + 40, 700, 600);
   main.show();
   QWidget& help = windows.Make<QWidget>("Help");
-  help.resize(640, 560);
+  help.setGeometry(Area.left() + 200, Area.top() + 100, 640, 560);
   main.activateWindow();
   ShowHelpWindow(help);
   ASSERT_TRUE(Framed(windows));
