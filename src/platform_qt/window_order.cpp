@@ -125,7 +125,7 @@ class TRoleRecord final : public QObject {
   // The window the user worked in when this one showed; the front goes back
   // to it when this one closes.
   QPointer<QWidget> CameFrom;
-  uint64_t ShownTurn = 0;  // when it last showed
+  uint64_t ShownTurn = 0;  // when it last showed (help: also shown again for another page)
 };
 
 TRoleRecord* RecordOf(const QWidget& Window) {
@@ -329,6 +329,9 @@ class TWindowOrder final : public QObject {
 
  public:
   void Told(QWidget& Window);
+  // A shown window shown again (help opened for another page): it keeps the
+  // front a window closed meanwhile would give back.
+  void ShownAgain(QWidget& Window) { MadeRecordOf(Window).ShownTurn = ++FTurn; }
   bool BlockedByAQuestion(const QWidget& Window) const {
     for (const QPointer<QWidget>& m : FModals)
       if (m && m->isVisible() && Blocks(*m, Window)) return true;
@@ -765,10 +768,12 @@ void ShowHelpWindow(QWidget& Help) {
   }
   // Shown again, it took its help size where it stands: whole on the screen.
   if (Help.isVisible()) KeepOnScreen(Help);
-  if (Help.isVisible())
+  if (Help.isVisible()) {
+    Keeper()->ShownAgain(Help);
     Help.raise();
-  else
+  } else {
     Help.show();
+  }
   Help.activateWindow();
 }
 

@@ -799,5 +799,30 @@ TEST(WindowOrder, AKeyTheProgramSendsIsNotTheUsersInput) {
   EXPECT_EQ(stacking.Top(), "Sequence Data Explorer");
 }
 
+// A warning's Help button: the box goes and its help page comes up in the
+// help window already open under the main window, in the same moment. The
+// help window stays in front: the front the box would give back to the main
+// window is the help window's.
+TEST(WindowOrder, TheHelpPageABoxOpensAsItGoesStaysInFront) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  QWidget& help = windows.Make<QWidget>("Help");
+  ShowHelpWindow(help);
+  Settle();
+  ASSERT_TRUE(Activate(main));
+  main.raise();
+  Settle();
+  QDialog& box = windows.Question("Warning", &main);
+  ASSERT_TRUE(test::ShowActive(box));
+  Settle();
+  box.hide();
+  ShowHelpWindow(help);
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Help");
+}
+
 }  // namespace
 }  // namespace zova
