@@ -428,9 +428,9 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
 }
 
 // Help that a question blocks (asked before it, from a window it blocks)
-// stays in view beside the question rather than under it, where the screen
-// has room beside the question as it stands (the question is not moved:
-// under it, help hides none of it).
+// stays in view beside the question rather than under it, as near as the
+// screen has room beside the question as it stands (the question is not
+// moved: help under it hides none of it).
 void TWindowOrder::MoveBlockedHelpAside(QWidget& Question) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w == &Question || !IsOrderedKind(*w) || !IsOnScreen(*w) || WindowRoleOf(*w) != R::Help) continue;
@@ -757,8 +757,8 @@ void ShowHelpWindow(QWidget& Help) {
     if (!Help.isVisible() || frame().intersects(asker->frameGeometry())) PlaceBeside(Help, *asker, true);
   } else {
     // Beside a window kept in front that stays over it (a run's progress
-    // window and its Stop), rather than under it, where there is room beside
-    // it as it stands.
+    // window and its Stop), rather than under it, as near as there is room
+    // beside it as it stands.
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (w == &Help || w == asker || !IsOrderedKind(*w) || !IsOnScreen(*w) || WindowRoleOf(*w) != R::InFront) continue;
       if (!frame().intersects(w->frameGeometry())) continue;

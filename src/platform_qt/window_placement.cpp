@@ -289,7 +289,8 @@ void KeepOnScreen(QWidget& Window) {
   if (fitted != frame) SetFrame(Window, fitted, margins);
 }
 
-TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size, int MinWidth) {
+TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size, int MinWidth,
+                                  bool OwnerStays) {
   TBesidePlacement p{Owner, QRect(QPoint(Owner.right() + 1, Owner.top()), Size.boundedTo(Area.size()))};
   QRect& frame = p.Window;
   const int roomRight = Area.right() - Owner.right();
@@ -299,7 +300,7 @@ TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const Q
     // Right of the owner.
   } else if (frame.width() <= roomLeft) {
     frame.moveLeft(Owner.left() - frame.width());
-  } else if (Owner.width() + frame.width() <= Area.width()) {
+  } else if (!OwnerStays && Owner.width() + frame.width() <= Area.width()) {
     p.Owner.moveLeft(Area.left());
     frame.moveLeft(Area.left() + Owner.width());
   } else if (narrows && std::max(roomRight, roomLeft) >= MinWidth) {
@@ -308,7 +309,7 @@ TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const Q
       frame.moveLeft(Owner.right() + 1);
     else
       frame.moveLeft(Area.left());
-  } else if (narrows && Owner.width() + MinWidth <= Area.width()) {
+  } else if (!OwnerStays && narrows && Owner.width() + MinWidth <= Area.width()) {
     p.Owner.moveLeft(Area.left());
     frame.setWidth(Area.width() - Owner.width());
     frame.moveLeft(Area.left() + Owner.width());
@@ -321,9 +322,9 @@ TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const Q
   return p;
 }
 
-bool PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow, bool OwnerStays) {
+void PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow, bool OwnerStays) {
   const QScreen* screen = Owner.screen() ? Owner.screen() : QGuiApplication::primaryScreen();
-  if (!screen) return false;
+  if (!screen) return;
   const QRect area = screen->availableGeometry();
   // Frames as they are or will be: either window may not be framed yet (a
   // question placed as it shows, a window shown again).
@@ -331,18 +332,14 @@ bool PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow, bool OwnerStay
   const QRect owner = Owner.geometry().marginsAdded(ownerMargins);
   const QSize size = Window.geometry().marginsAdded(margins).size();
   const int minWidth = MayNarrow ? std::min(480, area.width() / 2) : 0;
-  const TBesidePlacement placed = PlaceBesideFrame(area, owner, size, minWidth);
-  if (placed.Owner.topLeft() != owner.topLeft()) {
-    if (OwnerStays) return false;
-    SetFrame(Owner, placed.Owner, ownerMargins);
-  }
+  const TBesidePlacement placed = PlaceBesideFrame(area, owner, size, minWidth, OwnerStays);
+  if (placed.Owner.topLeft() != owner.topLeft()) SetFrame(Owner, placed.Owner, ownerMargins);
   SetFrame(Window, placed.Window, margins);
   // Placed before its first show, it is not cascaded then from the last
   // window of its kind (help opened beside a dialog while a result page was
   // shown went over that page, and over the dialog's buttons).
   if (!Window.property(PlacementOrderProperty).isValid())
     Window.setProperty(PlacementOrderProperty, NextPlacementOrder());
-  return true;
 }
 
 namespace {
