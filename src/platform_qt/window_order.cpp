@@ -535,9 +535,7 @@ void TWindowOrder::Restack() {
 }
 
 bool TWindowOrder::GiveFrontBack(QWidget& Back) {
-  // A window a question blocks cannot be used: raised, or activated (which
-  // a window manager answers with a raise), it would stand over the question.
-  if (!IsOnScreen(Back) || BlockedByAQuestion(Back)) return false;
+  if (!IsOnScreen(Back)) return false;
   // A question shown meanwhile keeps the front.
   QWidget* active = QApplication::activeWindow();
   if (active && active != &Back && active->isVisible() && WindowRoleOf(*active) == R::Question) return false;

@@ -18,7 +18,7 @@
 // window it came up from (help to the window it was asked from, a dialog to
 // the window it was opened from), rather than to whichever window the window
 // manager picks; unless another window showed meanwhile (a run's result),
-// which then stays in view; never to a window a question that waits blocks.
+// which then stays in view.
 // A window opened by a command comes up in front, and a window opened with
 // it (a dialog of a window just opened) gives the front back to that window.
 //

@@ -824,5 +824,32 @@ TEST(WindowOrder, TheHelpPageABoxOpensAsItGoesStaysInFront) {
   EXPECT_EQ(stacking.Top(), "Help");
 }
 
+// Openbox keeps a question's own window right under the question and tells
+// of every restack. Help asked from the main window before its close
+// question is not raised over the main window again and again while the
+// question waits: it would only be pushed down each time, flickering.
+TEST(WindowOrder, HelpAQuestionBlocksIsNotRaisedAgainAndAgainWhileTheQuestionWaits) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  TToldOrder told(stacking);
+  stacking.DialogsBringTheirWindowAlong(true);
+  stacking.TellsEveryRestack(true);
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  QWidget& help = windows.Make<QWidget>("Help");
+  ShowHelpWindow(help);
+  Settle();
+  ASSERT_TRUE(Activate(main));
+  Settle();
+  test::TEventCount raises(help, QEvent::ZOrderChange);
+  QDialog& question = windows.Question("Closing ZOVA", &main);
+  ASSERT_TRUE(test::ShowActive(question));
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Closing ZOVA");
+  EXPECT_EQ(raises.Count, 0);
+  question.hide();
+}
+
 }  // namespace
 }  // namespace zova
