@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform_qt/window_order.h"
+
 namespace zova::test {
 
 class TClickStacking final : public QObject {
@@ -65,6 +67,12 @@ class TClickStacking final : public QObject {
   // the activation the offscreen platform sends with the show does not move
   // it; only a raise does.
   void NewWindowsGoUnderTheActive(bool On) { FUnderActive = On; }
+  // Like openbox for a dialog of a window (a question of the main window):
+  // the window comes up right under the dialog whenever the dialog comes
+  // up. And, as the X server does, every restack is told to the program
+  // (window_order.h), its own raises too.
+  void DialogsBringTheirWindowAlong(bool On) { FWithParent = On; }
+  void TellsEveryRestack(bool On) { FTells = On; }
   static std::string NameOf(const QWidget& W) {
     return (W.windowTitle().isEmpty() ? QString::fromLatin1(W.metaObject()->className()) : W.windowTitle())
         .toStdString();
@@ -86,12 +94,20 @@ class TClickStacking final : public QObject {
       return false;
     }
     FStack.emplace_back(window);
+    QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (FWithParent && parent && parent->isVisible() && window->windowType() == Qt::Dialog) {
+      std::erase_if(FStack, [&](const QPointer<QWidget>& w) { return !w || w == parent; });
+      FStack.emplace(FStack.end() - 1, parent);
+      if (FTells) NoteWindowSystemRestack(*parent);
+    }
+    if (FTells) NoteWindowSystemRestack(*window);
     return false;
   }
 
  private:
   std::vector<QPointer<QWidget>> FStack;  // lowest first
   bool FUnderActive = false;
+  bool FWithParent = false, FTells = false;
   std::vector<QPointer<QWidget>> FHeldUnder;  // shown under the active window; its first activation does not move it
 };
 

@@ -293,7 +293,8 @@ void ShowWarningMessage(const std::string& Msg, int32_t HelpContext) {
     return;
   }
   const TModalResult r = Dialogs().MessageDlg(Msg, TMsgDlgType::mtWarning, {mbOK, mbHelp}, HelpContext);
-  if (r != mrOk) Dialogs().ShowContextSensitiveHelp(MapHelpContextToKeyword(HelpContext));
+  // No answer: the box's own Help button, which has opened the page already.
+  if (r != mrOk && r != mrNone) Dialogs().ShowContextSensitiveHelp(MapHelpContextToKeyword(HelpContext));
 }
 
 std::string ThreadCrashText(const std::string& ExceptionClassName, const std::string& ExceptionMessage) {

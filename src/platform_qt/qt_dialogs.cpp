@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/main_thread.h"
+#include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/window_title_fit.h"
 #include "platform_qt/zova_custom_msg_dlg.h"
@@ -122,6 +123,9 @@ TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
       if (Buttons.Contains(m.Btn)) std |= m.Std;
     if (Buttons.Empty()) std |= QMessageBox::Ok;
     box.setStandardButtons(std);
+    // F1 opens the page its Help button names, with the box still up (the
+    // help window is then the box's, beside it).
+    if (std.testFlag(QMessageBox::Help) && HelpCtx != 0) SetHelpContext(&box, HelpCtx);
     // Escape and the frame's close button answer with the box's "back out"
     // button. Qt finds one only among some sets of buttons (none for OK with
     // Help), and without one the box cannot be closed that way at all.

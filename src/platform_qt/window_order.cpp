@@ -27,6 +27,7 @@ enum class TOrderCondition : uint8_t {
   Blocks,      // the upper window blocks the lower
   Owner,       // the lower is the upper's owner (for help: the window it was asked from)
   OpenedFrom,  // the lower has just shown while the user worked in the upper
+  AskedUnder,  // the lower is help asked from a window the upper always rises over
   Always,
 };
 
@@ -48,8 +49,10 @@ constexpr TOrderRule OrderRules[] = {
     // A dialog over the window it belongs to (a tool's search box over the tool).
     {R::Dialog, AnyRole, TOrderCondition::Owner},
     // Stay in Front: over the windows the user views and their tools and
-    // wizards; a dialog or a help page opened meanwhile is read over it.
+    // wizards, and the help asked from those (its Stop stays in view); a
+    // dialog opened meanwhile, and its help, is read over it.
     {R::InFront, RoleBit(R::Plain) | RoleBit(R::Tool) | RoleBit(R::Wizard), TOrderCondition::Always},
+    {R::InFront, RoleBit(R::Help), TOrderCondition::AskedUnder},
 };
 
 // Of windows that rise over one window, where the rules leave their order
@@ -88,6 +91,9 @@ bool RisesOver(const TWindowPair& Pair) {
       case TOrderCondition::OpenedFrom:
         if (Pair.LowerOpenedFromUpper) return true;
         break;
+      case TOrderCondition::AskedUnder:
+        if (Pair.LowerAskedFromUnderUpper) return true;
+        break;
       case TOrderCondition::Always:
         return true;
     }
@@ -119,7 +125,7 @@ class TRoleRecord final : public QObject {
   // The window the user worked in when this one showed; the front goes back
   // to it when this one closes.
   QPointer<QWidget> CameFrom;
-  uint64_t ShownTurn = 0;  // when it last showed
+  uint64_t ShownTurn = 0;  // when it last showed (help: also shown again for another page)
 };
 
 TRoleRecord* RecordOf(const QWidget& Window) {
@@ -208,6 +214,7 @@ class TWindowOrder final : public QObject {
   TWindowOrder() : QObject(qApp) {
     setObjectName(QLatin1String(KeeperName));
     qApp->installEventFilter(this);
+    SetWindowSystemRestackHandler([this](QWidget& Window) { Told(Window); });
   }
 
   QPointer<QWidget> LastServed;  // the last window activated that is neither a dialog nor kept in front
@@ -238,15 +245,21 @@ class TWindowOrder final : public QObject {
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     switch (Event->type()) {
+      // Only the user's input (from the window system) counts, and only it
+      // is looked into: keys the program sends itself reach objects that
+      // are being taken down (a web view moving its focus as it goes).
       case QEvent::MouseButtonPress:
-        NoteInput(Watched);
+        if (Event->spontaneous()) NoteInput(Watched);
         return false;
       case QEvent::KeyPress:
+        if (!Event->spontaneous()) return false;
         NoteInput(Watched);
         return HandleHelpKey(Watched, Event);
       case QEvent::Expose:
-        if (auto* handle = qobject_cast<QWindow*>(Watched); handle && handle->isExposed())
+        if (auto* handle = qobject_cast<QWindow*>(Watched); handle && handle->isExposed()) {
           handle->setProperty(WasExposedProperty, true);
+          WatchFrameOf(*handle);
+        }
         return false;
       case QEvent::Show:
         return Shown(Watched, Event);
@@ -276,18 +289,33 @@ class TWindowOrder final : public QObject {
     return false;
   }
 
+  static QWidget* LiveWidget(QObject* Watched) { return qobject_cast<QWidget*>(Watched); }
+
   void NoteInput(QObject* Watched) {
-    if (!Watched->isWidgetType()) return;
-    QWidget* window = static_cast<QWidget*>(Watched)->window();
+    QWidget* widget = LiveWidget(Watched);
+    if (!widget) return;
+    QWidget* window = widget->window();
     if (!IsOrderedKind(*window)) return;
     FLastInput = window;
     FInputTurn = ++FTurn;
+    FToldRaises = 0;
   }
 
   static QWidget* OrderedWindow(QObject* Watched) {
-    if (!Watched->isWidgetType()) return nullptr;
-    auto* w = static_cast<QWidget*>(Watched);
-    return IsOrderedKind(*w) ? w : nullptr;
+    QWidget* w = LiveWidget(Watched);
+    return w && IsOrderedKind(*w) ? w : nullptr;
+  }
+
+  // A window shown has been framed by the time it is exposed: the window
+  // system tells of that frame's restacks from now on.
+  void WatchFrameOf(const QWindow& Handle) {
+    std::erase_if(FUnwatched, [](const QPointer<QWidget>& w) { return !w; });
+    const auto it = std::find_if(FUnwatched.begin(), FUnwatched.end(),
+                                 [&](const QPointer<QWidget>& w) { return w->windowHandle() == &Handle; });
+    if (it == FUnwatched.end()) return;
+    QWidget* window = *it;
+    FUnwatched.erase(it);
+    WatchWindowSystemRestacks(*window);
   }
 
   bool ShownAfter(const QWidget& A, const QWidget& B) const {
@@ -296,7 +324,21 @@ class TWindowOrder final : public QObject {
   }
 
   bool Shown(QObject* Watched, QEvent* Event);
+  void MoveBlockedHelpAside(QWidget& Question);
   void Changed(QWidget& Window, QEvent::Type Type);
+
+ public:
+  void Told(QWidget& Window);
+  // A shown window shown again (help opened for another page): it keeps the
+  // front a window closed meanwhile would give back.
+  void ShownAgain(QWidget& Window) { MadeRecordOf(Window).ShownTurn = ++FTurn; }
+  bool BlockedByAQuestion(const QWidget& Window) const {
+    for (const QPointer<QWidget>& m : FModals)
+      if (m && m->isVisible() && Blocks(*m, Window)) return true;
+    return false;
+  }
+
+ private:
   void Schedule();
   void Restack();
   struct TFront;
@@ -310,6 +352,10 @@ class TWindowOrder final : public QObject {
   uint64_t FTurn = 0, FInputTurn = 0, FActivationTurn = 0;  // which came last: input or an activation
   bool FRaising = false;                                    // our own raises are not fronts
   bool FPending = false;
+  // Raises made for the window system's word since the user's last input: a
+  // window manager that keeps undoing them (a rule against its own stacking
+  // of transients) is left alone past a few.
+  int FToldRaises = 0;
   // How a window came to the front.
   struct TFront {
     QPointer<QWidget> Window;
@@ -317,12 +363,14 @@ class TWindowOrder final : public QObject {
     bool Showing = false;         // its show itself
     bool ByWindowSystem = false;  // activated or entered: the window manager has stacked what it stacks
     bool ByPointer = false;       // the pointer entered it: acted on only where the order on the screen is known
+    bool Told = false;            // the window system said it restacked it
   };
   std::vector<TFront> FFronts;
   // The windows those closed while the user worked in them came from, with
   // the turn each closed at.
   std::vector<std::pair<QPointer<QWidget>, uint64_t>> FGiveBack;
   std::vector<QPointer<QWidget>> FJustShown;  // shown, not yet activated
+  std::vector<QPointer<QWidget>> FUnwatched;  // shown, their frames not watched yet
   std::vector<QPointer<QWidget>> FModals;     // in the order shown
 };
 
@@ -332,15 +380,28 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   if (!window) return false;
   TRoleRecord& record = MadeRecordOf(*window);
   // Where the user was as the window shows: the window closed later gives
-  // the front back to it.
-  if (QWidget* from = WorkedIn(); from && from != window && !window->isAncestorOf(from)) record.CameFrom = from;
+  // the front back to it. A window opened together with the window it
+  // belongs to (a command's editor and the editor's first dialog) gives it
+  // back to that window, which the user has not reached yet.
+  QWidget* opener = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  const bool openerJustShown =
+      opener && opener->isVisible() && std::find(FJustShown.begin(), FJustShown.end(), opener) != FJustShown.end();
+  if (openerJustShown)
+    record.CameFrom = opener;
+  else if (QWidget* from = WorkedIn(); from && from != window && !window->isAncestorOf(from))
+    record.CameFrom = from;
   record.ShownTurn = ++FTurn;
+  FToldRaises = 0;
   if (IsModalWindow(*window)) {
     std::erase_if(FModals, [&](const QPointer<QWidget>& w) { return !w || w == window; });
     FModals.emplace_back(window);
   }
   std::erase_if(FJustShown, [&](const QPointer<QWidget>& w) { return !w || w == window; });
   FJustShown.emplace_back(window);
+  if (WindowSystemStackingKnown()) {
+    std::erase_if(FUnwatched, [&](const QPointer<QWidget>& w) { return !w || w == window; });
+    FUnwatched.emplace_back(window);
+  }
   // Kept in front and of no window of its own: the window system holds it
   // in front of the window it serves.
   if (record.InFront && !window->parentWidget()) {
@@ -350,16 +411,38 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   }
   FFronts.push_back({window, true, true, false, false});
   Schedule();
-  if (!WindowPlacementInstalled()) return false;
+  const bool question = IsModalWindow(*window);
+  if (!WindowPlacementInstalled() && !question) return false;
   // The window's own show handling comes first (many a window sizes itself
-  // there); the window is placed after it, still before it reaches the screen.
+  // there, a dialog centres itself over its parent); the window is placed
+  // after it, still before it reaches the screen.
   QPointer<QWidget> guard(window);
   QObject* outer = FDelivering;
   FDelivering = Watched;
   QCoreApplication::sendEvent(Watched, Event);
   FDelivering = outer;
-  if (guard) PlaceNewWindow(*window);
+  if (!guard) return true;
+  if (WindowPlacementInstalled()) PlaceNewWindow(*window);
+  if (question) MoveBlockedHelpAside(*window);
   return true;
+}
+
+// Help that a question blocks (asked before it, from a window it blocks)
+// stays in view beside the question rather than under it, as near as the
+// screen has room beside the question as it stands (the question is not
+// moved: help under it hides none of it).
+void TWindowOrder::MoveBlockedHelpAside(QWidget& Question) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == &Question || !IsOrderedKind(*w) || !IsOnScreen(*w) || WindowRoleOf(*w) != R::Help) continue;
+    if (!Blocks(Question, *w) || !w->frameGeometry().intersects(Question.frameGeometry())) continue;
+    PlaceBeside(*w, Question, true, true);
+  }
+}
+
+void TWindowOrder::Told(QWidget& Window) {
+  if (!IsOrderedKind(Window) || !IsOnScreen(Window) || FToldRaises >= 8) return;
+  FFronts.push_back({&Window, false, false, true, true, true});
+  Schedule();
 }
 
 void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
@@ -441,9 +524,13 @@ void TWindowOrder::Restack() {
   }
   for (size_t i = 0; i < merged.size(); ++i) {
     const TFront& f = merged[i];
-    // A window shown is raised itself, unless another came to the front after it.
-    if (f.Window && IsOnScreen(*f.Window) && RaiseOver(*f.Window, f, f.Showing && i + 1 == merged.size(), !raised))
-      raised = true;
+    // A window shown is raised itself, in the order shown, unless the
+    // program raised another after it. The window system's word that came
+    // after it in the same pass (an activation the window manager gives as
+    // a dialog closes) does not count: no user is that quick.
+    const bool raisedLater = std::any_of(merged.begin() + static_cast<std::ptrdiff_t>(i) + 1, merged.end(),
+                                         [](const TFront& g) { return !g.ByWindowSystem && !g.Showing; });
+    if (f.Window && IsOnScreen(*f.Window) && RaiseOver(*f.Window, f, f.Showing && !raisedLater, !raised)) raised = true;
   }
 }
 
@@ -464,8 +551,16 @@ TWindowPair TWindowOrder::PairOf(QWidget& Upper, QWidget& Lower, bool LowerJustS
   TWindowPair p;
   p.Upper = WindowRoleOf(Upper);
   p.Lower = WindowRoleOf(Lower);
-  p.LowerIsOwner = WindowOwnerOf(Upper) == &Lower;
+  // Help a question blocks (asked from a window the question blocks) is not
+  // kept over that window meanwhile: window managers keep a question's own
+  // window right under it (openbox), and help raised between them would only
+  // be pushed down again.
+  p.LowerIsOwner = WindowOwnerOf(Upper) == &Lower && !(p.Upper == R::Help && BlockedByAQuestion(Upper));
   p.UpperBlocksLower = p.Upper == R::Question && Blocks(Upper, Lower);
+  if (p.Lower == R::Help) {
+    const QWidget* asker = WindowOwnerOf(Lower);
+    p.LowerAskedFromUnderUpper = asker != &Upper && (!asker || RisesOver({p.Upper, WindowRoleOf(*asker)}));
+  }
   if (LowerJustShown) {
     const TRoleRecord* record = RecordOf(Lower);
     p.LowerOpenedFromUpper = record && record->CameFrom == &Upper;
@@ -548,6 +643,7 @@ bool TWindowOrder::RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront
     }
     w->raise();
     raised = true;
+    if (Came.Told) ++FToldRaises;
   }
   FRaising = false;
   // Typing goes to the question that waits, not to the window it blocks.
@@ -571,6 +667,10 @@ TWindowOrder* Keeper() {
 }  // namespace
 
 void InstallWindowOrder() { Keeper(); }
+
+void NoteWindowSystemRestack(QWidget& Window) {
+  if (TWindowOrder* keeper = Keeper()) keeper->Told(Window);
+}
 
 TWindowStackingSource SetWindowStackingSource(TWindowStackingSource Source) {
   TWindowOrder* keeper = Keeper();
@@ -649,17 +749,29 @@ void ShowHelpWindow(QWidget& Help) {
   Help.winId();
   HoldOver(Help, asker);
   if (Help.isMinimized()) Help.setWindowState(Help.windowState() & ~Qt::WindowMinimized);
+  const auto frame = [&Help] { return Help.isVisible() ? Help.frameGeometry() : QRect(Help.pos(), Help.size()); };
   // Beside a dialog, hiding none of its buttons.
   if (asker && WindowRoleOf(*asker) != R::Plain && WindowRoleOf(*asker) != R::Tool) {
-    const QRect frame = Help.isVisible() ? Help.frameGeometry() : QRect(Help.pos(), Help.size());
-    if (!Help.isVisible() || frame.intersects(asker->frameGeometry())) PlaceBeside(Help, *asker, true);
+    if (!Help.isVisible() || frame().intersects(asker->frameGeometry())) PlaceBeside(Help, *asker, true);
+  } else {
+    // Beside a window kept in front that stays over it (a run's progress
+    // window and its Stop), rather than under it, as near as there is room
+    // beside it as it stands.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w == &Help || w == asker || !IsOrderedKind(*w) || !IsOnScreen(*w) || WindowRoleOf(*w) != R::InFront) continue;
+      if (!frame().intersects(w->frameGeometry())) continue;
+      PlaceBeside(Help, *w, true, true);
+      break;
+    }
   }
   // Shown again, it took its help size where it stands: whole on the screen.
   if (Help.isVisible()) KeepOnScreen(Help);
-  if (Help.isVisible())
+  if (Help.isVisible()) {
+    Keeper()->ShownAgain(Help);
     Help.raise();
-  else
+  } else {
     Help.show();
+  }
   Help.activateWindow();
 }
 

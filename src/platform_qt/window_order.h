@@ -12,12 +12,15 @@
 //     user works in the wizard (the data explorer of the file it read);
 //   - a tool over its owner, and a dialog over the window it belongs to;
 //   - a window kept in front ("Stay in Front") over the program's plain
-//     windows, tools and wizards, never over a question, a dialog or help.
+//     windows, tools and wizards and the help asked from those, never over
+//     a question, a dialog or help of its own or of those.
 // A window closed while the user works in it gives the front back to the
 // window it came up from (help to the window it was asked from, a dialog to
 // the window it was opened from), rather than to whichever window the window
 // manager picks; unless another window showed meanwhile (a run's result),
 // which then stays in view.
+// A window opened by a command comes up in front, and a window opened with
+// it (a dialog of a window just opened) gives the front back to that window.
 //
 // The keeper is the program's one application-wide filter of window events:
 // it also places each new window (window_placement.h, once installed) and
@@ -52,6 +55,9 @@ struct TWindowPair {
   bool LowerIsOwner = false;          // Lower is Upper's owner, or the window help was asked from
   bool UpperBlocksLower = false;      // Upper is modal and blocks Lower
   bool LowerOpenedFromUpper = false;  // Lower has just shown while the user worked in Upper
+  // Lower is help asked from a window other than Upper that Upper always
+  // rises over (a plain window, a tool, a wizard), or from none.
+  bool LowerAskedFromUnderUpper = false;
 };
 
 // Whether Upper is raised again over Lower when Lower comes to the front.
@@ -85,7 +91,11 @@ QWidget* WindowOwnerOf(const QWidget& Window);
 // Shows the help window Help over the window the user asks from: the modal
 // dialog being answered, else the active window. Asked from a dialog, it
 // opens beside it where the screen has room, so that it hides none of its
-// buttons. A minimised help window comes back.
+// buttons; asked from a window that a window kept in front stands over, it
+// opens beside the window kept in front, which stays over it. A minimised
+// help window comes back. A question that shows later and blocks the window
+// help was asked from stands over it, and help it would cover moves beside
+// it.
 void ShowHelpWindow(QWidget& Help);
 
 // Whether Window, once on the screen and still shown and not minimised, has
@@ -113,5 +123,12 @@ void InstallWindowOrder();
 // source replaced.
 using TWindowStackingSource = std::function<std::vector<QWidget*>(const std::vector<QWidget*>& Shown)>;
 TWindowStackingSource SetWindowStackingSource(TWindowStackingSource Source);
+
+// The window system tells that it restacked Window (the window manager
+// raised it on a click on its title bar, or for an activation, without a
+// word to the program): where the order on the screen is known, the windows
+// the rules keep over Window are raised again. The X11 stacking watch
+// (window_system_stacking.h) calls it; tests of a window manager's model do.
+void NoteWindowSystemRestack(QWidget& Window);
 
 }  // namespace zova

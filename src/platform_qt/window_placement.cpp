@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform_qt/window_order.h"
+#include "platform_qt/window_system_stacking.h"
 #include "platform_qt/window_title_fit.h"
 
 namespace zova {
@@ -131,18 +132,48 @@ QMargins DecorationOf(const QWidget& Shown) {
           frame.bottom() - inner.bottom()};
 }
 
-// The window system's decoration of a window: its own where the window system
-// already knows it, else as the main window has it, else as another window
-// that is shown has it.
-QMargins ExpectedDecoration(const QWidget& Window, const QWidget* Main) {
+// A window's decoration where it is known (null where not): the window
+// system's own word first, for Qt takes in a new frame only some time after
+// it is made.
+QMargins KnownDecoration(const QWidget& Window) {
+  if (const QMargins m = WindowSystemFrameMargins(Window); !m.isNull()) return m;
   if (const QWindow* handle = Window.windowHandle(); handle && !handle->frameMargins().isNull())
     return handle->frameMargins();
-  if (Main && Main != &Window && Main->isVisible()) return DecorationOf(*Main);
-  for (const QWidget* w : QApplication::topLevelWidgets())
-    if (w != &Window && w->isVisible() && IsPlacedKind(*w)) return DecorationOf(*w);
+  return Window.isVisible() ? DecorationOf(Window) : QMargins();
+}
+
+// The window system's decoration of a window: its own where it is known,
+// else as the main window has it, else as another window that is shown has
+// it, one of its own kind first (a window manager may frame a dialog
+// without a title bar).
+QMargins ExpectedDecoration(const QWidget& Window, const QWidget* Main) {
+  if (const QMargins own = KnownDecoration(Window); !own.isNull()) return own;
+  if (Main && Main != &Window && Main->isVisible())
+    if (const QMargins main = KnownDecoration(*Main); !main.isNull()) return main;
+  for (const bool sameKind : {true, false})
+    for (const QWidget* w : QApplication::topLevelWidgets())
+      if (w != &Window && w->isVisible() && IsPlacedKind(*w) && (!sameKind || w->windowType() == Window.windowType()))
+        if (const QMargins other = KnownDecoration(*w); !other.isNull()) return other;
   // Nothing to go by (the first window): a title bar and borders larger than
   // most, so that the frame cannot reach past the screen's edges.
   return {4, 32, 4, 4};
+}
+
+// The decoration Window has, or will have once the window manager frames it:
+// before that (not shown yet, or shown again and not framed yet) Qt takes
+// the frame for the window's own rectangle, and a frame placed by that
+// rectangle's corner puts the title bar above the screen.
+QMargins FrameMarginsOf(const QWidget& Window) {
+  if (Window.windowFlags() & Qt::FramelessWindowHint) return {};
+  return ExpectedDecoration(Window, PlacementMainWindow());
+}
+
+// Puts Window's frame at Frame (decoration Margins), by the inside: window
+// managers agree on where that goes, and it holds before the frame is known.
+void SetFrame(QWidget& Window, const QRect& Frame, const QMargins& Margins) {
+  const QRect inside = Frame.marginsRemoved(Margins);
+  if (inside == Window.geometry()) return;
+  Window.setGeometry(inside);
 }
 
 // The main window's title and menu bar, in screen coordinates.
@@ -245,17 +276,21 @@ QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow) {
 }
 
 void KeepOnScreen(QWidget& Window) {
+  // Not placed yet (its first show is on its way): the placement that
+  // follows the show puts it on the screen; a move now would count as the
+  // place it was given.
+  if (WindowPlacementInstalled() && !Window.property(PlacementOrderProperty).isValid()) return;
   const QScreen* screen = Window.screen() ? Window.screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
-  const QRect frame = Window.frameGeometry();
-  const QSize decoration = frame.size() - Window.size();
+  const QMargins margins = FrameMarginsOf(Window);
+  const QRect frame = Window.geometry().marginsAdded(margins);
   const QRect fitted = FittedInto(frame, area);
-  if (fitted.size() != frame.size()) Window.resize(fitted.size() - decoration);
-  if (fitted.topLeft() != frame.topLeft()) Window.move(fitted.topLeft());
+  if (fitted != frame) SetFrame(Window, fitted, margins);
 }
 
-TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size, int MinWidth) {
+TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size, int MinWidth,
+                                  bool OwnerStays) {
   TBesidePlacement p{Owner, QRect(QPoint(Owner.right() + 1, Owner.top()), Size.boundedTo(Area.size()))};
   QRect& frame = p.Window;
   const int roomRight = Area.right() - Owner.right();
@@ -265,7 +300,7 @@ TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const Q
     // Right of the owner.
   } else if (frame.width() <= roomLeft) {
     frame.moveLeft(Owner.left() - frame.width());
-  } else if (Owner.width() + frame.width() <= Area.width()) {
+  } else if (!OwnerStays && Owner.width() + frame.width() <= Area.width()) {
     p.Owner.moveLeft(Area.left());
     frame.moveLeft(Area.left() + Owner.width());
   } else if (narrows && std::max(roomRight, roomLeft) >= MinWidth) {
@@ -274,7 +309,7 @@ TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const Q
       frame.moveLeft(Owner.right() + 1);
     else
       frame.moveLeft(Area.left());
-  } else if (narrows && Owner.width() + MinWidth <= Area.width()) {
+  } else if (!OwnerStays && narrows && Owner.width() + MinWidth <= Area.width()) {
     p.Owner.moveLeft(Area.left());
     frame.setWidth(Area.width() - Owner.width());
     frame.moveLeft(Area.left() + Owner.width());
@@ -287,19 +322,19 @@ TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const Q
   return p;
 }
 
-void PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow) {
+void PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow, bool OwnerStays) {
   const QScreen* screen = Owner.screen() ? Owner.screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
-  const QRect owner = Owner.frameGeometry();
-  // Before its first show a window has no frame yet: the owner's decoration stands in.
-  const QSize decoration = owner.size() - Owner.size();
-  const QSize size = Window.isVisible() ? Window.frameGeometry().size() : Window.size() + decoration;
+  // Frames as they are or will be: either window may not be framed yet (a
+  // question placed as it shows, a window shown again).
+  const QMargins ownerMargins = FrameMarginsOf(Owner), margins = FrameMarginsOf(Window);
+  const QRect owner = Owner.geometry().marginsAdded(ownerMargins);
+  const QSize size = Window.geometry().marginsAdded(margins).size();
   const int minWidth = MayNarrow ? std::min(480, area.width() / 2) : 0;
-  const TBesidePlacement placed = PlaceBesideFrame(area, owner, size, minWidth);
-  if (placed.Owner.topLeft() != owner.topLeft()) Owner.move(placed.Owner.topLeft());
-  if (placed.Window.width() < size.width()) Window.resize(placed.Window.width() - decoration.width(), Window.height());
-  Window.move(placed.Window.topLeft());
+  const TBesidePlacement placed = PlaceBesideFrame(area, owner, size, minWidth, OwnerStays);
+  if (placed.Owner.topLeft() != owner.topLeft()) SetFrame(Owner, placed.Owner, ownerMargins);
+  SetFrame(Window, placed.Window, margins);
   // Placed before its first show, it is not cascaded then from the last
   // window of its kind (help opened beside a dialog while a result page was
   // shown went over that page, and over the dialog's buttons).

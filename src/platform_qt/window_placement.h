@@ -75,18 +75,21 @@ void KeepOnScreen(QWidget& Window);
 // where that is at least MinWidth, else, where Owner and MinWidth fit the
 // width, the room right of Owner moved to the left edge. Else the window
 // goes against the side of Area with more room, covering as little of Owner
-// as the area allows. Tops aligned with Owner's, moved into Area.
+// as the area allows. Tops aligned with Owner's, moved into Area. OwnerStays:
+// the steps that move Owner are left out.
 struct TBesidePlacement {
   QRect Owner, Window;
 };
-TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size, int MinWidth = 0);
+TBesidePlacement PlaceBesideFrame(const QRect& Area, const QRect& Owner, const QSize& Size, int MinWidth = 0,
+                                  bool OwnerStays = false);
 // Moves Window (not yet shown, or shown), and Owner where the rule says,
 // by that rule on Owner's screen: an editor opened by a wizard leaves the
 // wizard in view. MayNarrow: Window may give up width, down to 480 pixels
-// (half the screen on a narrower one), to stand beside Owner. A window not
-// shown yet stays there at its first show (PlaceNewWindow then only keeps
-// it on the screen).
-void PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow = false);
+// (half the screen on a narrower one), to stand beside Owner. OwnerStays:
+// Owner is not moved, and Window goes as near beside it as that leaves
+// room for. A window not shown yet stays there at its first show
+// (PlaceNewWindow then only keeps it on the screen).
+void PlaceBeside(QWidget& Window, QWidget& Owner, bool MayNarrow = false, bool OwnerStays = false);
 
 // The window system keeps Window in front of Owner's window (Window is its
 // transient, and a plain window becomes a dialog window with title bar,

@@ -271,6 +271,18 @@ TEST_F(AnalysisPrefDlgTest, OneClickOnAnySettingOpensItsEditor) {
   }
 }
 
+// Ok's key, named on every preferences page, answers as soon as the dialog
+// is up: before the user has clicked anywhere in it, no control has the
+// focus, and the key reaches only the window.
+TEST_F(AnalysisPrefDlgTest, OksKeyWorksFromTheMomentTheDialogShows) {
+  Setup(dtdoPairwiseDist);
+  const TModalResult r = Run([&] {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Dlg.get()));
+    QTest::keyClick(Dlg->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+  });
+  EXPECT_EQ(r, mrOk);
+}
+
 TEST_F(AnalysisPrefDlgTest, PanelsSitOnTheirRows) {
   Setup(dtdoPairwiseDist, true);
   Run([&] {

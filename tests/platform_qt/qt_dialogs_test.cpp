@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "common/error_handling.h"
+#include "platform_qt/window_order.h"
 #include "platform_qt/window_title_fit.h"
+#include "window_stacking.h"
 
 namespace zova {
 namespace {
@@ -79,6 +82,64 @@ TEST(QtMessageDlg, EscapeAndTheFrameButtonCloseEveryBox) {
   }
 }
 
+// The warning the diversity analyses give for too few groups, with OK and
+// Help: a click on either button answers it (Help with its page), and F1
+// opens the page with the box still up, which OK then answers. The clicks
+// come as the window system delivers them, to the box's window.
+TEST(QtMessageDlg, AWarningWithHelpTakesClicksOnItsButtonsAndTheHelpKey) {
+  InstallWindowOrder();  // the program's filter of window events, which takes F1
+  TQtDialogs dialogs;
+  std::vector<std::string> topics;
+  dialogs.OnContextSensitiveHelp = [&](const std::string& Topic) { topics.push_back(Topic); };
+  IUserDialogs* previous = SetDialogs(&dialogs);
+  const auto button = [](QMessageBox& Box, QMessageBox::StandardButton Which) -> QWidget& {
+    return *Box.button(Which);
+  };
+  const std::vector<std::string> page = {"Not_Enough_Groups_Selected.htm"};
+  const struct {
+    const char* Name;
+    std::function<void(QMessageBox&)> Answer;
+    std::vector<std::string> Topics;
+  } cases[] = {
+      {"OK", [&](QMessageBox& Box) { test::ClickAsTheUser(button(Box, QMessageBox::Ok)); }, {}},
+      {"Help", [&](QMessageBox& Box) { test::ClickAsTheUser(button(Box, QMessageBox::Help)); }, page},
+      {"F1, then OK",
+       [&](QMessageBox& Box) {
+         QTest::keyClick(Box.windowHandle(), Qt::Key_F1);
+         EXPECT_EQ(topics, page);
+         EXPECT_TRUE(Box.isVisible());
+         test::ClickAsTheUser(button(Box, QMessageBox::Ok));
+       },
+       page},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    topics.clear();
+    bool answered = false, stayedOpen = false;
+    std::function<void(int)> poll = [&](int Tries) {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !QTest::qWaitForWindowExposed(box)) {
+        if (Tries > 0) QTimer::singleShot(0, [&, Tries] { poll(Tries - 1); });
+        return;
+      }
+      c.Answer(*box);
+      answered = true;
+      // Still up: the click was lost; pressed away so that the test ends.
+      QTimer::singleShot(0, [box = QPointer<QMessageBox>(box), &stayedOpen] {
+        if (!box || !box->isVisible()) return;
+        stayedOpen = true;
+        box->reject();
+      });
+    };
+    QTimer::singleShot(0, [&] { poll(10000); });
+    ShowWarningMessage("At least two groups (subpopulations) must be defined.", 4512);
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(topics, c.Topics);
+  }
+  SetDialogs(previous);
+}
+
 // A short question under a long title: the box is wide enough for the
 // whole title, so the window manager has nothing to cut.
 TEST(QtMessageDlg, TheBoxIsWideEnoughForItsTitle) {
@@ -114,9 +175,18 @@ TEST(QtMessageDlg, EveryBoxShowsItsMessageAsPlainText) {
   } boxes[] = {
       {"message", [&] { dialogs.ShowMessage(hostile, ""); }},
       {"error", [&] { dialogs.MessageDlg(hostile, TMsgDlgType::mtError, {mbOK}, 0, ""); }},
-      {"question", [&] { dialogs.QuestionDlg("Open", hostile, TMsgDlgType::mtConfirmation, {{"Go", mrOk}}, 0); }},
-      {"item prompt", [&] { dialogs.ChooseItem({"Data type", hostile, {"DNA", "Protein"}}, item); }},
-      {"check box", [&] { dialogs.MessageDlgCheck({"Closing", "Do not ask again", hostile}, check); }},
+      {"question",
+       [&] {
+         dialogs.QuestionDlg("Open", hostile, TMsgDlgType::mtConfirmation, {{"Go", mrOk}}, 0);
+       }},
+      {"item prompt",
+       [&] {
+         dialogs.ChooseItem({"Data type", hostile, {"DNA", "Protein"}}, item);
+       }},
+      {"check box",
+       [&] {
+         dialogs.MessageDlgCheck({"Closing", "Do not ask again", hostile}, check);
+       }},
   };
   for (const auto& b : boxes) {
     SCOPED_TRACE(b.Name);

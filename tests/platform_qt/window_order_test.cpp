@@ -3,7 +3,8 @@
 // by one. The pairs each test expects are written out by hand from what the
 // user must see: a tool over the window it serves, a wizard over its owner,
 // help over the window it was asked from, a ticked progress window over the
-// windows the user views, a question over everything it blocks.
+// windows the user views and the help asked from those, a question over
+// everything it blocks.
 #include "platform_qt/window_order.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -88,6 +90,26 @@ std::set<std::string> KeptOver(const std::string& Front, const TPairs& Pairs) {
   return over;
 }
 
+// While it lives, the keeper reads the order on the screen from Model, as
+// it reads the window system's.
+struct TToldOrder {
+  explicit TToldOrder(TClickStacking& Model)
+      : Previous(SetWindowStackingSource([&Model](const std::vector<QWidget*>& Shown) { return Model.Order(Shown); })) {
+  }
+  ~TToldOrder() { SetWindowStackingSource(std::move(Previous)); }
+  TToldOrder(const TToldOrder&) = delete;
+  TToldOrder& operator=(const TToldOrder&) = delete;
+  TWindowStackingSource Previous;
+};
+
+// The window manager raises Window on its own and says so only as the
+// window system does, by the stacking it tells (a click on Window's title
+// bar under twm; openbox's raise of a window it activates).
+void RaisedByTheWindowManager(TClickStacking& Stacking, QWidget& Window) {
+  Stacking.RaisedByWindowManager(Window);
+  NoteWindowSystemRestack(Window);
+}
+
 // Every pair of shown windows stands as expected, and Front, the window
 // that just came to the front, stands over every shown window not kept over it.
 ::testing::AssertionResult StandsAsExpected(const TClickStacking& Stacking, const TWindows& Windows,
@@ -127,7 +149,8 @@ TEST(WindowOrder, EveryWindowStandsWhereItBelongsInEveryOrderOfShowingAndClickin
                         {"Progress", "main"},
                         {"Progress", "Sequence Data Explorer"},
                         {"Progress", "Tumivar"},
-                        {"Progress", "EP wizard"}};
+                        {"Progress", "EP wizard"},
+                        {"Progress", "Help"}};
   std::sort(titles.begin(), titles.end());
   int orders = 0;
   do {
@@ -410,13 +433,7 @@ TEST(WindowOrder, AClosedHelpOrDialogGivesTheFrontBackToTheWindowItCameFrom) {
 TEST(WindowOrder, AWindowTheWindowManagerRaisedOverAWindowKeptInFrontGoesBackUnderIt) {
   TClickStacking stacking;
   // The window system tells the order on the screen: here, the model's.
-  struct TToldOrder {
-    explicit TToldOrder(TClickStacking& Model)
-        : Previous(
-              SetWindowStackingSource([&Model](const std::vector<QWidget*>& Shown) { return Model.Order(Shown); })) {}
-    ~TToldOrder() { SetWindowStackingSource(std::move(Previous)); }
-    TWindowStackingSource Previous;
-  } told(stacking);
+  TToldOrder told(stacking);
   TWindows windows;
   QMainWindow& main = windows.Make("main");
   main.show();
@@ -586,6 +603,252 @@ TEST(WindowOrder, AWindowTheProgramShowsComesToTheFrontWhereTheWindowManagerWoul
   second.show();
   Settle();
   EXPECT_EQ(stacking.Top(), "Progress 2");
+}
+
+// F1 in the main window opens help over it; then the main window's close
+// asks "Closing ZOVA". The question comes over the help, which moves beside
+// it, whole on the screen, to be read while the question waits. A click on
+// the help's title bar (the window manager raises it and tells the program
+// only by the stacking) brings the question back over it, every time; the
+// question still takes the answer.
+TEST(WindowOrder, HelpNeverStandsOverAQuestionThatBlocksTheWindowItWasAskedFrom) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  TToldOrder told(stacking);
+  TWindows windows;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QMainWindow& main = windows.Make("main");
+  main.setGeometry(area.left() + 10, area.top() + 40, area.width() / 2, area.height() * 8 / 10);
+  ASSERT_TRUE(test::ShowActive(main));
+  QWidget& help = windows.Make<QWidget>("Help");
+  help.setGeometry(main.geometry().center().x() - 200, main.geometry().top() + 60, 640, 560);
+  ShowHelpWindow(help);
+  Settle();
+  ASSERT_EQ(stacking.Top(), "Help");
+  ASSERT_TRUE(Activate(main));
+  QDialog& question = windows.Make<QDialog>("Closing ZOVA", &main, Qt::Dialog);
+  int answers = 0;
+  QPushButton& no = CountingButton(question, answers);
+  question.resize(368, 118);
+  question.setWindowModality(Qt::ApplicationModal);
+  question.show();
+  Settle();
+  ASSERT_EQ(stacking.Top(), "Closing ZOVA");
+  EXPECT_FALSE(help.frameGeometry().intersects(question.frameGeometry()));
+  EXPECT_TRUE(area.contains(help.frameGeometry()));
+  for (int click = 1; click <= 2; ++click) {
+    RaisedByTheWindowManager(stacking, help);
+    Settle();
+    EXPECT_EQ(stacking.Top(), "Closing ZOVA") << "after click " << click << " on the help's title bar";
+  }
+  test::ClickAsTheUser(no);
+  EXPECT_EQ(answers, 1);
+  question.hide();
+}
+
+// A run's progress window ticked Stay in Front while the user opens help:
+// help asked from a window the progress window stands over (the Sequence
+// Data Explorer) opens beside the progress window and stays under it, also
+// once clicked, so that Stop stays in view; help asked from the progress
+// window itself stands over it.
+TEST(WindowOrder, AWindowKeptInFrontStaysOverHelpUnlessTheHelpWasAskedFromIt) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const bool fromProgress : {false, true}) {
+    SCOPED_TRACE(fromProgress ? "asked from the progress window" : "asked from the explorer");
+    TClickStacking stacking;
+    TWindows windows;
+    windows.Make("main").show();
+    QMainWindow& explorer = windows.Make("Sequence Data Explorer");
+    explorer.setGeometry(area.left() + 40, area.top() + 80, area.width() / 2, area.height() / 2);
+    explorer.show();
+    QWidget& progress = windows.Make<QWidget>("Progress");
+    progress.setGeometry(area.left() + 20, area.top() + 100, 300, 400);
+    SetStayInFront(progress, true);
+    progress.show();
+    Settle();
+    ASSERT_TRUE(Activate(fromProgress ? static_cast<QWidget&>(progress) : explorer));
+    Settle();
+    QWidget& help = windows.Make<QWidget>("Help");
+    help.setGeometry(progress.geometry().adjusted(-60, -40, 60, 40));
+    ShowHelpWindow(help);
+    Settle();
+    EXPECT_FALSE(help.frameGeometry().intersects(progress.frameGeometry()));
+    EXPECT_TRUE(area.contains(help.frameGeometry()));
+    ASSERT_TRUE(Activate(help));
+    Settle();
+    if (fromProgress)
+      EXPECT_TRUE(stacking.Over(help, progress));
+    else
+      EXPECT_TRUE(stacking.Over(progress, help));
+  }
+}
+
+// A run is stopped from its progress window, kept in front of the Sequence
+// Data Explorer; the user opens Analysis Preferences from the main window,
+// and the run's notice comes over that dialog, the progress window closing
+// before or after it. The notice stands over everything and takes the click
+// on its OK, also after the window manager raised a window it blocks (an
+// activation it answered with a raise).
+TEST(WindowOrder, ANoticeArrivingOverAModalDialogIsOnTopAndAnswerable) {
+  InstallWindowOrder();  // as the program does at start
+  for (const bool progressClosesFirst : {true, false}) {
+    SCOPED_TRACE(progressClosesFirst ? "the progress window closes first" : "the notice comes first");
+    TClickStacking stacking;
+    TToldOrder told(stacking);
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    main.show();
+    QMainWindow& explorer = windows.Make("Sequence Data Explorer");
+    ASSERT_TRUE(test::ShowActive(explorer));
+    QWidget& progress = windows.Make<QWidget>("Progress");
+    SetStayInFront(progress, true);
+    ASSERT_TRUE(test::ShowActive(progress));
+    Settle();
+    if (progressClosesFirst) {
+      progress.hide();
+      Settle();
+    }
+    ASSERT_TRUE(Activate(main));
+    QDialog& prefs = windows.Question("Analysis Preferences", &main);
+    ASSERT_TRUE(test::ShowActive(prefs));
+    Settle();
+    QDialog& notice = windows.Question("Notice", &prefs);
+    int answers = 0;
+    QPushButton& ok = CountingButton(notice, answers);
+    notice.show();
+    Settle();
+    if (!progressClosesFirst) progress.hide();
+    Settle();
+    EXPECT_EQ(stacking.FromTheTop()[0], "Notice");
+    EXPECT_EQ(stacking.FromTheTop()[1], "Analysis Preferences");
+    RaisedByTheWindowManager(stacking, explorer);
+    Settle();
+    EXPECT_EQ(stacking.FromTheTop()[0], "Notice");
+    EXPECT_EQ(stacking.FromTheTop()[1], "Analysis Preferences");
+    test::ClickAsTheUser(ok);
+    EXPECT_EQ(answers, 1);
+    notice.hide();
+    prefs.hide();
+  }
+}
+
+// Under openbox a window that does not get the keys as it shows goes under
+// the window that has them. A window a command opens comes up in front all
+// the same, also when the window system's word on the main window comes in
+// the same moment (the pointer crossing it as the command's dialog closes).
+TEST(WindowOrder, AWindowOpenedByACommandComesUpInFront) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  stacking.NewWindowsGoUnderTheActive(true);
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  Settle();
+  windows.Make("Codon Usage").show();
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(&main, &enter);
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Codon Usage");
+}
+
+// Workflow mode opens the workflow editor and, with it, its tool shed
+// (Cratell), while the main window and its tumour window (a tool of the main
+// window) are up and the user is in the main window. Closed with Ok or
+// Cancel, the tool shed gives the front to the editor it was opened with,
+// not to the main window the command came from (nor to the main window's
+// tool over it).
+TEST(WindowOrder, AWindowOpenedWithAnotherGivesTheFrontBackToIt) {
+  TClickStacking stacking;
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  KeepInFrontOfOwner(windows.Make("Tumivar"), &main);
+  windows.Named("Tumivar")->show();
+  ASSERT_TRUE(Activate(main));
+  Settle();
+  QMainWindow& editor = windows.Make("Workflow Editor");
+  QMainWindow& cratell = windows.Make("Cratell", &editor);
+  editor.show();
+  ASSERT_TRUE(test::ShowActive(cratell));
+  Settle();
+  cratell.hide();
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Workflow Editor");
+  EXPECT_EQ(QApplication::activeWindow(), &editor);
+}
+
+// A key the program sends to a window (a web view moving its focus as it
+// goes) is no one's input: the window the user works in stays the one the
+// user picked, and a dialog closed later gives the front back to it.
+TEST(WindowOrder, AKeyTheProgramSendsIsNotTheUsersInput) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  TWindows windows;
+  QMainWindow& other = windows.Make("Tree Explorer");
+  other.show();
+  QMainWindow& worked = windows.Make("Sequence Data Explorer");
+  ASSERT_TRUE(test::ShowActive(worked));
+  Settle();
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QCoreApplication::sendEvent(&other, &tab);
+  QDialog& dialog = windows.Make<QDialog>("Find", nullptr, Qt::Dialog);
+  ASSERT_TRUE(test::ShowActive(dialog));
+  Settle();
+  dialog.hide();
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Sequence Data Explorer");
+}
+
+// A warning's Help button: the box goes and its help page comes up in the
+// help window already open under the main window, in the same moment. The
+// help window stays in front: the front the box would give back to the main
+// window is the help window's.
+TEST(WindowOrder, TheHelpPageABoxOpensAsItGoesStaysInFront) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  QWidget& help = windows.Make<QWidget>("Help");
+  ShowHelpWindow(help);
+  Settle();
+  ASSERT_TRUE(Activate(main));
+  main.raise();
+  Settle();
+  QDialog& box = windows.Question("Warning", &main);
+  ASSERT_TRUE(test::ShowActive(box));
+  Settle();
+  box.hide();
+  ShowHelpWindow(help);
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Help");
+}
+
+// Openbox keeps a question's own window right under the question and tells
+// of every restack. Help asked from the main window before its close
+// question is not raised over the main window again and again while the
+// question waits: it would only be pushed down each time, flickering.
+TEST(WindowOrder, HelpAQuestionBlocksIsNotRaisedAgainAndAgainWhileTheQuestionWaits) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  TToldOrder told(stacking);
+  stacking.DialogsBringTheirWindowAlong(true);
+  stacking.TellsEveryRestack(true);
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  QWidget& help = windows.Make<QWidget>("Help");
+  ShowHelpWindow(help);
+  Settle();
+  ASSERT_TRUE(Activate(main));
+  Settle();
+  test::TEventCount raises(help, QEvent::ZOrderChange);
+  QDialog& question = windows.Question("Closing ZOVA", &main);
+  ASSERT_TRUE(test::ShowActive(question));
+  Settle();
+  EXPECT_EQ(stacking.Top(), "Closing ZOVA");
+  EXPECT_EQ(raises.Count, 0);
+  question.hide();
 }
 
 }  // namespace

@@ -108,6 +108,15 @@ class TGrowsWhenShown : public QDialog {
   QSize FSize;
 };
 
+// A window that keeps itself on the screen whenever it is shown.
+class TKeepsItselfOnScreen : public QMainWindow {
+ protected:
+  void showEvent(QShowEvent* Event) override {
+    QMainWindow::showEvent(Event);
+    KeepOnScreen(*this);
+  }
+};
+
 class WindowPlacementTest : public ::testing::Test {
  protected:
   // The next test starts without the application-wide placement.
@@ -233,6 +242,24 @@ TEST_F(WindowPlacementTest, TheApplicationPlacesEveryWindowItShowsClearOfTheMain
   EXPECT_EQ(popup.pos(), QPoint(area.right() - 10, area.top()));
 }
 
+// A window that keeps itself on the screen as it shows, as the data explorer
+// does once grown to its rows, is placed all the same: over the main window,
+// as a window nobody placed is.
+TEST_F(WindowPlacementTest, AWindowThatKeepsItselfOnTheScreenIsPlacedAllTheSame) {
+  const QRect area = Area();
+  QWidget main(nullptr, Qt::Window);
+  main.setGeometry(area.left() + area.width() / 4, area.top() + 60, area.width() / 2, area.height() / 2);
+  FPlacement = InstallWindowPlacement(*qApp, &main);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  TKeepsItselfOnScreen keeps;
+  keeps.resize(area.width() / 4, area.height() / 4);
+  keeps.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&keeps));
+  EXPECT_EQ(keeps.frameGeometry().center(), main.frameGeometry().center())
+      << keeps.frameGeometry().x() << "," << keeps.frameGeometry().y();
+}
+
 // A window placed beside its owner before its first show opens there: the
 // cascade from the last shown window of its kind used to put it back over
 // the owner (help asked from a dialog while a result page was shown).
@@ -255,10 +282,10 @@ TEST_F(WindowPlacementTest, AWindowPlacedBesideItsOwnerOpensThereNotInTheCascade
   QWidget beside(nullptr, Qt::Window);
   beside.resize(area.width() / 3, area.height() / 3);
   PlaceBeside(beside, owner);
-  const QPoint placed = beside.pos();
+  const QRect placed = beside.geometry();
   beside.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&beside));
-  EXPECT_EQ(beside.pos(), placed);
+  EXPECT_EQ(beside.geometry(), placed);
   EXPECT_FALSE(beside.frameGeometry().intersects(owner.frameGeometry()));
 }
 
@@ -384,6 +411,7 @@ TEST(WindowPlacementRule, AWindowGoesBesideItsOwnerWhereTheAreaAllows) {
     int MinWidth;
     QRect WantWindow;
     QPoint WantOwner;
+    bool OwnerStays = false;
   };
   const TCase cases[] = {
       {"room on the right", area, QRect(100, 50, 420, 570), QSize(970, 780), 0, QRect(520, 50, 970, 780),
@@ -406,17 +434,23 @@ TEST(WindowPlacementRule, AWindowGoesBesideItsOwnerWhereTheAreaAllows) {
        QSize(1325, 515), 480, QRect(420, 70, 860, 515), QPoint(0, 70)},
       {"too little room even narrowed", QRect(0, 0, 800, 600), QRect(175, 100, 450, 200), QSize(400, 420), 400,
        QRect(400, 100, 400, 420), QPoint(175, 100)},
+      // The owner stays (a question, a progress window): the window takes the
+      // room beside it, narrowed, or covers as little of it as it can.
+      {"owner stays, narrowed to the room on the right", area, QRect(385, 100, 420, 570), QSize(970, 780), 480,
+       QRect(805, 100, 795, 780), QPoint(385, 100), true},
+      {"owner stays, too little room even narrowed", QRect(0, 0, 1280, 800), QRect(385, 70, 420, 570), QSize(1000, 515),
+       480, QRect(280, 70, 1000, 515), QPoint(385, 70), true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TBesidePlacement placed = PlaceBesideFrame(c.Area, c.Owner, c.Size, c.MinWidth);
+    const TBesidePlacement placed = PlaceBesideFrame(c.Area, c.Owner, c.Size, c.MinWidth, c.OwnerStays);
     EXPECT_EQ(placed.Window, c.WantWindow);
     EXPECT_EQ(placed.Owner.topLeft(), c.WantOwner);
     EXPECT_EQ(placed.Owner.size(), c.Owner.size());
     EXPECT_TRUE(c.Area.contains(placed.Window));
     // Where the pair fits the width (narrowed as far as allowed) they do not overlap.
     const int least = c.MinWidth > 0 ? std::min(c.MinWidth, c.Size.width()) : c.Size.width();
-    if (c.Owner.width() + least <= c.Area.width()) {
+    if (c.Owner.width() + least <= c.Area.width() && !c.OwnerStays) {
       EXPECT_FALSE(placed.Window.intersects(placed.Owner));
     }
   }

@@ -201,7 +201,10 @@ void TAnalysisPrefDlg::BuildButtonsPanel() {
     auto* a = new QAction(QString::fromUtf8(Caption), this);
     a->setObjectName(QString::fromLatin1(Name));
     a->setToolTip(QString::fromUtf8(Hint));
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // The keys answer whenever the dialog is the active window: as it shows
+    // no control has the focus yet (none takes it by itself), and an editor
+    // closed in the grid leaves none either.
+    a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
     return a;
   };

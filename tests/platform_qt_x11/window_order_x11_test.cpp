@@ -1,0 +1,245 @@
+// The window order read from the X server's own stacking, under twm: the
+// window manager raises a window on a click on its title bar and tells the
+// program nothing but the new stacking. These tests raise a window as twm
+// does (a request to the window manager, which the program does not see)
+// and wait for the stacking the program must bring back.
+#include <QtGui/qguiapplication_platform.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform_qt/stay_in_front.h"
+#include "platform_qt/window_order.h"
+#include "platform_qt/window_placement.h"
+#include "platform_qt/window_system_stacking.h"
+#include "x_session.h"
+
+namespace zova {
+namespace {
+
+// Waits (events served) until Done holds, at most Limit ms.
+bool WaitFor(const std::function<bool()>& Done, int Limit = 10000) {
+  QDeadlineTimer limit(Limit);
+  while (!Done()) {
+    if (limit.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+xcb_connection_t* Connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+// Window's frame as the X server has it (the window manager's frame around
+// it, borders included): where the user sees it, whatever Qt has taken in.
+QRect ServerFrame(const QWidget& Window) {
+  xcb_connection_t* c = Connection();
+  xcb_window_t id = static_cast<xcb_window_t>(Window.internalWinId());
+  for (int depth = 0; depth < 8 && id != XCB_NONE; ++depth) {
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr), &std::free);
+    if (!tree) return {};
+    if (tree->parent == tree->root) break;
+    id = tree->parent;
+  }
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), &std::free);
+  if (!g) return {};
+  return QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+}
+
+// Asks the window manager to raise Window, as a click on its title bar
+// makes twm raise it: the program hears nothing of it but the stacking.
+void RaiseAsTheWindowManager(QWidget& Window) {
+  xcb_connection_t* c = Connection();
+  const uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(c, static_cast<xcb_window_t>(Window.winId()), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  xcb_flush(c);
+}
+
+// The shown windows of a test, freed in the reverse of their making.
+class TWindows {
+ public:
+  ~TWindows() {
+    for (auto it = FAll.rbegin(); it != FAll.rend(); ++it) delete it->data();
+  }
+  template <class T = QMainWindow>
+  T& Make(const char* Title, QWidget* Parent = nullptr, Qt::WindowFlags Flags = Qt::Window) {
+    auto* w = new T(Parent, Flags);
+    w->setWindowTitle(QString::fromUtf8(Title));
+    w->resize(300, 200);
+    FAll.emplace_back(w);
+    return *w;
+  }
+  std::vector<QWidget*> All() const {
+    std::vector<QWidget*> all;
+    for (const QPointer<QWidget>& w : FAll)
+      if (w && w->isVisible()) all.push_back(w);
+    return all;
+  }
+
+ private:
+  std::vector<QPointer<QWidget>> FAll;
+};
+
+// The order on the screen, lowest first, by title; empty until every shown
+// window is framed.
+std::vector<std::string> Stacking(const TWindows& Windows) {
+  std::vector<std::string> titles;
+  for (const QWidget* w : WindowSystemStacking(Windows.All())) titles.push_back(w->windowTitle().toStdString());
+  return titles;
+}
+
+std::string Text(const std::vector<std::string>& Titles) {
+  std::string s;
+  for (const std::string& t : Titles) s += (s.empty() ? "" : " < ") + t;
+  return s;
+}
+
+// Whether Upper stands over Lower on the screen.
+bool Over(const TWindows& Windows, const QWidget& Upper, const QWidget& Lower) {
+  const std::vector<std::string> order = Stacking(Windows);
+  const auto upper = std::find(order.begin(), order.end(), Upper.windowTitle().toStdString());
+  const auto lower = std::find(order.begin(), order.end(), Lower.windowTitle().toStdString());
+  return upper != order.end() && lower != order.end() && upper > lower;
+}
+
+class WindowOrderOnX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::XSessionMissing().empty()) GTEST_SKIP() << test::XSessionMissing();
+    InstallWindowOrder();  // as the program does at start
+  }
+  // Waits until every shown window is framed and on the screen.
+  ::testing::AssertionResult Framed(const TWindows& Windows) {
+    if (WaitFor([&] { return !Stacking(Windows).empty(); })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the windows were not all framed";
+  }
+  const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+};
+
+// Help opened from the main window, then the main window's close question:
+// the question stands over the help, which moves beside it; raised by the
+// window manager (a click on its title bar), the help goes back under it.
+TEST_F(WindowOrderOnX11, AQuestionComesBackOverHelpTheWindowManagerRaised) {
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.setGeometry(Area.left() + 10, Area.top() + 40, 700, 600);
+  main.show();
+  QWidget& help = windows.Make<QWidget>("Help");
+  help.setGeometry(Area.left() + 200, Area.top() + 100, 640, 560);
+  main.activateWindow();
+  ShowHelpWindow(help);
+  ASSERT_TRUE(Framed(windows));
+  QDialog& question = windows.Make<QDialog>("Closing ZOVA", &main, Qt::Dialog);
+  question.resize(368, 118);
+  question.setWindowModality(Qt::ApplicationModal);
+  question.show();
+  ASSERT_TRUE(Framed(windows));
+  ASSERT_TRUE(WaitFor([&] { return Over(windows, question, help); })) << Text(Stacking(windows));
+  EXPECT_FALSE(ServerFrame(help).intersects(ServerFrame(question)));
+  EXPECT_TRUE(Area.contains(ServerFrame(help))) << ServerFrame(help).y() << " + " << ServerFrame(help).height();
+  for (int click = 1; click <= 2; ++click) {
+    RaiseAsTheWindowManager(help);
+    ASSERT_TRUE(WaitFor([&] { return Over(windows, help, question); }, 2000) || Over(windows, question, help));
+    EXPECT_TRUE(WaitFor([&] { return Over(windows, question, help); }))
+        << "after click " << click << ": " << Text(Stacking(windows));
+  }
+  question.hide();
+}
+
+// Help asked from the Sequence Data Explorer during a run whose progress
+// window is ticked Stay in Front: raised by the window manager, the help
+// goes back under the progress window.
+TEST_F(WindowOrderOnX11, AWindowKeptInFrontComesBackOverHelpTheWindowManagerRaised) {
+  TWindows windows;
+  windows.Make("main").show();
+  QMainWindow& explorer = windows.Make("Sequence Data Explorer");
+  explorer.resize(700, 400);
+  explorer.show();
+  QWidget& progress = windows.Make<QWidget>("Progress");
+  progress.resize(400, 500);
+  SetStayInFront(progress, true);
+  progress.show();
+  ASSERT_TRUE(Framed(windows));
+  explorer.activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &explorer; }));
+  QWidget& help = windows.Make<QWidget>("Help");
+  help.resize(640, 560);
+  ShowHelpWindow(help);
+  ASSERT_TRUE(Framed(windows));
+  ASSERT_TRUE(WaitFor([&] { return Over(windows, progress, help); })) << Text(Stacking(windows));
+  RaiseAsTheWindowManager(help);
+  EXPECT_TRUE(WaitFor([&] { return Over(windows, progress, help); })) << Text(Stacking(windows));
+}
+
+// A notice over Analysis Preferences: the window manager's raise of the
+// Sequence Data Explorer (as openbox answers an activation) does not leave
+// the explorer over them.
+TEST_F(WindowOrderOnX11, ANoticeOverAModalDialogComesBackOverAWindowTheWindowManagerRaised) {
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.resize(900, 600);
+  main.show();
+  QMainWindow& explorer = windows.Make("Sequence Data Explorer");
+  explorer.resize(800, 500);
+  explorer.show();
+  QDialog& prefs = windows.Make<QDialog>("Analysis Preferences", &main, Qt::Dialog);
+  prefs.setModal(true);
+  prefs.show();
+  QDialog& notice = windows.Make<QDialog>("Notice", &prefs, Qt::Dialog);
+  notice.setModal(true);
+  notice.show();
+  ASSERT_TRUE(Framed(windows));
+  ASSERT_TRUE(WaitFor([&] { return Over(windows, notice, prefs) && Over(windows, prefs, explorer); }))
+      << Text(Stacking(windows));
+  RaiseAsTheWindowManager(explorer);
+  EXPECT_TRUE(WaitFor([&] { return Over(windows, notice, prefs) && Over(windows, prefs, explorer); }))
+      << Text(Stacking(windows));
+  notice.hide();
+  prefs.hide();
+}
+
+// The gene-duplication wizard stands at the top of the screen when its "?"
+// opens a new help window beside it: the help window's frame, its title bar
+// too, is whole on the screen (before it is first shown, the window system
+// knows no frame of it).
+TEST_F(WindowOrderOnX11, HelpOpenedBesideAWindowAtTheTopOfTheScreenHasItsTitleBarOnTheScreen) {
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.move(300, 100);
+  main.show();
+  ASSERT_TRUE(Framed(windows));
+  QWidget& wizard = windows.Make<QWidget>("Gene Duplications");
+  KeepInFrontOf(wizard, &main);
+  wizard.resize(380, 520);
+  wizard.move(Area.topLeft());
+  wizard.show();
+  ASSERT_TRUE(Framed(windows));
+  ASSERT_TRUE(WaitFor([&] { return ServerFrame(wizard).top() <= Area.top(); })) << ServerFrame(wizard).top();
+  wizard.activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &wizard; }));
+  QWidget& help = windows.Make<QWidget>("Help");
+  help.resize(640, 560);
+  ShowHelpWindow(help);
+  ASSERT_TRUE(Framed(windows));
+  EXPECT_TRUE(WaitFor([&] { return Area.contains(ServerFrame(help)); }))
+      << ServerFrame(help).y() << " + " << ServerFrame(help).height();
+}
+
+}  // namespace
+}  // namespace zova
