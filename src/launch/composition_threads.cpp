@@ -131,6 +131,11 @@ bool PrepareWithProgress(TD_InputSeqData& Data, IRuntimeProgress& Progress) {
 
 void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& FileName, TExportType ExportType,
                                   bool Directional) {
+  LaunchCompositionStatsThread(TSeqDataReader::OfActiveSet(), Stat, FileName, ExportType, Directional);
+}
+
+void LaunchCompositionStatsThread(TSeqDataReader Data, TCompositionStat Stat, const std::string& FileName,
+                                  TExportType ExportType, bool Directional) {
   try {
     if (CompositionPreparing) {
       Dialogs().ShowMessage(MsgCompositionBeingPrepared);
@@ -160,8 +165,7 @@ void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& File
     }
     TRuntimeProgress* Shown = Progress.get();
     Shown->Show();
-    // Taken before the preparation: the set's edits wait for the report.
-    TSeqDataReader Data = TSeqDataReader::OfActiveSet();
+    // Held as a reader from the preparation on: the set's edits wait for the report.
     if (Data && !PrepareWithProgress(*Data, *Shown)) {
       Progress->Close();
       Dialogs().ShowMessage("Composition stats cancelled");

@@ -89,5 +89,9 @@ inline constexpr char MsgCompositionBeingPrepared[] =
     "Another composition statistic is being prepared. Start this one when its progress window shows it running.";
 void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& FileName, TExportType ExportType,
                                   bool Directional = false);
+// The same over Data, the share of the set a command started on before its
+// prompts (data/command_data.h); null: the run fails for want of data.
+void LaunchCompositionStatsThread(TSeqDataReader Data, TCompositionStat Stat, const std::string& FileName,
+                                  TExportType ExportType, bool Directional = false);
 
 }  // namespace zova

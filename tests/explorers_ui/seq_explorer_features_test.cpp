@@ -184,7 +184,7 @@ TEST_F(ExplorerFeatures, TheExplorersWorkersEndQuietlyWhenItGoesWithItsData) {
        [this](TV_SeqDataExplorer& W) {
          auto options = std::make_unique<TSeqExportOptions>();
          options->SetExportFormat(zefFasta);
-         W.Features().LaunchDataExportThread(std::move(options), Dir / "large.fas");
+         W.Features().LaunchDataExportThread(TSeqDataReader::OfActiveSet(), std::move(options), Dir / "large.fas");
        }},
       {"grouping",
        [](TV_SeqDataExplorer& W) {

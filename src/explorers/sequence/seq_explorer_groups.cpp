@@ -125,7 +125,9 @@ void TSeqExplorerCore::AddGroup() {
     ResetGroupCounts();
   }
   std::string name = FView.FNameRangeStart >= 1 ? d->GetGpName(FView.FNameRangeStart - 1) : std::string();
+  const TPromptGuard guard = BeforePrompt();
   if (!Ask("New Group", prompt, name)) {
+    if (!guard.Lives()) return;
     Dialogs().MessageDlg("Group has not been added.", TMsgDlgType::mtWarning, {mbOK}, 0);
     Changed();
     return;
@@ -180,7 +182,8 @@ void TSeqExplorerCore::EditGroups() {
   Host().RefillTaxaGpsTree();
   int32_t index = GroupTagCheckedIndex();
   bool sourceChanged = false;
-  if (!Host().ShowTaxaGpsDlg(index, sourceChanged)) return;
+  const TPromptGuard guard = BeforePrompt();
+  if (!Host().ShowTaxaGpsDlg(index, sourceChanged) || !guard.Lives()) return;
   TAllOtuInfo& taxa = *d->GetOtuInfos();
   if (taxa.IsDirty || sourceChanged) {
     std::unique_ptr<IPleaseWait> wait = Host().CreateWait();

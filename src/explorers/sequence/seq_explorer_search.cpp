@@ -210,7 +210,11 @@ bool TSeqExplorerCore::RunNameSearch(bool Groups, bool First, bool Forward) {
     r = find(FRow, true);
     if (r == -1 && FRow != 1) {
       if (progress) progress->Hide();
-      if (Dialogs().MessageDlg(MsgQueryNotFoundAskTop, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes) {
+      const TPromptGuard guard = BeforePrompt();
+      const bool again = Dialogs().MessageDlg(MsgQueryNotFoundAskTop, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) ==
+                         mrYes;
+      if (!guard.Lives()) return false;
+      if (again) {
         if (progress) progress->Show();
         r = find(1, true);
       }

@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTimer>
 #include <QUrl>
@@ -22,6 +23,7 @@
 #include "common/string_list.h"
 #include "common/string_utils.h"
 #include "common/version.h"
+#include "data/command_data.h"
 #include "data/input_dist_data.h"
 #include "data/otu_info.h"
 #include "editor/ui/editor_form.h"
@@ -31,6 +33,7 @@
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
 #include "platform_qt/qt_text.h"
 
@@ -58,7 +61,9 @@ bool TV_DistDataExplorer::SearchFrom(int32_t Start, bool Forward) {
   if (hit < 0) {
     const auto question = NotFoundWrapQuestion(query, Forward, Start, last);
     if (question) {
-      if (Dialogs().MessageDlg(*question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return false;
+      const QPointer<TV_DistDataExplorer> self(this);
+      if (Dialogs().MessageDlg(*question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) != mrYes || !self)
+        return false;
       hit = FindDistLabel(labels, query, Forward ? 0 : last, Forward);
     }
     if (hit < 0) {
@@ -105,7 +110,8 @@ void TV_DistDataExplorer::FindNext() {
   if (!ReadyToSearch(*this)) return;
   const TDistSearchPlan plan = PlanFindNext(DataGrid->Row(), DataGrid->RowCount());
   if (plan.Kind == TDistSearchPlan::TKind::AskWrap) {
-    if (Dialogs().MessageDlg(plan.Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes)
+    const QPointer<TV_DistDataExplorer> self(this);
+    if (Dialogs().MessageDlg(plan.Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes && self)
       SearchFrom(plan.WrapStart, true);
     return;
   }
@@ -117,7 +123,8 @@ void TV_DistDataExplorer::FindPrevious() {
   if (!ReadyToSearch(*this)) return;
   const TDistSearchPlan plan = PlanFindPrevious(DataGrid->Row(), DataGrid->RowCount());
   if (plan.Kind == TDistSearchPlan::TKind::AskWrap) {
-    if (Dialogs().MessageDlg(plan.Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes)
+    const QPointer<TV_DistDataExplorer> self(this);
+    if (Dialogs().MessageDlg(plan.Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes && self)
       SearchFrom(plan.WrapStart, false);
     return;
   }
@@ -249,9 +256,13 @@ void TV_DistDataExplorer::UpdateGroupActions() {
 }
 
 void TV_DistDataExplorer::EditTaxaGroups() {
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TV_DistDataExplorer> self(this);
   try {
     if (TaxaGpsDlg) {
       TaxaGpsDlg->exec();
+      // The window goes with its data.
+      if (!self || !started.StillActive()) return;
       TAllOtuInfo* infos = D_InputDistData ? D_InputDistData->GetOtuInfos() : nullptr;
       if (infos && infos->IsDirty) {
         ApplyUpdate();
@@ -301,9 +312,12 @@ void TV_DistDataExplorer::ExportDistances(TOutputFileType Preset) {
     request.Precision = FView.DecimalPlaces >= 0 ? FView.DecimalPlaces : FPrecision;
     request.Preset = Preset;
     IDistExplorerResults& results = ExplorerResults();
+    const TCommandData started = TCommandData::OfActiveData();
+    const QPointer<TV_DistDataExplorer> self(this);
     std::unique_ptr<TDistExportOptions> options = results.AskExportOptions(request);
-    if (!options) return;
-    const std::unique_ptr<TStringList> lines = D_InputDistData->WriteExportToFile(*options);
+    // The window goes with its data; another set is not exported in their place.
+    if (!options || !self || !started.Dist()) return;
+    const std::unique_ptr<TStringList> lines = started.Dist()->WriteExportToFile(*options);
     const bool workbook = options->IsSpreadsheetFormat() && options->OutputFormat != ExportCSV;
     if (workbook) {
       results.RunAProgram(options->SaveLocation);
@@ -333,8 +347,10 @@ void TV_DistDataExplorer::DoSaveSession() {
   options.InitialDir = ChangeInitialDirectorySaveDialogForMac(
       props.Value(QStringLiteral("SaveDialog.InitialDir")).toString().toStdString());
   options.OverwritePrompt = true;
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TV_DistDataExplorer> self(this);
   std::string file = FileDialogs().SaveFileName(options);
-  if (file.empty()) return;
+  if (file.empty() || !self || !started.Dist()) return;
   if (ExtractFileExt(file) != ".zdsx") file += ".zdsx";
   props.SetValue(QStringLiteral("SaveDialog.InitialDir"), ToQString(ExtractFilePath(file)));
   std::unique_ptr<IPleaseWait> wait = CreatePleaseWait(false);
@@ -357,11 +373,19 @@ void TV_DistDataExplorer::DoSaveSession() {
 void TV_DistDataExplorer::ChangeFont() {
   QFont font = DataGrid->font();
   bool chosen = false;
-  if (ChooseFontHook)
+  const QPointer<TV_DistDataExplorer> self(this);
+  if (ChooseFontHook) {
     chosen = ChooseFontHook(font);
-  else
-    font = QFontDialog::getFont(&chosen, font, this, QStringLiteral("Font"), QFontDialog::DontUseNativeDialog);
-  if (!chosen) return;
+  } else {
+    // Not QFontDialog::getFont, which keeps the dialog on its stack: this
+    // window may go while it waits and take it along.
+    TCommandDialog<QFontDialog> dialog(font, this);
+    dialog->setWindowTitle(QStringLiteral("Font"));
+    dialog->setOption(QFontDialog::DontUseNativeDialog);
+    chosen = dialog->exec() == QDialog::Accepted && !dialog.Gone();
+    if (chosen) font = dialog->selectedFont();
+  }
+  if (!self || !chosen) return;
   DataGrid->setFont(font);
   FView.FontName = font.family().toStdString();
   FView.FontSize = font.pointSize();

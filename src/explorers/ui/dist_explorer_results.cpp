@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform_qt/command_dialog.h"
 #include "common/string_list.h"
 #include "platform_qt/qt_text.h"
 #include "results/matrix/display_matrix.h"
@@ -47,33 +48,34 @@ void TQtDistExplorerResults::ShowGroupAverages(std::unique_ptr<TResultsWindowSet
 }
 
 std::unique_ptr<TDistExportOptions> TQtDistExplorerResults::AskExportOptions(const TDistExportRequest& Request) {
-  TOutputMatrixDlg dlg(QApplication::activeWindow());
-  dlg.Choices.RowCount = Request.Rows;
-  dlg.Choices.ColCount = Request.Cols;
-  dlg.Choices.Precision = Request.Precision;
-  dlg.SetAllowStandardError(false);
+  // Held by a guard: the window it is made over may go while it waits.
+  TCommandDialog<TOutputMatrixDlg> dlg(QApplication::activeWindow());
+  dlg->Choices.RowCount = Request.Rows;
+  dlg->Choices.ColCount = Request.Cols;
+  dlg->Choices.Precision = Request.Precision;
+  dlg->SetAllowStandardError(false);
   // The explorer shows CSV in the text editor.
-  dlg.Choices.CsvToFile = false;
+  dlg->Choices.CsvToFile = false;
   switch (Request.Preset) {
     case ExportZova:
-      dlg.Choices.SetExportToZova();
+      dlg->Choices.SetExportToZova();
       break;
     case ExportExelXML:
     case ExportExcel:
-      dlg.Choices.SetExportToXL();
+      dlg->Choices.SetExportToXL();
       break;
     case ExportCSV:
-      dlg.Choices.SetExportToCSV();
+      dlg->Choices.SetExportToCSV();
       break;
     case ExportText:
-      dlg.Choices.SetExportToText();
+      dlg->Choices.SetExportToText();
       break;
     default:
       break;
   }
-  const int result = ExecExportDialog ? ExecExportDialog(dlg) : dlg.exec();
-  if (result != QDialog::Accepted) return nullptr;
-  return dlg.GetExportOptions();
+  const int result = ExecExportDialog ? ExecExportDialog(*dlg) : dlg->exec();
+  if (dlg.Gone() || result != QDialog::Accepted) return nullptr;
+  return dlg->GetExportOptions();
 }
 
 void TQtDistExplorerResults::RunAProgram(const std::string& FileName) { zova::RunAProgram(FileName); }

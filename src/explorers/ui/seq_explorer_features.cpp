@@ -22,6 +22,7 @@
 #include "common/private_files.h"
 #include "common/string_utils.h"
 #include "common/version.h"
+#include "data/command_data.h"
 #include "data/data_export.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
@@ -44,7 +45,9 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/result_display.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/modal_wait.h"
 #include "results/tables/output_choice.h"
 #include "results/ui/write_output_dlg.h"
 
@@ -222,24 +225,29 @@ void TSeqExplorerFeatures::ExportData(int Force) {
   if (!d) return;
   try {
     const bool translated = d->IsShowingTranslation();
-    TSeqDataExportOptionsDlg dlg(&FWindow);
-    dlg.IsNucData = d->GetIsNuc() && !translated;
-    dlg.SetIsChooseBases(d->GetIsNuc() && d->GetIsCoding() && !translated);
-    dlg.SetFileTitle(DataHost().GetDataTitle());
-    dlg.SetFileDescription(DataHost().GetDataDescr());
-    dlg.HasHighlightedSites = FWindow.View().CurAttrDisp != zovNone;
-    if (Force == 1) dlg.ForceZovaFormat();
-    if (Force == 2) dlg.ForceExcelFormat();
-    if (Force == 3) dlg.ForceCsvFormat();
-    if (RunExplorerModal(dlg) != QDialog::Accepted) return;
-    if (dlg.IsEXCELFormat() && dlg.GetSitesPerLine() > SeqExportExcelSitesPerLineMax)
-      dlg.SitesPerLineSE->setValue(SeqExportExcelSitesPerLineMax);
-    std::unique_ptr<TSeqExportOptions> options = dlg.ExportOptions();
+    const TCommandData started = TCommandData::OfActiveData();
+    const QPointer<TSeqExplorerFeatures> self(this);
+    TCommandDialog<TSeqDataExportOptionsDlg> dlg(&FWindow);
+    dlg->IsNucData = d->GetIsNuc() && !translated;
+    dlg->SetIsChooseBases(d->GetIsNuc() && d->GetIsCoding() && !translated);
+    dlg->SetFileTitle(DataHost().GetDataTitle());
+    dlg->SetFileDescription(DataHost().GetDataDescr());
+    dlg->HasHighlightedSites = FWindow.View().CurAttrDisp != zovNone;
+    if (Force == 1) dlg->ForceZovaFormat();
+    if (Force == 2) dlg->ForceExcelFormat();
+    if (Force == 3) dlg->ForceCsvFormat();
+    const int answer = RunExplorerModal(*dlg);
+    // The window goes with its data (and takes the dialog along).
+    if (!self || dlg.Gone() || !started.StillActive() || answer != QDialog::Accepted) return;
+    if (dlg->IsEXCELFormat() && dlg->GetSitesPerLine() > SeqExportExcelSitesPerLineMax)
+      dlg->SitesPerLineSE->setValue(SeqExportExcelSitesPerLineMax);
+    std::unique_ptr<TSeqExportOptions> options = dlg->ExportOptions();
     std::string fileName = ProposedExportFileName(DataFileStem());
     if (!GetFileExportDestination(options->ExportFormat, fileName)) return;
+    if (!self || !started.StillActive()) return;
     d->UpdateSiteAttrArray(false);
     if (options->IsEXCELFormat || options->IsExcelXmlFormat) options->IsInterleaved = true;
-    LaunchDataExportThread(std::move(options), fileName);
+    LaunchDataExportThread(started.Reader(), std::move(options), fileName);
   } catch (const std::exception& E) {
     Dialogs().ShowMessage(std::string("Error: ") + UserErrorText(E));
   }
@@ -258,14 +266,14 @@ bool TSeqExplorerFeatures::GetFileExportDestination(TZovaExportFormat Format, st
   return true;
 }
 
-void TSeqExplorerFeatures::LaunchDataExportThread(std::unique_ptr<TSeqExportOptions> Options,
+void TSeqExplorerFeatures::LaunchDataExportThread(TSeqDataReader Data, std::unique_ptr<TSeqExportOptions> Options,
                                                   const std::string& FileName) {
   if (FExportThread) {
     Dialogs().ShowMessage("An export of the data is still running.");
     return;
   }
   FExportResults.Clear();
-  FExportThread = std::make_unique<TExportSeqDataThread>(TSeqDataReader::OfActiveSet(), std::move(Options), FileName,
+  FExportThread = std::make_unique<TExportSeqDataThread>(std::move(Data), std::move(Options), FileName,
                                                          &FExportResults);
   FExportProgress = ShownProgress("Exporting Sequence Data...");
   IRuntimeProgress* progress = FExportProgress.get();
@@ -308,7 +316,9 @@ void TSeqExplorerFeatures::ExportSearchResults() {
   TD_InputSeqData* d = D_InputSeqData;
   if (!d) return;
   std::string fileName = DataFileStem() + "-Search-Results.txt";
-  if (!GetFileExportDestination(zefTxt, fileName)) return;
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TSeqExplorerFeatures> self(this);
+  if (!GetFileExportDestination(zefTxt, fileName) || !self || !started.StillActive()) return;
   std::unique_ptr<IPleaseWait> wait = CreatePleaseWait(false);
   try {
     wait->SetAction("Exporting Search Results...");
@@ -369,8 +379,11 @@ void TSeqExplorerFeatures::RunComposition(TSeqStatistic Statistic) {
     const bool pairs = Statistic == TSeqStatistic::DirectionalPairs || Statistic == TSeqStatistic::UndirectionalPairs;
     const TExportType defaultKind = GetSelectedStatsExportType(FWindow.Core().Actions());
     std::string fileName = StatisticFileName(DataFileStem(), Statistic);
+    const TCommandData started = TCommandData::OfActiveData();
+    const QPointer<TSeqExplorerFeatures> self(this);
     const TExportType chosen = PromptUserWriteOutput(fileName, pairs, defaultKind);
-    if (chosen == EXnone) return;
+    // The window goes with its data: neither is reached once gone.
+    if (!self || !started.StillActive() || chosen == EXnone) return;
     if (!pairs) {
       // The chosen kind and sites become the explorer's defaults.
       SetSelectedStatsExportType(FWindow.Core(), chosen);
@@ -383,7 +396,7 @@ void TSeqExplorerFeatures::RunComposition(TSeqStatistic Statistic) {
     static constexpr TCompositionStat stats[] = {TCompositionStat::NucComposition, TCompositionStat::AminoComposition,
                                                  TCompositionStat::CodonUsage, TCompositionStat::PairFrequencies,
                                                  TCompositionStat::PairFrequencies};
-    LaunchCompositionStatsThread(stats[static_cast<int>(Statistic)], fileName, chosen,
+    LaunchCompositionStatsThread(started.Reader(), stats[static_cast<int>(Statistic)], fileName, chosen,
                                  Statistic == TSeqStatistic::DirectionalPairs);
   } catch (const std::exception& E) {
     Dialogs().ShowMessage(std::string("Application Error: Unable to perform statistical analysis - ") +
@@ -444,7 +457,10 @@ void TSeqExplorerFeatures::EditGenesDomains(bool LabelsPage) {
     GeneDomainDlg->PageControl->setCurrentIndex(1);
     GeneDomainDlg->ShowHintLabel();
   }
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TSeqExplorerFeatures> self(this);
   RunExplorerModal(*GeneDomainDlg);
+  if (!self || !started.StillActive()) return;
   if (LabelsPage) GeneDomainDlg->HideHintLabel();
   TAllSiteDomainMark* marks = d->GetDomainMarks();
   if (!marks || !marks->IsDirty) {
@@ -473,9 +489,13 @@ void TSeqExplorerFeatures::EditGenesDomains(bool LabelsPage) {
 bool TSeqExplorerFeatures::AskUntranslate() {
   TD_InputSeqData* d = D_InputSeqData;
   if (!d || !d->IsShowingTranslation()) return true;
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TSeqExplorerFeatures> self(this);
   if (Dialogs().MessageDlg("Site labels are not supported for translated data. Untranslate the data and continue?",
                            TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, "Not supported for translated data") != mrYes)
     return false;
+  // False also when the window or its data went meanwhile: the caller ends.
+  if (!self || !started.StillActive()) return false;
   FWindow.RunAction("ActionTranslate");
   return !d->IsShowingTranslation();
 }
@@ -572,11 +592,14 @@ void TSeqExplorerFeatures::LabelSitesUsedForGrouping() {
   TD_InputSeqData* d = D_InputSeqData;
   if (!d) return;
   std::string answer;
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TSeqExplorerFeatures> self(this);
   for (;;) {
     answer.clear();
     if (!FileDialogs().InputQuery("Please provide a character to use for labelling sites",
                                   "Valid characters are: A-Z a-z 0-9 * + - _", answer))
       return;
+    if (!self || !started.StillActive()) return;
     if (answer.size() == 1 && IsValidSiteLabel(answer[0])) break;
   }
   d->LabelSitesUsedForMinorAlleleIdentityComparisons(answer[0]);
@@ -596,16 +619,20 @@ void TSeqExplorerFeatures::GroupSeqsByIdentity() {
     return;
   }
   if (FAlleleThread) return;
-  TSequenceIdentityOptionsDlg dlg(&FWindow);
-  if (RunExplorerModal(dlg) != QDialog::Accepted) return;
-  const TSequenceIdentityOptions choices = dlg.Options();
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TSeqExplorerFeatures> self(this);
+  TCommandDialog<TSequenceIdentityOptionsDlg> dlg(&FWindow);
+  const int answer = RunExplorerModal(*dlg);
+  // The window goes with its data (and takes the dialog along).
+  if (!self || dlg.Gone() || !started.StillActive() || answer != QDialog::Accepted || FAlleleThread) return;
+  const TSequenceIdentityOptions choices = dlg->Options();
   try {
     if (const std::string refusal = GroupingRefusal(*d, choices.FirstSequenceIsReference); !refusal.empty())
       throw EZovaError(refusal);
     FAlleleProgress = ShownProgress("Computing allele frequencies...");
     FAlleleProgress->HideAnalysisOptions();
     FAlleleThread = std::make_unique<TAlleleFreqsThread>(
-        TSeqDataReader::OfActiveSet(), FAlleleProgress.get(), choices.FirstSequenceIsReference,
+        started.Reader(), FAlleleProgress.get(), choices.FirstSequenceIsReference,
         choices.UseRefSeqInFrequencyCalculation, choices.MinCutoff / 100, choices.MaxCutoff / 100);
     // The comparison sites are the run's until it ends.
     FWindow.Core().Actions().SetEnabled("ActionLabelSitesUsedForGrouping", false);
@@ -633,13 +660,20 @@ void TSeqExplorerFeatures::AlleleFreqSearchDone() {
 
 void TSeqExplorerFeatures::ShowGrouping(std::shared_ptr<TAlleleFreqsThread> Thread) {
   TD_InputSeqData* d = D_InputSeqData;
-  // The group names are an edit of the data: the other readers end first.
-  if (d && Thread->IsSuccess && d->ReaderCount() > 0) {
-    d->WhenNoReaders([self = QPointer<TSeqExplorerFeatures>(this), Thread] {
+  // The group names are an edit of the data: the other readers end first,
+  // and a dialog being answered (a command that goes on with these data).
+  if (d && Thread->IsSuccess && (d->ReaderCount() > 0 || ModalDialogOpen())) {
+    auto again = [self = QPointer<TSeqExplorerFeatures>(this), Thread] {
       if (self) self->ShowGrouping(Thread);
-    });
+    };
+    if (d->ReaderCount() > 0)
+      d->WhenNoReaders(std::move(again));
+    else
+      WhenNoModalDialog(std::move(again));
     return;
   }
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TSeqExplorerFeatures> self(this);
   if (Thread->IsSuccess) {
     if (d) Thread->InstallGroupNames(*d);
     if (d && d->GetOtuInfos()) d->GetOtuInfos()->IsDirty = true;
@@ -651,6 +685,7 @@ void TSeqExplorerFeatures::ShowGrouping(std::shared_ptr<TAlleleFreqsThread> Thre
                              "View Report?") == mrYes &&
         Thread->Report)
       ShowLines(*Thread->Report, "Allele Frequencies");
+    if (!self || !started.StillActive()) return;
   } else {
     Dialogs().ShowMessage("Operation failed: " + Thread->GetLogText());
   }

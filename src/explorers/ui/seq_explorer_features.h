@@ -57,7 +57,9 @@ class TSeqExplorerFeatures : public QObject {
   void ExportData(int Force);
   // The save dialog of an export's destination; false when cancelled.
   bool GetFileExportDestination(TZovaExportFormat Format, std::string& FileName);
-  void LaunchDataExportThread(std::unique_ptr<TSeqExportOptions> Options, const std::string& FileName);
+  // Exports Data, the share of the set the command started on.
+  void LaunchDataExportThread(TSeqDataReader Data, std::unique_ptr<TSeqExportOptions> Options,
+                              const std::string& FileName);
   // Waits for a running export (window destruction, tests).
   void WaitForWorkers();
   bool ExportRunning() const { return FExportThread != nullptr; }
