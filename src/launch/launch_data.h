@@ -19,10 +19,12 @@ class TRuntimeProgress;
 // reader's share of the set (the events a preparation lets the window
 // handle may close or replace the data meanwhile, and the explorer's edits
 // wait for it), with the set's progress reference pointed at Progress.
-// Raises "This analysis requires sequence data." without active sequence data.
+// Raises "This analysis requires sequence data." without active sequence
+// data, and MsgDataChangedDuringPrompt when they are not those Info took its
+// taxa from (the launch asked the user something meanwhile).
 class TDataPreparation {
  public:
-  explicit TDataPreparation(IRuntimeProgress* Progress);
+  TDataPreparation(const TAnalysisInfo& Info, IRuntimeProgress* Progress);
   ~TDataPreparation();
   TDataPreparation(const TDataPreparation&) = delete;
   TDataPreparation& operator=(const TDataPreparation&) = delete;
