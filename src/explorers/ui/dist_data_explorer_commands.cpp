@@ -35,6 +35,7 @@
 #include "platform/file_dialogs.h"
 #include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -377,13 +378,7 @@ void TV_DistDataExplorer::ChangeFont() {
   if (ChooseFontHook) {
     chosen = ChooseFontHook(font);
   } else {
-    // Not QFontDialog::getFont, which keeps the dialog on its stack: this
-    // window may go while it waits and take it along.
-    TCommandDialog<QFontDialog> dialog(font, this);
-    dialog->setWindowTitle(QStringLiteral("Font"));
-    dialog->setOption(QFontDialog::DontUseNativeDialog);
-    chosen = dialog->exec() == QDialog::Accepted && !dialog.Gone();
-    if (chosen) font = dialog->selectedFont();
+    font = GuardedFont(&chosen, font, this, QStringLiteral("Font"), QFontDialog::DontUseNativeDialog);
   }
   if (!self || !chosen) return;
   DataGrid->setFont(font);

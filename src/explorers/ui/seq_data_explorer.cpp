@@ -51,6 +51,7 @@
 #include "platform/file_dialogs.h"
 #include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/window_placement.h"
 
@@ -729,13 +730,7 @@ void TV_SeqDataExplorer::ChangeFont() {
   if (ChooseFontHook) {
     chosen = ChooseFontHook(font);
   } else {
-    // Made here rather than by QFontDialog::getFont, which keeps it on its
-    // stack: this window may go while it waits and take it along.
-    TCommandDialog<QFontDialog> dialog(font, this);
-    dialog->setWindowTitle(QStringLiteral("zova"));
-    dialog->setOption(QFontDialog::DontUseNativeDialog);
-    chosen = dialog->exec() == QDialog::Accepted && !dialog.Gone();
-    if (chosen) font = dialog->selectedFont();
+    font = GuardedFont(&chosen, font, this, QStringLiteral("zova"), QFontDialog::DontUseNativeDialog);
   }
   if (!self || !chosen) return;
   ApplyGridFont(font);
@@ -754,10 +749,9 @@ void TV_SeqDataExplorer::SelectHighlightColor() {
   if (ChooseColourHook) {
     chosen = ChooseColourHook(colour);
   } else {
-    // Held by a guard, as the font dialog above.
-    TCommandDialog<QColorDialog> dialog(colour, this);
-    chosen = dialog->exec() == QDialog::Accepted && !dialog.Gone();
-    if (chosen) colour = dialog->selectedColor();
+    const QColor picked = GuardedColor(colour, this);
+    chosen = picked.isValid();
+    if (chosen) colour = picked;
   }
   if (!self || !chosen) return;
   const int32_t value = colour.red() | (colour.green() << 8) | (colour.blue() << 16);
