@@ -195,6 +195,8 @@ bool TSeqExplorerFeatures::Run(const std::string& Name) {
       return true;
     }
     bool changed = false;
+    // The commands ask first; the window may have gone with its data meanwhile.
+    const QPointer<TSeqExplorerFeatures> self(this);
     try {
       if (Name == "ActionAddGeneInfo") changed = commands.AddGeneInfo(FGeneDomainSite);
       if (Name == "ActionDeleteGeneInfo") changed = commands.DeleteGeneInfo(FGeneDomainSite);
@@ -206,7 +208,7 @@ bool TSeqExplorerFeatures::Run(const std::string& Name) {
     } catch (const std::exception& E) {
       Dialogs().ShowMessage(std::string("Oh no! An error has occurred") + UserErrorText(E));
     }
-    if (changed) AfterGenesDomainsChanged();
+    if (changed && self) AfterGenesDomainsChanged();
   } else {
     return false;
   }
