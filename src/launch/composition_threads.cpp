@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "data/composition_stats.h"
+#include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "launch/launch_results.h"
 #include "launch/launch_support.h"
@@ -37,6 +38,11 @@ TStatsCompositionThread::TStatsCompositionThread(TCompositionStat Stat, TSeqData
 }
 
 TStatsCompositionThread::~TStatsCompositionThread() = default;
+
+void TStatsCompositionThread::SetDataNames(const std::string& FileName, const std::string& Title) {
+  FView.DataFileName = FileName;
+  FView.DataTitle = Title;
+}
 
 std::string TStatsCompositionThread::GetResultsTitle() const {
   switch (FStat) {
@@ -136,6 +142,10 @@ void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& File
 
 void LaunchCompositionStatsThread(TSeqDataReader Data, TCompositionStat Stat, const std::string& FileName,
                                   TExportType ExportType, bool Directional) {
+  // Named now: the preparation below lets the windows handle events, and the
+  // report names the set it reads whatever is opened meanwhile.
+  const std::string DataFileName = DataHost().GetDataFileName();
+  const std::string DataTitle = DataHost().GetDataTitle();
   try {
     if (CompositionPreparing) {
       Dialogs().ShowMessage(MsgCompositionBeingPrepared);
@@ -173,6 +183,7 @@ void LaunchCompositionStatsThread(TSeqDataReader Data, TCompositionStat Stat, co
     }
     auto Thread = std::make_unique<TStatsCompositionThread>(Stat, std::move(Data), std::move(Progress), FileName,
                                                             ExportType, Directional);
+    Thread->SetDataNames(DataFileName, DataTitle);
     Thread->OnTerminate = MainWindowHandlers().CompositionStatsThreadDone;
     Thread.release()->Start();
   } catch (const std::exception& E) {

@@ -60,6 +60,9 @@ class TStatsCompositionThread : public TZOVAThread {
   // The reports' cancel check (worker thread): raises EAbort "user
   // cancelled" when the progress object asks to stop.
   bool CheckCancel(int32_t Percent, const std::string& Status);
+  // The data file name and title the report's header names (main thread,
+  // before Start; by default those open when the thread was made).
+  void SetDataNames(const std::string& FileName, const std::string& Title);
 
  protected:
   void Execute() override;
