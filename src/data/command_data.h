@@ -16,8 +16,9 @@
 //      active set it would find after the prompt.
 // Changes nobody asked for in the open dialog (a handed-over file, a
 // workflow's next input, a completion's edit) wait until no modal dialog is
-// open (platform_qt/modal_wait.h), so step 2 is a net for what still slips
-// through; it is what keeps a late window or set from being reached.
+// open and no command holds one of these (platform_qt/modal_wait.h), so
+// step 2 is a net for what still slips through; it is what keeps a late
+// window or set from being reached.
 //
 // Main thread only (made, asked and released there).
 
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "data/seq_data_workers.h"
+#include "platform/data_change_hold.h"
 
 namespace zova {
 
@@ -57,6 +59,7 @@ class TCommandData {
   std::shared_ptr<TD_InputSeqData> FSeq;
   TD_InputDistdata* FDist = nullptr;
   uint64_t FDistChanges = 0;
+  TDataChangeHold FHold;
 };
 
 // What a command says when it does not go on because its data went.

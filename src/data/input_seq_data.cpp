@@ -689,7 +689,9 @@ void TD_InputSeqData::RemoveReader() {
     waiting.swap(FWhenNoReaders);
   }
   // Each edit checks again when it runs: a reader may have started since.
-  for (auto& then : waiting) QueueOnMainThread(std::move(then));
+  // Nor does it change the data under a dialog being answered.
+  for (auto& then : waiting)
+    QueueOnMainThread([then = std::move(then)]() mutable { MainThread().WhenNoModalDialog(std::move(then)); });
 }
 
 void TD_InputSeqData::WhenNoReaders(std::function<void()> Then) {

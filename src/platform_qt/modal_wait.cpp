@@ -9,6 +9,8 @@
 #include <deque>
 #include <utility>
 
+#include "platform/data_change_hold.h"
+
 namespace zova {
 
 namespace {
@@ -26,10 +28,15 @@ class TModalWaitQueue : public QObject {
  public:
   explicit TModalWaitQueue(QObject* Parent) : QObject(Parent) {
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { FWork.clear(); });
+    // A command that held the changes back has ended.
+    TDataChangeHold::SetOnLastReleased([self = QPointer<TModalWaitQueue>(this)] {
+      if (self && !self->FWork.empty()) self->Schedule();
+    });
   }
+  ~TModalWaitQueue() override { TDataChangeHold::SetOnLastReleased({}); }
 
   void Add(std::function<void()> Work) {
-    if (FWork.empty() && !FDraining && !ModalDialogOpen()) {
+    if (FWork.empty() && !FDraining && !DataChangesWait()) {
       Work();
       return;
     }
@@ -60,6 +67,8 @@ class TModalWaitQueue : public QObject {
       ~TEnd() { Flag = false; }
     } end{FDraining};
     while (!FWork.empty()) {
+      // A command still going on calls again when it ends.
+      if (TDataChangeHold::Count() > 0) return;
       if (ModalDialogOpen()) {
         Watch();
         return;
@@ -121,6 +130,8 @@ void WhenNoModalDialog(std::function<void()> Work) {
   }
   ModalWaitQueue().Add(std::move(Work));
 }
+
+bool DataChangesWait() { return ModalDialogOpen() || TDataChangeHold::Count() > 0; }
 
 size_t WorkWaitingForModalDialogs() {
   return qobject_cast<QApplication*>(QCoreApplication::instance()) ? ModalWaitQueue().Count() : 0;

@@ -10,6 +10,8 @@
 // it waits, in the order it came, until none is, and then runs as it would
 // have (its own questions are asked then). What a dialog does at the user's
 // request (Taxa/Groups, the genetic code) is no such change and runs at once.
+// A command that got its answer and still goes on with its data holds such
+// changes back too (platform/data_change_hold.h) until it ends.
 //
 // Work given while no dialog is open and nothing waits runs at once. Work
 // that waits runs from the event loop, in order, each item only while no
@@ -24,6 +26,9 @@ namespace zova {
 
 // Whether a modal window of the program is open now.
 bool ModalDialogOpen();
+// Whether a change nobody asked for waits now: a modal window is open, or a
+// command that asked the user still goes on.
+bool DataChangesWait();
 
 // Runs Work once no modal dialog is open (see above).
 void WhenNoModalDialog(std::function<void()> Work);

@@ -664,7 +664,7 @@ void TSeqExplorerFeatures::ShowGrouping(std::shared_ptr<TAlleleFreqsThread> Thre
   TD_InputSeqData* d = D_InputSeqData;
   // The group names are an edit of the data: the other readers end first,
   // and a dialog being answered (a command that goes on with these data).
-  if (d && Thread->IsSuccess && (d->ReaderCount() > 0 || ModalDialogOpen())) {
+  if (d && Thread->IsSuccess && (d->ReaderCount() > 0 || DataChangesWait())) {
     auto again = [self = QPointer<TSeqExplorerFeatures>(this), Thread] {
       if (self) self->ShowGrouping(Thread);
     };
