@@ -135,9 +135,8 @@ TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
       }
     }
     FitTitle(*box);
+    // A box whose window went while it waited answers as none of its buttons.
     const int pressed = box->exec();
-    // A box whose window went while it waited was not answered.
-    if (box.Gone()) return mrCancel;
     for (const auto& m : kButtons) {
       if (pressed == m.Std) {
         if (m.Btn == mbHelp && HelpCtx != 0) ShowHelpContext(HelpCtx);

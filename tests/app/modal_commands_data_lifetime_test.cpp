@@ -1,10 +1,11 @@
 // The window commands that open a modal dialog and go on after it, driven as
 // a user does: while the dialog waits, another file is handed to the running
-// copy (a second launch), or the data are closed, or the command's window
-// goes; then the dialog is answered. Nothing crashes (under AddressSanitizer
-// no freed window or data set is reached), no command shows or saves
-// anything of the other data, and a handed-over file waits until no dialog
-// is open, then is asked about and opened.
+// copy (a second launch), or the data are closed, or another file replaces
+// them at once (as a change that does not wait would), or the command's
+// window goes; then the dialog is answered. Nothing crashes (under
+// AddressSanitizer no freed window or data set is reached), no command shows
+// or saves anything of the other data, and a handed-over file waits until no
+// dialog is open, then is asked about and opened.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -120,10 +121,20 @@ class TShownResults : public IResultDisplay {
   IResultDisplay* FPrevious;
 };
 
-enum class TChange { HandOver, CloseData, CloseWindow };
+enum class TChange { HandOver, CloseData, Replace, CloseWindow };
 
 const char* ChangeName(TChange C) {
-  return C == TChange::HandOver ? "a file handed over" : C == TChange::CloseData ? "the data closed" : "window closed";
+  switch (C) {
+    case TChange::HandOver:
+      return "a file handed over";
+    case TChange::CloseData:
+      return "the data closed";
+    case TChange::Replace:
+      return "another file opened at once";
+    case TChange::CloseWindow:
+      break;
+  }
+  return "the window gone";
 }
 
 // Answers every dialog a command opens, as a user would, and makes the
@@ -319,6 +330,9 @@ void ModalCommandsDataLifetime::RunWhile(const TCommandCase& C, TChange Change) 
           case TChange::CloseData:
             FForm->ClearData();
             break;
+          case TChange::Replace:
+            FForm->OpenAsActiveData(File("beta.zov"), true, {});
+            break;
           case TChange::CloseWindow:
             CloseWindow(C);
             break;
@@ -402,7 +416,7 @@ std::vector<TCommandCase> ModalCommandsDataLifetime::Cases() {
 
 TEST_F(ModalCommandsDataLifetime, EveryCommandThatAsksGoesOnOnlyWithItsOwnWindowAndData) {
   for (const TCommandCase& c : Cases())
-    for (const TChange change : {TChange::HandOver, TChange::CloseData, TChange::CloseWindow}) {
+    for (const TChange change : {TChange::HandOver, TChange::CloseData, TChange::Replace, TChange::CloseWindow}) {
       // The main window's commands have no window of their own to lose.
       if (change == TChange::CloseWindow && std::string(c.Name).rfind("Main window", 0) == 0) continue;
       RunWhile(c, change);
