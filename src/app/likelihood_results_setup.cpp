@@ -21,8 +21,6 @@
 #include "results/ui/write_output_dlg.h"
 #include "treeexplorer/rate_results_display.h"
 
-#include <QPointer>
-
 namespace zova {
 
 namespace {

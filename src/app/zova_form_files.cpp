@@ -28,9 +28,9 @@
 #include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
 #include "platform_qt/modal_wait.h"
+#include "traces/ui/trace_edit_form.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "trees/tree_list.h"
-#include "traces/ui/trace_edit_form.h"
 #include "trees/tree_loader.h"
 
 namespace zova {

@@ -56,8 +56,8 @@ QFont GuardedFont(bool* Ok, const QFont& Initial, QWidget* Parent, const QString
   dialog->setOptions(Options);
   dialog->setCurrentFont(Initial);
   if (!Title.isEmpty()) dialog->setWindowTitle(Title);
-  const bool chosen = (dialog->exec() == QDialog::Accepted || Options.testFlag(QFontDialog::NoButtons)) &&
-                      !dialog.Gone();
+  const bool chosen =
+      (dialog->exec() == QDialog::Accepted || Options.testFlag(QFontDialog::NoButtons)) && !dialog.Gone();
   if (Ok) *Ok = chosen;
   return chosen ? dialog->selectedFont() : Initial;
 }

@@ -17,8 +17,8 @@
 
 #include "analysis/analysis_info.h"
 #include "analysis/process_pack.h"
-#include "common/zova_switches.h"
 #include "common/string_list.h"
+#include "common/zova_switches.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"

@@ -369,9 +369,7 @@ void ModalCommandsDataLifetime::RunWhile(const TCommandCase& C, TChange Change) 
 
 std::vector<TCommandCase> ModalCommandsDataLifetime::Cases() {
   using TF = ModalCommandsDataLifetime;
-  auto seqAction = [](const char* Name) {
-    return [Name](TF&) { V_SeqDataExplorer->RunAction(Name); };
-  };
+  auto seqAction = [](const char* Name) { return [Name](TF&) { V_SeqDataExplorer->RunAction(Name); }; };
   auto distAction = [](const char* Name) {
     return [Name](TF&) { V_DistDataExplorer->findChild<QAction*>(Name)->trigger(); };
   };
@@ -381,14 +379,18 @@ std::vector<TCommandCase> ModalCommandsDataLifetime::Cases() {
       T.FForm->Action(Name)->trigger();
     };
   };
-  auto treeAction = [](const char* Name) {
-    return [Name](TF& T) { T.Tree->Action(Name)->trigger(); };
-  };
+  auto treeAction = [](const char* Name) { return [Name](TF& T) { T.Tree->Action(Name)->trigger(); }; };
   return {
-      {"Sequence Data Explorer: Nucleotide Composition", TCommandCase::Sequences,
-       seqAction("ActionNucleotideComposition"), {}, true},
-      {"Sequence Data Explorer: Undirectional Pair Frequencies", TCommandCase::Sequences,
-       seqAction("ActionPairFreqsUndirectional"), {}, true},
+      {"Sequence Data Explorer: Nucleotide Composition",
+       TCommandCase::Sequences,
+       seqAction("ActionNucleotideComposition"),
+       {},
+       true},
+      {"Sequence Data Explorer: Undirectional Pair Frequencies",
+       TCommandCase::Sequences,
+       seqAction("ActionPairFreqsUndirectional"),
+       {},
+       true},
       {"Sequence Data Explorer: Export Data", TCommandCase::Sequences, seqAction("ActionExportData"), {}, true},
       {"Sequence Data Explorer: Group Sequences by Identity", TCommandCase::Sequences,
        seqAction("ActionGroupSeqsByIdentity")},
@@ -398,8 +400,11 @@ std::vector<TCommandCase> ModalCommandsDataLifetime::Cases() {
       {"Sequence Data Explorer: Save Session", TCommandCase::Sequences, seqAction("ActionSaveSession")},
       {"Sequence Data Explorer: Change Font", TCommandCase::Sequences, seqAction("ActionChangeFont")},
       {"Sequence Data Explorer: Highlight Color", TCommandCase::Sequences, seqAction("ActionSelectHighlightColor")},
-      {"Distance Data Explorer: Export Distances as Text", TCommandCase::Distances, distAction("ExportTextAction"),
-       {}, true},
+      {"Distance Data Explorer: Export Distances as Text",
+       TCommandCase::Distances,
+       distAction("ExportTextAction"),
+       {},
+       true},
       {"Distance Data Explorer: Select & Edit Taxa/Groups", TCommandCase::Distances,
        distAction("EditTaxaGroupsAction")},
       {"Distance Data Explorer: Save Session", TCommandCase::Distances, distAction("SaveSessionAction")},
@@ -407,7 +412,10 @@ std::vector<TCommandCase> ModalCommandsDataLifetime::Cases() {
       {"Main window: Nucleotide Composition", TCommandCase::Sequences, mainAction("NucleotideCompAction"), {}, true},
       {"Main window: Neighbor-Joining Tree", TCommandCase::Sequences, mainAction("ConstructNJTreeAction"), {}, true},
       {"Main window: Select Taxa/Groups", TCommandCase::Distances, mainAction("SelectTaxaGroupAction")},
-      {"Tree Explorer: Export Current Tree (Newick)", TCommandCase::Tree, treeAction("ActionExportCurrentTree"), {},
+      {"Tree Explorer: Export Current Tree (Newick)",
+       TCommandCase::Tree,
+       treeAction("ActionExportCurrentTree"),
+       {},
        true},
       {"Tree Explorer: Save Session", TCommandCase::Tree, treeAction("ActionSaveSession")},
       {"Tree Explorer: Save Image as PNG", TCommandCase::Tree, treeAction("ActionSaveImageToPng")},

@@ -112,24 +112,30 @@ TEST(ModalWait, ABoxOrChooserWhoseWindowGoesWhileItWaitsAnswersAsCancelled) {
     std::function<bool(QWidget* Window)> Ask;  // true: answered as cancelled
   };
   const TCase cases[] = {
-      {"question", [&](QWidget*) { return dialogs.MessageDlg("Go on?", TMsgDlgType::mtConfirmation,
-                                                             {mbYes, mbNo}, 0, "") == mrCancel; }},
-      {"message", [&](QWidget*) {
+      {"question",
+       [&](QWidget*) {
+         return dialogs.MessageDlg("Go on?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, "") == mrCancel;
+       }},
+      {"message",
+       [&](QWidget*) {
          dialogs.ShowMessage("Done", "");
          return true;
        }},
-      {"buttons", [&](QWidget*) {
+      {"buttons",
+       [&](QWidget*) {
          return dialogs.QuestionDlg("Which?", "Pick", TMsgDlgType::mtConfirmation, {{"One", 21}, {"Two", 22}}, 0) ==
                 mrCancel;
        }},
-      {"list", [&](QWidget*) {
+      {"list",
+       [&](QWidget*) {
          int32_t item = 0;
          return dialogs.ChooseItem({"Kind", "Pick one", {"a", "b"}}, item) == mrCancel;
        }},
       {"save file", [&](QWidget*) { return files.SaveFileName({}).empty(); }},
       {"open file", [&](QWidget*) { return files.OpenFileName({}).empty(); }},
       {"folder", [](QWidget* W) { return GuardedExistingDirectory(W).isEmpty(); }},
-      {"font", [](QWidget* W) {
+      {"font",
+       [](QWidget* W) {
          bool ok = true;
          GuardedFont(&ok, QFont(), W);
          return !ok;

@@ -211,8 +211,8 @@ bool TSeqExplorerCore::RunNameSearch(bool Groups, bool First, bool Forward) {
     if (r == -1 && FRow != 1) {
       if (progress) progress->Hide();
       const TPromptGuard guard = BeforePrompt();
-      const bool again = Dialogs().MessageDlg(MsgQueryNotFoundAskTop, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) ==
-                         mrYes;
+      const bool again =
+          Dialogs().MessageDlg(MsgQueryNotFoundAskTop, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
       if (!guard.Lives()) return false;
       if (again) {
         if (progress) progress->Show();

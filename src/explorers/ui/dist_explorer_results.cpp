@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "platform_qt/command_dialog.h"
 #include "common/string_list.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
 #include "results/matrix/display_matrix.h"
 #include "results/tables/output_choice.h"

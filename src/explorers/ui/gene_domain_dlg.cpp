@@ -509,7 +509,7 @@ void TGeneDomainDlg::DeleteSelected() {
   // This dialog goes with its explorer, which may go while the box waits.
   const QPointer<TGeneDomainDlg> self(this);
   const bool yes = !question.empty() && Dialogs().MessageDlg(question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0,
-                                                            "Confirm Deletion") == mrYes;
+                                                             "Confirm Deletion") == mrYes;
   if (!self) return;
   if (yes) FState->DeleteDomain(FState->GridRowInfo(row));
   Refresh();

@@ -275,8 +275,8 @@ void TSeqExplorerFeatures::LaunchDataExportThread(TSeqDataReader Data, std::uniq
     return;
   }
   FExportResults.Clear();
-  FExportThread = std::make_unique<TExportSeqDataThread>(std::move(Data), std::move(Options), FileName,
-                                                         &FExportResults);
+  FExportThread =
+      std::make_unique<TExportSeqDataThread>(std::move(Data), std::move(Options), FileName, &FExportResults);
   FExportProgress = ShownProgress("Exporting Sequence Data...");
   IRuntimeProgress* progress = FExportProgress.get();
   FExportThread->CheckCancel = [progress](int32_t Percent) { return progress->ProgressCheckCancel(Percent); };
