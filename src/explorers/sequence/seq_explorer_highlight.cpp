@@ -172,7 +172,10 @@ void TSeqExplorerCore::HighlightSitesClick(TSeqHighlightKind Sender, bool Reappl
 void TSeqExplorerCore::HighlightActionExecute(TSeqHighlightKind Kind) {
   if (Kind == TSeqHighlightKind::Labelled && FView.DispTranslated) return;
   if (!EditNowOrLater([this, Kind] { HighlightActionExecute(Kind); })) return;
+  // The coverage asks for its percentage: the explorer may have gone meanwhile.
+  const TPromptGuard guard = BeforePrompt();
   HighlightSitesClick(Kind);
+  if (!guard.Lives()) return;
   if (IsClassKind(Kind)) FActions.SetChecked(HighlightActionName(Kind), FView.HighlightFlag(Kind));
   Changed();
 }

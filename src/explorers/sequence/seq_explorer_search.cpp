@@ -122,6 +122,8 @@ void TSeqExplorerCore::SearchBoxEnter() {
 }
 
 void TSeqExplorerCore::SearchBtnClick() {
+  // A search that finds nothing may ask whether to start again from the top.
+  const TPromptGuard guard = BeforePrompt();
   try {
     switch (FSearchType) {
       case TSeqSearchType::Name:
@@ -156,7 +158,7 @@ void TSeqExplorerCore::SearchBtnClick() {
   } catch (const std::exception& e) {
     Dialogs().MessageDlg(std::string("Application error: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK}, 0);
   }
-  Changed();
+  if (guard.Lives()) Changed();
 }
 
 void TSeqExplorerCore::FindNext() {
