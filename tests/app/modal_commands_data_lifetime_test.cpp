@@ -32,6 +32,7 @@
 #include "analysis/analysis_info.h"
 #include "analysis/progress/ui/progress_windows.h"
 #include "analysis/ui/analysis_pref_dlg.h"
+#include "common/zova_thread.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
 #include "data/seq_data_workers.h"
@@ -339,11 +340,16 @@ void ModalCommandsDataLifetime::RunWhile(const TCommandCase& C, TChange Change) 
         }
       },
       C.Inputs, FFolder);
+  const int32_t threads = TZOVAThread::LiveCount();
   C.Start(*this);
   ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Changed; }, 30000)) << "no dialog came";
-  // The runs the command started end; nothing waits for a dialog any more.
+  // The runs the command started end and go; nothing waits for a dialog any more.
   ASSERT_TRUE(QTest::qWaitFor(
-      [] { return RunningSeqDataWorkers() == 0 && !ModalDialogOpen() && WorkWaitingForModalDialogs() == 0; }, 60000));
+      [&] {
+        return TZOVAThread::LiveCount() <= threads && RunningSeqDataWorkers() == 0 && !ModalDialogOpen() &&
+               WorkWaitingForModalDialogs() == 0;
+      },
+      120000));
   if (Change == TChange::HandOver) {
     EXPECT_TRUE(ownWhileAnswered) << "the handed-over file did not wait for the dialog";
     EXPECT_EQ(waitingWhileAnswered, 1u);
