@@ -22,6 +22,7 @@
 #include "data/sequence_list.h"
 #include "data/tree_taxa_groups.h"
 #include "likelihood/model_info.h"
+#include "platform/main_thread.h"
 #include "trees/calibration_records.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
@@ -109,6 +110,9 @@ void TAnalysisInfo::LinkPack(TProcessPack* Pack) {
 void TAnalysisInfo::SetMyProcessPack(TProcessPack* Pack) {
   UnlinkPack();
   LinkPack(Pack);
+  // The request's answer about its data, kept for the run's workers: the
+  // request reads the open data, which only the main thread may reach.
+  if (Pack && MainThread().RunsAsMainThread()) FDataIsAmino = Pack->HasAminoAcidData();
 }
 
 void TAnalysisInfo::ProcessPackFreedNotify(TProcessPack& Sender) {
@@ -294,6 +298,9 @@ void TAnalysisInfo::Assign(const TAnalysisInfo& Source) {
   MyUsedOtuInfos = Source.MyUsedOtuInfos;
   FUsedCharLength = Source.FUsedCharLength;
   FUsedDataIsCoding = Source.FUsedDataIsCoding;
+  FDataIsAmino = Source.FDataIsAmino;
+  FTaxaSource = Source.FTaxaSource;
+  FTaxaTaken = Source.FTaxaTaken;
   MyOtuNames.Assign(Source.MyOtuNames);
   FGroupInfo->Assign(*Source.FGroupInfo);
   FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos.List());

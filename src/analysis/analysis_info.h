@@ -58,6 +58,7 @@ class TAnalysisInfo;
 class TAnalysisPrefs;
 class TAnalysisSetting;
 class TCalibrations;
+class TD_InputSeqData;
 class TDistPack;
 class TGroupInfo;
 class TLittleBootstrapsSummary;
@@ -363,11 +364,15 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   bool IsAncestralSeqsOperation() const;
   bool IsPairwiseStyleAnalysis() const;
   bool TreeNeedsRootedOnOutgroup(TDistTreeDlgOption Operation) const;
-  // Raises "AnalysisInfo is missing packs" without a pack, unless the
-  // descriptor is a gene-duplication or branch-length divergence-time one.
+  // From the distance pack, else as recorded when the descriptor was linked
+  // to its request on the main thread (worker threads ask it too, and never
+  // reach the open data). Raises "AnalysisInfo is missing packs" with
+  // neither, unless the descriptor is a gene-duplication or branch-length
+  // divergence-time one.
   bool isAminoAcid() const;
-  // Whether the data the analysis took its taxa from were protein-coding; a
-  // descriptor read from a session, which took none, asks the data open now.
+  // Whether the data the analysis took its taxa from were protein-coding, as
+  // recorded when it took them; a descriptor that took none (one read from a
+  // session) had no codons to speak of.
   bool IsCoding() const;
   bool HasDistPack() const { return MyDistPack != nullptr; }
   int32_t NoOfTaxa() const;
@@ -403,6 +408,10 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   // Copies the records of List (with a share of the active data set's
   // character buffers) as the used taxa; the group record takes them.
   void SetMyOtuInfos(const TOtuInfoList& List);
+  // Main thread. Whether the open sequence data are still those the taxa
+  // were taken from (true when none were taken): a launch that asked the user
+  // meanwhile prepares nothing from other data (data/command_data.h).
+  bool TaxaSourceIsActive() const;
   // Takes the tree list, binds the group record to it and copies the
   // species names of the used taxa into it.
   void SetMyOriTreeList(std::unique_ptr<TTreeList> List);
@@ -649,6 +658,13 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   int32_t FUsedCharLength = -1;
   // Whether that data set was protein-coding, taken with its taxa.
   std::optional<bool> FUsedDataIsCoding;
+  // Whether the request's data were amino acids (or codons), taken when the
+  // descriptor was linked to the request.
+  std::optional<bool> FDataIsAmino;
+  // The sequence set the taxa were taken from, not kept alive by this; set
+  // once they were taken.
+  std::weak_ptr<TD_InputSeqData> FTaxaSource;
+  bool FTaxaTaken = false;
   std::unique_ptr<TStringList> FOwnedSeqStrings;
   std::unique_ptr<TStringList> FOwnedLabelsUsed;
   std::unique_ptr<TStringList> FOwnedOriSeqStrings;

@@ -22,8 +22,10 @@
 #include "common/number_format.h"
 #include "common/zova_switches.h"
 #include "common/zova_thread.h"
+#include "data/command_data.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
+#include "platform/dialogs.h"
 
 namespace zova {
 
@@ -110,6 +112,7 @@ bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption Operation) {
 bool TAnalysisInfo::DoGetAnalysisOptions(TDistTreeDlgOption Operation, IAnalysisPrefDialog* Dialog) {
   AnalysisPrefDlg = Dialog ? Dialog : &ProgramAnalysisPrefDlg();
   TAnalysisPrefs& P = AnalysisPrefDlg->Prefs();
+  const TCommandData Started = TCommandData::OfActiveData();
   CheckCodonBasedTestCorrectData(Operation);
   if (!IsPrototyper) SetupUsedOtuInfos(Operation);
   MyDistPack = std::make_unique<TDistPack>();
@@ -131,6 +134,11 @@ bool TAnalysisInfo::DoGetAnalysisOptions(TDistTreeDlgOption Operation, IAnalysis
     do {
       Answer = AnalysisPrefDlg->ShowModal();
     } while (Answer == mrRetry);
+    // The options are for the data the taxa were taken from: nothing runs on others.
+    if (!Started.StillActive()) {
+      if (Answer == mrOk || Answer == mrIgnore) Dialogs().ShowMessage(MsgDataChangedDuringPrompt);
+      return false;
+    }
     if (Answer != mrOk) {
       if (IsPrototyper) SetMyProcessPack(nullptr);
       Proceed = Answer == mrIgnore && P.GetNeedsAppOptions();
@@ -191,11 +199,16 @@ bool TAnalysisInfo::GetTumivarOptions(TDistTreeDlgOption Operation) {
   SetupUsedOtuInfos(Operation);
   TTumivarOptionsPrompt Prompt = TumivarPrompt();
   if (!Prompt) throw EZovaError("The options dialog of the tumour clone analysis is not available");
+  const TCommandData Started = TCommandData::OfActiveData();
   TModalResult Answer = mrNone;
   do {
     Answer = Prompt();
   } while (Answer == mrRetry);
   if (Answer != mrOk) return false;
+  if (!Started.StillActive()) {
+    Dialogs().ShowMessage(MsgDataChangedDuringPrompt);
+    return false;
+  }
 
   AnalysisPrefDlg = AnalysisPrefDlg ? AnalysisPrefDlg : &ProgramAnalysisPrefDlg();
   TAnalysisPrefs& P = AnalysisPrefDlg->Prefs();

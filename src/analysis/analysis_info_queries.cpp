@@ -111,15 +111,14 @@ bool TAnalysisInfo::TreeNeedsRootedOnOutgroup(TDistTreeDlgOption Operation) cons
 
 bool TAnalysisInfo::isAminoAcid() const {
   if (MyDistPack) return MyDistPack->DoesContain(gdAmino);
-  if (MyProcessPack) return MyProcessPack->HasAminoAcidData();
+  if (FDataIsAmino) return *FDataIsAmino;
   if (IsGeneDupsTree() || IsVelocronBLensAnalysis(InitialUsrOperation)) return false;
   throw EZovaError("AnalysisInfo is missing packs");
 }
 
 bool TAnalysisInfo::IsCoding() const {
   // A result window keeps describing its own data after another file is opened.
-  if (FUsedDataIsCoding) return *FUsedDataIsCoding;
-  return D_InputSeqData && D_InputSeqData->GetIsCoding();
+  return FUsedDataIsCoding.value_or(false);
 }
 
 int32_t TAnalysisInfo::NoOfTaxa() const {
@@ -210,7 +209,15 @@ void TAnalysisInfo::SetMyOtuInfos(const TOtuInfoList& List) {
   MyUsedOtuInfos = TOwnedOtuInfos(List, CurrentCharacterKeepers());
   FUsedCharLength = D_InputSeqData ? D_InputSeqData->GetCharDataLength() : -1;
   FUsedDataIsCoding = D_InputSeqData && D_InputSeqData->GetIsCoding();
+  FTaxaSource = D_InputSeqData.Share();
+  FTaxaTaken = true;
+  // Taken again with the taxa: the request may have gained its kinds since it was linked.
+  if (MyProcessPack) FDataIsAmino = MyProcessPack->HasAminoAcidData();
   FGroupInfo->SetUsedOtuInfos(&MyUsedOtuInfos.List());
+}
+
+bool TAnalysisInfo::TaxaSourceIsActive() const {
+  return !FTaxaTaken || FTaxaSource.lock().get() == D_InputSeqData.get();
 }
 
 void TAnalysisInfo::SetMyOriTreeList(std::unique_ptr<TTreeList> List) {

@@ -3,6 +3,7 @@
 // writes out ask for their form in the output dialog; the likelihood
 // launchers let the user define an outgroup in the Taxa/Groups dialog.
 
+#include <QPointer>
 #include <memory>
 
 #include "app/app_result_display.h"
@@ -43,7 +44,10 @@ class TTaxaGpsOutgroupEditor final : public IOutgroupEditor {
     dlg->FillGroupTreeViewFromOtuInfo(true);
     dlg->JumpToOutgroupPage();
     dlg->State().OutgroupSelectionMode = true;
+    const QPointer<TTaxaGpsDlg> guard(dlg);
     const int result = dlg->exec();
+    // The dialog goes with its data: none were chosen.
+    if (!guard) return false;
     dlg->State().OutgroupSelectionMode = false;
     dlg->JumpToTaxaPage();
     return result == QDialog::Accepted;

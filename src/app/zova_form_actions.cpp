@@ -22,6 +22,7 @@
 #include "common/error_handling.h"
 #include "common/number_format.h"
 #include "common/zova_switches.h"
+#include "data/command_data.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
@@ -312,7 +313,10 @@ void TZovaForm::SelectTaxaGroupActionExecute() {
       V_SeqDataExplorer->RunAction("ActionEditGroups");
       return;
     }
+    const TCommandData started = TCommandData::OfActiveData();
     TaxaGpsDlg->exec();
+    // The dialog goes with its data; other data have nothing to apply.
+    if (!started.StillActive()) return;
     TAllOtuInfo* infos = CurrentAllOtuInfos();
     if (infos && infos->IsDirty) {
       if (V_DistDataExplorer) V_DistDataExplorer->ApplyUpdate();

@@ -5,6 +5,7 @@
 #include "app/shell/analysis_commands.h"
 #include "app/shell/composition_commands.h"
 #include "app/zova_form.h"
+#include "data/command_data.h"
 #include "data/data_services.h"
 #include "explorers/sequence/seq_explorer_state.h"
 #include "launch/composition_threads.h"
@@ -88,8 +89,14 @@ void TZovaForm::ComputeCompositionStats(TCompositionStat Stat) {
     // The nucleotide command offers the sites choice used last.
     if (Stat == TCompositionStat::NucComposition && view)
       dlg.SetSitesChoice(CompositionSitesPreset(view->StatsHighlightedSitesOnly, false));
+    const TCommandData started = TCommandData::OfActiveData();
     const TExportType kind = PromptUserWriteOutput(fileName, hideSites, lastKind);
     if (kind == EXnone) return;
+    // The report is of the data the command started on (and their view).
+    if (!started.StillActive()) {
+      Dialogs().ShowMessage(MsgDataChangedDuringPrompt);
+      return;
+    }
     if (view && !hideSites) {
       // The reports count all selected sites or the highlighted ones.
       if (dlg.GetIsUseUnhighlightedSites()) {
@@ -100,7 +107,7 @@ void TZovaForm::ComputeCompositionStats(TCompositionStat Stat) {
       view->StatsAllSelectedSites = !view->StatsHighlightedSitesOnly;
     }
     lastKind = kind;
-    LaunchCompositionStatsThread(Stat, fileName, kind);
+    LaunchCompositionStatsThread(started.Reader(), Stat, fileName, kind);
   } catch (const std::exception& e) {
     ShowCommandError(CompositionErrorPrefix(Stat), e);
   }

@@ -16,6 +16,7 @@
 #include "common/private_files.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
+#include "data/command_data.h"
 #include "data/data_services.h"
 #include "data/data_session.h"
 #include "data/input_dist_data.h"
@@ -428,6 +429,7 @@ void TZovaForm::SaveSession(bool AskForName) {
       return;
     }
     std::string file = FDataFileName;
+    const TCommandData started = TCommandData::OfActiveData();
     if (AskForName) {
       TFileDialogRequest request;
       request.Title = "Save Data Session";
@@ -438,6 +440,11 @@ void TZovaForm::SaveSession(bool AskForName) {
       file = ChooseFile(request);
       if (file.empty()) return;
       if (ExtractFileExt(file).empty()) file += ".zdsx";
+      // Saved under the name asked for only while those are the data.
+      if (!started.StillActive()) {
+        Dialogs().ShowMessage(MsgDataChangedDuringPrompt);
+        return;
+      }
     }
     if (D_InputSeqData)
       zova::SaveSession(*D_InputSeqData, file);

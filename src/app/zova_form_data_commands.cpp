@@ -11,6 +11,7 @@
 #include "app/zova_form.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "data/command_data.h"
 #include "data/input_seq_data.h"
 #include "explorers/sequence/seq_explorer_core.h"
 #include "explorers/ui/genetic_code_dlg.h"
@@ -69,7 +70,13 @@ bool TZovaForm::SelectGeneticCodeActionExecute(bool FromDataMenu) {
     const std::string current = GetCodeTableName().empty() ? std::string("Standard") : GetCodeTableName();
     TSelectGeneticCodeDlg dialog(this);
     dialog.SetCodeTableName(current);
+    const TCommandData started = TCommandData::OfActiveData();
     const bool ok = GeneticCodeDialogHook ? GeneticCodeDialogHook(dialog) : dialog.exec() == QDialog::Accepted;
+    // The choice is for the data the dialog was opened over.
+    if (!started.StillActive()) {
+      Dialogs().ShowMessage(MsgDataChangedDuringPrompt);
+      return true;
+    }
     if (!ok) dialog.SetCodeTableName(current);
     SetCodeTableName(dialog.GetCodeTableName());
     SetCodeTable(dialog.GetCodeTable());

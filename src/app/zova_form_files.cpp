@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -26,9 +27,10 @@
 #include "common/zova_switches.h"
 #include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
+#include "platform_qt/modal_wait.h"
+#include "traces/ui/trace_edit_form.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "trees/tree_list.h"
-#include "traces/ui/trace_edit_form.h"
 #include "trees/tree_loader.h"
 
 namespace zova {
@@ -199,7 +201,12 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
           shown = true;
         } else {
           activateWindow();
-          Queue([this, FileName, replaceAgreed] { HandleFastaFile(FileName, replaceAgreed); });
+          // Asked once the question before has gone, and no dialog is open.
+          Queue([self = QPointer<TZovaForm>(this), FileName, replaceAgreed] {
+            WhenNoModalDialog([self, FileName, replaceAgreed] {
+              if (self) self->HandleFastaFile(FileName, replaceAgreed);
+            });
+          });
         }
         break;
       case TOpenFileRoute::TextEditor:
@@ -240,12 +247,17 @@ void TZovaForm::HandleFastaFile(const std::string& FileName, bool ReplaceAgreed)
 // ---- Second launch and drops ----
 
 void TZovaForm::OnOtherInstance(const std::vector<std::string>& Parameters) {
-  if (isMinimized()) showNormal();
-  raise();
-  activateWindow();
-  // Only an existing file is acted on; the other copy's arguments are not trusted further.
-  if (Parameters.empty() || !FileExists(Parameters[0])) return;
-  ProcessFile(Parameters[0]);
+  // A dialog being answered belongs to a command that goes on with the data
+  // it started on: the file waits for the answer, then is asked about as now.
+  WhenNoModalDialog([self = QPointer<TZovaForm>(this), Parameters] {
+    if (!self) return;
+    if (self->isMinimized()) self->showNormal();
+    self->raise();
+    self->activateWindow();
+    // Only an existing file is acted on; the other copy's arguments are not trusted further.
+    if (Parameters.empty() || !FileExists(Parameters[0])) return;
+    self->ProcessFile(Parameters[0]);
+  });
 }
 
 void TZovaForm::FormDropFiles(const std::vector<std::string>& FileNames) {
@@ -254,7 +266,11 @@ void TZovaForm::FormDropFiles(const std::vector<std::string>& FileNames) {
     const std::string file = FileNames[0];
     const std::string ext = LowerCase(ExtractFileExt(file));
     if (ExtInList(ext, FastaExtList))
-      Queue([this, file] { HandleFastaFile(file); });
+      Queue([self = QPointer<TZovaForm>(this), file] {
+        WhenNoModalDialog([self, file] {
+          if (self) self->HandleFastaFile(file);
+        });
+      });
     else
       OpenFile(file, ext, TOpenFrom::OOther);
   } catch (const std::exception& e) {
@@ -271,8 +287,13 @@ void TZovaForm::dropEvent(QDropEvent* Event) {
   for (const QUrl& url : Event->mimeData()->urls())
     if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
   Event->acceptProposedAction();
-  // The drop must finish before any question shows.
-  Queue([this, files] { FormDropFiles(files); });
+  // The drop must finish before any question shows, and a dialog being
+  // answered first.
+  Queue([self = QPointer<TZovaForm>(this), files] {
+    WhenNoModalDialog([self, files] {
+      if (self) self->FormDropFiles(files);
+    });
+  });
 }
 
 // ---- Open commands ----

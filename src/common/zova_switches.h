@@ -22,6 +22,11 @@ inline std::atomic<bool> IsPrototyper{false};
 inline std::atomic<TZovaRunMode> ZovaRunMode{zrmGui};
 // Session readers and windows run without user interaction (self-tests).
 inline std::atomic<bool> IsSessionTest{false};
+// A programming fault the program survives in a user's build (a worker
+// thread that reaches the active data set: that run fails, the session
+// lives) stops the program instead, naming it, so the test that reaches it
+// fails at once. Every test program sets it (tests/stop_at_program_faults.cpp).
+inline std::atomic<bool> StopAtProgramFaults{false};
 // The self-test reads session files of older versions.
 inline std::atomic<bool> IsLegacySessionTest{false};
 // The options dialog offers the little-bootstrap (subsampling) rows.

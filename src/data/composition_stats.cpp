@@ -150,8 +150,8 @@ std::string DomainGroupName(const TDomainInfo* Record, const char* NoRecord) {
 // The header of the composition and pair reports.
 void WriteReportHeader(TStringList& Results, TExcelWrite& XL, const std::string& Title, const TStatsView& View,
                        bool Composition) {
-  const std::string fileName = ExtractFileName(DataHost().GetDataFileName());
-  const std::string dataTitle = DataHost().GetDataTitle();
+  const std::string fileName = ExtractFileName(View.DataFileName);
+  const std::string& dataTitle = View.DataTitle;
   Results.Add("");
   Results.Add("Data Filename: " + fileName);
   Results.Add("Data Title: " + dataTitle);
@@ -738,6 +738,8 @@ void DoStatPairFreq(TD_InputSeqData& Data, TStringList& Results, TExcelWrite& XL
 
 TCompositionStatsView CurrentCompositionStatsView() {
   TCompositionStatsView view;
+  view.DataFileName = DataHost().GetDataFileName();
+  view.DataTitle = DataHost().GetDataTitle();
   const auto* extra = dynamic_cast<const ICompositionStatsExplorerState*>(VS_SeqDataExplorer);
   if (!extra) return view;
   view.IsXLS = extra->IsXLS();

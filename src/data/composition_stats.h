@@ -46,6 +46,11 @@ struct TCompositionStatsView {
   TSiteAttrType Attr = zovNone;
   std::string HighlightText;
   bool IsXLS = false;
+  // The data's file name and title the report's header names, taken with the
+  // view on the main thread: a report on a worker names the set it reads,
+  // not whatever set is open when it writes.
+  std::string DataFileName;
+  std::string DataTitle;
   // PrepareCompositionStats ran on the main thread: a report on a worker
   // then leaves the data set's attributes, which the explorer draws, alone.
   bool Prepared = false;

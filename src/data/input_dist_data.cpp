@@ -24,6 +24,10 @@ namespace zova {
 
 TD_InputDistdata* D_InputDistData = nullptr;
 
+namespace {
+uint64_t DistDataChanges = 0;
+}  // namespace
+
 void SetActiveDistData(std::unique_ptr<TD_InputDistdata> Data) {
   FreeActiveDistData();
   D_InputDistData = Data.release();
@@ -31,10 +35,13 @@ void SetActiveDistData(std::unique_ptr<TD_InputDistdata> Data) {
 }
 
 void FreeActiveDistData() {
+  ++DistDataChanges;
   TD_InputDistdata* old = D_InputDistData;
   D_InputDistData = nullptr;
   delete old;
 }
+
+uint64_t ActiveDistDataChanges() { return DistDataChanges; }
 
 // ---- Options ----
 

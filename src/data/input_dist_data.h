@@ -194,5 +194,8 @@ class TD_InputDistdata : public IActiveDistTaxa {
 extern TD_InputDistdata* D_InputDistData;
 void SetActiveDistData(std::unique_ptr<TD_InputDistdata> Data);
 void FreeActiveDistData();
+// Counts the changes of the active distance set (each install or release),
+// so that a set is told from a later one at the same address.
+uint64_t ActiveDistDataChanges();
 
 }  // namespace zova

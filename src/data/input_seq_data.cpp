@@ -36,7 +36,10 @@ void CheckOnMainThread() {
       "ZOVA: the active sequence data set was reached from a worker thread; a worker reads the share it was given "
       "at its launch (TSeqDataReader).\n",
       stderr);
-  std::abort();
+  if (StopAtProgramFaults.load()) std::abort();
+  // The run that reached it fails (its thread turns this into its message
+  // and ends); the windows and the other runs go on.
+  throw EZovaError(MsgActiveSetReachedFromWorker, HC_Unexpected_Error);
 }
 
 // The last share may be dropped by a worker: the set (its wait window, the
@@ -693,7 +696,9 @@ void TD_InputSeqData::RemoveReader() {
     waiting.swap(FWhenNoReaders);
   }
   // Each edit checks again when it runs: a reader may have started since.
-  for (auto& then : waiting) QueueOnMainThread(std::move(then));
+  // Nor does it change the data under a dialog being answered.
+  for (auto& then : waiting)
+    QueueOnMainThread([then = std::move(then)]() mutable { MainThread().WhenNoModalDialog(std::move(then)); });
 }
 
 void TD_InputSeqData::WhenNoReaders(std::function<void()> Then) {

@@ -469,11 +469,17 @@ class TD_InputSeqData {
 };
 
 // The accessor of the active sequence data set (D_InputSeqData). It reaches
-// the set on the main thread only (or in work handed to it): called from any
-// other thread it stops the program with a message naming the fault, in
-// every build, because a worker that reads the active set reads a set that
-// the main thread may close, replace or edit meanwhile. A worker reads the
-// share it was given at launch instead.
+// the set on the main thread only (or in work handed to it), because a
+// worker that reads the active set reads a set that the main thread may
+// close, replace or edit meanwhile; a worker reads the share it was given at
+// launch instead. Called from any other thread it logs the fault and raises
+// EZovaError(MsgActiveSetReachedFromWorker), which fails that run only; in a
+// test program (StopAtProgramFaults) it stops the program, naming the fault.
+// What the run that reached it fails with (its log line says the same).
+inline constexpr char MsgActiveSetReachedFromWorker[] =
+    "Application error: this run read the open data from a worker thread instead of its own copy of them, and "
+    "was stopped. Please report this error; the data and the other windows are not affected.";
+
 class TActiveSeqData {
  public:
   // The set, or null while none is open.

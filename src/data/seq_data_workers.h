@@ -9,10 +9,10 @@
 //    Opening another file or closing the data drops the slot's share only:
 //    what a worker reads lives until the worker lets it go, and the last
 //    share frees the set on the main thread. Neither waits for a worker.
-// 2. The active set is reached on the main thread only. D_InputSeqData stops
-//    the program when another thread reaches it (in every build), so a
-//    worker that reads the active set instead of its share fails every test
-//    that runs it.
+// 2. The active set is reached on the main thread only. D_InputSeqData
+//    stops a test program when another thread reaches it, so a worker that
+//    reads the active set instead of its share fails every test that runs
+//    it; in a user's build it fails that run with a program error.
 // 3. Readers may run side by side; edits of a set do not run while it has
 //    readers. An edit asked for meanwhile is put off (WhenNoReaders) and
 //    runs, checked again, on the main thread once the last reader has ended:

@@ -12,6 +12,7 @@
 #include "common/number_format.h"
 #include "common/string_list.h"
 #include "common/string_utils.h"
+#include "data/command_data.h"
 #include "data/data_export.h"
 #include "data/domain_info.h"
 #include "data/input_seq_data.h"
@@ -699,6 +700,19 @@ TGeneDomainMenuState TGeneDomainCommands::MenuState(int32_t ViewSite) const {
   return s;
 }
 
+bool TGeneDomainCommands::Answered(const std::function<bool()>& Prompt) const {
+  const std::weak_ptr<const int> alive = FDialog.AliveToken();
+  const TCommandData started = TCommandData::OfActiveData();
+  const bool yes = Prompt();
+  return yes && !alive.expired() && started.StillActive();
+}
+
+bool TGeneDomainCommands::Confirmed(const std::string& Question, const std::string& Caption) const {
+  return Answered([&] {
+    return Dialogs().MessageDlg(Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, Caption) == mrYes;
+  });
+}
+
 bool TGeneDomainCommands::AddGeneInfo(int32_t ViewSite) {
   FDialog.Initialize();
   const int32_t site = NucSiteOf(ViewSite);
@@ -713,7 +727,7 @@ bool TGeneDomainCommands::AddGeneInfo(int32_t ViewSite) {
   gene->GeneName = FDialog.NextAvailableGeneName();
   gene->FromSite = gene->ToSite = site;
   gene->IsUsed = true;
-  if (!FEdit || !FEdit(*gene)) return false;
+  if (!FEdit || !Answered([&] { return FEdit(*gene); })) return false;
   if (!FDialog.Data().GetAllDomainInfo()) FDialog.Data().SetAllDomainInfo(std::make_unique<TAllDomainInfo>());
   TDomainInfo* raw = FDialog.Data().GetAllDomainInfo()->Add(std::move(gene));
   FDialog.AddInfo(raw);
@@ -743,7 +757,7 @@ bool TGeneDomainCommands::AddDomainInfo(int32_t ViewSite) {
   }
   domain->FromSite = domain->ToSite = site;
   domain->IsUsed = true;
-  if (!FEdit || !FEdit(*domain)) return false;  // the gene never saw it
+  if (!FEdit || !Answered([&] { return FEdit(*domain); })) return false;  // the gene never saw it
   if (!FDialog.Data().GetAllDomainInfo()) FDialog.Data().SetAllDomainInfo(std::make_unique<TAllDomainInfo>());
   TDomainInfo* raw = FDialog.Data().GetAllDomainInfo()->Add(std::move(domain));
   if (mark) mark->ChildDomains.push_back(raw);
@@ -763,7 +777,7 @@ bool TGeneDomainCommands::EditDomainInfo(int32_t ViewSite) {
   }
   TDomainInfo old;
   old.Assign(*r);
-  if (!FEdit || !FEdit(*r)) return false;
+  if (!FEdit || !Answered([&] { return FEdit(*r); })) return false;
   FDialog.UpdateMarksForDomainInfo(*r, old);
   return true;
 }
@@ -774,9 +788,7 @@ bool TGeneDomainCommands::DeleteDomainInfo(int32_t ViewSite) {
   TAllSiteDomainMark* marks = FDialog.Data().GetDomainMarks();
   TDomainInfo* r = site >= 0 && marks ? marks->GetDomainMark(site) : nullptr;
   if (!r) return false;
-  if (Dialogs().MessageDlg("Are you sure you want to delete the domain named " + r->Name, TMsgDlgType::mtConfirmation,
-                           {mbYes, mbNo}, 0, "Confirm Deletion") != mrYes)
-    return false;
+  if (!Confirmed("Are you sure you want to delete the domain named " + r->Name, "Confirm Deletion")) return false;
   FDialog.DeleteDomain(r);
   return true;
 }
@@ -791,9 +803,7 @@ bool TGeneDomainCommands::DeleteGeneInfo(int32_t ViewSite) {
     Dialogs().ShowMessage(MsgGeneNotFound);
     return false;
   }
-  if (Dialogs().MessageDlg("Are you sure you want to delete the gene named " + r->GeneName, TMsgDlgType::mtConfirmation,
-                           {mbYes, mbNo}, 0, "Confirm Deletion") != mrYes)
-    return false;
+  if (!Confirmed("Are you sure you want to delete the gene named " + r->GeneName, "Confirm Deletion")) return false;
   FDialog.DeleteDomain(r);
   return true;
 }
@@ -812,9 +822,9 @@ bool TGeneDomainCommands::AddDomainsForGroupIdentityComparisonSites() {
   TAllSiteDomainMark* marks = d.GetDomainMarks();
   if (!marks || d.NumAlleleComparisonSitesUsed() == 0) return false;
   if (marks->GetIndependentCount() == 0) {
-    if (Dialogs().MessageDlg("Independent sites are needed to add new domains. Do you want to overwrite existing "
-                             "domain information?",
-                             TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, "Overwrite Existing Domain?") != mrYes)
+    if (!Confirmed("Independent sites are needed to add new domains. Do you want to overwrite existing domain "
+                   "information?",
+                   "Overwrite Existing Domain?"))
       return false;
     while (FDialog.NoOfRows() > 0) FDialog.DeleteDomain(FDialog.RowInfo(0));
     if (TAllDomainInfo* list = d.GetAllDomainInfo())

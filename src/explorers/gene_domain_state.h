@@ -224,6 +224,9 @@ class TGeneDomainDlgState {
   // "Site %.0n" and the gene/domain text of a site.
   std::string SiteText(int32_t Site) const;
   std::string SiteRecordText(int32_t Site) const;
+  // Expires when this state goes (with its dialog and explorer): a command
+  // that asked the user meanwhile sees whether it is still there.
+  std::weak_ptr<const int> AliveToken() const { return FAlive; }
 
  private:
   void AddGtDomain(TDomainInfo* Domain);
@@ -236,6 +239,7 @@ class TGeneDomainDlgState {
   std::string ShowMatch(TDomainInfo* Match);
 
   TD_InputSeqData& FData;
+  std::shared_ptr<const int> FAlive = std::make_shared<const int>(0);
   bool FInitialized = false;
   std::vector<TDomainInfo*> FRows;
   int32_t FIndependentCount = 0;
@@ -293,6 +297,12 @@ class TGeneDomainCommands {
   bool AddDomainsForGroupIdentityComparisonSites();
 
  private:
+  // Runs Prompt (a question, the record editor): false when declined, and
+  // when the dialog's state or the data went while it waited, so that the
+  // command reaches neither (data/command_data.h).
+  bool Answered(const std::function<bool()>& Prompt) const;
+  bool Confirmed(const std::string& Question, const std::string& Caption) const;
+
   TGeneDomainDlgState& FDialog;
   TEditRecord FEdit;
 };

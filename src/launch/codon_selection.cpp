@@ -225,7 +225,7 @@ void ExecuteCodonOmegaCommand(std::unique_ptr<TAnalysisInfo> Info) {
   }
   TSeqRowList rows;
   {
-    TDataPreparation preparation(progress);
+    TDataPreparation preparation(info, progress);
     PrepareDataForCodonOmegaAnalysis(preparation.Data(), info.SubsetOptions, rows, info.MyUsedOtuInfos, info.NoOfSeqs,
                                      info.NoOfSites, info.MyLabelsUsed, info.SiteCoverage());
   }

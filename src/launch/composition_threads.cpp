@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/export_kinds.h"
 #include "data/composition_stats.h"
+#include "data/data_services.h"
 #include "data/input_seq_data.h"
 #include "launch/launch_results.h"
 #include "launch/launch_support.h"
@@ -37,6 +38,11 @@ TStatsCompositionThread::TStatsCompositionThread(TCompositionStat Stat, TSeqData
 }
 
 TStatsCompositionThread::~TStatsCompositionThread() = default;
+
+void TStatsCompositionThread::SetDataNames(const std::string& FileName, const std::string& Title) {
+  FView.DataFileName = FileName;
+  FView.DataTitle = Title;
+}
 
 std::string TStatsCompositionThread::GetResultsTitle() const {
   switch (FStat) {
@@ -131,6 +137,15 @@ bool PrepareWithProgress(TD_InputSeqData& Data, IRuntimeProgress& Progress) {
 
 void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& FileName, TExportType ExportType,
                                   bool Directional) {
+  LaunchCompositionStatsThread(TSeqDataReader::OfActiveSet(), Stat, FileName, ExportType, Directional);
+}
+
+void LaunchCompositionStatsThread(TSeqDataReader Data, TCompositionStat Stat, const std::string& FileName,
+                                  TExportType ExportType, bool Directional) {
+  // Named now: the preparation below lets the windows handle events, and the
+  // report names the set it reads whatever is opened meanwhile.
+  const std::string DataFileName = DataHost().GetDataFileName();
+  const std::string DataTitle = DataHost().GetDataTitle();
   try {
     if (CompositionPreparing) {
       Dialogs().ShowMessage(MsgCompositionBeingPrepared);
@@ -160,8 +175,7 @@ void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& File
     }
     TRuntimeProgress* Shown = Progress.get();
     Shown->Show();
-    // Taken before the preparation: the set's edits wait for the report.
-    TSeqDataReader Data = TSeqDataReader::OfActiveSet();
+    // Held as a reader from the preparation on: the set's edits wait for the report.
     if (Data && !PrepareWithProgress(*Data, *Shown)) {
       Progress->Close();
       Dialogs().ShowMessage("Composition stats cancelled");
@@ -169,6 +183,7 @@ void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& File
     }
     auto Thread = std::make_unique<TStatsCompositionThread>(Stat, std::move(Data), std::move(Progress), FileName,
                                                             ExportType, Directional);
+    Thread->SetDataNames(DataFileName, DataTitle);
     Thread->OnTerminate = MainWindowHandlers().CompositionStatsThreadDone;
     Thread.release()->Start();
   } catch (const std::exception& E) {

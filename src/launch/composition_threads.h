@@ -60,6 +60,9 @@ class TStatsCompositionThread : public TZOVAThread {
   // The reports' cancel check (worker thread): raises EAbort "user
   // cancelled" when the progress object asks to stop.
   bool CheckCancel(int32_t Percent, const std::string& Status);
+  // The data file name and title the report's header names (main thread,
+  // before Start; by default those open when the thread was made).
+  void SetDataNames(const std::string& FileName, const std::string& Title);
 
  protected:
   void Execute() override;
@@ -89,5 +92,9 @@ inline constexpr char MsgCompositionBeingPrepared[] =
     "Another composition statistic is being prepared. Start this one when its progress window shows it running.";
 void LaunchCompositionStatsThread(TCompositionStat Stat, const std::string& FileName, TExportType ExportType,
                                   bool Directional = false);
+// The same over Data, the share of the set a command started on before its
+// prompts (data/command_data.h); null: the run fails for want of data.
+void LaunchCompositionStatsThread(TSeqDataReader Data, TCompositionStat Stat, const std::string& FileName,
+                                  TExportType ExportType, bool Directional = false);
 
 }  // namespace zova

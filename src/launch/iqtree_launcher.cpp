@@ -264,7 +264,7 @@ void ProcessSeqIQTreeCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     Progress->Show();
     Progress->AddRunStatusInfo("Status", "Preparing data");
     {
-      TDataPreparation preparation(Progress);
+      TDataPreparation preparation(Info, Progress);
       Info.GetSeqStrings().Clear();
       Info.SiteNumbers = PrepareDataForMLAnalysis(preparation.Data(), &Info, false);
     }

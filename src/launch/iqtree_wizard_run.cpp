@@ -239,7 +239,7 @@ std::unique_ptr<TAnalysisInfo> GetIQTreeAnalysisOptions(TDistTreeDlgOption Kind,
   TAnalysisInfo& Info = Run.Info();
   if (!D_InputSeqData) throw EZovaError("This analysis requires sequence data.");
   {
-    TDataPreparation preparation(Run.Progress());
+    TDataPreparation preparation(Info, Run.Progress());
     Info.GetSeqStrings().Clear();
     if (IQTreeRunsOnCodons(Info))
       PrepareIQTreeCodons(preparation.Data(), Info);

@@ -9,21 +9,24 @@
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
 #include "common/private_folder.h"
+#include "data/command_data.h"
 #include "data/data_subsets.h"
 #include "data/input_seq_data.h"
 #include "platform/dialogs.h"
 
 namespace zova {
 
-TDataPreparation::TDataPreparation(IRuntimeProgress* Progress) : FData(TSeqDataReader::OfActiveSet()) {
+TDataPreparation::TDataPreparation(const TAnalysisInfo& Info, IRuntimeProgress* Progress)
+    : FData(TSeqDataReader::OfActiveSet()) {
   if (!FData) throw EZovaError("This analysis requires sequence data.");
+  if (!Info.TaxaSourceIsActive()) throw EZovaError(MsgDataChangedDuringPrompt);
   FData->SetProgress(Progress);
 }
 
 TDataPreparation::~TDataPreparation() { FData->SetProgress(nullptr); }
 
 void PrepareDistanceSubset(TAnalysisInfo& Info, const TOtuInfoList& Taxa) {
-  TDataPreparation Preparation(Info.GetARP());
+  TDataPreparation Preparation(Info, Info.GetARP());
   TD_InputSeqData& Data = Preparation.Data();
   int32_t NoOfTaxa = 0, NoOfSites = 0;
   Info.MyDistSeqData.Clear();
@@ -35,7 +38,7 @@ void PrepareDistanceSubset(TAnalysisInfo& Info, const TOtuInfoList& Taxa) {
 }
 
 void PrepareParsimonySubset(TAnalysisInfo& Info) {
-  TDataPreparation Preparation(Info.GetARP());
+  TDataPreparation Preparation(Info, Info.GetARP());
   TD_InputSeqData& Data = Preparation.Data();
   int32_t NoOfTaxa = 0, NoOfSites = 0, InfoSites = 0, Const = 0;
   Info.MySiteData.Clear();
@@ -89,7 +92,7 @@ bool PrepareLikelihoodSubset(TAnalysisInfo& Info, TRuntimeProgress& Progress, TD
   if (TreePackHas(Info, ttUserTree) && !Info.IsQuenbyAnalysis &&
       !Info.GetUserTreeInput(Kind, Info.UserTreeFile, &Progress, nullptr, ttNJ, UserTreeRequired))
     return false;
-  TDataPreparation Preparation(&Progress);
+  TDataPreparation Preparation(Info, &Progress);
   if (!Progress.GetIsVisible()) Progress.Show();
   Info.SiteNumbers = PrepareDataForMLAnalysis(Preparation.Data(), &Info, Info.NeedsMissingDataCounted());
   return true;

@@ -7,6 +7,7 @@
 #include "common/analysis_kinds.h"
 #include "data/otu_info.h"
 #include "data/seq_data_workers.h"
+#include "platform/data_change_hold.h"
 
 namespace zova {
 
@@ -19,10 +20,13 @@ class TRuntimeProgress;
 // reader's share of the set (the events a preparation lets the window
 // handle may close or replace the data meanwhile, and the explorer's edits
 // wait for it), with the set's progress reference pointed at Progress.
-// Raises "This analysis requires sequence data." without active sequence data.
+// Raises "This analysis requires sequence data." without active sequence
+// data, and MsgDataChangedDuringPrompt when they are not those Info took its
+// taxa from (the launch asked the user something meanwhile). While it
+// lives, changes of the data nobody asked for wait (data_change_hold.h).
 class TDataPreparation {
  public:
-  explicit TDataPreparation(IRuntimeProgress* Progress);
+  TDataPreparation(const TAnalysisInfo& Info, IRuntimeProgress* Progress);
   ~TDataPreparation();
   TDataPreparation(const TDataPreparation&) = delete;
   TDataPreparation& operator=(const TDataPreparation&) = delete;
@@ -30,6 +34,7 @@ class TDataPreparation {
 
  private:
   TSeqDataReader FData;
+  TDataChangeHold FHold;
 };
 
 // The distance coding of Taxa over the chosen sites into Info.MyDistSeqData;

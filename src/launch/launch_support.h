@@ -13,7 +13,9 @@
 // it hides the progress window, unlinks the request (which stays with its
 // maker) and frees the descriptor with its progress object. Release() hands
 // the descriptor on; KeepForWorkflow() leaves it to a workflow step that only
-// collects settings.
+// collects settings. While the guard lives the launch goes on with the data
+// its options were chosen for: changes of the data nobody asked for (a file
+// handed over meanwhile) wait for it (platform/data_change_hold.h).
 
 #include <cstdint>
 #include <exception>
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "common/analysis_kinds.h"
+#include "platform/data_change_hold.h"
 
 namespace zova {
 
@@ -100,6 +103,7 @@ class TLaunchGuard {
 
  private:
   std::unique_ptr<TAnalysisInfo> FInfo;
+  TDataChangeHold FHold;
 };
 
 // A run that ends without its result: its progress window (if any) hides

@@ -119,7 +119,7 @@ void RunVimpCommand(TDistTreeDlgOption Kind, TProcessPack& Pack) {
     Progress->Show();
     Info.GetSeqStrings().Clear();
     {
-      TDataPreparation preparation(Progress);
+      TDataPreparation preparation(Info, Progress);
       Info.SiteNumbers = PrepareDataForMLAnalysis(preparation.Data(), &Info, false);
     }
     std::string message;

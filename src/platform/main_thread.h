@@ -23,6 +23,10 @@ class IMainThread {
   // workers are waiting on in Synchronize, and nothing else, so a wait never
   // deadlocks against a worker that needs the main thread.
   virtual void ProcessPendingWork() {}
+  // Main thread. Runs Work once no modal dialog is open: a change of the
+  // data that the dialog being answered did not ask for waits for the answer
+  // (platform_qt/modal_wait.h). The default has no dialogs: at once.
+  virtual void WhenNoModalDialog(std::function<void()> Work) { Work(); }
 };
 
 IMainThread& MainThread();

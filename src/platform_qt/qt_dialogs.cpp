@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/main_thread.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/window_title_fit.h"
@@ -103,11 +104,12 @@ TDialogOwnerScope::~TDialogOwnerScope() { ScopedOwner() = FPrevious.data(); }
 // markup as rich text with live links.
 void TQtDialogs::ShowMessage(const std::string& Msg, const std::string& Caption) {
   RunOnUiThread([&] {
-    QMessageBox box(QMessageBox::NoIcon, Caption.empty() ? QApplication::applicationName() : ToQString(Caption),
-                    ToQString(Msg), QMessageBox::Ok, BoxParent());
-    box.setTextFormat(Qt::PlainText);
-    FitTitle(box);
-    box.exec();
+    TCommandDialog<QMessageBox> box(QMessageBox::NoIcon,
+                                    Caption.empty() ? QApplication::applicationName() : ToQString(Caption),
+                                    ToQString(Msg), QMessageBox::Ok, BoxParent());
+    box->setTextFormat(Qt::PlainText);
+    FitTitle(*box);
+    box->exec();
     return mrOk;
   });
 }
@@ -115,29 +117,30 @@ void TQtDialogs::ShowMessage(const std::string& Msg, const std::string& Caption)
 TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                                     int32_t HelpCtx, const std::string& Caption) {
   return RunOnUiThread([&] {
-    QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption), ToQString(Msg),
-                    QMessageBox::NoButton, BoxParent());
-    box.setTextFormat(Qt::PlainText);
+    TCommandDialog<QMessageBox> box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption),
+                                    ToQString(Msg), QMessageBox::NoButton, BoxParent());
+    box->setTextFormat(Qt::PlainText);
     QMessageBox::StandardButtons std;
     for (const auto& m : kButtons)
       if (Buttons.Contains(m.Btn)) std |= m.Std;
     if (Buttons.Empty()) std |= QMessageBox::Ok;
-    box.setStandardButtons(std);
+    box->setStandardButtons(std);
     // F1 opens the page its Help button names, with the box still up (the
     // help window is then the box's, beside it).
-    if (std.testFlag(QMessageBox::Help) && HelpCtx != 0) SetHelpContext(&box, HelpCtx);
+    if (std.testFlag(QMessageBox::Help) && HelpCtx != 0) SetHelpContext(box.get(), HelpCtx);
     // Escape and the frame's close button answer with the box's "back out"
     // button. Qt finds one only among some sets of buttons (none for OK with
     // Help), and without one the box cannot be closed that way at all.
     for (QMessageBox::StandardButton escape : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Close,
                                                QMessageBox::Abort, QMessageBox::Ignore, QMessageBox::Ok}) {
       if (std.testFlag(escape)) {
-        box.setEscapeButton(escape);
+        box->setEscapeButton(escape);
         break;
       }
     }
-    FitTitle(box);
-    int pressed = box.exec();
+    FitTitle(*box);
+    // A box whose window went while it waited answers as none of its buttons.
+    const int pressed = box->exec();
     for (const auto& m : kButtons) {
       if (pressed == m.Std) {
         if (m.Btn == mbHelp && HelpCtx != 0) ShowHelpContext(HelpCtx);
@@ -154,25 +157,25 @@ TModalResult TQtDialogs::MessageDlgCheck(const TCheckDialogRequest& Request, boo
 
 TModalResult TQtDialogs::ChooseItem(const TChoiceRequest& Request, int32_t& ItemIndex) {
   return RunOnUiThread([&] {
-    QDialog dialog(BoxParent(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    dialog.setWindowTitle(ToQString(Request.Caption));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* prompt = new QLabel(ToQString(Request.Prompt), &dialog);
+    TCommandDialog<QDialog> dialog(BoxParent(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog->setWindowTitle(ToQString(Request.Caption));
+    auto* layout = new QVBoxLayout(dialog.get());
+    auto* prompt = new QLabel(ToQString(Request.Prompt), dialog.get());
     prompt->setTextFormat(Qt::PlainText);
     prompt->setWordWrap(true);
     prompt->setAlignment(Qt::AlignCenter);
     layout->addWidget(prompt);
-    auto* items = new QComboBox(&dialog);
+    auto* items = new QComboBox(dialog.get());
     items->setObjectName(QStringLiteral("DataTypeComboBox"));
     items->setEditable(false);
     for (const std::string& item : Request.Items) items->addItem(ToQString(item));
     if (ItemIndex >= 0 && ItemIndex < items->count()) items->setCurrentIndex(ItemIndex);
     layout->addWidget(items);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog.get());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
     layout->addWidget(buttons);
-    FitTitle(dialog);
-    if (dialog.exec() != QDialog::Accepted) return mrCancel;
+    FitTitle(*dialog);
+    if (dialog->exec() != QDialog::Accepted || dialog.Gone()) return mrCancel;
     ItemIndex = items->currentIndex();
     return mrOk;
   });
@@ -181,19 +184,20 @@ TModalResult TQtDialogs::ChooseItem(const TChoiceRequest& Request, int32_t& Item
 TModalResult TQtDialogs::QuestionDlg(const std::string& Caption, const std::string& Msg, TMsgDlgType DlgType,
                                      const std::vector<TQuestionButton>& Buttons, int32_t /*HelpCtx*/) {
   return RunOnUiThread([&] {
-    QMessageBox box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption), ToQString(Msg),
-                    QMessageBox::NoButton, BoxParent());
-    box.setTextFormat(Qt::PlainText);
+    TCommandDialog<QMessageBox> box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption),
+                                    ToQString(Msg), QMessageBox::NoButton, BoxParent());
+    box->setTextFormat(Qt::PlainText);
     std::vector<QPushButton*> pushButtons;
-    for (const auto& b : Buttons) pushButtons.push_back(box.addButton(ToQString(b.Caption), QMessageBox::AcceptRole));
+    for (const auto& b : Buttons) pushButtons.push_back(box->addButton(ToQString(b.Caption), QMessageBox::AcceptRole));
     // Closing the box with Escape or its frame button answers "cancelled".
-    QPushButton* escape = box.addButton(QMessageBox::Cancel);
+    QPushButton* escape = box->addButton(QMessageBox::Cancel);
     escape->hide();
-    box.setEscapeButton(escape);
-    FitTitle(box);
-    box.exec();
+    box->setEscapeButton(escape);
+    FitTitle(*box);
+    box->exec();
+    if (box.Gone()) return mrCancel;
     for (size_t i = 0; i < pushButtons.size(); ++i)
-      if (box.clickedButton() == pushButtons[i]) return Buttons[i].Result;
+      if (box->clickedButton() == pushButtons[i]) return Buttons[i].Result;
     return mrCancel;
   });
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -12,21 +13,23 @@ namespace zova {
 namespace {
 
 std::vector<std::string> RunFileDialog(const TFileDialogOptions& Options, bool Save, bool Many = false) {
-  QFileDialog dialog(QApplication::activeWindow(), ToQString(Options.Title), ToQString(Options.InitialDir));
-  dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(Save ? QFileDialog::AnyFile : Many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  if (Save && !Options.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-  if (!Options.DefaultExt.empty()) dialog.setDefaultSuffix(ToQString(Options.DefaultExt));
+  TCommandDialog<QFileDialog> dialog(QApplication::activeWindow(), ToQString(Options.Title),
+                                     ToQString(Options.InitialDir));
+  dialog->setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(Save ? QFileDialog::AnyFile : Many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (Save && !Options.OverwritePrompt) dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (!Options.DefaultExt.empty()) dialog->setDefaultSuffix(ToQString(Options.DefaultExt));
   const QStringList filters = QtFileFilter(Options.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
   if (!filters.isEmpty()) {
-    dialog.setNameFilters(filters);
+    dialog->setNameFilters(filters);
     if (Options.FilterIndex >= 1 && Options.FilterIndex <= filters.size())
-      dialog.selectNameFilter(filters[Options.FilterIndex - 1]);
+      dialog->selectNameFilter(filters[Options.FilterIndex - 1]);
   }
-  if (!Options.FileName.empty()) dialog.selectFile(QFileInfo(ToQString(Options.FileName)).fileName());
-  if (dialog.exec() != QDialog::Accepted) return {};
+  if (!Options.FileName.empty()) dialog->selectFile(QFileInfo(ToQString(Options.FileName)).fileName());
+  // A dialog whose window went while it waited was not answered.
+  if (dialog->exec() != QDialog::Accepted || dialog.Gone()) return {};
   std::vector<std::string> files;
-  for (const QString& f : dialog.selectedFiles()) files.push_back(f.toStdString());
+  for (const QString& f : dialog->selectedFiles()) files.push_back(f.toStdString());
   return files;
 }
 

@@ -5,6 +5,8 @@
 #include <QThread>
 #include <thread>
 
+#include "platform_qt/modal_wait.h"
+
 namespace zova {
 
 namespace {
@@ -123,6 +125,8 @@ void TQtMainThread::Synchronize(const std::function<void()>& Work) {
 void TQtMainThread::ProcessPendingWork() {
   if (IsMainThread()) Drain(*FState);
 }
+
+void TQtMainThread::WhenNoModalDialog(std::function<void()> Work) { zova::WhenNoModalDialog(std::move(Work)); }
 
 void TQtMainThread::Drain(TState& S) {
   for (;;) {

@@ -34,6 +34,7 @@ class TQtMainThread final : public IMainThread {
   void Queue(std::function<void()> Work) override;
   bool IsMainThread() const override;
   void ProcessPendingWork() override;
+  void WhenNoModalDialog(std::function<void()> Work) override;
   // Main thread: refuses work from now on and releases waiting workers.
   void Close();
   bool Closed() const;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -140,7 +141,10 @@ TModalResult TZovaCustomMsgDlg::DoCustomShowModal(const std::string& Caption, co
   layout()->invalidate();
   layout()->activate();
   adjustSize();
+  const QPointer<TZovaCustomMsgDlg> self(this);
   const int result = exec();
+  // Gone with the window it was made over while it waited: not answered.
+  if (!self) return mrCancel;
   CheckState = CheckBox->isChecked();
   if (result == QDialog::Rejected) return FUsingYesNo ? mrNo : mrAbort;
   return result;

@@ -158,10 +158,25 @@ void TWorkflow::ElementDoneNotify(TWorkflowElement& Sender) {
       FinishRun({});
       return;
     }
-    StartNext(Sender);
   } catch (const std::exception& E) {
     FinishRun(UserErrorText(E));
+    return;
   }
+  // The next step opens or replaces the data: not under a dialog the user is
+  // answering, whose command goes on with the data it started on.
+  MainThread().WhenNoModalDialog([this, Alive = std::weak_ptr<bool>(FAlive), Sender = &Sender] {
+    const auto A = Alive.lock();
+    if (!A || !*A || FDoneReported) return;
+    if (FStopRequested) {
+      FinishStopped();
+      return;
+    }
+    try {
+      StartNext(*Sender);
+    } catch (const std::exception& E) {
+      FinishRun(UserErrorText(E));
+    }
+  });
 }
 
 namespace {
@@ -313,7 +328,10 @@ void TWorkflowIterator::IterationDone(TBaseWorkflow& Sender) {
       // from the queue, where it can be freed.
       std::weak_ptr<bool> Alive = FAlive;
       QueueOnMainThread([this, Alive] {
-        if (const auto A = Alive.lock(); A && *A) DoIteration();
+        // Its first step opens the next file: not under a dialog being answered.
+        MainThread().WhenNoModalDialog([this, Alive] {
+          if (const auto A = Alive.lock(); A && *A) DoIteration();
+        });
       });
       return;
     }

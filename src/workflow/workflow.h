@@ -102,6 +102,8 @@ class TWorkflow final : public TBaseWorkflow {
  private:
   void StartNext(TWorkflowElement& Current);
   std::vector<std::unique_ptr<TWorkflowElement>> FElements;
+  // Cleared on destruction: a next step put off for a dialog then does nothing.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 class TWorkflowIterator final : public TBaseWorkflow {

@@ -116,11 +116,15 @@ TEST(AnalysisCaptionsTest, LikelihoodRateSentence) {
 TEST(AnalysisCaptionsTest, CodonPositionsAndSubsetOptions) {
   TAnalysisInfo a;
   a.SubsetOptions = TDataSubsetOptions{dsoUse1stPos, dsoUse3rdPos};
+  // The descriptor speaks of the data it took its taxa from.
   {
     TScopedActiveData d(TScopedActiveData::Nucleotide);
+    a.SetupUsedOtuInfos(dtdoPairwiseDist);
     EXPECT_EQ(a.CodonPositions(), "");
   }
   TScopedActiveData d(TScopedActiveData::Coding);
+  EXPECT_EQ(a.CodonPositions(), "");
+  a.SetupUsedOtuInfos(dtdoPairwiseDist);
   EXPECT_EQ(a.CodonPositions(), "1st and 3rd");
   a.SubsetOptions = TDataSubsetOptions{dsoUse1stPos, dsoUse2ndPos, dsoUse3rdPos, dsoUseNonCod};
   EXPECT_EQ(a.CodonPositions(), "1st, 2nd, 3rd, and non-coding");

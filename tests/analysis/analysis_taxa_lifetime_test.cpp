@@ -9,13 +9,16 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "analysis/analysis_info.h"
+#include "analysis/process_pack.h"
 #include "common/string_list.h"
+#include "common/zova_switches.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
 #include "data/otu_info.h"
@@ -156,6 +159,60 @@ TEST(AnalysisTaxaLifetime, ADescriptorKeepsWhetherItsDataWereCodingAfterAnotherF
     EXPECT_EQ(copy.IsCoding(), coding);
     FreeActiveSeqData();
     EXPECT_EQ(info.IsCoding(), coding);
+  }
+}
+
+// What a run's worker asks its descriptor about its data (whether they are
+// amino acids, whether they were protein-coding: captions, the little
+// bootstraps, Tajima's tests and the likelihood search ask) is answered from
+// what the descriptor took at its launch on the main thread, also without a
+// distance pack or taxa, whatever data are open by then.
+TEST(AnalysisTaxaLifetime, AWorkerAsksItsDescriptorNotTheOpenDataWhatItsDataWere) {
+  TScopedRecordingDialogs dialogs;
+  // A worker that reaches the open data stops a test program; here the
+  // fault shows as the error the run would fail with.
+  struct TFaultsFail {
+    bool Was = StopAtProgramFaults.exchange(false);
+    ~TFaultsFail() { StopAtProgramFaults = Was; }
+  } faultsFail;
+  struct TCase {
+    const char* Name;
+    bool CodingData;
+    bool TakesTaxa;
+    bool Amino;
+    bool Coding;
+  };
+  const TCase cases[] = {
+      {"coding data, taxa taken", true, true, true, true},
+      {"coding data, no taxa taken", true, false, true, false},
+      {"nucleotide data, taxa taken", false, true, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenSequences('a', c.CodingData);
+    TProcessPack pack;
+    pack.AddProcessType(ppDistEst);
+    pack.AddProcessType(ppPairTaxa);
+    TAnalysisInfo info(dtdoPairwiseDist, &pack);
+    ASSERT_EQ(info.HasDistPack(), false);
+    if (c.TakesTaxa) info.SetupUsedOtuInfos(dtdoPairwiseDist);
+    // The open data now say the opposite.
+    OpenSequences('b', !c.CodingData);
+    std::optional<bool> amino, coding;
+    std::string error;
+    std::thread worker([&] {
+      try {
+        amino = info.isAminoAcid();
+        coding = info.IsCoding();
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+    });
+    worker.join();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(amino, c.Amino);
+    EXPECT_EQ(coding, c.Coding);
+    FreeActiveSeqData();
   }
 }
 

@@ -159,7 +159,7 @@ TEST_F(CompositionStatsTest, HighlightedSitesOnlyWhenTheExplorerAsks) {
 TEST_F(CompositionStatsTest, CancellingTheNucleotideReportKeepsTheTextWithoutAWorkbook) {
   auto data = MakeSeqDataOf({"AACGT", "AAC-T"});
   data->Initialize();
-  TCompositionStatsView stopping;
+  TCompositionStatsView stopping = CurrentCompositionStatsView();
   stopping.CheckCancel = [](int32_t, const std::string&) { return true; };
   auto xl = MakeWriter("Nucleotide Composition");
   EXPECT_NO_THROW(StatNucComposition(*data, Results, *xl, "", &stopping));

@@ -11,9 +11,12 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "common/errors.h"
+#include "common/zova_switches.h"
 #include "data/input_seq_data.h"
 
 namespace zova {
@@ -88,17 +91,46 @@ TEST(SeqDataReaders, AnEditWaitsForTheLastReaderOfItsSetOnly) {
   FreeActiveSeqData();
 }
 
-// A worker that reaches the active set instead of its share stops the
-// program in every build, naming the fault.
-TEST(SeqDataReadersDeathTest, AWorkerThatReachesTheActiveSetStopsTheProgram) {
+// A worker that reaches the active set instead of its share stops a test
+// program, naming the fault.
+TEST(SeqDataReadersDeathTest, AWorkerThatReachesTheActiveSetStopsATestProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   SetActiveSeqData(SetOf(4));
   EXPECT_DEATH(
       {
-        std::thread worker([] { (void)D_InputSeqData->GetNoOfSites(); });
+        // Not an error the worker could catch and go on from.
+        std::thread worker([] {
+          try {
+            (void)D_InputSeqData->GetNoOfSites();
+          } catch (...) {
+          }
+        });
         worker.join();
       },
       "the active sequence data set was reached from a worker thread");
+  FreeActiveSeqData();
+}
+
+// In a user's build the worker's read fails with a program error, which
+// ends its run; the program, the set and the main thread's reads go on.
+TEST(SeqDataReaders, InAUsersBuildAWorkerThatReachesTheActiveSetFailsWithAProgramError) {
+  struct TUsersBuild {
+    bool Was = StopAtProgramFaults.exchange(false);
+    ~TUsersBuild() { StopAtProgramFaults = Was; }
+  } usersBuild;
+  SetActiveSeqData(SetOf(4));
+  std::string error;
+  std::thread worker([&] {
+    try {
+      (void)D_InputSeqData->GetNoOfSites();
+    } catch (const EZovaError& e) {
+      error = e.what();
+    }
+  });
+  worker.join();
+  EXPECT_EQ(error, MsgActiveSetReachedFromWorker);
+  ASSERT_NE(D_InputSeqData, nullptr);
+  EXPECT_EQ(D_InputSeqData->GetNoOfSites(), 4);
   FreeActiveSeqData();
 }
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,38 @@ TEST_F(CompositionLaunch, ThePreparationShowsItsProgressAndAStopEndsTheRunBefore
   EXPECT_TRUE(D_InputSeqData->GetJobsPending().Contains(svUpdateNucVar));
   WaitUntil([] { return false; }, 50);
   EXPECT_TRUE(Recorder.TextPages.empty());
+}
+
+// The report's header names the data it reads. The preparation lets the
+// windows handle events, in which another file may become the open one (the
+// main window's file name and title change): the report still names the set
+// it was launched on.
+TEST_F(CompositionLaunch, TheReportNamesTheDataItReadsThoughAnotherFileOpensMeanwhile) {
+  TDefaultDataHost host;
+  host.DataFileName = "/data/launched_on.zov";
+  host.DataTitle = "The launched set";
+  IDataHost* previousHost = SetDataHost(&host);
+  std::vector<std::pair<std::string, std::string>> seqs;
+  for (int32_t t = 0; t < 200; ++t) seqs.emplace_back("t" + std::to_string(t), std::string(1000, "ACGT"[t % 4]));
+  LoadSequences(seqs);
+  SetRuntimeProgressViewFactory([this, &host](TRuntimeProgress& Owner) {
+    auto Record = std::make_shared<test::TViewRecord>();
+    Record->Owner = &Owner;
+    Record->OnPercent = [&host](int32_t) {
+      host.DataFileName = "/data/opened_meanwhile.zov";
+      host.DataTitle = "Opened meanwhile";
+    };
+    Views.push_back(Record);
+    return TRuntimeProgressViewPtr(new test::TRecordingView(Record));
+  });
+  LaunchCompositionStatsThread(TCompositionStat::PairFrequencies, "", EXtext, false);
+  const bool shown = WaitUntil([&] { return !Recorder.TextPages.empty(); }, 30000);
+  SetDataHost(previousHost);
+  ASSERT_TRUE(shown) << (Messages().empty() ? "" : Messages().back());
+  ASSERT_EQ(host.DataTitle, "Opened meanwhile");  // the preparation did report
+  const std::vector<std::string>& lines = Recorder.TextPages[0].first;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Data Filename: launched_on.zov"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Data Title: The launched set"), lines.end());
 }
 
 TEST_F(CompositionLaunch, TextOutputOpensAPageTitledByTheStatistic) {

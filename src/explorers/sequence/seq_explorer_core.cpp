@@ -92,8 +92,15 @@ bool TSeqExplorerCore::EditNowOrLater(std::function<void()> Again) {
 ISeqExplorerHost& TSeqExplorerCore::Host() const { return FHost ? *FHost : SilentSeqExplorerHost(); }
 
 bool TSeqExplorerCore::Ask(const std::string& Caption, const std::string& Prompt, std::string& Value) const {
-  if (FAsk) return FAsk(Caption, Prompt, Value);
-  return FileDialogs().InputQuery(Caption, Prompt, Value);
+  const TPromptGuard guard = BeforePrompt();
+  const bool answered = FAsk ? FAsk(Caption, Prompt, Value) : FileDialogs().InputQuery(Caption, Prompt, Value);
+  return answered && guard.Lives();
+}
+
+bool TSeqExplorerCore::Confirm(const std::string& Msg, const std::string& Caption) const {
+  const TPromptGuard guard = BeforePrompt();
+  const bool yes = Dialogs().MessageDlg(Msg, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, Caption) == mrYes;
+  return yes && guard.Lives();
 }
 
 std::optional<int32_t> TSeqExplorerCore::AskPositive(const std::string& Caption, const std::string& Prompt) {

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "common/zova_consts.h"
+#include "data/command_data.h"
 #include "data/data_services.h"
 #include "explorers/sequence/col_list.h"
 #include "explorers/sequence/seq_explorer_actions.h"
@@ -503,7 +504,24 @@ class TSeqExplorerCore : public IColListOwner {
  private:
   friend class TSeqExplorerCoreTestAccess;
   ISeqExplorerHost& Host() const;
+  // Taken before a prompt (a modal dialog): whether this explorer and the
+  // data it started on outlived it (data/command_data.h). Asked after the
+  // prompt, before anything of this is reached.
+  class TPromptGuard {
+   public:
+    explicit TPromptGuard(std::weak_ptr<int> Alive) : FAlive(std::move(Alive)), FData(TCommandData::OfActiveData()) {}
+    bool Lives() const { return !FAlive.expired() && FData.StillActive(); }
+
+   private:
+    std::weak_ptr<int> FAlive;
+    TCommandData FData;
+  };
+  TPromptGuard BeforePrompt() const { return TPromptGuard(FAlive); }
+  // A line of text from the user; false when cancelled, and when this
+  // explorer or its data went while the box waited (the caller then ends).
   bool Ask(const std::string& Caption, const std::string& Prompt, std::string& Value) const;
+  // A yes-no question; false for No, and when this explorer or its data went meanwhile.
+  bool Confirm(const std::string& Msg, const std::string& Caption) const;
   // An integer above 0 asked again and again until given or cancelled.
   std::optional<int32_t> AskPositive(const std::string& Caption, const std::string& Prompt);
   void Changed() const { Host().Changed(); }

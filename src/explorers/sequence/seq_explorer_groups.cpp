@@ -150,7 +150,9 @@ void TSeqExplorerCore::AddGroupOf(const std::vector<TOtuInfo*>& Taxa) {
     taxa = MarkedTaxa();
   }
   std::string name = taxa.empty() ? std::string() : taxa.front()->GetGpName();
+  const TPromptGuard guard = BeforePrompt();
   if (!Ask("New Group", prompt, name)) {
+    if (!guard.Lives()) return;
     Dialogs().MessageDlg("Group has not been added.", TMsgDlgType::mtWarning, {mbOK}, 0);
     Changed();
     return;
@@ -204,7 +206,8 @@ void TSeqExplorerCore::EditGroups() {
   Host().RefillTaxaGpsTree();
   int32_t index = GroupTagCheckedIndex();
   bool sourceChanged = false;
-  if (!Host().ShowTaxaGpsDlg(index, sourceChanged)) return;
+  const TPromptGuard guard = BeforePrompt();
+  if (!Host().ShowTaxaGpsDlg(index, sourceChanged) || !guard.Lives()) return;
   TAllOtuInfo& taxa = *d->GetOtuInfos();
   if (taxa.IsDirty || sourceChanged) {
     std::unique_ptr<IPleaseWait> wait = Host().CreateWait();

@@ -103,6 +103,7 @@ void TSeqExplorerCore::HighlightSitesClick(TSeqHighlightKind Sender, bool Reappl
     std::string text = "100";
     int32_t percent = FView.CoveragePercent > 0 ? FView.CoveragePercent : 100;
     bool accepted = Reapply;
+    const TPromptGuard guard = BeforePrompt();
     while (!accepted && Ask("Coverage Percentage", "Percentage 1-100", text)) {
       if (ParseHighlightPercent(text, percent)) {
         accepted = true;
@@ -111,6 +112,7 @@ void TSeqExplorerCore::HighlightSitesClick(TSeqHighlightKind Sender, bool Reappl
       // Say why the box comes back (with the text entered still in it).
       Dialogs().MessageDlg(MsgPercentageOutOfRange, TMsgDlgType::mtWarning, {mbOK}, 0);
     }
+    if (!guard.Lives()) return;
     if (!accepted) {
       // Cancelling keeps the highlight that was shown before.
       FView.CurAttrDisp = oldAttr;
@@ -170,7 +172,10 @@ void TSeqExplorerCore::HighlightSitesClick(TSeqHighlightKind Sender, bool Reappl
 void TSeqExplorerCore::HighlightActionExecute(TSeqHighlightKind Kind) {
   if (Kind == TSeqHighlightKind::Labelled && FView.DispTranslated) return;
   if (!EditNowOrLater([this, Kind] { HighlightActionExecute(Kind); })) return;
+  // The coverage asks for its percentage: the explorer may have gone meanwhile.
+  const TPromptGuard guard = BeforePrompt();
   HighlightSitesClick(Kind);
+  if (!guard.Lives()) return;
   if (IsClassKind(Kind)) FActions.SetChecked(HighlightActionName(Kind), FView.HighlightFlag(Kind));
   Changed();
 }
@@ -197,9 +202,7 @@ void TSeqExplorerCore::NextHighlight() {
         ShowHighlightedSite(s);
         return;
       }
-    if (Dialogs().MessageDlg(MsgNoHighlightedSiteForward, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0,
-                             "Continue from beginning?") != mrYes)
-      return;
+    if (!Confirm(MsgNoHighlightedSiteForward, "Continue from beginning?")) return;
     FCol = f;
     FHighlightSearchPos = -1;
   }
@@ -219,9 +222,7 @@ void TSeqExplorerCore::PreviousHighlight() {
         ShowHighlightedSite(s);
         return;
       }
-    if (Dialogs().MessageDlg(MsgNoHighlightedSiteBackward, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0,
-                             "Continue search?") != mrYes)
-      return;
+    if (!Confirm(MsgNoHighlightedSiteBackward, "Continue search?")) return;
     FCol = f + static_cast<int32_t>(sites) - 1;
     FHighlightSearchPos = sites;
   }

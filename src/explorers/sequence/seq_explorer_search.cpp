@@ -122,6 +122,8 @@ void TSeqExplorerCore::SearchBoxEnter() {
 }
 
 void TSeqExplorerCore::SearchBtnClick() {
+  // A search that finds nothing may ask whether to start again from the top.
+  const TPromptGuard guard = BeforePrompt();
   try {
     switch (FSearchType) {
       case TSeqSearchType::Name:
@@ -156,7 +158,7 @@ void TSeqExplorerCore::SearchBtnClick() {
   } catch (const std::exception& e) {
     Dialogs().MessageDlg(std::string("Application error: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK}, 0);
   }
-  Changed();
+  if (guard.Lives()) Changed();
 }
 
 void TSeqExplorerCore::FindNext() {
@@ -210,7 +212,11 @@ bool TSeqExplorerCore::RunNameSearch(bool Groups, bool First, bool Forward) {
     r = find(FRow, true);
     if (r == -1 && FRow != 1) {
       if (progress) progress->Hide();
-      if (Dialogs().MessageDlg(MsgQueryNotFoundAskTop, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes) {
+      const TPromptGuard guard = BeforePrompt();
+      const bool again =
+          Dialogs().MessageDlg(MsgQueryNotFoundAskTop, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+      if (!guard.Lives()) return false;
+      if (again) {
         if (progress) progress->Show();
         r = find(1, true);
       }

@@ -116,7 +116,8 @@ void TSeqExplorerCore::SelectCodeTable() {
   if (!d) return;
   std::string name = d->GetCodeName();
   std::string table;
-  if (!Host().ChooseGeneticCode(name, table)) return;
+  const TPromptGuard guard = BeforePrompt();
+  if (!Host().ChooseGeneticCode(name, table) || !guard.Lives()) return;
   d->SetCodeName(name);
   d->SetCodeTable(table);
   Host().CodeTableChanged(name, table);

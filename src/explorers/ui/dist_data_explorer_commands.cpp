@@ -23,6 +23,7 @@
 #include "common/string_list.h"
 #include "common/string_utils.h"
 #include "common/version.h"
+#include "data/command_data.h"
 #include "data/input_dist_data.h"
 #include "data/otu_info.h"
 #include "editor/ui/editor_form.h"
@@ -33,7 +34,9 @@
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "table_writer/excel_write.h"
 
@@ -61,7 +64,9 @@ bool TV_DistDataExplorer::SearchFrom(int32_t Start, bool Forward) {
   if (hit < 0) {
     const auto question = NotFoundWrapQuestion(query, Forward, Start, last);
     if (question) {
-      if (Dialogs().MessageDlg(*question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return false;
+      const QPointer<TV_DistDataExplorer> self(this);
+      if (Dialogs().MessageDlg(*question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) != mrYes || !self)
+        return false;
       hit = FindDistLabel(labels, query, Forward ? 0 : last, Forward);
     }
     if (hit < 0) {
@@ -108,7 +113,8 @@ void TV_DistDataExplorer::FindNext() {
   if (!ReadyToSearch(*this)) return;
   const TDistSearchPlan plan = PlanFindNext(DataGrid->Row(), DataGrid->RowCount());
   if (plan.Kind == TDistSearchPlan::TKind::AskWrap) {
-    if (Dialogs().MessageDlg(plan.Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes)
+    const QPointer<TV_DistDataExplorer> self(this);
+    if (Dialogs().MessageDlg(plan.Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes && self)
       SearchFrom(plan.WrapStart, true);
     return;
   }
@@ -120,7 +126,8 @@ void TV_DistDataExplorer::FindPrevious() {
   if (!ReadyToSearch(*this)) return;
   const TDistSearchPlan plan = PlanFindPrevious(DataGrid->Row(), DataGrid->RowCount());
   if (plan.Kind == TDistSearchPlan::TKind::AskWrap) {
-    if (Dialogs().MessageDlg(plan.Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes)
+    const QPointer<TV_DistDataExplorer> self(this);
+    if (Dialogs().MessageDlg(plan.Question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes && self)
       SearchFrom(plan.WrapStart, false);
     return;
   }
@@ -252,9 +259,13 @@ void TV_DistDataExplorer::UpdateGroupActions() {
 }
 
 void TV_DistDataExplorer::EditTaxaGroups() {
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TV_DistDataExplorer> self(this);
   try {
     if (TaxaGpsDlg) {
       TaxaGpsDlg->exec();
+      // The window goes with its data.
+      if (!self || !started.StillActive()) return;
       TAllOtuInfo* infos = D_InputDistData ? D_InputDistData->GetOtuInfos() : nullptr;
       if (infos && infos->IsDirty) {
         ApplyUpdate();
@@ -300,22 +311,23 @@ void TV_DistDataExplorer::ExportDistances(TOutputFileType Preset) {
   if (!D_InputDistData) return;
   // The window closes with its data; the dialog's events may close them.
   const QPointer<TV_DistDataExplorer> self(this);
-  const TD_InputDistdata* data = D_InputDistData;
   try {
     TDistExportRequest request;
     request.Rows = request.Cols = FView.NoOfSelTaxa;
     request.Precision = FView.DecimalPlaces >= 0 ? FView.DecimalPlaces : FPrecision;
     request.Preset = Preset;
     IDistExplorerResults& results = ExplorerResults();
+    const TCommandData started = TCommandData::OfActiveData();
     std::unique_ptr<TDistExportOptions> options = results.AskExportOptions(request);
     if (!options) return;
-    if (!self || D_InputDistData != data) {
+    // The window goes with its data; another set is not exported in their place.
+    if (!self || !started.Dist()) {
       Dialogs().ShowMessage(
           ExportStoppedMessage("the distance data were closed while its options were chosen", options->SaveLocation));
       return;
     }
     bool saved = false;
-    const std::unique_ptr<TStringList> lines = D_InputDistData->WriteExportToFile(*options, &saved);
+    const std::unique_ptr<TStringList> lines = started.Dist()->WriteExportToFile(*options, &saved);
     if (!saved) return;  // the writer has said why
     const bool workbook = options->IsSpreadsheetFormat() && options->OutputFormat != ExportCSV;
     if (workbook) {
@@ -346,8 +358,10 @@ void TV_DistDataExplorer::DoSaveSession() {
   options.InitialDir = ChangeInitialDirectorySaveDialogForMac(
       props.Value(QStringLiteral("SaveDialog.InitialDir")).toString().toStdString());
   options.OverwritePrompt = true;
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TV_DistDataExplorer> self(this);
   std::string file = FileDialogs().SaveFileName(options);
-  if (file.empty()) return;
+  if (file.empty() || !self || !started.Dist()) return;
   if (ExtractFileExt(file) != ".zdsx") file += ".zdsx";
   props.SetValue(QStringLiteral("SaveDialog.InitialDir"), ToQString(ExtractFilePath(file)));
   std::unique_ptr<IPleaseWait> wait = CreatePleaseWait(false);
@@ -370,11 +384,13 @@ void TV_DistDataExplorer::DoSaveSession() {
 void TV_DistDataExplorer::ChangeFont() {
   QFont font = DataGrid->font();
   bool chosen = false;
-  if (ChooseFontHook)
+  const QPointer<TV_DistDataExplorer> self(this);
+  if (ChooseFontHook) {
     chosen = ChooseFontHook(font);
-  else
-    font = QFontDialog::getFont(&chosen, font, this, QStringLiteral("Font"), QFontDialog::DontUseNativeDialog);
-  if (!chosen) return;
+  } else {
+    font = GuardedFont(&chosen, font, this, QStringLiteral("Font"), QFontDialog::DontUseNativeDialog);
+  }
+  if (!self || !chosen) return;
   DataGrid->setFont(font);
   FView.FontName = font.family().toStdString();
   FView.FontSize = font.pointSize();

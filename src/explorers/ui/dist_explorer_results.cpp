@@ -1,9 +1,9 @@
 #include "explorers/ui/dist_explorer_results.h"
 
 #include <QApplication>
-#include <QPointer>
 
 #include "common/string_list.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
 #include "results/matrix/display_matrix.h"
 #include "results/tables/output_choice.h"
@@ -48,12 +48,8 @@ void TQtDistExplorerResults::ShowGroupAverages(std::unique_ptr<TResultsWindowSet
 }
 
 std::unique_ptr<TDistExportOptions> TQtDistExplorerResults::AskExportOptions(const TDistExportRequest& Request) {
-  // On the heap: it goes with its owner window when that closes meanwhile.
-  QPointer<TOutputMatrixDlg> dlg = new TOutputMatrixDlg(QApplication::activeWindow());
-  struct TFree {
-    QPointer<TOutputMatrixDlg>& Dlg;
-    ~TFree() { delete Dlg.data(); }
-  } freeDialog{dlg};
+  // Held by a guard: the window it is made over may go while it waits.
+  TCommandDialog<TOutputMatrixDlg> dlg(QApplication::activeWindow());
   dlg->Choices.RowCount = Request.Rows;
   dlg->Choices.ColCount = Request.Cols;
   dlg->Choices.Precision = Request.Precision;
@@ -78,7 +74,7 @@ std::unique_ptr<TDistExportOptions> TQtDistExplorerResults::AskExportOptions(con
       break;
   }
   const int result = ExecExportDialog ? ExecExportDialog(*dlg) : dlg->exec();
-  if (!dlg || result != QDialog::Accepted) return nullptr;
+  if (dlg.Gone() || result != QDialog::Accepted) return nullptr;
   return dlg->GetExportOptions();
 }
 

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -505,9 +506,12 @@ void TGeneDomainDlg::DeleteSelected() {
   FState->ClearSearch();
   SearchResultLabel->clear();
   const std::string question = FState->DeleteQuestion(row);
-  if (!question.empty() &&
-      Dialogs().MessageDlg(question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, "Confirm Deletion") == mrYes)
-    FState->DeleteDomain(FState->GridRowInfo(row));
+  // This dialog goes with its explorer, which may go while the box waits.
+  const QPointer<TGeneDomainDlg> self(this);
+  const bool yes = !question.empty() && Dialogs().MessageDlg(question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0,
+                                                             "Confirm Deletion") == mrYes;
+  if (!self) return;
+  if (yes) FState->DeleteDomain(FState->GridRowInfo(row));
   Refresh();
 }
 
@@ -517,11 +521,16 @@ void TGeneDomainDlg::GridClick(int32_t Col, int32_t Row, int32_t X) {
   if (cell.Image == TGeneDomainCell::TImage::EditButton) {
     const TDomainInfo* r = FState->GridRowInfo(Row);
     if (!r) return;
+    const QPointer<TGeneDomainDlg> self(this);
     if (r->GetIsDomain()) {
-      if (FState->EditDomainRow(Row, Editor())) SearchResultLabel->clear();
+      const bool edited = FState->EditDomainRow(Row, Editor());
+      if (!self) return;
+      if (edited) SearchResultLabel->clear();
     } else {
       std::string name = r->GeneName;
-      if (FileDialogs().InputQuery("Edit Gene Name", "Gene Name", name)) FState->RenameGene(Row, name);
+      const bool named = FileDialogs().InputQuery("Edit Gene Name", "Gene Name", name);
+      if (!self) return;
+      if (named) FState->RenameGene(Row, name);
     }
   } else if (X <= 2 + ImageSize && (Col == 0 || Col == 1)) {
     FState->ToggleCheck(Col, Row);

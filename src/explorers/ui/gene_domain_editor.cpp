@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -426,7 +427,9 @@ void TGenesDomainsPropertiesEditor::PickStartSite() {
   SitePicker->SetEdited(FEdited, false);
   SitePicker->setWindowTitle(QString::fromStdString("Start site for " + name));
   if (FWorking->FromSite >= 0) SitePicker->GotoSite(FWorking->FromSite);
-  if (RunExplorerModal(*SitePicker) != QDialog::Accepted) return;
+  // The editor goes with its explorer, which may go while the picker waits.
+  const QPointer<TGenesDomainsPropertiesEditor> self(this);
+  if (RunExplorerModal(*SitePicker) != QDialog::Accepted || !self) return;
   const int32_t picked = SitePicker->GetSitePicked();
   if (picked < 0) return;
   (FIsEditingGene ? GeneFromSiteEdit : DomainFromSiteEdit)->setText(QString::number(picked + 1));
@@ -444,7 +447,8 @@ void TGenesDomainsPropertiesEditor::PickEndSite() {
   SitePicker->SetEdited(FEdited, true);
   SitePicker->setWindowTitle(QString::fromStdString("End site for " + name));
   SitePicker->GotoSite(FWorking->ToSite >= 0 ? FWorking->ToSite : (FWorking->FromSite >= 0 ? FWorking->FromSite : 0));
-  if (RunExplorerModal(*SitePicker) != QDialog::Accepted) return;
+  const QPointer<TGenesDomainsPropertiesEditor> self(this);
+  if (RunExplorerModal(*SitePicker) != QDialog::Accepted || !self) return;
   const int32_t picked = SitePicker->GetSitePicked();
   if (picked < 0) return;
   (FIsEditingGene ? GeneToSiteEdit : DomainToSiteEdit)->setText(QString::number(picked + 1));
@@ -454,7 +458,8 @@ void TGenesDomainsPropertiesEditor::PickEndSite() {
 TEditRecord TGenesDomainsPropertiesEditor::Editor() {
   return [this](TDomainInfo& Record) {
     InitFromDomainInfo(Record);
-    if (RunExplorerModal(*this) != QDialog::Accepted) return false;
+    const QPointer<TGenesDomainsPropertiesEditor> self(this);
+    if (RunExplorerModal(*this) != QDialog::Accepted || !self) return false;
     GetDomainInfoProperties(Record);
     return true;
   };

@@ -17,6 +17,7 @@
 #include "common/errors.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 #include "platform_qt/qt_text.h"
@@ -244,19 +245,20 @@ TExportType TSelectGeneticCodeDlg::PromptOutput(std::string& FileName) {
 
 void TSelectGeneticCodeDlg::EditLoop(int32_t Row, const std::string& StartName, bool Adding) {
   try {
-    TDefineNewGeneticCodeDlg editor(this);
-    editor.SetTableName(StartName);
-    editor.SetReadOnlyTableName(false);
-    editor.SetCodeTable(FChoice.Table(Row));
+    // Held by a guard: this dialog may go with its window while the editor waits.
+    TCommandDialog<TDefineNewGeneticCodeDlg> editor(this);
+    editor->SetTableName(StartName);
+    editor->SetReadOnlyTableName(false);
+    editor->SetCodeTable(FChoice.Table(Row));
     for (;;) {
       // The codon lists start from the table again each time the editor opens.
-      editor.LoadLists();
-      if (!RunEditor(editor)) return;
+      editor->LoadLists();
+      if (!RunEditor(*editor) || editor.Gone()) return;
       try {
         if (Adding)
-          FChoice.AddTable(editor.GetTableName(), editor.GetCodeTable());
+          FChoice.AddTable(editor->GetTableName(), editor->GetCodeTable());
         else
-          FChoice.EditTable(Row, editor.GetTableName(), editor.GetCodeTable());
+          FChoice.EditTable(Row, editor->GetTableName(), editor->GetCodeTable());
         Refill();
         return;
       } catch (const EZovaError& e) {

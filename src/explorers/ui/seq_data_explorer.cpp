@@ -36,6 +36,7 @@
 #include "common/version.h"
 #include "common/zova_consts.h"
 #include "common/zova_switches.h"
+#include "data/command_data.h"
 #include "data/input_seq_data.h"
 #include "explorers/sequence/seq_explorer_actions.h"
 #include "explorers/ui/genetic_code_dlg.h"
@@ -48,7 +49,9 @@
 #include "formats/open_data_file.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/window_placement.h"
 
@@ -465,9 +468,11 @@ void TV_SeqDataExplorer::ConnectGrid() {
   DataGrid->OnHideFixedCol = [this](int Col) {
     if (Col > 1) return;
     const std::string question = Col == 0 ? "Hide column Sequence Names?" : "Hide column Group Names?";
+    const QPointer<TV_SeqDataExplorer> self(this);
     const bool yes = ConfirmHook
                          ? ConfirmHook(question)
                          : Dialogs().MessageDlg(question, TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+    if (!self) return;
     if (yes) FCore.HideFixedCol(Col);
     SyncFromCore();
   };
@@ -481,13 +486,16 @@ void TV_SeqDataExplorer::ConnectGrid() {
 // ---- Running actions ----
 
 void TV_SeqDataExplorer::RunAction(const std::string& Name) {
+  // A command that asks the user may find the window gone after the answer
+  // (it closes with its data).
+  const QPointer<TV_SeqDataExplorer> self(this);
   try {
-    if (!FCore.Execute(Name)) RunWindowAction(Name);
+    if (!FCore.Execute(Name) && self) RunWindowAction(Name);
   } catch (const std::exception& e) {
     Dialogs().MessageDlg(std::string("Oh no! An error has occurred: ") + UserErrorText(e), TMsgDlgType::mtError, {mbOK},
                          0);
   }
-  SyncFromCore();
+  if (self) SyncFromCore();
 }
 
 void TV_SeqDataExplorer::RunWindowAction(const std::string& Name) {
@@ -637,15 +645,16 @@ bool TV_SeqDataExplorer::ShowTaxaGpsDlg(int32_t& GroupTagIndex, bool& GroupTagSo
 
 bool TV_SeqDataExplorer::ChooseGeneticCode(std::string& Name, std::string& Table) {
   if (ChooseCodeHook) return ChooseCodeHook(Name, Table);
-  TSelectGeneticCodeDlg dialog(this);
+  TCommandDialog<TSelectGeneticCodeDlg> dialog(this);
   try {
-    dialog.SetCodeTableName(Name);
+    dialog->SetCodeTableName(Name);
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(UserErrorText(e, "Could not choose the genetic code"));
   }
-  if (dialog.exec() != QDialog::Accepted) return false;
-  Name = dialog.GetCodeTableName();
-  Table = dialog.GetCodeTable();
+  // Gone with this window while it waited: no choice.
+  if (dialog.Gone() || dialog->exec() != QDialog::Accepted || dialog.Gone()) return false;
+  Name = dialog->GetCodeTableName();
+  Table = dialog->GetCodeTable();
   return true;
 }
 
@@ -717,11 +726,13 @@ void TV_SeqDataExplorer::ApplyGridFont(const QFont& Font) {
 void TV_SeqDataExplorer::ChangeFont() {
   QFont font = FGridFont;
   bool chosen = false;
-  if (ChooseFontHook)
+  const QPointer<TV_SeqDataExplorer> self(this);
+  if (ChooseFontHook) {
     chosen = ChooseFontHook(font);
-  else
-    font = QFontDialog::getFont(&chosen, font, this, QStringLiteral("zova"), QFontDialog::DontUseNativeDialog);
-  if (!chosen) return;
+  } else {
+    font = GuardedFont(&chosen, font, this, QStringLiteral("zova"), QFontDialog::DontUseNativeDialog);
+  }
+  if (!self || !chosen) return;
   ApplyGridFont(font);
   TFormProperties props(SeqFormSection);
   props.SetValue(QStringLiteral("FontDialog1.Font.Name"), ToQString(GridFontNameToIni(font.family().toStdString())));
@@ -734,14 +745,15 @@ void TV_SeqDataExplorer::SelectHighlightColor() {
   const uint32_t bgr = static_cast<uint32_t>(FView.HighlightColor);
   QColor colour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
   bool chosen = false;
+  const QPointer<TV_SeqDataExplorer> self(this);
   if (ChooseColourHook) {
     chosen = ChooseColourHook(colour);
   } else {
-    const QColor picked = QColorDialog::getColor(colour, this);
+    const QColor picked = GuardedColor(colour, this);
     chosen = picked.isValid();
     if (chosen) colour = picked;
   }
-  if (!chosen) return;
+  if (!self || !chosen) return;
   const int32_t value = colour.red() | (colour.green() << 8) | (colour.blue() << 16);
   FCore.SetHighlightColor(value);
   TFormProperties props(SeqFormSection);
@@ -768,8 +780,10 @@ void TV_SeqDataExplorer::DoSaveSession() {
   options.InitialDir = ChangeInitialDirectorySaveDialogForMac(
       props.Value(QStringLiteral("SaveDialog1.InitialDir")).toString().toStdString());
   options.OverwritePrompt = true;
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TV_SeqDataExplorer> self(this);
   std::string file = FileDialogs().SaveFileName(options);
-  if (file.empty()) return;
+  if (file.empty() || !self || !started.StillActive()) return;
   file = TSeqExplorerCore::SessionFileNameWithExtension(file);
   props.SetValue(QStringLiteral("SaveDialog1.InitialDir"), ToQString(ExtractFilePath(file)));
   props.SetValue(QStringLiteral("SaveDialog1.FileName"), ToQString(file));

@@ -22,6 +22,7 @@
 #include "common/private_files.h"
 #include "common/string_utils.h"
 #include "common/version.h"
+#include "data/command_data.h"
 #include "data/data_export.h"
 #include "data/data_services.h"
 #include "data/input_seq_data.h"
@@ -45,7 +46,9 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/result_display.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/modal_wait.h"
 #include "results/tables/output_choice.h"
 #include "results/ui/write_output_dlg.h"
 
@@ -189,6 +192,8 @@ bool TSeqExplorerFeatures::Run(const std::string& Name) {
       return true;
     }
     bool changed = false;
+    // The commands ask first; the window may have gone with its data meanwhile.
+    const QPointer<TSeqExplorerFeatures> self(this);
     try {
       if (Name == "ActionAddGeneInfo") changed = commands.AddGeneInfo(FGeneDomainSite);
       if (Name == "ActionDeleteGeneInfo") changed = commands.DeleteGeneInfo(FGeneDomainSite);
@@ -200,7 +205,7 @@ bool TSeqExplorerFeatures::Run(const std::string& Name) {
     } catch (const std::exception& E) {
       Dialogs().ShowMessage(std::string("Oh no! An error has occurred") + UserErrorText(E));
     }
-    if (changed) AfterGenesDomainsChanged();
+    if (changed && self) AfterGenesDomainsChanged();
   } else {
     return false;
   }
@@ -229,12 +234,8 @@ void TSeqExplorerFeatures::ExportData(int Force) {
     std::unique_ptr<TSeqExportOptions> options;
     {
       const bool translated = d.IsShowingTranslation();
-      // On the heap: it goes with the window when that closes meanwhile.
-      QPointer<TSeqDataExportOptionsDlg> dlg = new TSeqDataExportOptionsDlg(&FWindow);
-      struct TFree {
-        QPointer<TSeqDataExportOptionsDlg>& Dlg;
-        ~TFree() { delete Dlg.data(); }
-      } freeDialog{dlg};
+      // Held by a guard: it goes with the window when that closes meanwhile.
+      TCommandDialog<TSeqDataExportOptionsDlg> dlg(&FWindow);
       dlg->IsNucData = d.GetIsNuc() && !translated;
       dlg->SetIsChooseBases(d.GetIsNuc() && d.GetIsCoding() && !translated);
       dlg->SetFileTitle(DataHost().GetDataTitle());
@@ -244,7 +245,7 @@ void TSeqExplorerFeatures::ExportData(int Force) {
       if (Force == 2) dlg->ForceExcelFormat();
       if (Force == 3) dlg->ForceCsvFormat();
       const int answer = RunExplorerModal(*dlg);
-      if (!dlg) {
+      if (dlg.Gone()) {
         Dialogs().ShowMessage(ExportStoppedMessage(ExportWindowGoneReason, ""));
         return;
       }
@@ -280,12 +281,11 @@ bool TSeqExplorerFeatures::GetFileExportDestination(TZovaExportFormat Format, st
   return true;
 }
 
-void TSeqExplorerFeatures::LaunchDataExportThread(std::unique_ptr<TSeqExportOptions> Options,
+void TSeqExplorerFeatures::LaunchDataExportThread(TSeqDataReader Data, std::unique_ptr<TSeqExportOptions> Options,
                                                   const std::string& FileName) {
-  TSeqDataReader data = TSeqDataReader::OfActiveSet();
-  if (!data) return;
-  const TSeqExplorerView view = CurrentSeqExplorerView(*data);
-  TSeqDataExportRun::Start(std::move(data), view, std::move(Options), FileName);
+  if (!Data) return;
+  const TSeqExplorerView view = CurrentSeqExplorerView(*Data);
+  TSeqDataExportRun::Start(std::move(Data), view, std::move(Options), FileName);
 }
 
 bool TSeqExplorerFeatures::ExportRunning() const { return TSeqDataExportRun::Running() > 0; }
@@ -302,7 +302,9 @@ void TSeqExplorerFeatures::ExportSearchResults() {
   TD_InputSeqData* d = D_InputSeqData;
   if (!d) return;
   std::string fileName = DataFileStem() + "-Search-Results.txt";
-  if (!GetFileExportDestination(zefTxt, fileName)) return;
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TSeqExplorerFeatures> self(this);
+  if (!GetFileExportDestination(zefTxt, fileName) || !self || !started.StillActive()) return;
   std::unique_ptr<IPleaseWait> wait = CreatePleaseWait(false);
   try {
     wait->SetAction("Exporting Search Results...");
@@ -363,8 +365,11 @@ void TSeqExplorerFeatures::RunComposition(TSeqStatistic Statistic) {
     const bool pairs = Statistic == TSeqStatistic::DirectionalPairs || Statistic == TSeqStatistic::UndirectionalPairs;
     const TExportType defaultKind = GetSelectedStatsExportType(FWindow.Core().Actions());
     std::string fileName = StatisticFileName(DataFileStem(), Statistic);
+    const TCommandData started = TCommandData::OfActiveData();
+    const QPointer<TSeqExplorerFeatures> self(this);
     const TExportType chosen = PromptUserWriteOutput(fileName, pairs, defaultKind);
-    if (chosen == EXnone) return;
+    // The window goes with its data: neither is reached once gone.
+    if (!self || !started.StillActive() || chosen == EXnone) return;
     if (!pairs) {
       // The chosen kind and sites become the explorer's defaults.
       SetSelectedStatsExportType(FWindow.Core(), chosen);
@@ -377,7 +382,7 @@ void TSeqExplorerFeatures::RunComposition(TSeqStatistic Statistic) {
     static constexpr TCompositionStat stats[] = {TCompositionStat::NucComposition, TCompositionStat::AminoComposition,
                                                  TCompositionStat::CodonUsage, TCompositionStat::PairFrequencies,
                                                  TCompositionStat::PairFrequencies};
-    LaunchCompositionStatsThread(stats[static_cast<int>(Statistic)], fileName, chosen,
+    LaunchCompositionStatsThread(started.Reader(), stats[static_cast<int>(Statistic)], fileName, chosen,
                                  Statistic == TSeqStatistic::DirectionalPairs);
   } catch (const std::exception& E) {
     Dialogs().ShowMessage(std::string("Application Error: Unable to perform statistical analysis - ") +
@@ -438,7 +443,10 @@ void TSeqExplorerFeatures::EditGenesDomains(bool LabelsPage) {
     GeneDomainDlg->PageControl->setCurrentIndex(1);
     GeneDomainDlg->ShowHintLabel();
   }
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TSeqExplorerFeatures> self(this);
   RunExplorerModal(*GeneDomainDlg);
+  if (!self || !started.StillActive()) return;
   if (LabelsPage) GeneDomainDlg->HideHintLabel();
   TAllSiteDomainMark* marks = d->GetDomainMarks();
   if (!marks || !marks->IsDirty) {
@@ -467,9 +475,13 @@ void TSeqExplorerFeatures::EditGenesDomains(bool LabelsPage) {
 bool TSeqExplorerFeatures::AskUntranslate() {
   TD_InputSeqData* d = D_InputSeqData;
   if (!d || !d->IsShowingTranslation()) return true;
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TSeqExplorerFeatures> self(this);
   if (Dialogs().MessageDlg("Site labels are not supported for translated data. Untranslate the data and continue?",
                            TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, "Not supported for translated data") != mrYes)
     return false;
+  // False also when the window or its data went meanwhile: the caller ends.
+  if (!self || !started.StillActive()) return false;
   FWindow.RunAction("ActionTranslate");
   return !d->IsShowingTranslation();
 }
@@ -566,11 +578,14 @@ void TSeqExplorerFeatures::LabelSitesUsedForGrouping() {
   TD_InputSeqData* d = D_InputSeqData;
   if (!d) return;
   std::string answer;
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TSeqExplorerFeatures> self(this);
   for (;;) {
     answer.clear();
     if (!FileDialogs().InputQuery("Please provide a character to use for labelling sites",
                                   "Valid characters are: A-Z a-z 0-9 * + - _", answer))
       return;
+    if (!self || !started.StillActive()) return;
     if (answer.size() == 1 && IsValidSiteLabel(answer[0])) break;
   }
   d->LabelSitesUsedForMinorAlleleIdentityComparisons(answer[0]);
@@ -590,16 +605,20 @@ void TSeqExplorerFeatures::GroupSeqsByIdentity() {
     return;
   }
   if (FAlleleThread) return;
-  TSequenceIdentityOptionsDlg dlg(&FWindow);
-  if (RunExplorerModal(dlg) != QDialog::Accepted) return;
-  const TSequenceIdentityOptions choices = dlg.Options();
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TSeqExplorerFeatures> self(this);
+  TCommandDialog<TSequenceIdentityOptionsDlg> dlg(&FWindow);
+  const int answer = RunExplorerModal(*dlg);
+  // The window goes with its data (and takes the dialog along).
+  if (!self || dlg.Gone() || !started.StillActive() || answer != QDialog::Accepted || FAlleleThread) return;
+  const TSequenceIdentityOptions choices = dlg->Options();
   try {
     if (const std::string refusal = GroupingRefusal(*d, choices.FirstSequenceIsReference); !refusal.empty())
       throw EZovaError(refusal);
     FAlleleProgress = ShownProgress("Computing allele frequencies...");
     FAlleleProgress->HideAnalysisOptions();
     FAlleleThread = std::make_unique<TAlleleFreqsThread>(
-        TSeqDataReader::OfActiveSet(), FAlleleProgress.get(), choices.FirstSequenceIsReference,
+        started.Reader(), FAlleleProgress.get(), choices.FirstSequenceIsReference,
         choices.UseRefSeqInFrequencyCalculation, choices.MinCutoff / 100, choices.MaxCutoff / 100);
     // The comparison sites are the run's until it ends.
     FWindow.Core().Actions().SetEnabled("ActionLabelSitesUsedForGrouping", false);
@@ -627,13 +646,20 @@ void TSeqExplorerFeatures::AlleleFreqSearchDone() {
 
 void TSeqExplorerFeatures::ShowGrouping(std::shared_ptr<TAlleleFreqsThread> Thread) {
   TD_InputSeqData* d = D_InputSeqData;
-  // The group names are an edit of the data: the other readers end first.
-  if (d && Thread->IsSuccess && d->ReaderCount() > 0) {
-    d->WhenNoReaders([self = QPointer<TSeqExplorerFeatures>(this), Thread] {
+  // The group names are an edit of the data: the other readers end first,
+  // and a dialog being answered (a command that goes on with these data).
+  if (d && Thread->IsSuccess && (d->ReaderCount() > 0 || DataChangesWait())) {
+    auto again = [self = QPointer<TSeqExplorerFeatures>(this), Thread] {
       if (self) self->ShowGrouping(Thread);
-    });
+    };
+    if (d->ReaderCount() > 0)
+      d->WhenNoReaders(std::move(again));
+    else
+      WhenNoModalDialog(std::move(again));
     return;
   }
+  const TCommandData started = TCommandData::OfActiveData();
+  const QPointer<TSeqExplorerFeatures> self(this);
   if (Thread->IsSuccess) {
     if (d) Thread->InstallGroupNames(*d);
     if (d && d->GetOtuInfos()) d->GetOtuInfos()->IsDirty = true;
@@ -645,6 +671,7 @@ void TSeqExplorerFeatures::ShowGrouping(std::shared_ptr<TAlleleFreqsThread> Thre
                              "View Report?") == mrYes &&
         Thread->Report)
       ShowLines(*Thread->Report, "Allele Frequencies");
+    if (!self || !started.StillActive()) return;
   } else {
     Dialogs().ShowMessage("Operation failed: " + Thread->GetLogText());
   }

@@ -58,8 +58,10 @@ class TSeqExplorerFeatures : public QObject {
   void ExportData(int Force);
   // The save dialog of an export's destination; false when cancelled.
   static bool GetFileExportDestination(TZovaExportFormat Format, std::string& FileName);
-  // An export of the active set as shown now (TSeqDataExportRun: it needs no window once started).
-  void LaunchDataExportThread(std::unique_ptr<TSeqExportOptions> Options, const std::string& FileName);
+  // An export of Data, the share of the set the command started on, as shown now
+  // (TSeqDataExportRun: it needs no window once started).
+  void LaunchDataExportThread(TSeqDataReader Data, std::unique_ptr<TSeqExportOptions> Options,
+                              const std::string& FileName);
   // Waits for the running exports and the grouping, and runs their completions (tests).
   void WaitForWorkers();
   // Whether an export of sequence data runs (from any explorer).

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -628,8 +629,10 @@ void TTaxaGpsDlg::ImportGroupsActionExecute() {
   options.DefaultExt = "TXT";
   options.Filter = "Text File & Group File(*.txt,*.grp)|*.txt;*.grp";
   options.InitialDir = FImportDir;
+  // This dialog goes with its data, which may go while the chooser waits.
+  const QPointer<TTaxaGpsDlg> self(this);
   const std::string chosen = FileDialogs().OpenFileName(options);
-  if (chosen.empty()) return;
+  if (chosen.empty() || !self) return;
   FImportDir = ExtractFilePath(chosen);
   ImportGroupsFromFile(chosen);
 }

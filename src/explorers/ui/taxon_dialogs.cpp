@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -211,8 +212,9 @@ void TSelectOutgroupTaxaDlg::ImportOutgroup() {
   options.Title = "Import OutGroup";
   options.Filter = "Text Files|*.txt|All Files|*.*";
   options.InitialDir = QDir::currentPath().toStdString();
+  const QPointer<TSelectOutgroupTaxaDlg> self(this);
   const std::string chosen = FileDialogs().OpenFileName(options);
-  if (chosen.empty()) return;
+  if (chosen.empty() || !self) return;
   FImportDir = ExtractFilePath(chosen);
   TFormProperties props("TSelectOutgroupTaxaDlg");
   props.SetValue(QStringLiteral("OpenDialog.InitialDir"), ToQString(FImportDir));

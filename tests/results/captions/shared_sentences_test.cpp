@@ -26,6 +26,8 @@ TEST(DataSubsetSentence, DataKindDeletionOptionsAndRelease) {
   {
     TScopedActiveData coding(TScopedActiveData::Coding);
     TAnalysisInfo d;
+    // The run's own taxa say the data were coding.
+    d.SetupUsedOtuInfos(dtdoPairwiseDist);
     WithDistPack(d, {gdOneNuc, gdKimura2para});
     d.NoOfSeqs = 1234567;
     d.NoOfSites = 1000950;

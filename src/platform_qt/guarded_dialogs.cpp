@@ -1,0 +1,75 @@
+#include "platform_qt/guarded_dialogs.h"
+
+#include "platform_qt/command_dialog.h"
+
+namespace zova {
+
+namespace {
+
+// The chosen files of a file dialog set up as Qt's getters set it up; none
+// when cancelled or gone with its window.
+QStringList RunGuardedFileDialog(QWidget* Parent, const QString& Caption, const QString& Dir, const QString& Filter,
+                                 QString* SelectedFilter, QFileDialog::Options Options, QFileDialog::FileMode Mode,
+                                 QFileDialog::AcceptMode Accept) {
+  TCommandDialog<QFileDialog> dialog(Parent, Caption, Dir, Filter);
+  dialog->setOptions(Options);
+  dialog->setFileMode(Mode);
+  dialog->setAcceptMode(Accept);
+  if (SelectedFilter && !SelectedFilter->isEmpty()) dialog->selectNameFilter(*SelectedFilter);
+  if (dialog->exec() != QDialog::Accepted || dialog.Gone()) return {};
+  if (SelectedFilter) *SelectedFilter = dialog->selectedNameFilter();
+  return dialog->selectedFiles();
+}
+
+}  // namespace
+
+QString GuardedOpenFileName(QWidget* Parent, const QString& Caption, const QString& Dir, const QString& Filter,
+                            QString* SelectedFilter, QFileDialog::Options Options) {
+  return RunGuardedFileDialog(Parent, Caption, Dir, Filter, SelectedFilter, Options, QFileDialog::ExistingFile,
+                              QFileDialog::AcceptOpen)
+      .value(0);
+}
+
+QStringList GuardedOpenFileNames(QWidget* Parent, const QString& Caption, const QString& Dir, const QString& Filter,
+                                 QString* SelectedFilter, QFileDialog::Options Options) {
+  return RunGuardedFileDialog(Parent, Caption, Dir, Filter, SelectedFilter, Options, QFileDialog::ExistingFiles,
+                              QFileDialog::AcceptOpen);
+}
+
+QString GuardedSaveFileName(QWidget* Parent, const QString& Caption, const QString& Dir, const QString& Filter,
+                            QString* SelectedFilter, QFileDialog::Options Options) {
+  return RunGuardedFileDialog(Parent, Caption, Dir, Filter, SelectedFilter, Options, QFileDialog::AnyFile,
+                              QFileDialog::AcceptSave)
+      .value(0);
+}
+
+QString GuardedExistingDirectory(QWidget* Parent, const QString& Caption, const QString& Dir,
+                                 QFileDialog::Options Options) {
+  return RunGuardedFileDialog(Parent, Caption, Dir, {}, nullptr, Options | QFileDialog::ShowDirsOnly,
+                              QFileDialog::Directory, QFileDialog::AcceptOpen)
+      .value(0);
+}
+
+QFont GuardedFont(bool* Ok, const QFont& Initial, QWidget* Parent, const QString& Title,
+                  QFontDialog::FontDialogOptions Options) {
+  TCommandDialog<QFontDialog> dialog(Parent);
+  dialog->setOptions(Options);
+  dialog->setCurrentFont(Initial);
+  if (!Title.isEmpty()) dialog->setWindowTitle(Title);
+  const bool chosen =
+      (dialog->exec() == QDialog::Accepted || Options.testFlag(QFontDialog::NoButtons)) && !dialog.Gone();
+  if (Ok) *Ok = chosen;
+  return chosen ? dialog->selectedFont() : Initial;
+}
+
+QColor GuardedColor(const QColor& Initial, QWidget* Parent, const QString& Title,
+                    QColorDialog::ColorDialogOptions Options) {
+  TCommandDialog<QColorDialog> dialog(Parent);
+  if (!Title.isEmpty()) dialog->setWindowTitle(Title);
+  dialog->setOptions(Options);
+  dialog->setCurrentColor(Initial);
+  if (dialog->exec() != QDialog::Accepted || dialog.Gone()) return {};
+  return dialog->selectedColor();
+}
+
+}  // namespace zova

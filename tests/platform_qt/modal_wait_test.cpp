@@ -1,0 +1,164 @@
+// The wait of changes nobody asked for: at once without a dialog, else in
+// order once no modal dialog is open and no command that asked goes on; and
+// the program's boxes and choosers, whose window may go while they wait.
+#include "platform_qt/modal_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/data_change_hold.h"
+#include "platform/file_dialogs.h"
+#include "platform_qt/guarded_dialogs.h"
+#include "platform_qt/qt_dialogs.h"
+#include "platform_qt/qt_file_dialogs.h"
+
+namespace zova {
+namespace {
+
+// Runs Act once a modal dialog is up (Act may close it); true when one came.
+class TWhenModal {
+ public:
+  explicit TWhenModal(std::function<void(QWidget&)> Act) : FAct(std::move(Act)) {
+    QObject::connect(&FPoll, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (FDone || !modal || !modal->isVisible()) return;
+      FDone = true;
+      FAct(*modal);
+    });
+    FPoll.start(5);
+  }
+  bool Done() const { return FDone; }
+
+ private:
+  std::function<void(QWidget&)> FAct;
+  QTimer FPoll;
+  bool FDone = false;
+};
+
+TEST(ModalWait, AChangeWaitsForTheDialogAndTheCommandThatAskedThenRunsInOrder) {
+  std::vector<std::string> ran;
+  WhenNoModalDialog([&] { ran.push_back("at once"); });
+  EXPECT_EQ(ran, std::vector<std::string>{"at once"});
+  ran.clear();
+
+  std::optional<TDataChangeHold> command;  // the command that asks
+  command.emplace();
+  QDialog dialog;
+  size_t waitingInDialog = 0;
+  TWhenModal inDialog([&](QWidget&) {
+    WhenNoModalDialog([&] { ran.push_back("handed over"); });
+    WhenNoModalDialog([&] { ran.push_back("dropped"); });
+    waitingInDialog = WorkWaitingForModalDialogs();
+    dialog.accept();
+  });
+  dialog.exec();
+  ASSERT_TRUE(inDialog.Done());
+  EXPECT_EQ(waitingInDialog, 2u);
+  // Answered, the command goes on: the changes still wait.
+  EXPECT_TRUE(DataChangesWait());
+  // The queue looks again from the event loop: let it.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(ran.empty());
+  command.reset();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 5000));
+  EXPECT_EQ(ran, (std::vector<std::string>{"handed over", "dropped"}));
+  EXPECT_EQ(WorkWaitingForModalDialogs(), 0u);
+}
+
+TEST(ModalWait, AChangeThatAsksHoldsTheLaterOnesBackUntilItIsAnswered) {
+  std::vector<std::string> ran;
+  QDialog first;
+  TWhenModal inFirst([&](QWidget&) {
+    // The first change asks a question of its own; the second waits for it.
+    WhenNoModalDialog([&] {
+      ran.push_back("asks");
+      QDialog question;
+      TWhenModal answer([&](QWidget&) {
+        ran.push_back(WorkWaitingForModalDialogs() == 1 ? "the other waits" : "the other ran");
+        question.accept();
+      });
+      question.exec();
+    });
+    WhenNoModalDialog([&] { ran.push_back("second"); });
+    first.accept();
+  });
+  first.exec();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 3; }, 5000));
+  EXPECT_EQ(ran, (std::vector<std::string>{"asks", "the other waits", "second"}));
+}
+
+// The program's boxes and choosers over a window that goes while they wait
+// answer as cancelled; freeing the window frees them once (a box kept on the
+// stack would be freed again at its end).
+TEST(ModalWait, ABoxOrChooserWhoseWindowGoesWhileItWaitsAnswersAsCancelled) {
+  TQtDialogs dialogs;
+  TQtFileDialogs files;
+  struct TCase {
+    const char* Name;
+    std::function<bool(QWidget* Window)> Ask;  // true: answered as cancelled
+  };
+  const TCase cases[] = {
+      {"question",
+       [&](QWidget*) {
+         return dialogs.MessageDlg("Go on?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, "") == mrCancel;
+       }},
+      {"message",
+       [&](QWidget*) {
+         dialogs.ShowMessage("Done", "");
+         return true;
+       }},
+      {"buttons",
+       [&](QWidget*) {
+         return dialogs.QuestionDlg("Which?", "Pick", TMsgDlgType::mtConfirmation, {{"One", 21}, {"Two", 22}}, 0) ==
+                mrCancel;
+       }},
+      {"list",
+       [&](QWidget*) {
+         int32_t item = 0;
+         return dialogs.ChooseItem({"Kind", "Pick one", {"a", "b"}}, item) == mrCancel;
+       }},
+      {"save file", [&](QWidget*) { return files.SaveFileName({}).empty(); }},
+      {"open file", [&](QWidget*) { return files.OpenFileName({}).empty(); }},
+      {"folder", [](QWidget* W) { return GuardedExistingDirectory(W).isEmpty(); }},
+      {"font",
+       [](QWidget* W) {
+         bool ok = true;
+         GuardedFont(&ok, QFont(), W);
+         return !ok;
+       }},
+      {"colour", [](QWidget* W) { return !GuardedColor(Qt::red, W).isValid(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* window = new QWidget;
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const TDialogOwnerScope owner(window);
+    QPointer<QWidget> shown;
+    TWhenModal goes([&](QWidget& Modal) {
+      shown = &Modal;
+      delete window;
+    });
+    EXPECT_TRUE(c.Ask(window));
+    EXPECT_TRUE(goes.Done());
+    EXPECT_TRUE(shown.isNull()) << "the dialog was not the window's";
+  }
+}
+
+}  // namespace
+}  // namespace zova
