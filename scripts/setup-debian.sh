@@ -54,8 +54,9 @@ packages=(
   adwaita-icon-theme
   # the desktop's default programs, asked before a displayed result is handed over
   xdg-utils shared-mime-info
-  # a window manager under Xvfb, for a look at whole window titles
-  twm
+  # window managers under Xvfb, for a look at whole window titles and for the window order
+  # tests: twm stacks by the last click, openbox keeps a dialog with the window it belongs to
+  twm openbox
 )
 if [ -n "${ZOVA_SETUP_PACKAGES:-}" ]; then
   read -r -a packages <<<"$ZOVA_SETUP_PACKAGES"

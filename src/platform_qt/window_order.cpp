@@ -122,6 +122,11 @@ class TRoleRecord final : public QObject {
   bool Holds = false;
   bool HoldsServed = false;  // held over the window it serves, while kept in front
   QPointer<QWidget> Owner;
+  // Help that a question asked after it would block: Qt is told it stands
+  // over that question (its transient), so that it is read, scrolled and
+  // closed while the question waits; to the order it still belongs to the
+  // window it was asked from, under the question.
+  QPointer<QWidget> FreedBy;
   // The window the user worked in when this one showed; the front goes back
   // to it when this one closes.
   QPointer<QWidget> CameFrom;
@@ -138,13 +143,19 @@ TRoleRecord& MadeRecordOf(QWidget& Window) {
 }
 
 void ApplyHeldOver(QWidget& Window, const TRoleRecord& Record) {
-  if (!Record.Holds) return;
+  if (!Record.Holds && !Record.FreedBy) return;
   QWindow* handle = Window.windowHandle();
   if (!handle) return;
-  QWidget* over = Record.HeldOver ? Record.HeldOver->window() : nullptr;
+  QWidget* held = Record.FreedBy ? Record.FreedBy.data() : Record.HeldOver.data();
+  QWidget* over = held ? held->window() : nullptr;
   if (over) over->winId();
   QWindow* parent = over ? over->windowHandle() : nullptr;
   if (handle->transientParent() != parent) handle->setTransientParent(parent);
+  // The window manager is told of the window it is asked from alone (not
+  // of a question that freed it), so that it keeps it with that window,
+  // under the question.
+  QWidget* nominal = Record.Holds && Record.HeldOver ? Record.HeldOver->window() : nullptr;
+  if (Window.isVisible()) HoldInFrontOnWindowSystem(Window, nominal && nominal->isVisible() ? nominal : nullptr);
 }
 
 // The windows that take part: those placed (windows, dialogs, tool windows).
@@ -160,9 +171,12 @@ QWidget* WidgetOfWindow(const QWindow* Handle) {
 }
 
 // The window Window belongs to: its parent's window, else the window it is
-// held in front of.
+// held in front of (by the program's word: help freed by a question is held
+// over the question for Qt alone).
 QWidget* OpenerWindowOf(const QWidget& Window) {
   if (const QWidget* parent = Window.parentWidget()) return parent->window();
+  if (const TRoleRecord* record = RecordOf(Window); record && record->Holds)
+    return record->HeldOver ? record->HeldOver->window() : nullptr;
   const QWindow* handle = Window.windowHandle();
   return handle ? WidgetOfWindow(handle->transientParent()) : nullptr;
 }
@@ -316,6 +330,8 @@ class TWindowOrder final : public QObject {
     QWidget* window = *it;
     FUnwatched.erase(it);
     WatchWindowSystemRestacks(*window);
+    // Qt takes back the window manager's word of a hold as it maps a window.
+    if (const TRoleRecord* record = RecordOf(*window)) ApplyHeldOver(*window, *record);
   }
 
   bool ShownAfter(const QWidget& A, const QWidget& B) const {
@@ -325,6 +341,8 @@ class TWindowOrder final : public QObject {
 
   bool Shown(QObject* Watched, QEvent* Event);
   void MoveBlockedHelpAside(QWidget& Question);
+  void FreeHelpAgain(const QWidget& Answered);
+  static bool Frees(const QWidget& Question, const QWidget& Window);
   void Changed(QWidget& Window, QEvent::Type Type);
 
  public:
@@ -332,11 +350,6 @@ class TWindowOrder final : public QObject {
   // A shown window shown again (help opened for another page): it keeps the
   // front a window closed meanwhile would give back.
   void ShownAgain(QWidget& Window) { MadeRecordOf(Window).ShownTurn = ++FTurn; }
-  bool BlockedByAQuestion(const QWidget& Window) const {
-    for (const QPointer<QWidget>& m : FModals)
-      if (m && m->isVisible() && Blocks(*m, Window)) return true;
-    return false;
-  }
 
  private:
   void Schedule();
@@ -381,9 +394,11 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   TRoleRecord& record = MadeRecordOf(*window);
   // Where the user was as the window shows: the window closed later gives
   // the front back to it. A window opened together with the window it
-  // belongs to (a command's editor and the editor's first dialog) gives it
-  // back to that window, which the user has not reached yet.
-  QWidget* opener = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  // belongs to (a command's editor and the editor's first dialog or its
+  // catalogue, a tool of its own) gives it back to that window, which the
+  // user has not reached yet.
+  QWidget* opener = OpenerWindowOf(*window);
+  if (!opener) opener = WindowOwnerOf(*window);
   const bool openerJustShown =
       opener && opener->isVisible() && std::find(FJustShown.begin(), FJustShown.end(), opener) != FJustShown.end();
   if (openerJustShown)
@@ -430,13 +445,36 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
 // Help that a question blocks (asked before it, from a window it blocks)
 // stays in view beside the question rather than under it, as near as the
 // screen has room beside the question as it stands (the question is not
-// moved: help under it hides none of it).
+// moved: help under it hides none of it); and it stays usable meanwhile.
 void TWindowOrder::MoveBlockedHelpAside(QWidget& Question) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w == &Question || !IsOrderedKind(*w) || !IsOnScreen(*w) || WindowRoleOf(*w) != R::Help) continue;
-    if (!Blocks(Question, *w) || !w->frameGeometry().intersects(Question.frameGeometry())) continue;
-    PlaceBeside(*w, Question, true, true);
+    if (w == &Question || !IsOrderedKind(*w) || !w->isVisible() || WindowRoleOf(*w) != R::Help) continue;
+    if (!Blocks(Question, *w)) continue;
+    TRoleRecord& record = MadeRecordOf(*w);
+    record.FreedBy = &Question;
+    ApplyHeldOver(*w, record);
+    if (IsOnScreen(*w) && w->frameGeometry().intersects(Question.frameGeometry()))
+      PlaceBeside(*w, Question, true, true);
   }
+}
+
+// A question answered: help it freed is freed by the question still waiting
+// that blocks it, else held over its own window again.
+void TWindowOrder::FreeHelpAgain(const QWidget& Answered) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    TRoleRecord* record = RecordOf(*w);
+    if (!record || record->FreedBy != &Answered) continue;
+    QWidget* by = nullptr;
+    for (auto it = FModals.rbegin(); it != FModals.rend() && !by; ++it)
+      if (*it && *it != &Answered && (*it)->isVisible() && Blocks(**it, *w)) by = *it;
+    record->FreedBy = by;
+    ApplyHeldOver(*w, *record);
+  }
+}
+
+bool TWindowOrder::Frees(const QWidget& Question, const QWidget& Window) {
+  const TRoleRecord* record = RecordOf(Window);
+  return record && record->FreedBy == &Question;
 }
 
 void TWindowOrder::Told(QWidget& Window) {
@@ -473,11 +511,16 @@ void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
     if (record && ShownSince(record->ShownTurn, Window)) return;
     QWidget* back = WindowRoleOf(Window) == R::Help ? WindowOwnerOf(Window) : nullptr;
     if (!back && record && record->CameFrom) back = record->CameFrom->window();
+    // Not to a window a question blocks: to the question that waits.
+    for (auto it = FModals.rbegin(); back && it != FModals.rend(); ++it)
+      if (*it && *it != &Window && (*it)->isVisible() && Blocks(**it, *back)) back = *it;
     if (!back || back == &Window) return;
     FGiveBack.emplace_back(back, FTurn);
   } else {  // Hide (a minimised window is still shown)
+    const bool wasModal = std::find(FModals.begin(), FModals.end(), &Window) != FModals.end();
     std::erase_if(FModals, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     std::erase_if(FJustShown, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
+    if (wasModal) FreeHelpAgain(Window);
     return;
   }
   Schedule();
@@ -551,11 +594,11 @@ TWindowPair TWindowOrder::PairOf(QWidget& Upper, QWidget& Lower, bool LowerJustS
   TWindowPair p;
   p.Upper = WindowRoleOf(Upper);
   p.Lower = WindowRoleOf(Lower);
-  // Help a question blocks (asked from a window the question blocks) is not
-  // kept over that window meanwhile: window managers keep a question's own
-  // window right under it (openbox), and help raised between them would only
-  // be pushed down again.
-  p.LowerIsOwner = WindowOwnerOf(Upper) == &Lower && !(p.Upper == R::Help && BlockedByAQuestion(Upper));
+  // Help stays over the window it was asked from also while a question
+  // blocks both: the window manager holds it in front of that window, so
+  // one that keeps a question's own window right under the question
+  // (openbox) raises the help between the two.
+  p.LowerIsOwner = WindowOwnerOf(Upper) == &Lower;
   p.UpperBlocksLower = p.Upper == R::Question && Blocks(Upper, Lower);
   if (p.Lower == R::Help) {
     const QWidget* asker = WindowOwnerOf(Lower);
@@ -649,7 +692,7 @@ bool TWindowOrder::RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront
   // Typing goes to the question that waits, not to the window it blocks.
   if (QApplication::activeWindow() != &Front) return raised;
   for (auto it = over.rbegin(); it != over.rend(); ++it) {
-    if (WindowRoleOf(**it) == R::Question && Blocks(**it, Front)) {
+    if (WindowRoleOf(**it) == R::Question && Blocks(**it, Front) && !Frees(**it, Front)) {
       (*it)->activateWindow();
       break;
     }
@@ -697,6 +740,11 @@ void HoldOver(QWidget& Window, QWidget* Owner) {
   record.HeldOver = Owner;
   record.Holds = true;
   ApplyHeldOver(Window, record);
+}
+
+QWidget* HeldOverWindow(const QWidget& Window) {
+  const TRoleRecord* record = RecordOf(Window);
+  return record && record->Holds && record->HeldOver ? record->HeldOver->window() : nullptr;
 }
 
 void ReleaseHold(QWidget& Window) {

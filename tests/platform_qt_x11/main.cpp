@@ -108,10 +108,16 @@ std::string LastLine(const std::string& File) {
   return last;
 }
 
+std::string& ManagerName() {
+  static std::string name = "twm";
+  return name;
+}
+
 class TXSession {
  public:
   TXSession() {
-    for (const char* program : {"Xvfb", "twm"}) {
+    const std::string wm = ManagerName();
+    for (const char* program : {"Xvfb", wm.c_str()}) {
       if (!OnPath(program)) {
         Missing() = std::string(program) + " is not installed";
         return;
@@ -129,30 +135,33 @@ class TXSession {
     setenv("DISPLAY", FDisplay.c_str(), 1);
     // Windows the program does not place go where twm likes: by default it
     // lets the user place them, holding the whole server until a click. The
-    // bare server has one font, which twm's defaults do not name.
-    char folder[] = "/tmp/zova-twm-XXXXXX";
+    // bare server has one font, which twm's defaults do not name. Dialogs
+    // have title bars, as in twm's own default setup. Openbox runs as it is
+    // set up on the machine.
+    char folder[] = "/tmp/zova-wm-XXXXXX";
     if (mkdtemp(folder)) {
       FConfig = std::string(folder) + "/twmrc";
-      if (FILE* f = std::fopen(FConfig.c_str(), "w")) {
-        for (const char* line : {"RandomPlacement", "NoGrabServer", "TitleFont \"fixed\"", "ResizeFont \"fixed\"",
-                                 "MenuFont \"fixed\"", "IconFont \"fixed\"", "IconManagerFont \"fixed\""})
+      if (FILE* f = wm == "twm" ? std::fopen(FConfig.c_str(), "w") : nullptr) {
+        for (const char* line :
+             {"RandomPlacement", "NoGrabServer", "DecorateTransients", "TitleFont \"fixed\"", "ResizeFont \"fixed\"",
+              "MenuFont \"fixed\"", "IconFont \"fixed\"", "IconManagerFont \"fixed\""})
           std::fprintf(f, "%s\n", line);
         std::fclose(f);
       }
     }
     const std::string log = FConfig + ".log";
-    FManager = Spawn({"twm", "-f", FConfig}, -1, log);
+    FManager = wm == "twm" ? Spawn({"twm", "-f", FConfig}, -1, log) : Spawn({wm, "--sm-disable"}, -1, log);
     int status = 0;
     QDeadlineTimer managerLimit(60000);
     while (FManager > 0 && !managerLimit.hasExpired() && !ManagerRuns(FDisplay)) {
       if (waitpid(FManager, &status, WNOHANG) == FManager) {
         FManager = -1;
-        Missing() = "twm ended as it started (status " + std::to_string(status) + "): " + LastLine(log);
+        Missing() = wm + " ended as it started (status " + std::to_string(status) + "): " + LastLine(log);
         return;
       }
       QThread::msleep(20);
     }
-    if (!ManagerRuns(FDisplay)) Missing() = "twm did not take the screen within a minute";
+    if (!ManagerRuns(FDisplay)) Missing() = wm + " did not take the screen within a minute";
   }
   // Starts Xvfb on Display (":N") and waits until it takes connections;
   // FDisplay names it then, else it is empty and the server stopped (the
@@ -210,13 +219,24 @@ class TXSession {
 }  // namespace
 
 const std::string& XSessionMissing() { return Missing(); }
+const std::string& XSessionWindowManager() { return ManagerName(); }
 
 }  // namespace zova::test
 
 int main(int argc, char** argv) {
   // Listing the tests needs no display.
+  // --window-manager=NAME (twm, openbox) runs the tests under that one.
   bool listing = false;
-  for (int i = 1; i < argc; ++i) listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+    if (std::strncmp(argv[i], "--window-manager=", 17) == 0)
+      zova::test::ManagerName() = argv[i] + 17;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
   std::unique_ptr<zova::test::TXSession> session;
   if (listing)
     zova::test::Missing() = "listing only";
