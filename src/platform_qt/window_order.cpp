@@ -119,6 +119,10 @@ class TRoleRecord final : public QObject {
   // transient); given again whenever Qt makes this one's native window anew
   // (a web page's view added to a shown window does).
   QPointer<QWidget> HeldOver;
+  // HeldOver (Owner), then the windows it belonged to or was opened from, as
+  // they were when it was given: once it has gone (a dialog closed and
+  // freed), the first of them still shown stands for it.
+  std::vector<QPointer<QWidget>> HeldLine, OwnerLine;
   bool Holds = false;
   bool HoldsServed = false;  // held over the window it serves, while kept in front
   QPointer<QWidget> Owner;
@@ -142,6 +146,13 @@ TRoleRecord& MadeRecordOf(QWidget& Window) {
   return record ? *record : *new TRoleRecord(Window);
 }
 
+using TLine = std::vector<QPointer<QWidget>>;
+QWidget* FirstShown(const TLine& Line) {
+  for (const QPointer<QWidget>& w : Line)
+    if (w && w->isVisible()) return w;
+  return nullptr;
+}
+
 void ApplyHeldOver(QWidget& Window, const TRoleRecord& Record) {
   if (!Record.Holds && !Record.FreedBy) return;
   QWindow* handle = Window.windowHandle();
@@ -154,8 +165,8 @@ void ApplyHeldOver(QWidget& Window, const TRoleRecord& Record) {
   // The window manager is told of the window it is asked from alone (not
   // of a question that freed it), so that it keeps it with that window,
   // under the question.
-  QWidget* nominal = Record.Holds && Record.HeldOver ? Record.HeldOver->window() : nullptr;
-  if (Window.isVisible()) HoldInFrontOnWindowSystem(Window, nominal && nominal->isVisible() ? nominal : nullptr);
+  QWidget* nominal = Record.Holds ? FirstShown(Record.HeldLine) : nullptr;
+  if (Window.isVisible()) HoldInFrontOnWindowSystem(Window, nominal);
 }
 
 // The windows that take part: those placed (windows, dialogs, tool windows).
@@ -179,6 +190,22 @@ QWidget* OpenerWindowOf(const QWidget& Window) {
     return record->HeldOver ? record->HeldOver->window() : nullptr;
   const QWindow* handle = Window.windowHandle();
   return handle ? WidgetOfWindow(handle->transientParent()) : nullptr;
+}
+
+// Window, the window it belongs to, the window that one belongs to... (or
+// was opened from, for a window of its own).
+TLine LineFrom(QWidget* Window) {
+  TLine line;
+  for (int depth = 0; Window && depth < 8; ++depth) {
+    Window = Window->window();
+    if (std::find(line.begin(), line.end(), Window) != line.end()) break;
+    line.emplace_back(Window);
+    QWidget* next = OpenerWindowOf(*Window);
+    const TRoleRecord* record = RecordOf(*Window);
+    if (!next && record && record->CameFrom) next = record->CameFrom;
+    Window = next;
+  }
+  return line;
 }
 
 bool DescendsFrom(const QWidget& Window, const QWidget& Ancestor) {
@@ -213,7 +240,9 @@ TWindowRole WindowRoleOf(const QWidget& Window) {
 
 QWidget* WindowOwnerOf(const QWidget& Window) {
   const TRoleRecord* record = RecordOf(Window);
-  if (record && record->Owner) return record->Owner->window();
+  // Help asked from a dialog that has gone belongs to the window the dialog
+  // was opened over.
+  if (record && !record->OwnerLine.empty()) return FirstShown(record->OwnerLine);
   // A dialog belongs to the window it is opened over.
   if (WindowRoleOf(Window) == R::Dialog && Window.parentWidget()) return Window.parentWidget()->window();
   return nullptr;
@@ -421,6 +450,7 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   // in front of the window it serves.
   if (record.InFront && !window->parentWidget()) {
     record.HeldOver = ServedWindow(*window);
+    record.HeldLine = LineFrom(record.HeldOver);
     record.Holds = record.HoldsServed = true;
     ApplyHeldOver(*window, record);
   }
@@ -732,19 +762,21 @@ void SetWindowRole(QWidget& Window, TWindowRole Role, QWidget* Owner) {
   record.HasRole = Role != R::Plain && Role != R::Question;
   record.Role = record.HasRole ? Role : R::Plain;
   record.Owner = Owner;
+  record.OwnerLine = LineFrom(Owner);
 }
 
 void HoldOver(QWidget& Window, QWidget* Owner) {
   InstallWindowOrder();
   TRoleRecord& record = MadeRecordOf(Window);
   record.HeldOver = Owner;
+  record.HeldLine = LineFrom(Owner);
   record.Holds = true;
   ApplyHeldOver(Window, record);
 }
 
 QWidget* HeldOverWindow(const QWidget& Window) {
   const TRoleRecord* record = RecordOf(Window);
-  return record && record->Holds && record->HeldOver ? record->HeldOver->window() : nullptr;
+  return record && record->Holds ? FirstShown(record->HeldLine) : nullptr;
 }
 
 void ReleaseHold(QWidget& Window) {
@@ -752,6 +784,7 @@ void ReleaseHold(QWidget& Window) {
   if (!record || !record->Holds) return;
   record->Holds = false;
   record->HeldOver = nullptr;
+  record->HeldLine.clear();
   if (QWindow* handle = Window.windowHandle(); handle && !Window.parentWidget()) handle->setTransientParent(nullptr);
 }
 

@@ -84,7 +84,9 @@ bool KeptInFront(const QWidget& Window);
 // is the transient again).
 void HoldOver(QWidget& Window, QWidget* Owner);
 void ReleaseHold(QWidget& Window);
-// The window Window is held in front of (null: none). Help freed by a
+// The window Window is held in front of, as the window system is told (null:
+// none; a window that has gone stands for the shown window it belonged
+// to). Help freed by a
 // question that waits (its window is blocked by the question) is held over
 // the question for Qt, so that the user reads, scrolls and closes it; it is
 // still held over its own window here and for the window system, and the

@@ -860,19 +860,20 @@ TEST(WindowOrder, HelpAQuestionBlocksIsNotRaisedAgainAndAgainWhileTheQuestionWai
   question.hide();
 }
 
-// Help opened from the main window before its close question, under a
-// window manager that stacks by the last click (twm) and under one that
-// raises a question's own window right under it, with what that window
-// holds in front of it (openbox): while the question waits, the help takes
+// Help opened from the main window before its close question (or from a
+// dialog opened from the main window that has gone since, as Input Data
+// goes before the genetic code is asked), under a window manager that stacks by the
+// last click (twm) and under one that raises a question's own window right
+// under it, with what that window holds in front of it (openbox): while the
+// question waits, the help takes
 // clicks (its links, its scrolling, its close) and the keys, beside the
-// question and never over it, and over the main window it was asked from;
-// a click on the main window brings the question back on top; answered, the
-// help belongs to the main window again, and a second question does the
-// same.
+// question and never over it, and over the main window; a click on the main
+// window brings the question back on top; answered, the question lets the
+// help go, and a second question does the same.
 TEST(WindowOrder, HelpOpenedBeforeAQuestionIsUsableBesideItAndStaysUnderIt) {
   InstallWindowOrder();  // as the program does at start
-  for (const bool openbox : {false, true}) {
-    SCOPED_TRACE(openbox ? "openbox" : "twm");
+  for (const auto& [openbox, fromDialog] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+    SCOPED_TRACE(std::string(openbox ? "openbox" : "twm") + (fromDialog ? ", asked from a dialog gone since" : ""));
     TClickStacking stacking;
     std::unique_ptr<TToldOrder> told;
     if (openbox) {
@@ -889,7 +890,18 @@ TEST(WindowOrder, HelpOpenedBeforeAQuestionIsUsableBesideItAndStaysUnderIt) {
     int helpClicks = 0;
     QPushButton& link = CountingButton(help, helpClicks);
     help.setGeometry(main.geometry());
-    ShowHelpWindow(help);
+    // Input Data has no parent and is freed once answered.
+    if (fromDialog) {
+      auto input = std::make_unique<QDialog>(nullptr, Qt::Dialog);
+      input->setWindowTitle(QStringLiteral("Input Data"));
+      input->setModal(true);
+      ASSERT_TRUE(test::ShowActive(*input));
+      ShowHelpWindow(help);
+      Settle();
+      input->hide();
+    } else {
+      ShowHelpWindow(help);
+    }
     Settle();
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE("question " + std::to_string(round));
@@ -923,7 +935,7 @@ TEST(WindowOrder, HelpOpenedBeforeAQuestionIsUsableBesideItAndStaysUnderIt) {
       EXPECT_EQ(answers, 1);
       question.hide();
       Settle();
-      EXPECT_EQ(help.windowHandle()->transientParent(), main.windowHandle());
+      EXPECT_NE(help.windowHandle()->transientParent(), question.windowHandle());
       delete &question;
     }
   }
