@@ -434,6 +434,10 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
     record.CameFrom = opener;
   else if (QWidget* from = WorkedIn(); from && from != window && !window->isAncestorOf(from))
     record.CameFrom = from;
+  else if (!from && LastServed && LastServed != window && LastServed->isVisible())
+    // Shown as no window has the keys (the question before it has just
+    // gone): the window the user last worked in.
+    record.CameFrom = LastServed;
   record.ShownTurn = ++FTurn;
   FToldRaises = 0;
   if (IsModalWindow(*window)) {

@@ -890,8 +890,15 @@ TEST(WindowOrder, HelpOpenedBeforeAQuestionIsUsableBesideItAndStaysUnderIt) {
     int helpClicks = 0;
     QPushButton& link = CountingButton(help, helpClicks);
     help.setGeometry(main.geometry());
-    // Input Data has no parent and is freed once answered.
+    // Input Data comes as the question before it goes, has no parent and is
+    // freed once answered.
     if (fromDialog) {
+      QDialog& how = windows.Question("How would you like to open this fasta file?", &main);
+      int analyze = 0;
+      QPushButton& button = CountingButton(how, analyze);
+      ASSERT_TRUE(test::ShowActive(how));
+      test::ClickAsTheUser(button);
+      how.hide();
       auto input = std::make_unique<QDialog>(nullptr, Qt::Dialog);
       input->setWindowTitle(QStringLiteral("Input Data"));
       input->setModal(true);
