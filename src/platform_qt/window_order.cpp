@@ -835,6 +835,9 @@ void ShowHelpWindow(QWidget& Help) {
   HoldOver(Help, asker);
   if (Help.isMinimized()) Help.setWindowState(Help.windowState() & ~Qt::WindowMinimized);
   const auto frame = [&Help] { return Help.isVisible() ? Help.frameGeometry() : QRect(Help.pos(), Help.size()); };
+  // Shown again, it took its help size where it stands: whole on the screen
+  // first, then beside what it would cover there.
+  if (Help.isVisible()) KeepOnScreen(Help);
   // Beside a dialog, hiding none of its buttons.
   if (asker && WindowRoleOf(*asker) != R::Plain && WindowRoleOf(*asker) != R::Tool) {
     if (!Help.isVisible() || frame().intersects(asker->frameGeometry())) PlaceBeside(Help, *asker, true);
@@ -849,8 +852,6 @@ void ShowHelpWindow(QWidget& Help) {
       break;
     }
   }
-  // Shown again, it took its help size where it stands: whole on the screen.
-  if (Help.isVisible()) KeepOnScreen(Help);
   if (Help.isVisible()) {
     Keeper()->ShownAgain(Help);
     Help.raise();

@@ -573,6 +573,36 @@ TEST(WindowOrder, HelpShownAgainStaysWholeOnTheScreen) {
   }
 }
 
+// Help beside a dialog near the screen's right edge, narrowed to fit there,
+// shown again for the dialog's own page at its help size: whole on the
+// screen, and still beside the dialog, not over it.
+TEST(WindowOrder, HelpShownAgainWiderStaysBesideTheDialog) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.setGeometry(area.left(), area.top(), area.width() * 9 / 10, area.height() * 9 / 10);
+  ASSERT_TRUE(test::ShowActive(main));
+  QWidget& help = windows.Make<QWidget>("Help");
+  ShowHelpWindow(help);
+  Settle();
+  QDialog& dialog = windows.Question("Select Genetic Code", &main);
+  dialog.setGeometry(area.left() + area.width() / 3, area.top() + 40, area.width() / 4, area.height() * 3 / 4);
+  ASSERT_TRUE(test::ShowActive(dialog));
+  const int besideX = dialog.frameGeometry().right() + 1;
+  help.setGeometry(besideX, area.top() + 40, area.right() - besideX, area.height() / 2);
+  help.move(help.pos() + QPoint(besideX - help.frameGeometry().left(), 0));
+  Settle();
+  ASSERT_FALSE(help.frameGeometry().intersects(dialog.frameGeometry()));
+  help.resize(area.width() / 2, help.height());
+  ShowHelpWindow(help);
+  Settle();
+  EXPECT_TRUE(area.contains(help.frameGeometry())) << help.frameGeometry().x() << " + " << help.frameGeometry().width();
+  EXPECT_FALSE(help.frameGeometry().intersects(dialog.frameGeometry()))
+      << help.frameGeometry().x() << " + " << help.frameGeometry().width() << " beside " << dialog.frameGeometry().x()
+      << " + " << dialog.frameGeometry().width();
+  dialog.hide();
+}
+
 // Openbox shows a window that does not get the keys under the window that
 // has them: the tumour window opened from the main window while the
 // Sequence Data Explorer has the keys, another run's progress window
