@@ -430,14 +430,14 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   if (!opener) opener = WindowOwnerOf(*window);
   const bool openerJustShown =
       opener && opener->isVisible() && std::find(FJustShown.begin(), FJustShown.end(), opener) != FJustShown.end();
+  // Shown as no window has the keys, or as the window that has them goes
+  // (the question before it): from the window the user last worked in.
+  QWidget* from = WorkedIn();
+  if (!from || !from->isVisible()) from = LastServed;
   if (openerJustShown)
     record.CameFrom = opener;
-  else if (QWidget* from = WorkedIn(); from && from != window && !window->isAncestorOf(from))
+  else if (from && from->isVisible() && from != window && !window->isAncestorOf(from))
     record.CameFrom = from;
-  else if (!from && LastServed && LastServed != window && LastServed->isVisible())
-    // Shown as no window has the keys (the question before it has just
-    // gone): the window the user last worked in.
-    record.CameFrom = LastServed;
   record.ShownTurn = ++FTurn;
   FToldRaises = 0;
   if (IsModalWindow(*window)) {

@@ -920,19 +920,23 @@ TEST(WindowOrder, HelpOpenedBeforeAQuestionIsUsableBesideItAndStaysUnderIt) {
     int helpClicks = 0;
     QPushButton& link = CountingButton(help, helpClicks);
     help.setGeometry(main.geometry());
-    // Input Data comes as the question before it goes, has no parent and is
-    // freed once answered.
+    // Input Data comes as the question before it goes; both have no parent
+    // and are freed once answered.
     if (fromDialog) {
-      QDialog& how = windows.Question("How would you like to open this fasta file?", &main);
+      auto how = std::make_unique<QDialog>(nullptr, Qt::Dialog);
+      how->setWindowTitle(QStringLiteral("How would you like to open this fasta file?"));
+      how->setModal(true);
       int analyze = 0;
-      QPushButton& button = CountingButton(how, analyze);
-      ASSERT_TRUE(test::ShowActive(how));
+      QPushButton& button = CountingButton(*how, analyze);
+      ASSERT_TRUE(test::ShowActive(*how));
       test::ClickAsTheUser(button);
-      how.hide();
+      how->hide();
       auto input = std::make_unique<QDialog>(nullptr, Qt::Dialog);
       input->setWindowTitle(QStringLiteral("Input Data"));
       input->setModal(true);
-      ASSERT_TRUE(test::ShowActive(*input));
+      input->show();
+      how.reset();
+      ASSERT_TRUE(Activate(*input));
       ShowHelpWindow(help);
       Settle();
       input->hide();
