@@ -205,6 +205,9 @@ TLine LineFrom(QWidget* Window) {
     if (!next && record && record->CameFrom) next = record->CameFrom;
     Window = next;
   }
+  // A dialog of no window of its own serves the main window.
+  QWidget* main = PlacedMainWindow();
+  if (!line.empty() && main && std::find(line.begin(), line.end(), main) == line.end()) line.emplace_back(main);
   return line;
 }
 

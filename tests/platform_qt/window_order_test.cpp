@@ -920,8 +920,11 @@ TEST(WindowOrder, HelpOpenedBeforeAQuestionIsUsableBesideItAndStaysUnderIt) {
     int helpClicks = 0;
     QPushButton& link = CountingButton(help, helpClicks);
     help.setGeometry(main.geometry());
-    // Input Data comes as the question before it goes; both have no parent
-    // and are freed once answered.
+    // Input Data comes as the question before it goes, before the user has
+    // reached the main window; both have no parent and are freed once
+    // answered.
+    std::unique_ptr<QObject> placement;
+    if (fromDialog) placement.reset(InstallWindowPlacement(*qApp, &main));
     if (fromDialog) {
       auto how = std::make_unique<QDialog>(nullptr, Qt::Dialog);
       how->setWindowTitle(QStringLiteral("How would you like to open this fasta file?"));
