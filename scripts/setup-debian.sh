@@ -54,9 +54,8 @@ packages=(
   adwaita-icon-theme
   # the desktop's default programs, asked before a displayed result is handed over
   xdg-utils shared-mime-info
-  # window managers under Xvfb, for a look at whole window titles and for the window order
-  # tests: twm stacks by the last click, openbox keeps a dialog with the window it belongs to
-  twm openbox
+  # a window manager under Xvfb, for a look at whole window titles
+  twm
 )
 if [ -n "${ZOVA_SETUP_PACKAGES:-}" ]; then
   read -r -a packages <<<"$ZOVA_SETUP_PACKAGES"

@@ -67,8 +67,9 @@ pid_t Spawn(const std::vector<std::string>& Args, int Fd3 = -1, const std::strin
 
 // Whether a window manager holds the root window: some client asks the
 // server to redirect the root's children (asked without asking for it, which
-// would race the window manager's own start).
-bool ManagerRuns(const std::string& Display) {
+// would race the window manager's own start). One that says so on the root
+// window (Ready, openbox: once its start is done) has said it.
+bool ManagerRuns(const std::string& Display, bool Ready) {
   xcb_connection_t* c = xcb_connect(Display.c_str(), nullptr);
   bool held = false;
   if (!xcb_connection_has_error(c)) {
@@ -77,6 +78,18 @@ bool ManagerRuns(const std::string& Display) {
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr);
     held = reply && (reply->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
     std::free(reply);
+    if (held && Ready) {
+      const char name[] = "_NET_SUPPORTING_WM_CHECK";
+      xcb_intern_atom_reply_t* atom =
+          xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+      xcb_get_property_reply_t* check =
+          atom && atom->atom != XCB_NONE
+              ? xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr)
+              : nullptr;
+      held = check && xcb_get_property_value_length(check) > 0;
+      std::free(check);
+      std::free(atom);
+    }
   }
   xcb_disconnect(c);
   return held;
@@ -153,7 +166,7 @@ class TXSession {
     FManager = wm == "twm" ? Spawn({"twm", "-f", FConfig}, -1, log) : Spawn({wm, "--sm-disable"}, -1, log);
     int status = 0;
     QDeadlineTimer managerLimit(60000);
-    while (FManager > 0 && !managerLimit.hasExpired() && !ManagerRuns(FDisplay)) {
+    while (FManager > 0 && !managerLimit.hasExpired() && !ManagerRuns(FDisplay, wm != "twm")) {
       if (waitpid(FManager, &status, WNOHANG) == FManager) {
         FManager = -1;
         Missing() = wm + " ended as it started (status " + std::to_string(status) + "): " + LastLine(log);
@@ -161,7 +174,7 @@ class TXSession {
       }
       QThread::msleep(20);
     }
-    if (!ManagerRuns(FDisplay)) Missing() = wm + " did not take the screen within a minute";
+    if (!ManagerRuns(FDisplay, wm != "twm")) Missing() = wm + " did not take the screen within a minute";
   }
   // Starts Xvfb on Display (":N") and waits until it takes connections;
   // FDisplay names it then, else it is empty and the server stopped (the
