@@ -80,8 +80,7 @@ bool ManagerRuns(const std::string& Display, bool Ready) {
     std::free(reply);
     if (held && Ready) {
       const char name[] = "_NET_SUPPORTING_WM_CHECK";
-      xcb_intern_atom_reply_t* atom =
-          xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+      xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
       xcb_get_property_reply_t* check =
           atom && atom->atom != XCB_NONE
               ? xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr)
