@@ -69,8 +69,9 @@ class TClickStacking final : public QObject {
   void NewWindowsGoUnderTheActive(bool On) { FUnderActive = On; }
   // Like openbox for a dialog of a window (a question of the main window):
   // the window comes up right under the dialog whenever the dialog comes
-  // up. And, as the X server does, every restack is told to the program
-  // (window_order.h), its own raises too.
+  // up, with the windows held in front of it (HeldOverWindow, help asked
+  // from it) between the two. And, as the X server does, every restack is
+  // told to the program (window_order.h), its own raises too.
   void DialogsBringTheirWindowAlong(bool On) { FWithParent = On; }
   void TellsEveryRestack(bool On) { FTells = On; }
   static std::string NameOf(const QWidget& W) {
@@ -96,9 +97,15 @@ class TClickStacking final : public QObject {
     FStack.emplace_back(window);
     QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     if (FWithParent && parent && parent->isVisible() && window->windowType() == Qt::Dialog) {
-      std::erase_if(FStack, [&](const QPointer<QWidget>& w) { return !w || w == parent; });
-      FStack.emplace(FStack.end() - 1, parent);
-      if (FTells) NoteWindowSystemRestack(*parent);
+      std::vector<QWidget*> family{parent};
+      for (const QPointer<QWidget>& w : FStack)
+        if (w && w != window && w->isVisible() && HeldOverWindow(*w) == parent) family.push_back(w);
+      std::erase_if(FStack, [&](const QPointer<QWidget>& w) {
+        return !w || std::find(family.begin(), family.end(), w.data()) != family.end();
+      });
+      FStack.insert(FStack.end() - 1, family.begin(), family.end());
+      if (FTells)
+        for (QWidget* w : family) NoteWindowSystemRestack(*w);
     }
     if (FTells) NoteWindowSystemRestack(*window);
     return false;

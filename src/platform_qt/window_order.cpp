@@ -119,9 +119,18 @@ class TRoleRecord final : public QObject {
   // transient); given again whenever Qt makes this one's native window anew
   // (a web page's view added to a shown window does).
   QPointer<QWidget> HeldOver;
+  // HeldOver (Owner), then the windows it belonged to or was opened from, as
+  // they were when it was given: once it has gone (a dialog closed and
+  // freed), the first of them still shown stands for it.
+  std::vector<QPointer<QWidget>> HeldLine, OwnerLine;
   bool Holds = false;
   bool HoldsServed = false;  // held over the window it serves, while kept in front
   QPointer<QWidget> Owner;
+  // Help that a question asked after it would block: Qt is told it stands
+  // over that question (its transient), so that it is read, scrolled and
+  // closed while the question waits; to the order it still belongs to the
+  // window it was asked from, under the question.
+  QPointer<QWidget> FreedBy;
   // The window the user worked in when this one showed; the front goes back
   // to it when this one closes.
   QPointer<QWidget> CameFrom;
@@ -137,14 +146,27 @@ TRoleRecord& MadeRecordOf(QWidget& Window) {
   return record ? *record : *new TRoleRecord(Window);
 }
 
+using TLine = std::vector<QPointer<QWidget>>;
+QWidget* FirstShown(const TLine& Line) {
+  for (const QPointer<QWidget>& w : Line)
+    if (w && w->isVisible()) return w;
+  return nullptr;
+}
+
 void ApplyHeldOver(QWidget& Window, const TRoleRecord& Record) {
-  if (!Record.Holds) return;
+  if (!Record.Holds && !Record.FreedBy) return;
   QWindow* handle = Window.windowHandle();
   if (!handle) return;
-  QWidget* over = Record.HeldOver ? Record.HeldOver->window() : nullptr;
+  QWidget* held = Record.FreedBy ? Record.FreedBy.data() : Record.HeldOver.data();
+  QWidget* over = held ? held->window() : nullptr;
   if (over) over->winId();
   QWindow* parent = over ? over->windowHandle() : nullptr;
   if (handle->transientParent() != parent) handle->setTransientParent(parent);
+  // The window manager is told of the window it is asked from alone (not
+  // of a question that freed it), so that it keeps it with that window,
+  // under the question.
+  QWidget* nominal = Record.Holds ? FirstShown(Record.HeldLine) : nullptr;
+  if (Window.isVisible()) HoldInFrontOnWindowSystem(Window, nominal);
 }
 
 // The windows that take part: those placed (windows, dialogs, tool windows).
@@ -160,11 +182,33 @@ QWidget* WidgetOfWindow(const QWindow* Handle) {
 }
 
 // The window Window belongs to: its parent's window, else the window it is
-// held in front of.
+// held in front of (by the program's word: help freed by a question is held
+// over the question for Qt alone).
 QWidget* OpenerWindowOf(const QWidget& Window) {
   if (const QWidget* parent = Window.parentWidget()) return parent->window();
+  if (const TRoleRecord* record = RecordOf(Window); record && record->Holds)
+    return record->HeldOver ? record->HeldOver->window() : nullptr;
   const QWindow* handle = Window.windowHandle();
   return handle ? WidgetOfWindow(handle->transientParent()) : nullptr;
+}
+
+// Window, the window it belongs to, the window that one belongs to... (or
+// was opened from, for a window of its own).
+TLine LineFrom(QWidget* Window) {
+  TLine line;
+  for (int depth = 0; Window && depth < 8; ++depth) {
+    Window = Window->window();
+    if (std::find(line.begin(), line.end(), Window) != line.end()) break;
+    line.emplace_back(Window);
+    QWidget* next = OpenerWindowOf(*Window);
+    const TRoleRecord* record = RecordOf(*Window);
+    if (!next && record && record->CameFrom) next = record->CameFrom;
+    Window = next;
+  }
+  // A dialog of no window of its own serves the main window.
+  QWidget* main = PlacedMainWindow();
+  if (!line.empty() && main && std::find(line.begin(), line.end(), main) == line.end()) line.emplace_back(main);
+  return line;
 }
 
 bool DescendsFrom(const QWidget& Window, const QWidget& Ancestor) {
@@ -199,7 +243,9 @@ TWindowRole WindowRoleOf(const QWidget& Window) {
 
 QWidget* WindowOwnerOf(const QWidget& Window) {
   const TRoleRecord* record = RecordOf(Window);
-  if (record && record->Owner) return record->Owner->window();
+  // Help asked from a dialog that has gone belongs to the window the dialog
+  // was opened over.
+  if (record && !record->OwnerLine.empty()) return FirstShown(record->OwnerLine);
   // A dialog belongs to the window it is opened over.
   if (WindowRoleOf(Window) == R::Dialog && Window.parentWidget()) return Window.parentWidget()->window();
   return nullptr;
@@ -316,6 +362,8 @@ class TWindowOrder final : public QObject {
     QWidget* window = *it;
     FUnwatched.erase(it);
     WatchWindowSystemRestacks(*window);
+    // Qt takes back the window manager's word of a hold as it maps a window.
+    if (const TRoleRecord* record = RecordOf(*window)) ApplyHeldOver(*window, *record);
   }
 
   bool ShownAfter(const QWidget& A, const QWidget& B) const {
@@ -325,6 +373,8 @@ class TWindowOrder final : public QObject {
 
   bool Shown(QObject* Watched, QEvent* Event);
   void MoveBlockedHelpAside(QWidget& Question);
+  void FreeHelpAgain(const QWidget& Answered);
+  static bool Frees(const QWidget& Question, const QWidget& Window);
   void Changed(QWidget& Window, QEvent::Type Type);
 
  public:
@@ -332,11 +382,6 @@ class TWindowOrder final : public QObject {
   // A shown window shown again (help opened for another page): it keeps the
   // front a window closed meanwhile would give back.
   void ShownAgain(QWidget& Window) { MadeRecordOf(Window).ShownTurn = ++FTurn; }
-  bool BlockedByAQuestion(const QWidget& Window) const {
-    for (const QPointer<QWidget>& m : FModals)
-      if (m && m->isVisible() && Blocks(*m, Window)) return true;
-    return false;
-  }
 
  private:
   void Schedule();
@@ -381,14 +426,20 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   TRoleRecord& record = MadeRecordOf(*window);
   // Where the user was as the window shows: the window closed later gives
   // the front back to it. A window opened together with the window it
-  // belongs to (a command's editor and the editor's first dialog) gives it
-  // back to that window, which the user has not reached yet.
-  QWidget* opener = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  // belongs to (a command's editor and the editor's first dialog or its
+  // catalogue, a tool of its own) gives it back to that window, which the
+  // user has not reached yet.
+  QWidget* opener = OpenerWindowOf(*window);
+  if (!opener) opener = WindowOwnerOf(*window);
   const bool openerJustShown =
       opener && opener->isVisible() && std::find(FJustShown.begin(), FJustShown.end(), opener) != FJustShown.end();
+  // Shown as no window has the keys, or as the window that has them goes
+  // (the question before it): from the window the user last worked in.
+  QWidget* from = WorkedIn();
+  if (!from || !from->isVisible()) from = LastServed;
   if (openerJustShown)
     record.CameFrom = opener;
-  else if (QWidget* from = WorkedIn(); from && from != window && !window->isAncestorOf(from))
+  else if (from && from->isVisible() && from != window && !window->isAncestorOf(from))
     record.CameFrom = from;
   record.ShownTurn = ++FTurn;
   FToldRaises = 0;
@@ -406,6 +457,7 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   // in front of the window it serves.
   if (record.InFront && !window->parentWidget()) {
     record.HeldOver = ServedWindow(*window);
+    record.HeldLine = LineFrom(record.HeldOver);
     record.Holds = record.HoldsServed = true;
     ApplyHeldOver(*window, record);
   }
@@ -430,13 +482,36 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
 // Help that a question blocks (asked before it, from a window it blocks)
 // stays in view beside the question rather than under it, as near as the
 // screen has room beside the question as it stands (the question is not
-// moved: help under it hides none of it).
+// moved: help under it hides none of it); and it stays usable meanwhile.
 void TWindowOrder::MoveBlockedHelpAside(QWidget& Question) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w == &Question || !IsOrderedKind(*w) || !IsOnScreen(*w) || WindowRoleOf(*w) != R::Help) continue;
-    if (!Blocks(Question, *w) || !w->frameGeometry().intersects(Question.frameGeometry())) continue;
-    PlaceBeside(*w, Question, true, true);
+    if (w == &Question || !IsOrderedKind(*w) || !w->isVisible() || WindowRoleOf(*w) != R::Help) continue;
+    if (!Blocks(Question, *w)) continue;
+    TRoleRecord& record = MadeRecordOf(*w);
+    record.FreedBy = &Question;
+    ApplyHeldOver(*w, record);
+    if (IsOnScreen(*w) && w->frameGeometry().intersects(Question.frameGeometry()))
+      PlaceBeside(*w, Question, true, true);
   }
+}
+
+// A question answered: help it freed is freed by the question still waiting
+// that blocks it, else held over its own window again.
+void TWindowOrder::FreeHelpAgain(const QWidget& Answered) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    TRoleRecord* record = RecordOf(*w);
+    if (!record || record->FreedBy != &Answered) continue;
+    QWidget* by = nullptr;
+    for (auto it = FModals.rbegin(); it != FModals.rend() && !by; ++it)
+      if (*it && *it != &Answered && (*it)->isVisible() && Blocks(**it, *w)) by = *it;
+    record->FreedBy = by;
+    ApplyHeldOver(*w, *record);
+  }
+}
+
+bool TWindowOrder::Frees(const QWidget& Question, const QWidget& Window) {
+  const TRoleRecord* record = RecordOf(Window);
+  return record && record->FreedBy == &Question;
 }
 
 void TWindowOrder::Told(QWidget& Window) {
@@ -473,11 +548,16 @@ void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
     if (record && ShownSince(record->ShownTurn, Window)) return;
     QWidget* back = WindowRoleOf(Window) == R::Help ? WindowOwnerOf(Window) : nullptr;
     if (!back && record && record->CameFrom) back = record->CameFrom->window();
+    // Not to a window a question blocks: to the question that waits.
+    for (auto it = FModals.rbegin(); back && it != FModals.rend(); ++it)
+      if (*it && *it != &Window && (*it)->isVisible() && Blocks(**it, *back)) back = *it;
     if (!back || back == &Window) return;
     FGiveBack.emplace_back(back, FTurn);
   } else {  // Hide (a minimised window is still shown)
+    const bool wasModal = std::find(FModals.begin(), FModals.end(), &Window) != FModals.end();
     std::erase_if(FModals, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     std::erase_if(FJustShown, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
+    if (wasModal) FreeHelpAgain(Window);
     return;
   }
   Schedule();
@@ -551,11 +631,11 @@ TWindowPair TWindowOrder::PairOf(QWidget& Upper, QWidget& Lower, bool LowerJustS
   TWindowPair p;
   p.Upper = WindowRoleOf(Upper);
   p.Lower = WindowRoleOf(Lower);
-  // Help a question blocks (asked from a window the question blocks) is not
-  // kept over that window meanwhile: window managers keep a question's own
-  // window right under it (openbox), and help raised between them would only
-  // be pushed down again.
-  p.LowerIsOwner = WindowOwnerOf(Upper) == &Lower && !(p.Upper == R::Help && BlockedByAQuestion(Upper));
+  // Help stays over the window it was asked from also while a question
+  // blocks both: the window manager holds it in front of that window, so
+  // one that keeps a question's own window right under the question
+  // (openbox) raises the help between the two.
+  p.LowerIsOwner = WindowOwnerOf(Upper) == &Lower;
   p.UpperBlocksLower = p.Upper == R::Question && Blocks(Upper, Lower);
   if (p.Lower == R::Help) {
     const QWidget* asker = WindowOwnerOf(Lower);
@@ -649,7 +729,7 @@ bool TWindowOrder::RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront
   // Typing goes to the question that waits, not to the window it blocks.
   if (QApplication::activeWindow() != &Front) return raised;
   for (auto it = over.rbegin(); it != over.rend(); ++it) {
-    if (WindowRoleOf(**it) == R::Question && Blocks(**it, Front)) {
+    if (WindowRoleOf(**it) == R::Question && Blocks(**it, Front) && !Frees(**it, Front)) {
       (*it)->activateWindow();
       break;
     }
@@ -689,14 +769,21 @@ void SetWindowRole(QWidget& Window, TWindowRole Role, QWidget* Owner) {
   record.HasRole = Role != R::Plain && Role != R::Question;
   record.Role = record.HasRole ? Role : R::Plain;
   record.Owner = Owner;
+  record.OwnerLine = LineFrom(Owner);
 }
 
 void HoldOver(QWidget& Window, QWidget* Owner) {
   InstallWindowOrder();
   TRoleRecord& record = MadeRecordOf(Window);
   record.HeldOver = Owner;
+  record.HeldLine = LineFrom(Owner);
   record.Holds = true;
   ApplyHeldOver(Window, record);
+}
+
+QWidget* HeldOverWindow(const QWidget& Window) {
+  const TRoleRecord* record = RecordOf(Window);
+  return record && record->Holds ? FirstShown(record->HeldLine) : nullptr;
 }
 
 void ReleaseHold(QWidget& Window) {
@@ -704,6 +791,7 @@ void ReleaseHold(QWidget& Window) {
   if (!record || !record->Holds) return;
   record->Holds = false;
   record->HeldOver = nullptr;
+  record->HeldLine.clear();
   if (QWindow* handle = Window.windowHandle(); handle && !Window.parentWidget()) handle->setTransientParent(nullptr);
 }
 
@@ -750,6 +838,9 @@ void ShowHelpWindow(QWidget& Help) {
   HoldOver(Help, asker);
   if (Help.isMinimized()) Help.setWindowState(Help.windowState() & ~Qt::WindowMinimized);
   const auto frame = [&Help] { return Help.isVisible() ? Help.frameGeometry() : QRect(Help.pos(), Help.size()); };
+  // Shown again, it took its help size where it stands: whole on the screen
+  // first, then beside what it would cover there.
+  if (Help.isVisible()) KeepOnScreen(Help);
   // Beside a dialog, hiding none of its buttons.
   if (asker && WindowRoleOf(*asker) != R::Plain && WindowRoleOf(*asker) != R::Tool) {
     if (!Help.isVisible() || frame().intersects(asker->frameGeometry())) PlaceBeside(Help, *asker, true);
@@ -764,8 +855,6 @@ void ShowHelpWindow(QWidget& Help) {
       break;
     }
   }
-  // Shown again, it took its help size where it stands: whole on the screen.
-  if (Help.isVisible()) KeepOnScreen(Help);
   if (Help.isVisible()) {
     Keeper()->ShownAgain(Help);
     Help.raise();

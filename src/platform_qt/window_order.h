@@ -8,6 +8,8 @@
 //   - a modal question over every window it blocks;
 //   - a help window over the window it was asked from; asked from a modal
 //     dialog it is not blocked by it, so that it is read and used beside it;
+//     asked before a question that blocks its window, it is not blocked
+//     either, and stands beside and under the question;
 //   - a wizard over its owner, and over a plain window that shows while the
 //     user works in the wizard (the data explorer of the file it read);
 //   - a tool over its owner, and a dialog over the window it belongs to;
@@ -20,7 +22,8 @@
 // manager picks; unless another window showed meanwhile (a run's result),
 // which then stays in view.
 // A window opened by a command comes up in front, and a window opened with
-// it (a dialog of a window just opened) gives the front back to that window.
+// it (a dialog of a window just opened, a tool of its own) gives the front
+// back to that window.
 //
 // The keeper is the program's one application-wide filter of window events:
 // it also places each new window (window_placement.h, once installed) and
@@ -81,6 +84,14 @@ bool KeptInFront(const QWidget& Window);
 // is the transient again).
 void HoldOver(QWidget& Window, QWidget* Owner);
 void ReleaseHold(QWidget& Window);
+// The window Window is held in front of, as the window system is told (null:
+// none; a window that has gone stands for the shown window it belonged
+// to). Help freed by a
+// question that waits (its window is blocked by the question) is held over
+// the question for Qt, so that the user reads, scrolls and closes it; it is
+// still held over its own window here and for the window system, and the
+// question stands over it.
+QWidget* HeldOverWindow(const QWidget& Window);
 // The role the rules see now: Question while Window is modal, InFront while
 // it is kept in front, else the role given, else Dialog or Plain by class;
 // and the owner's window (null: none, or gone; a dialog's is the window it

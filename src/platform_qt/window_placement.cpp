@@ -269,6 +269,8 @@ bool WindowPlacementInstalled() {
   return qApp && qApp->findChild<QObject*>(QLatin1String(PlacementFilterName), Qt::FindDirectChildrenOnly);
 }
 
+QWidget* PlacedMainWindow() { return PlacementMainWindow(); }
+
 QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow) {
   delete App.findChild<QObject*>(QLatin1String(PlacementFilterName), Qt::FindDirectChildrenOnly);
   InstallWindowOrder();

@@ -58,6 +58,8 @@ void PlaceNewWindow(QWidget& Window);
 QObject* InstallWindowPlacement(QApplication& App, QWidget* MainWindow);
 // Whether it is installed (and not ended).
 bool WindowPlacementInstalled();
+// The main window it was installed with (null: none, or not installed).
+QWidget* PlacedMainWindow();
 // Windows, dialogs and tool windows: the kinds placed (and stacked by the
 // window order); popups, menus, tool tips and splash screens see to
 // themselves.

@@ -145,6 +145,18 @@ void SetWindowSystemRestackHandler(std::function<void(QWidget&)> OnRestacked) {
   RestackWatch().OnRestacked = std::move(OnRestacked);
 }
 
+void HoldInFrontOnWindowSystem(QWidget& Window, const QWidget* Over) {
+  xcb_connection_t* c = Connection();
+  const auto id = static_cast<xcb_window_t>(Window.internalWinId());
+  if (!c || id == XCB_NONE || Window.windowType() != Qt::Window) return;
+  const auto over = static_cast<xcb_window_t>(Over ? Over->window()->internalWinId() : 0);
+  if (over != XCB_NONE && over != id)
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &over);
+  else
+    xcb_delete_property(c, id, XCB_ATOM_WM_TRANSIENT_FOR);
+  xcb_flush(c);
+}
+
 void WatchWindowSystemRestacks(QWidget& Window) {
   xcb_connection_t* c = Connection();
   if (!c) return;
@@ -198,6 +210,7 @@ std::vector<QWidget*> WindowSystemStacking(const std::vector<QWidget*>&) { retur
 QMargins WindowSystemFrameMargins(const QWidget&) { return {}; }
 void SetWindowSystemRestackHandler(std::function<void(QWidget&)>) {}
 void WatchWindowSystemRestacks(QWidget&) {}
+void HoldInFrontOnWindowSystem(QWidget&, const QWidget*) {}
 
 #endif
 

@@ -34,6 +34,14 @@ QMargins WindowSystemFrameMargins(const QWidget& Window);
 // replaces the handler; nothing is called where the window system cannot be
 // asked.
 void SetWindowSystemRestackHandler(std::function<void(QWidget&)> OnRestacked);
+// Tells the window manager that Window stands in front of Over (its
+// transient; null: of none), for a window Qt tells it of no such thing (one
+// of the plain window type: Qt names a transient for dialogs and tools
+// alone, and takes the word back each time it maps the window). A window
+// manager that raises a dialog with the window it belongs to (openbox)
+// then raises Window with it too, between the two. Call it again once the
+// window is mapped.
+void HoldInFrontOnWindowSystem(QWidget& Window, const QWidget* Over);
 // Watches the frame Window has now (a window manager frames a window anew
 // each time it maps it): call it once the window is on the screen.
 void WatchWindowSystemRestacks(QWidget& Window);

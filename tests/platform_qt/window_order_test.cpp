@@ -573,6 +573,36 @@ TEST(WindowOrder, HelpShownAgainStaysWholeOnTheScreen) {
   }
 }
 
+// Help beside a dialog near the screen's right edge, narrowed to fit there,
+// shown again for the dialog's own page at its help size: whole on the
+// screen, and still beside the dialog, not over it.
+TEST(WindowOrder, HelpShownAgainWiderStaysBesideTheDialog) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.setGeometry(area.left(), area.top(), area.width() * 9 / 10, area.height() * 9 / 10);
+  ASSERT_TRUE(test::ShowActive(main));
+  QWidget& help = windows.Make<QWidget>("Help");
+  ShowHelpWindow(help);
+  Settle();
+  QDialog& dialog = windows.Question("Select Genetic Code", &main);
+  dialog.setGeometry(area.left() + area.width() / 3, area.top() + 40, area.width() / 4, area.height() * 3 / 4);
+  ASSERT_TRUE(test::ShowActive(dialog));
+  const int besideX = dialog.frameGeometry().right() + 1;
+  help.setGeometry(besideX, area.top() + 40, area.right() - besideX, area.height() / 2);
+  help.move(help.pos() + QPoint(besideX - help.frameGeometry().left(), 0));
+  Settle();
+  ASSERT_FALSE(help.frameGeometry().intersects(dialog.frameGeometry()));
+  help.resize(area.width() / 2, help.height());
+  ShowHelpWindow(help);
+  Settle();
+  EXPECT_TRUE(area.contains(help.frameGeometry())) << help.frameGeometry().x() << " + " << help.frameGeometry().width();
+  EXPECT_FALSE(help.frameGeometry().intersects(dialog.frameGeometry()))
+      << help.frameGeometry().x() << " + " << help.frameGeometry().width() << " beside " << dialog.frameGeometry().x()
+      << " + " << dialog.frameGeometry().width();
+  dialog.hide();
+}
+
 // Openbox shows a window that does not get the keys under the window that
 // has them: the tumour window opened from the main window while the
 // Sequence Data Explorer has the keys, another run's progress window
@@ -756,25 +786,34 @@ TEST(WindowOrder, AWindowOpenedByACommandComesUpInFront) {
 // window) are up and the user is in the main window. Closed with Ok or
 // Cancel, the tool shed gives the front to the editor it was opened with,
 // not to the main window the command came from (nor to the main window's
-// tool over it).
+// tool over it): a child window of the editor, or a window of its own held
+// in front of the editor as its tool.
 TEST(WindowOrder, AWindowOpenedWithAnotherGivesTheFrontBackToIt) {
-  TClickStacking stacking;
-  TWindows windows;
-  QMainWindow& main = windows.Make("main");
-  ASSERT_TRUE(test::ShowActive(main));
-  KeepInFrontOfOwner(windows.Make("Tumivar"), &main);
-  windows.Named("Tumivar")->show();
-  ASSERT_TRUE(Activate(main));
-  Settle();
-  QMainWindow& editor = windows.Make("Workflow Editor");
-  QMainWindow& cratell = windows.Make("Cratell", &editor);
-  editor.show();
-  ASSERT_TRUE(test::ShowActive(cratell));
-  Settle();
-  cratell.hide();
-  Settle();
-  EXPECT_EQ(stacking.Top(), "Workflow Editor");
-  EXPECT_EQ(QApplication::activeWindow(), &editor);
+  for (const bool child : {true, false}) {
+    SCOPED_TRACE(child ? "a child window of the editor" : "a tool held in front of the editor");
+    TClickStacking stacking;
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    ASSERT_TRUE(test::ShowActive(main));
+    KeepInFrontOfOwner(windows.Make("Tumivar"), &main);
+    windows.Named("Tumivar")->show();
+    ASSERT_TRUE(Activate(main));
+    Settle();
+    QMainWindow& editor = windows.Make("Workflow Editor");
+    QMainWindow& cratell = windows.Make("Cratell", child ? &editor : nullptr);
+    if (!child) {
+      cratell.winId();
+      HoldOver(cratell, &editor);
+      SetWindowRole(cratell, TWindowRole::Tool, &editor);
+    }
+    editor.show();
+    ASSERT_TRUE(test::ShowActive(cratell));
+    Settle();
+    cratell.hide();
+    Settle();
+    EXPECT_EQ(stacking.Top(), "Workflow Editor");
+    EXPECT_EQ(QApplication::activeWindow(), &editor);
+  }
 }
 
 // A key the program sends to a window (a web view moving its focus as it
@@ -849,6 +888,101 @@ TEST(WindowOrder, HelpAQuestionBlocksIsNotRaisedAgainAndAgainWhileTheQuestionWai
   EXPECT_EQ(stacking.Top(), "Closing ZOVA");
   EXPECT_EQ(raises.Count, 0);
   question.hide();
+}
+
+// Help opened from the main window before its close question (or from a
+// dialog opened from the main window that has gone since, as Input Data
+// goes before the genetic code is asked), under a window manager that stacks by the
+// last click (twm) and under one that raises a question's own window right
+// under it, with what that window holds in front of it (openbox): while the
+// question waits, the help takes
+// clicks (its links, its scrolling, its close) and the keys, beside the
+// question and never over it, and over the main window; a click on the main
+// window brings the question back on top; answered, the question lets the
+// help go, and a second question does the same.
+TEST(WindowOrder, HelpOpenedBeforeAQuestionIsUsableBesideItAndStaysUnderIt) {
+  InstallWindowOrder();  // as the program does at start
+  for (const auto& [openbox, fromDialog] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+    SCOPED_TRACE(std::string(openbox ? "openbox" : "twm") + (fromDialog ? ", asked from a dialog gone since" : ""));
+    TClickStacking stacking;
+    std::unique_ptr<TToldOrder> told;
+    if (openbox) {
+      told = std::make_unique<TToldOrder>(stacking);
+      stacking.DialogsBringTheirWindowAlong(true);
+      stacking.TellsEveryRestack(true);
+    }
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    const QRect area = main.screen()->availableGeometry();
+    main.setGeometry(area.left(), area.top(), area.width() / 2, area.height() / 2);
+    ASSERT_TRUE(test::ShowActive(main));
+    QWidget& help = windows.Make<QWidget>("Help");
+    int helpClicks = 0;
+    QPushButton& link = CountingButton(help, helpClicks);
+    help.setGeometry(main.geometry());
+    // Input Data comes as the question before it goes, before the user has
+    // reached the main window; both have no parent and are freed once
+    // answered.
+    std::unique_ptr<QObject> placement;
+    if (fromDialog) placement.reset(InstallWindowPlacement(*qApp, &main));
+    if (fromDialog) {
+      auto how = std::make_unique<QDialog>(nullptr, Qt::Dialog);
+      how->setWindowTitle(QStringLiteral("How would you like to open this fasta file?"));
+      how->setModal(true);
+      int analyze = 0;
+      QPushButton& button = CountingButton(*how, analyze);
+      ASSERT_TRUE(test::ShowActive(*how));
+      test::ClickAsTheUser(button);
+      how->hide();
+      auto input = std::make_unique<QDialog>(nullptr, Qt::Dialog);
+      input->setWindowTitle(QStringLiteral("Input Data"));
+      input->setModal(true);
+      input->show();
+      how.reset();
+      ASSERT_TRUE(Activate(*input));
+      ShowHelpWindow(help);
+      Settle();
+      input->hide();
+    } else {
+      ShowHelpWindow(help);
+    }
+    Settle();
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE("question " + std::to_string(round));
+      ASSERT_TRUE(Activate(main));
+      Settle();
+      QDialog& question = windows.Question("Closing ZOVA", &main);
+      int answers = 0;
+      QPushButton& no = CountingButton(question, answers);
+      question.setWindowModality(Qt::ApplicationModal);
+      question.show();
+      Settle();
+      ASSERT_EQ(QApplication::activeModalWidget(), &question);
+      EXPECT_TRUE(stacking.Over(question, help)) << stacking.Top();
+      EXPECT_TRUE(stacking.Over(help, main));
+      EXPECT_FALSE(help.frameGeometry().intersects(question.frameGeometry()));
+      test::ClickAsTheUser(link);
+      EXPECT_EQ(helpClicks, round);
+      // Clicked into, the help takes the keys and stays under the question.
+      ASSERT_TRUE(Activate(help));
+      Settle();
+      EXPECT_EQ(QApplication::activeWindow(), &help);
+      EXPECT_EQ(stacking.Top(), "Closing ZOVA");
+      EXPECT_TRUE(stacking.Over(help, main));
+      // A click on the main window: the question comes back on top.
+      main.raise();
+      main.activateWindow();
+      Settle();
+      EXPECT_EQ(stacking.Top(), "Closing ZOVA");
+      EXPECT_TRUE(stacking.Over(help, main));
+      test::ClickAsTheUser(no);
+      EXPECT_EQ(answers, 1);
+      question.hide();
+      Settle();
+      EXPECT_NE(help.windowHandle()->transientParent(), question.windowHandle());
+      delete &question;
+    }
+  }
 }
 
 }  // namespace

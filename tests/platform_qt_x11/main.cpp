@@ -67,8 +67,9 @@ pid_t Spawn(const std::vector<std::string>& Args, int Fd3 = -1, const std::strin
 
 // Whether a window manager holds the root window: some client asks the
 // server to redirect the root's children (asked without asking for it, which
-// would race the window manager's own start).
-bool ManagerRuns(const std::string& Display) {
+// would race the window manager's own start). One that says so on the root
+// window (Ready, openbox: once its start is done) has said it.
+bool ManagerRuns(const std::string& Display, bool Ready) {
   xcb_connection_t* c = xcb_connect(Display.c_str(), nullptr);
   bool held = false;
   if (!xcb_connection_has_error(c)) {
@@ -77,6 +78,17 @@ bool ManagerRuns(const std::string& Display) {
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr);
     held = reply && (reply->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
     std::free(reply);
+    if (held && Ready) {
+      const char name[] = "_NET_SUPPORTING_WM_CHECK";
+      xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+      xcb_get_property_reply_t* check =
+          atom && atom->atom != XCB_NONE
+              ? xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr)
+              : nullptr;
+      held = check && xcb_get_property_value_length(check) > 0;
+      std::free(check);
+      std::free(atom);
+    }
   }
   xcb_disconnect(c);
   return held;
@@ -108,10 +120,16 @@ std::string LastLine(const std::string& File) {
   return last;
 }
 
+std::string& ManagerName() {
+  static std::string name = "twm";
+  return name;
+}
+
 class TXSession {
  public:
   TXSession() {
-    for (const char* program : {"Xvfb", "twm"}) {
+    const std::string wm = ManagerName();
+    for (const char* program : {"Xvfb", wm.c_str()}) {
       if (!OnPath(program)) {
         Missing() = std::string(program) + " is not installed";
         return;
@@ -129,30 +147,33 @@ class TXSession {
     setenv("DISPLAY", FDisplay.c_str(), 1);
     // Windows the program does not place go where twm likes: by default it
     // lets the user place them, holding the whole server until a click. The
-    // bare server has one font, which twm's defaults do not name.
-    char folder[] = "/tmp/zova-twm-XXXXXX";
+    // bare server has one font, which twm's defaults do not name. Dialogs
+    // have title bars, as in twm's own default setup. Openbox runs as it is
+    // set up on the machine.
+    char folder[] = "/tmp/zova-wm-XXXXXX";
     if (mkdtemp(folder)) {
       FConfig = std::string(folder) + "/twmrc";
-      if (FILE* f = std::fopen(FConfig.c_str(), "w")) {
-        for (const char* line : {"RandomPlacement", "NoGrabServer", "TitleFont \"fixed\"", "ResizeFont \"fixed\"",
-                                 "MenuFont \"fixed\"", "IconFont \"fixed\"", "IconManagerFont \"fixed\""})
+      if (FILE* f = wm == "twm" ? std::fopen(FConfig.c_str(), "w") : nullptr) {
+        for (const char* line :
+             {"RandomPlacement", "NoGrabServer", "DecorateTransients", "TitleFont \"fixed\"", "ResizeFont \"fixed\"",
+              "MenuFont \"fixed\"", "IconFont \"fixed\"", "IconManagerFont \"fixed\""})
           std::fprintf(f, "%s\n", line);
         std::fclose(f);
       }
     }
     const std::string log = FConfig + ".log";
-    FManager = Spawn({"twm", "-f", FConfig}, -1, log);
+    FManager = wm == "twm" ? Spawn({"twm", "-f", FConfig}, -1, log) : Spawn({wm, "--sm-disable"}, -1, log);
     int status = 0;
     QDeadlineTimer managerLimit(60000);
-    while (FManager > 0 && !managerLimit.hasExpired() && !ManagerRuns(FDisplay)) {
+    while (FManager > 0 && !managerLimit.hasExpired() && !ManagerRuns(FDisplay, wm != "twm")) {
       if (waitpid(FManager, &status, WNOHANG) == FManager) {
         FManager = -1;
-        Missing() = "twm ended as it started (status " + std::to_string(status) + "): " + LastLine(log);
+        Missing() = wm + " ended as it started (status " + std::to_string(status) + "): " + LastLine(log);
         return;
       }
       QThread::msleep(20);
     }
-    if (!ManagerRuns(FDisplay)) Missing() = "twm did not take the screen within a minute";
+    if (!ManagerRuns(FDisplay, wm != "twm")) Missing() = wm + " did not take the screen within a minute";
   }
   // Starts Xvfb on Display (":N") and waits until it takes connections;
   // FDisplay names it then, else it is empty and the server stopped (the
@@ -210,13 +231,24 @@ class TXSession {
 }  // namespace
 
 const std::string& XSessionMissing() { return Missing(); }
+const std::string& XSessionWindowManager() { return ManagerName(); }
 
 }  // namespace zova::test
 
 int main(int argc, char** argv) {
   // Listing the tests needs no display.
+  // --window-manager=NAME (twm, openbox) runs the tests under that one.
   bool listing = false;
-  for (int i = 1; i < argc; ++i) listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+    if (std::strncmp(argv[i], "--window-manager=", 17) == 0)
+      zova::test::ManagerName() = argv[i] + 17;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
   std::unique_ptr<zova::test::TXSession> session;
   if (listing)
     zova::test::Missing() = "listing only";

@@ -13,7 +13,9 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -133,16 +135,24 @@ class WindowOrderOnX11 : public ::testing::Test {
 };
 
 // Help opened from the main window, then the main window's close question:
-// the question stands over the help, which moves beside it; raised by the
-// window manager (a click on its title bar), the help goes back under it.
+// the question stands over the help, which moves beside it and over the
+// main window, and takes clicks while the question waits; raised by the
+// window manager (a click on its title bar), the help goes back under the
+// question; the main window raised, the help comes back over it.
 TEST_F(WindowOrderOnX11, AQuestionComesBackOverHelpTheWindowManagerRaised) {
   TWindows windows;
   QMainWindow& main = windows.Make("main");
   main.setGeometry(Area.left() + 10, Area.top() + 40, 700, 600);
   main.show();
   QWidget& help = windows.Make<QWidget>("Help");
+  int clicks = 0;
+  auto* link = new QPushButton(QStringLiteral("Next topic"), &help);
+  link->setGeometry(20, 20, 200, 40);
+  QObject::connect(link, &QPushButton::clicked, [&clicks] { ++clicks; });
   help.setGeometry(Area.left() + 200, Area.top() + 100, 640, 560);
+  ASSERT_TRUE(Framed(windows));
   main.activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &main; }));
   ShowHelpWindow(help);
   ASSERT_TRUE(Framed(windows));
   QDialog& question = windows.Make<QDialog>("Closing ZOVA", &main, Qt::Dialog);
@@ -150,14 +160,21 @@ TEST_F(WindowOrderOnX11, AQuestionComesBackOverHelpTheWindowManagerRaised) {
   question.setWindowModality(Qt::ApplicationModal);
   question.show();
   ASSERT_TRUE(Framed(windows));
-  ASSERT_TRUE(WaitFor([&] { return Over(windows, question, help); })) << Text(Stacking(windows));
+  ASSERT_TRUE(WaitFor([&] { return Over(windows, question, help) && Over(windows, help, main); }))
+      << Text(Stacking(windows));
   EXPECT_FALSE(ServerFrame(help).intersects(ServerFrame(question)));
   EXPECT_TRUE(Area.contains(ServerFrame(help))) << ServerFrame(help).y() << " + " << ServerFrame(help).height();
+  QTest::mouseClick(help.windowHandle(), Qt::LeftButton, {}, link->geometry().center());
+  EXPECT_EQ(clicks, 1);
   for (int click = 1; click <= 2; ++click) {
     RaiseAsTheWindowManager(help);
     ASSERT_TRUE(WaitFor([&] { return Over(windows, help, question); }, 2000) || Over(windows, question, help));
     EXPECT_TRUE(WaitFor([&] { return Over(windows, question, help); }))
         << "after click " << click << ": " << Text(Stacking(windows));
+    RaiseAsTheWindowManager(main);
+    ASSERT_TRUE(WaitFor([&] { return Over(windows, main, help); }, 2000) || Over(windows, help, main));
+    EXPECT_TRUE(WaitFor([&] { return Over(windows, question, help) && Over(windows, help, main); }))
+        << "after click " << click << " on the main window: " << Text(Stacking(windows));
   }
   question.hide();
 }
