@@ -449,6 +449,28 @@ TEST_F(TreeViewDivizezo, QuitInTheRecalibrationEditorShowsTheTimeTreeAgain) {
   EXPECT_TRUE(w.IsShowingVelocronTree());
 }
 
+// Finished in the recalibration editor with the calibrations unchanged: the
+// window comes back at its size with the time tree drawn as the run drew it
+// (its taxon spacing and width fitted to the same window). The fit was made
+// while the window had the size it took on showing, for the tree the editor
+// had drawn for its panel, before it took its own size back: the tree stood
+// too tall and too narrow for it.
+TEST_F(TreeViewDivizezo, AnUnchangedRecalibrationDrawsTheTimeTreeAsTheRunDid) {
+  TTreeViewForm& w = ShowRun(test::BLensRun(14.400517869034396));
+  ASSERT_TRUE(w.IsShowingVelocronTree());
+  const QSize size = w.size();
+  const int32_t spacing = w.VelocronTree->GetPixelsPerOTU();
+  const int32_t width = w.VelocronTree->GetTreeWidth();
+  TCalibrationDlg& dlg = DivizezoRecalibrate(w);
+  ASSERT_GT(dlg.Editor().GetNumCalibrations(), 0);
+  QTest::mouseClick(dlg.OkButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isVisible() && w.IsShowingVelocronTree(); }, 10000));
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(w.size(), size);
+  EXPECT_EQ(w.VelocronTree->GetPixelsPerOTU(), spacing);
+  EXPECT_EQ(w.VelocronTree->GetTreeWidth(), width);
+}
+
 // Names mapped to the divergence-time service are drawn beside the taxa:
 // the lent tree narrows so that every label ends inside the editor's
 // panel, and clearing the names keeps it there.

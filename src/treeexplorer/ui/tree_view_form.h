@@ -363,6 +363,10 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // Frees the wizard once the handler it may be in has returned.
   void ReleaseDiviZezoWizard();
   void ShowComputedDivizezo();
+  // The window takes back the size it had before the wizard or the editor
+  // (Width 0: the width it has), its layout settled, so that a tree fitted
+  // now is fitted to the window the user sees.
+  void RestoreSizeBeforeDivizezo(int32_t Width);
   // Recalibrate Divizezo: the original tree goes to the calibration editor;
   // its Finished times the tree anew on the calibrations and shows the time
   // tree, its Quit gives the tree back.

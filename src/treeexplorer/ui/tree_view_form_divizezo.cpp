@@ -7,6 +7,7 @@
 // editor (focus, the service items of its context menu).
 
 #include <QApplication>
+#include <QLayout>
 #include <QTimer>
 
 #include "analysis/analysis_info.h"
@@ -99,7 +100,14 @@ void TTreeViewForm::LaunchDivizezoAnalysis(const TCalibrations& Calibrations, co
     ShowOriTree();
     Dialogs().ShowMessage(std::string("Oh no! The divizezo analysis failed: ") + UserErrorText(E));
   }
-  if (FHeightBeforeDivizezo > 0) resize(width(), FHeightBeforeDivizezo);
+  RestoreSizeBeforeDivizezo(0);
+}
+
+void TTreeViewForm::RestoreSizeBeforeDivizezo(int32_t Width) {
+  if (FHeightBeforeDivizezo <= 0) return;
+  resize(Width > 0 ? Width : width(), FHeightBeforeDivizezo);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (layout()) layout()->activate();
 }
 
 void TTreeViewForm::ShowComputedDivizezo() {
@@ -169,12 +177,14 @@ void TTreeViewForm::RecalibrateFromEditor(const TCalibrations& Calibrations) {
   if (FCalibrationDlg) FCalibrationDlg->hide();
   OriTree->ShowCalibratedNodeMarkers = false;
   Show();
+  // Shown, the window sized itself for the tree the editor drew: the time
+  // tree is fitted to the size the window had before.
+  RestoreSizeBeforeDivizezo(FWidthBeforeRecalibration);
   RunGuarded("Oh no! The divizezo analysis failed: ", [this, &Calibrations] {
     FModel->RecalibrateDivizezo(Calibrations);
     ShowComputedDivizezo();
   });
-  if (FHeightBeforeDivizezo > 0)
-    resize(FWidthBeforeRecalibration > 0 ? FWidthBeforeRecalibration : width(), FHeightBeforeDivizezo);
+  RestoreSizeBeforeDivizezo(FWidthBeforeRecalibration);
 }
 
 void TTreeViewForm::CancelRecalibration() {
@@ -189,8 +199,7 @@ void TTreeViewForm::CancelRecalibration() {
   }
   Show();
   ShowVelocronTree();
-  if (FHeightBeforeDivizezo > 0)
-    resize(FWidthBeforeRecalibration > 0 ? FWidthBeforeRecalibration : width(), FHeightBeforeDivizezo);
+  RestoreSizeBeforeDivizezo(FWidthBeforeRecalibration);
   TreeActionListUpdate(true);
 }
 
