@@ -158,9 +158,11 @@ void TAnchorMLVelocronTreeThread::Search() {
 // ---- TCompareConstraintsThread ----
 
 TCompareConstraintsThread::TCompareConstraintsThread(const TTreeData& Tree, const TCalibrations& Calibrations,
-                                                     TAnalysisInfo* Info, const TMLTreeAnalyzer& Analyzer)
-    : TZOVAThread(true) {
-  AnalysisInfo = Info;
+                                                     const TAnalysisInfo& Info, const TMLTreeAnalyzer& Analyzer)
+    : TZOVAThread(true), FRun(std::make_unique<TAnalysisInfo>()) {
+  FRun->MyOtuNames = Info.MyOtuNames;
+  FRun->MaxRateRatio = Info.MaxRateRatio;
+  AnalysisInfo = FRun.get();
   SetCalibrations(Calibrations);
   for (auto* A : {&FYAxisAnalyzer, &FXAxisAnalyzer}) {
     *A = std::make_unique<TMLTreeAnalyzer>(nullptr, nullptr, nullptr);

@@ -125,10 +125,12 @@ inline constexpr char MsgNoYAxisCalibrations[] = "Required y-axis calibrations a
 class TCompareConstraintsThread : public TZOVAThread {
  public:
   // Copies the tree, the calibrations marked for each axis (only
-  // TCaltesterCalibrationTime records are marked; one may serve both) and
-  // the analyzer (one copy per axis). Raises MsgNoCalibrations, MsgNoXAxisCalibrations
-  // or MsgNoYAxisCalibrations (in that order of checks).
-  TCompareConstraintsThread(const TTreeData& Tree, const TCalibrations& Calibrations, TAnalysisInfo* Info,
+  // TCaltesterCalibrationTime records are marked; one may serve both), the
+  // analyzer (one copy per axis) and what the anchoring reads of the run
+  // (its taxon names and largest rate ratio): the run may be released as
+  // soon as the comparison has started. Raises MsgNoCalibrations,
+  // MsgNoXAxisCalibrations or MsgNoYAxisCalibrations (in that order of checks).
+  TCompareConstraintsThread(const TTreeData& Tree, const TCalibrations& Calibrations, const TAnalysisInfo& Info,
                             const TMLTreeAnalyzer& Analyzer);
   ~TCompareConstraintsThread() override;
 
@@ -149,6 +151,9 @@ class TCompareConstraintsThread : public TZOVAThread {
   // it; raises with the worker's message when it fails.
   std::vector<long double> Anchor(TMLTreeAnalyzer& Analyzer, TTreeData& Tree, TCalibrations& Calibrations);
 
+  // The comparison's own descriptor (AnalysisInfo), with the run's names
+  // and rate ratio.
+  std::unique_ptr<TAnalysisInfo> FRun;
   std::unique_ptr<TCalibrations> FXAxisCalibrations, FYAxisCalibrations;
   std::unique_ptr<TMLTreeAnalyzer> FXAxisAnalyzer, FYAxisAnalyzer;
   std::unique_ptr<TTreeData> FXAxisTree, FYAxisTree;

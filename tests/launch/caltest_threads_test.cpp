@@ -184,14 +184,14 @@ TEST(CompareConstraintsThread, EachAxisHasItsOwnCalibrationsOrTheComparisonIsRef
     for (const auto& [X, Y] : c.Marks) Cal.Add(Fixed(R.Info, 0, 6, 10, X, Y));
     if (c.Error) {
       try {
-        TCompareConstraintsThread T(Tree, Cal, &R.Info, Empty);
+        TCompareConstraintsThread T(Tree, Cal, R.Info, Empty);
         ADD_FAILURE() << "accepted " << c.Marks.size() << " calibrations";
       } catch (const EZovaError& E) {
         EXPECT_STREQ(E.what(), c.Error);
       }
       continue;
     }
-    TCompareConstraintsThread T(Tree, Cal, &R.Info, Empty);
+    TCompareConstraintsThread T(Tree, Cal, R.Info, Empty);
     int32_t X = 0, Y = 0;
     for (const auto& [x, y] : c.Marks) {
       X += x;
@@ -215,7 +215,7 @@ TEST(CompareConstraintsThread, DoublingTheAnchorDoublesEveryTime) {
   TCalibrations Cal;
   Cal.Add(Fixed(R.Info, 0, 6, 100, true, false));
   Cal.Add(Fixed(R.Info, 0, 6, 50, false, true));
-  TCompareConstraintsThread C(*R.Info.MyOriTreeList->Items(1), Cal, &R.Info, R.Analyzer());
+  TCompareConstraintsThread C(*R.Info.MyOriTreeList->Items(1), Cal, R.Info, R.Analyzer());
   C.FreeOnTerminate = false;
   C.Start();
   C.WaitFor();

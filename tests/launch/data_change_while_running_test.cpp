@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -52,10 +53,15 @@
 #include "explorers/sequence/motif_count.h"
 #include "explorers/tip_date_search.h"
 #include "genedups/gene_dup_thread.h"
+#include "launch/caltest_threads.h"
 #include "launch/composition_threads.h"
+#include "launch/launch_data.h"
 #include "launch/launch_test_support.h"
 #include "launch/strell_launcher.h"
+#include "launch/velocron_launchers.h"
+#include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/file_dialogs.h"
+#include "trees/calibration_records.h"
 #include "trees/tree_list.h"
 #include "tumour/clone_data_parsers.h"
 #include "tumour/tumivar_alignment.h"
@@ -148,14 +154,16 @@ const char* ChangeName(TChange Change) {
 class DataChangeWhileRunning;
 
 // A window that owns a worker (the explorer for its exports, grouping, count
-// and date search; the Alignment Explorer for ClustalW; the tumour window):
-// Close frees what it owns as that window does. Done records a completion
-// that reached it, after Close a fault.
+// and date search; the Alignment Explorer for ClustalW; the tumour window;
+// the calibration test's for its comparison): Close frees what it owns as
+// that window does. Done records a completion that reached it, after Close a
+// fault; Faults what the window found wrong in what its worker handed it.
 struct TOwnerWindow {
   std::function<void()> Close;
   bool Closed = false;
   int CallsAfterClose = 0;
   bool Ended = false;
+  std::vector<std::string> Faults;
   void Done() {
     Ended = true;
     if (Closed) ++CallsAfterClose;
@@ -206,18 +214,52 @@ class DataChangeWhileRunning : public LaunchTest, public ::testing::WithParamInt
     std::ofstream(file) << newick << ";\n";
     return file;
   }
-  // Times from the branch lengths of the set's tree file, own0 the
-  // outgroup, as the time-tree wizard hands them over.
-  void RequestTimesFromBranchLengths() {
+  // A clock tree of the own set's taxa: own1 and own2 join at height 1,
+  // own<t> at height t - 1, own0 (the outgroup) at the root.
+  std::string ClockTreeFile() {
+    const int32_t n = D_InputSeqData ? D_InputSeqData->GetNoOfTaxa() : 0;
+    std::string newick = "(own1:1,own2:1)";
+    for (int32_t t = 3; t < n; ++t)
+      newick = "(" + newick + ":1,own" + std::to_string(t) + ":" + std::to_string(t - 1) + ")";
+    newick = "(" + newick + ":1,own0:" + std::to_string(n - 1) + ")";
+    const std::string file = (Scratch.Path() / ("own_clock" + std::to_string(n) + ".nwk")).string();
+    std::ofstream(file) << newick << ";\n";
+    return file;
+  }
+  // Times (or, Kind ppRatelinkBlens, the rate correlation test) from the
+  // branch lengths of the set's tree file, own0 the outgroup, as the
+  // time-tree wizard hands them over.
+  void RequestFromBranchLengths(TProcessType Kind) {
     const std::string groups = ScratchFile("groups.txt");
     std::ofstream(groups) << "own0=outgroup\n";
     Files.PushAnswer("20");  // the largest rate ratio
     TProcessPack pack;
-    pack.AddProcessType(ppVelocronBLens);
+    pack.AddProcessType(Kind);
     pack.TreeFileName = TreeFile();
     pack.GroupsFileName = groups;
     pack.PerformAnalysis();
   }
+  // A likelihood time tree of the set's tree file anchored on a
+  // calibration file that fixes the ingroup's root.
+  void RequestCalibratedTimes() {
+    const std::string tree = TreeFile();
+    const std::string calibrations = ScratchFile("calibrations.txt");
+    std::ofstream(calibrations) << "!IngroupRoot Time=100;\n";
+    Dialog->SetScript([tree](TAnalysisPrefs& P) { return WithTreeFile(P, tree, JukesCantorOneThread()); });
+    TProcessPack pack;
+    pack.AddProcessType(ppVelocronML);
+    pack.CalibrationFileName = calibrations;
+    pack.PerformAnalysis();
+  }
+  // The calibration test of the set's clock tree. No command starts it
+  // yet: its run is prepared as the likelihood time tree's and handed to
+  // its starter. The finished test shows the taxa it ran on; Then gets the
+  // run before it is released.
+  void StartCalibrationTest(std::function<void(TAnalysisInfo&)> Then = {});
+  // The comparison of two anchorings of the finished test's fitted tree,
+  // which the test's window owns: started once the test has ended, so the
+  // change comes while the comparison runs.
+  void StartConstraintComparison();
   // The imputation's cells (calls of T, A or missing), as the tumour
   // window hands them over.
   void RequestImputedBases() {
@@ -450,13 +492,17 @@ std::function<void(DataChangeWhileRunning&)> RequestWithTree(std::vector<TProces
 // A worker the test's window owns: started as its window starts it, its
 // completion queued to the main thread behind the window's guard, freed
 // (stopped first) when the window closes. Stop: how the window stops it.
+// Check: what the window does with the worker's results as it ends (on the
+// main thread, while the thread still exists).
 template <class TThread>
-void OwnThread(DataChangeWhileRunning& Test, std::unique_ptr<TThread> Thread, std::function<void(TThread&)> Stop) {
+void OwnThread(DataChangeWhileRunning& Test, std::unique_ptr<TThread> Thread, std::function<void(TThread&)> Stop,
+               std::function<void(TThread&, TOwnerWindow&)> Check = {}) {
   TOwnerWindow& window = Test.Window();
   auto alive = std::make_shared<int>(0);
   std::shared_ptr<TThread> owned(Thread.release());
   owned->FreeOnTerminate = false;
-  owned->OnTerminate = [&window, weak = std::weak_ptr<int>(alive)](TZOVAThread*) {
+  owned->OnTerminate = [&window, weak = std::weak_ptr<int>(alive), Check](TZOVAThread* Sender) {
+    if (Check && !weak.expired()) Check(*static_cast<TThread*>(Sender), window);
     QueueOnMainThread([&window, weak] {
       if (!weak.expired()) window.Done();
     });
@@ -542,6 +588,80 @@ void FindGeneDuplications(DataChangeWhileRunning& Test) {
   thread->GeneTreeRooted = true;
   thread->Initialize(std::move(trees), nullptr);
   OwnThread<TGeneDuplicationThread>(Test, std::move(thread), [](TGeneDuplicationThread& T) { T.Terminate(); });
+}
+
+void DataChangeWhileRunning::StartCalibrationTest(std::function<void(TAnalysisInfo&)> Then) {
+  const std::string tree = ClockTreeFile();
+  Dialog->SetScript([tree](TAnalysisPrefs& P) { return WithTreeFile(P, tree, JukesCantorOneThread()); });
+  TProcessPack pack;
+  pack.AddProcessType(ppVelocronML);
+  TLaunchGuard run(NewLaunchDescriptor(dtdoVelocronML, &pack));
+  ASSERT_TRUE(run.GetAnalysisOptions(dtdoVelocronML, pack));
+  TAnalysisInfo& info = run.Info();
+  ASSERT_TRUE(PrepareLikelihoodSubset(info, *run.Progress(), dtdoVelocronML, true));
+  auto trees = std::make_unique<TTreeList>();
+  ASSERT_TRUE(trees->ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames)) << trees->ErrorMsg;
+  info.SetMyOriTreeList(std::move(trees));
+  info.UpdateTreeListOutgroupMembersFromOtuInfos();
+  info.InitialUsrOperation = dtdoCalTest;
+  std::unique_ptr<TAnalysisInfo> taken = run.Release();
+  RunCalibrationTest(taken, [this, Then](TAnalysisInfo& Done, const TCalTestThread&) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < Done.MyOtuNames.Count(); ++i) names.push_back(Done.MyOtuNames[i]);
+    Recorder.TextPages.push_back({names, "calibration test"});
+    if (Then) Then(Done);
+  });
+  EXPECT_EQ(taken, nullptr) << "the calibration test did not start";
+}
+
+void DataChangeWhileRunning::StartConstraintComparison() {
+  StartCalibrationTest([this](TAnalysisInfo& Done) {
+    // The ingroup's root (own1 with the last taxon) at 100 on the x axis
+    // and at 50 on the y axis: every time of the one anchoring is twice
+    // that of the other.
+    const int32_t a = Done.MyOtuNames.IndexOf("own1"), b = Done.MyOtuNames.Count() - 1;
+    TCalibrations calibrations;
+    for (const bool x : {true, false}) {
+      auto c = std::make_unique<TCaltesterCalibrationTime>();
+      c->NodeA = Done.MyOtuNames[a];
+      c->NodeB = Done.MyOtuNames[b];
+      c->NodeIDA = a;
+      c->NodeIDB = b;
+      c->MinTime = c->MaxTime = x ? 100 : 50;
+      c->SelectedForXAxis = x;
+      c->SelectedForYAxis = !x;
+      calibrations.Add(std::move(c));
+    }
+    auto* analyzer = dynamic_cast<TMLTreeAnalyzer*>(Done.MyMLAnalyzer.get());
+    ASSERT_NE(analyzer, nullptr);
+    auto thread =
+        std::make_unique<TCompareConstraintsThread>(*Done.MyOriTreeList->Items(1), calibrations, Done, *analyzer);
+    const size_t nodes = static_cast<size_t>(2 * Done.MyOtuNames.Count() - 1);
+    OwnThread<TCompareConstraintsThread>(
+        *this, std::move(thread), [](TCompareConstraintsThread& T) { T.Terminate(); },
+        [nodes](TCompareConstraintsThread& T, TOwnerWindow& W) {
+          if (!T.IsSuccess) {
+            if (T.ResultMessage != "Stopped by the user")
+              W.Faults.push_back("the comparison failed: " + T.ResultMessage);
+            return;
+          }
+          if (T.XAxisTimes.size() != nodes || T.YAxisTimes.size() != nodes) {
+            W.Faults.push_back("the comparison gave " + std::to_string(T.XAxisTimes.size()) + " and " +
+                               std::to_string(T.YAxisTimes.size()) + " times for " + std::to_string(nodes) + " nodes");
+            return;
+          }
+          const int32_t taxa = static_cast<int32_t>(nodes + 1) / 2;
+          for (size_t i = static_cast<size_t>(taxa); i < nodes; ++i) {
+            const double x = static_cast<double>(T.XAxisTimes[i]), y = static_cast<double>(T.YAxisTimes[i]);
+            if (!(y > 0) || std::fabs(x - 2 * y) > 1e-6 * x)
+              W.Faults.push_back("node " + std::to_string(i) + ": " + std::to_string(x) + " on the x axis, " +
+                                 std::to_string(y) + " on the y axis");
+          }
+        });
+  });
+  ASSERT_TRUE(WaitUntil([this] { return FWindow.Close || !Dialogs.Shown().empty(); }, 60000 * SanitizerSlowdown))
+      << "the calibration test did not end";
+  ASSERT_TRUE(FWindow.Close) << ::testing::PrintToString(Messages());
 }
 
 const TOptionChoices OneThread = {{"Number of Threads", "1"}};
@@ -757,11 +877,32 @@ const std::vector<TWorkerLaunch>& WorkerLaunches() {
        alSeqMLVelocronCC,
        RequestWithTree({ppVelocronML}, JukesCantor),
        {"TVelocronMLThread"}},
+      {"calibrated likelihood time tree",
+       TShape::SmallCoding,
+       alSeqMLVelocronCC,
+       [](T& t) { t.RequestCalibratedTimes(); },
+       {"TAnchoredVelocronMLThread"}},
+      {"rate correlation after a likelihood fit",
+       TShape::SmallCoding,
+       alSeqMLVelocronCC,
+       RequestWithTree({ppRatelinkML}, JukesCantor),
+       {"TRatelinkMLThread"}},
       {"time tree from branch lengths",
        TShape::Coding,
        alPhylogenyBLens,
-       [](T& t) { t.RequestTimesFromBranchLengths(); },
+       [](T& t) { t.RequestFromBranchLengths(ppVelocronBLens); },
        {"TVelocronBLenThread"}},
+      {"rate correlation from branch lengths",
+       TShape::Coding,
+       alPhylogenyBLens,
+       [](T& t) { t.RequestFromBranchLengths(ppRatelinkBlens); },
+       {"TRatelinkBlenThread"}},
+      {"calibration test", TShape::SmallCoding, {}, [](T& t) { t.StartCalibrationTest(); }, {"TCalTestThread"}},
+      {"comparison of calibrations",
+       TShape::SmallCoding,
+       {},
+       [](T& t) { t.StartConstraintComparison(); },
+       {"TCalTestThread", "TCompareConstraintsThread", "TAnchorMLVelocronTreeThread"}},
       {"imputed bases", TShape::Coding, alSeqMLVIMP, [](T& t) { t.RequestImputedBases(); }, {"TVimpThread"}},
       {"site coverage", TShape::Coding, alSiteCoverage, RequestWithTree({ppSiteCoverage}), {"TSiteCoverageThread"}},
       {"IQ-TREE", TShape::Coding, alSeqIQTree, RequestWithTree({ppAnalyzeUserTree, ppMLIQTree}), {"TIQTreeRunThread"}},
@@ -815,6 +956,7 @@ TEST_P(DataChangeWhileRunning, TheWorkerReadsTheSetItStartedOnWhateverTheDataOrI
       FWindow.Close();
     }
     EXPECT_EQ(FWindow.CallsAfterClose, 0) << "a completion reached the window after it had gone";
+    EXPECT_EQ(FWindow.Faults, std::vector<std::string>{});
     // The row started a thread, and every kind it started is the row's.
     bool startedOne = false;
     for (const auto& [kind, starts] : TZOVAThread::KindsStarted()) {
@@ -891,15 +1033,9 @@ const std::map<std::string, const char*>& KindsWithoutARow() {
       {"TBinomialReplicatesThread", "the tumour window's replicates of its own read counts, by an outside script"},
       {"TAvgMPBLensThread", "the Tree Explorer's parsimony branch lengths over its descriptor's own rows"},
       {"TMotifSearchThread", "the set's own motif search: the set waits for it before it goes"},
-      // Over a share of the set, and not in the table yet.
+      // Over a share of the set, but never started.
       {"TRBA_CNISearchThread", "no MP search method the options dialog offers reaches it"},
       {"TBootstrapRBA_CNISearchThread", "no MP search method the options dialog offers reaches it"},
-      {"TAnchoredVelocronMLThread", "not in the table yet: the likelihood time tree with calibrations"},
-      {"TCalTestThread", "not in the table yet: the calibration test"},
-      {"TCompareConstraintsThread", "not in the table yet: a step of the calibration test"},
-      {"TAnchorMLVelocronTreeThread", "not in the table yet: a step of the calibration test"},
-      {"TRatelinkBlenThread", "not in the table yet: the developer's rate correlation test"},
-      {"TRatelinkMLThread", "not in the table yet: the developer's rate correlation test"},
   };
   return reasons;
 }
