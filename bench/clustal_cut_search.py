@@ -6,16 +6,22 @@ beside it that rounds the other).
 
   bench/clustal_cut_search.py SET.fas --type DNA --a "-PWGAPOPEN=12.33"
       --b "-PWGAPOPEN=12.3299" [--rows 4-8] [--seed 1] [--tries 400]
-      [--codes NM --rate 0.05] [--out CUT.fas]
+      [--codes NM --rate 0.05] [--stage final|pairwise|profile] [--out CUT.fas]
 
 Each try takes ROWS rows of the set at random (whole rows, in the set's
 order), with --codes also puts those letters (ambiguity codes) in place of
 about RATE of its letters, and runs clustalw with each list; the first cut
-whose rows differ is written to --out (or printed). Needs clustalw (Debian); tests never run it."""
+whose rows differ is written to --out (or printed). --stage pairwise asks
+instead for a cut whose pairwise stage parts (a pair's "Aligned. Score" in
+clustalw's log, or its guide tree file); --stage profile for one whose
+profile stage parts alone (both lists given the guide tree clustalw made
+under the first, so the pairwise stage takes no part). Needs clustalw (Debian); tests never run it."""
 
 import argparse
 import os
 import random
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -34,16 +40,32 @@ def read_fasta(path):
     return rows
 
 
-def align(rows, kind, options, folder):
+def align(rows, kind, options, folder, stage="final", tree=""):
+    """What the stage compares: the alignment, or (pairwise) the log's pair
+    scores with the guide tree file."""
     infile = os.path.join(folder, "in.fas")
     with open(infile, "w") as f:
         for name, seq in rows:
             f.write(">%s\n%s\n" % (name, seq.replace("-", "")))
     out = os.path.join(folder, "out.fas")
-    subprocess.run(["clustalw", "-INFILE=" + infile, "-TYPE=" + kind, "-OUTPUT=FASTA", "-OUTORDER=INPUT",
-                    "-OUTFILE=" + out] + options.split(), cwd=folder, stdout=subprocess.DEVNULL, check=True)
+    extra = ["-USETREE=" + tree] if tree else []
+    p = subprocess.run(["clustalw", "-INFILE=" + infile, "-TYPE=" + kind, "-OUTPUT=FASTA", "-OUTORDER=INPUT",
+                        "-OUTFILE=" + out] + options.split() + extra, cwd=folder, capture_output=True, text=True,
+                       check=True)
+    if stage == "pairwise":
+        with open(os.path.join(folder, "in.dnd")) as f:
+            return "\n".join(re.findall(r"Sequences \(\d+:\d+\) Aligned\. Score:\s*-?\d+", p.stdout)) + f.read()
     with open(out) as f:
         return f.read()
+
+
+def parts(rows, args, folder):
+    if args.stage != "profile":
+        return align(rows, args.type, args.a, folder, args.stage) != align(rows, args.type, args.b, folder, args.stage)
+    align(rows, args.type, args.a, folder)
+    tree = os.path.join(folder, "given.dnd")
+    shutil.copy(os.path.join(folder, "in.dnd"), tree)
+    return align(rows, args.type, args.a, folder, tree=tree) != align(rows, args.type, args.b, folder, tree=tree)
 
 
 def main():
@@ -57,6 +79,7 @@ def main():
     p.add_argument("--tries", type=int, default=400)
     p.add_argument("--codes", default="")
     p.add_argument("--rate", type=float, default=0.05)
+    p.add_argument("--stage", choices=["final", "pairwise", "profile"], default="final")
     p.add_argument("--out")
     args = p.parse_args()
     lo, hi = (int(x) for x in args.rows.split("-"))
@@ -69,7 +92,7 @@ def main():
             if args.codes:
                 cut = [[n, "".join(rng.choice(args.codes) if c != "-" and rng.random() < args.rate else c
                                    for c in seq)] for n, seq in cut]
-            if align(cut, args.type, args.a, folder) != align(cut, args.type, args.b, folder):
+            if parts(cut, args, folder):
                 text = "".join(">%s\n%s\n" % (n, s.replace("-", "")) for n, s in cut)
                 if args.out:
                     with open(args.out, "w") as f:

@@ -469,9 +469,11 @@ def two_decimals(rng, top):
 
 
 # The transition weight: a round value, two decimals, or three (the dialog
-# takes three; under the CLUSTALW matrix clustalw forms the weight times the
-# match score in single precision, which falls short of the whole number at
-# some of them: 0.251, 0.253, 0.502, 0.506, 0.511).
+# takes three; clustalw forms the weight times the match score in single
+# precision, which falls short of the whole number at some of them: 0.251,
+# 0.253, 0.502, 0.506, 0.511 against a match of 1000, and the two-decimal
+# 0.13, 0.26, 0.52, 0.53 against the 1900 of the IUB profile stage). The
+# draws are kept as they were, so that earlier seeds give their runs again.
 def transition_weight(rng, dna):
     pick = rng.random()
     if pick < 0.3:

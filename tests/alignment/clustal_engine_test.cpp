@@ -397,26 +397,31 @@ TEST(ClustalEngine, PairwiseGapValuesAsClustalwScalesThem) {
   }
 }
 
-// The transition score of a three-decimal weight, as clustalw 2.1 scores
-// it under the CLUSTALW (1.6) matrix, whose match scores 1000 after scaling:
-// the product in single precision, where 0.251, 0.253, 0.502, 0.506 and
-// 0.511 fall just short of the whole number (250, 252, 501, 505, 510); the
-// two-decimal weights land on theirs (0.25 gives 250, 0.9 gives 900, where
-// the single weight read in double would give 899). Under IUB the product
-// is the double one: 0.251 gives 251.
+// The transition score of a weight, as clustalw 2.1 scores it under either
+// nucleotide matrix and in both stages (found by giving it a weight and
+// the values 1e-7 or 1e-5 on each side, on cuts whose rows part between
+// those two): the product with the match score in single precision,
+// truncated. With a match of 1000 (the pairwise stage; the profile stage
+// under CLUSTALW, or under IUB with negative scores kept) 0.251, 0.253,
+// 0.502, 0.506 and 0.511 fall just short of the whole number (250, 252, 501,
+// 505, 510; double gives 251 ...), and 0.03 lands on 30 (29 with the weight
+// alone in single precision, the product in double). The profile stage
+// under IUB lifts the negative scores, so its match is 1900: 0.13, 0.26,
+// 0.52 and 0.53 give 246, 493, 987, 1006 (double 247, 494, 988, 1007), 0.01
+// gives 19 (18 with the weight alone in single precision), 0.251 gives 476
+// either way.
 TEST(ClustalEngine, TransitionScoresAsClustalwTakesTheWeight) {
   const struct {
     double Weight;
-    bool ClustalwMatrix;
-    int32_t Want;
+    int32_t Match, Want;
   } cases[] = {
-      {0.251, true, 250},  {0.253, true, 252},  {0.502, true, 501}, {0.506, true, 505}, {0.511, true, 510},
-      {0.25, true, 250},   {0.9, true, 900},    {0.5, true, 500},   {1, true, 1000},    {0, true, 0},
-      {0.251, false, 251}, {0.511, false, 511}, {0.9, false, 900},
+      {0.251, 1000, 250}, {0.253, 1000, 252}, {0.502, 1000, 501}, {0.506, 1000, 505}, {0.511, 1000, 510},
+      {0.25, 1000, 250},  {0.9, 1000, 900},   {0.5, 1000, 500},   {1, 1000, 1000},    {0, 1000, 0},
+      {0.03, 1000, 30},   {0.13, 1900, 246},  {0.26, 1900, 493},  {0.52, 1900, 987},  {0.53, 1900, 1006},
+      {0.01, 1900, 19},   {0.251, 1900, 476}, {0.5, 1900, 950},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ClustalTransitionScore(c.Weight, 1000, c.ClustalwMatrix), c.Want)
-        << c.Weight << (c.ClustalwMatrix ? " CLUSTALW" : " IUB");
+    EXPECT_EQ(ClustalTransitionScore(c.Weight, c.Match), c.Want) << c.Weight << " x " << c.Match;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -437,7 +442,10 @@ INSTANTIATE_TEST_SUITE_P(
         TDiffSet{"pairwise_open_id_even", false, "-PWMATRIX=ID -PWGAPOPEN=16.31 -PWGAPEXT=1.15"},
         TDiffSet{"pairwise_open_clustalw_matrix", true, "-PWDNAMATRIX=CLUSTALW -PWGAPOPEN=49.97 -PWGAPEXT=4.49"},
         TDiffSet{"profile_single", true, "-GAPOPEN=2"}, TDiffSet{"residue_open_single", false},
-        TDiffSet{"transition_profile_single", true, "-DNAMATRIX=CLUSTALW -TRANSWEIGHT=0.253"}),
+        TDiffSet{"transition_profile_single", true, "-DNAMATRIX=CLUSTALW -TRANSWEIGHT=0.253"},
+        TDiffSet{"transition_pairwise_iub", true, "-TRANSWEIGHT=0.511"},
+        TDiffSet{"transition_profile_iub", true, "-TRANSWEIGHT=0.13"},
+        TDiffSet{"transition_profile_iub_negative", true, "-NEGATIVE -TRANSWEIGHT=0.511"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(

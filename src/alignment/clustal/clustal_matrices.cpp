@@ -165,9 +165,8 @@ int32_t GetClustalMatrix(const TClustalMatrixTable& Table, const TClustalXref& X
   return counted + 1;
 }
 
-int32_t ClustalTransitionScore(double Weight, int32_t Match, bool ClustalwMatrix) {
-  if (ClustalwMatrix) return static_cast<int32_t>(static_cast<float>(Weight) * static_cast<float>(Match));
-  return static_cast<int32_t>(Weight * Match);
+int32_t ClustalTransitionScore(double Weight, int32_t Match) {
+  return static_cast<int32_t>(static_cast<float>(Weight) * static_cast<float>(Match));
 }
 
 }  // namespace zova

@@ -66,10 +66,12 @@ int32_t GetClustalMatrix(const TClustalMatrixTable& Table, const TClustalXref& X
                          bool KeepNegative, int32_t Scale, int32_t& AverageMismatch);
 
 // The score of a transition for a weight (0 to 1) under a nucleotide matrix
-// whose match scores Match: their product, truncated, as clustalw 2.1 takes
-// it. Under the CLUSTALW (1.6) matrix the product is formed in single
-// precision (0.251 x 1000 is 250.999985 there, so 250), under IUB in double
-// (251); both of its stages, pairwise and profile, do the same.
-int32_t ClustalTransitionScore(double Weight, int32_t Match, bool ClustalwMatrix);
+// whose match scores Match: their product formed in single precision and
+// truncated, as clustalw 2.1 takes it under either matrix (IUB and CLUSTALW
+// 1.6) in both of its stages. 0.251 x 1000 is 250.999985 there, so 250 (251
+// in double); the profile stage under IUB, its negative scores lifted,
+// matches at 1900, where 0.13 gives 246 (247 in double) and 0.01 gives 19
+// (18 with the weight alone in single precision).
+int32_t ClustalTransitionScore(double Weight, int32_t Match);
 
 }  // namespace zova

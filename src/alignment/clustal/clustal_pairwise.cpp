@@ -355,8 +355,7 @@ bool SetUpPairStage(const TClustalEngineSettings& S, TPairStage& St) {
   // C-U in the nucleotide order (A-E, C-M and C-N); so does this stage, whose
   // pairwise identities (and so guide trees) are clustalw's.
   if (St.Dna) {
-    const int32_t ts =
-        ClustalTransitionScore(S.TransitionWeight, St.Mat[0][0], S.PairwiseNucleotideMatrix == TDNAMatrix::clustalw);
+    const int32_t ts = ClustalTransitionScore(S.TransitionWeight, St.Mat[0][0]);
     for (auto [x, y] : {std::pair{'A', 'G'}, {'C', 'T'}, {'C', 'U'}}) {
       const size_t a = ClustalNucleotideOrder.find(x), b = ClustalNucleotideOrder.find(y);
       St.Mat[a][b] = St.Mat[b][a] = ts;

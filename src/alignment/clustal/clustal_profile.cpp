@@ -526,8 +526,7 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
     }
     if (GetClustalMatrix(*table, NucleotideOrderToCode(), mat, FSettings.KeepNegativeScores, 100, avgMismatch) == 0)
       return -1;
-    const int32_t ts = ClustalTransitionScore(FSettings.TransitionWeight, mat[0][0],
-                                              FSettings.NucleotideMatrix == TDNAMatrix::clustalw);
+    const int32_t ts = ClustalTransitionScore(FSettings.TransitionWeight, mat[0][0]);
     const int32_t A = ClustalCodeOf('A'), C = ClustalCodeOf('C'), G = ClustalCodeOf('G'), T = ClustalCodeOf('T'),
                   U = ClustalCodeOf('U');
     for (auto [x, y] : {std::pair{A, G}, {C, T}, {C, U}}) mat[x][y] = mat[y][x] = ts;
