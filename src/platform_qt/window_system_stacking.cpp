@@ -62,7 +62,12 @@ class TRestackWatch final : public QObject, public QAbstractNativeEventFilter {
     setObjectName(QStringLiteral("zovaRestackWatch"));
     qApp->installNativeEventFilter(this);
   }
-  ~TRestackWatch() override { qApp->removeNativeEventFilter(this); }
+  // The watch is a child of the application, so it usually goes while the
+  // application is being destroyed, when there is no instance left to ask
+  // (and its event dispatcher takes the filters with it).
+  ~TRestackWatch() override {
+    if (QCoreApplication* App = QCoreApplication::instance()) App->removeNativeEventFilter(this);
+  }
 
   std::function<void(QWidget&)> OnRestacked;
   struct TFrame {
