@@ -44,6 +44,10 @@ namespace {
 void ShowBootstrapTree(std::unique_ptr<TAnalysisInfo>& Info, bool Stopped) {
   if (Info->MyBootPartitionList)
     Info->ValidReps = static_cast<int32_t>(std::lround(Info->MyBootPartitionList->GetTotalFrequency()));
+  // A stop confirmed after the last replicate stopped nothing of them.
+  if (Stopped && !Info->UseAdaptiveRepsPerSample &&
+      BootstrapCompletedBeforeTheStop(Info->ValidReps, Info->GetMyBootReps()))
+    Stopped = false;
   if (Stopped) {
     const TStoppedBootstrapNotice Notice =
         StoppedBootstrapNotice(Info->ValidReps, Info->UseAdaptiveRepsPerSample ? 0 : Info->GetMyBootReps());
