@@ -29,14 +29,18 @@ TStoppedBootstrapNotice StoppedBootstrapNotice(int32_t Completed, int32_t Reques
         "these {} replicates?",
         Done, Completed);
   } else if (Completed == 1) {
-    Notice.Text =
-        fmt::format("The bootstrap analysis was stopped after {}; at least 2 replicates are needed for bootstrap "
-                    "supports.",
-                    Done);
+    Notice.Text = fmt::format(
+        "The bootstrap analysis was stopped after {}; at least 2 replicates are needed for bootstrap "
+        "supports.",
+        Done);
   } else {
     Notice.Text = "The bootstrap analysis was stopped before any replicate was completed.";
   }
   return Notice;
+}
+
+bool BootstrapCompletedBeforeTheStop(int32_t Completed, int32_t Requested) {
+  return Requested > 0 && Completed >= Requested;
 }
 
 std::string StoppedBootstrapTreeNotice(int32_t Completed, int32_t Requested) {

@@ -19,6 +19,11 @@ struct TStoppedBootstrapNotice {
 };
 TStoppedBootstrapNotice StoppedBootstrapNotice(int32_t Completed, int32_t Requested);
 
+// Whether a bootstrap told to stop had in fact completed every replicate
+// asked for (Requested above 0): its result is then the whole one, and
+// nothing in it was stopped.
+bool BootstrapCompletedBeforeTheStop(int32_t Completed, int32_t Requested);
+
 // The notice shown with the tree of a stopped bootstrap whose partial
 // supports are shown without a question (distance and parsimony trees);
 // with fewer than two replicates, StoppedBootstrapNotice's reason.

@@ -25,6 +25,7 @@
 #include "mlanalysis/ml_model_test_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/ml_tree_thread.h"
+#include "mlanalysis/model_test_results.h"
 #include "mlanalysis/pruvex_thread.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
@@ -43,6 +44,10 @@ namespace {
 void ShowBootstrapTree(std::unique_ptr<TAnalysisInfo>& Info, bool Stopped) {
   if (Info->MyBootPartitionList)
     Info->ValidReps = static_cast<int32_t>(std::lround(Info->MyBootPartitionList->GetTotalFrequency()));
+  // A stop confirmed after the last replicate stopped nothing of them.
+  if (Stopped && !Info->UseAdaptiveRepsPerSample &&
+      BootstrapCompletedBeforeTheStop(Info->ValidReps, Info->GetMyBootReps()))
+    Stopped = false;
   if (Stopped) {
     const TStoppedBootstrapNotice Notice =
         StoppedBootstrapNotice(Info->ValidReps, Info->UseAdaptiveRepsPerSample ? 0 : Info->GetMyBootReps());
@@ -188,7 +193,7 @@ void TMLThreadTerminator::ModelTestDone(TZOVAThread* Sender) {
       ResultDisplay().ShowModelTestResults(info, EXnone, "");
       return;
     }
-    const int32_t fitted = info->NumBestFitModels();
+    const int32_t fitted = plain ? KeepFittedModelsOfStoppedTest(*info) : info->NumBestFitModels();
     OfferPartialModelTable(info, fitted >= 1,
                            fmt::format("The model selection analysis was aborted but {} models have been "
                                        "analyzed. Do you want to view the partial result?",
@@ -214,7 +219,8 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TZOVAThread* Sender) {
       return;
     }
     if (lbs->Messages().Count() > 0) Dialogs().ShowMessage(lbs->Messages().Text());
-    if (ShowLogFiles && lbs->RunLog().Count() > 0) ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Run Log");
+    if (ShowLogFiles && lbs->RunLog().Count() > 0)
+      ResultDisplay().ShowTextPage(lbs->RunLog().ToVector(), "LBS Run Log");
     // The table of node times opens whether or not a window takes the time tree.
     if (lbs->DivergenceTimeStrings().Count() > 0)
       ResultDisplay().ShowTextPage(lbs->DivergenceTimeStrings().ToVector(), "Divergence Times");

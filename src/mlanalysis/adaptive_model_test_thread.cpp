@@ -21,6 +21,7 @@
 #include "likelihood/tn93_model.h"
 #include "mlanalysis/ml_model_test_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/model_selection_caption.h"
 
 namespace zova {
 
@@ -247,9 +248,31 @@ void TAdaptiveModelTestThread::RemoveFromGammaInvarModels(const std::string& Bas
     if (m->GetName() != BaseName) continue;
     UpdateLog(fmt::format("excluding {:<10} from the candidate list because {} +F has high BIC and AICc values",
                           m->GetDescription(), m->GetName()));
+    LeaveOut(m);
     FGammaInvarModels.erase(FGammaInvarModels.begin() + i);
     ++FNumModelsExcluded;
   }
+}
+
+void TAdaptiveModelTestThread::LeaveOut(const TGammaRateVariationModel* Candidate) {
+  FLeftOutByFilter.insert(Candidate);
+}
+
+void TAdaptiveModelTestThread::LeaveOutFamilyOf(const TModelInfo& Excluded) {
+  for (const TGammaRateVariationModelArray* Stage : {&FFreqModels, &FGammaInvarModels})
+    for (const TGammaRateVariationModel* m : *Stage)
+      if (HaveSameBaseModel(CandidateInfo(*m), Excluded)) LeaveOut(m);
+}
+
+void TAdaptiveModelTestThread::LeaveOutFamiliesNotGiven() {
+  for (const TGammaRateVariationModelArray* Stage : {&FFreqModels, &FGammaInvarModels})
+    for (const TGammaRateVariationModel* m : *Stage) {
+      const TModelInfo Info = CandidateInfo(*m);
+      bool Given = false;
+      for (int32_t i = 0; i < FBestModels->Count() && !Given; ++i)
+        Given = FBestModels->GetItems(i) && HaveSameBaseModel(*FBestModels->GetItems(i), Info);
+      if (!Given) LeaveOut(m);
+    }
 }
 
 // ---- One worker ----
@@ -336,6 +359,9 @@ void TAdaptiveModelTestThread::TestBaseModels() {
     for (int32_t i = FBestModels->Count() - 1; i >= 1; --i) {
       if (KeepModel(*FBestModels->GetItems(i))) continue;
       LogExcluded(*FBestModels->GetItems(i));
+      // Its variants are out from here on, though they are passed over
+      // only at their own stage.
+      LeaveOutFamilyOf(*FBestModels->GetItems(i));
       FFilteredModels->Add(FBestModels->Extract(i));
       ++FNumModelsExcluded;
     }
@@ -359,6 +385,7 @@ void TAdaptiveModelTestThread::TestFrequencyModels() {
       Candidates.push_back(m);
     } else {
       UpdateLog(fmt::format("skipping test for {:<14} - already excluded", m->GetName() + "+F"));
+      LeaveOut(m);
       ++FNumModelsSkipped;
     }
   }
@@ -421,6 +448,7 @@ void TAdaptiveModelTestThread::TestGammaInvarModels() {
       Candidates.push_back(m);
     } else {
       UpdateLog(fmt::format("skipping test for {:<14} - already excluded", CandidateInfo(*m).ModelName));
+      LeaveOut(m);
       ++FNumModelsSkipped;
     }
   }
@@ -460,12 +488,11 @@ void TAdaptiveModelTestThread::ReplaceFilteredModels() {
   FCurrentBest = FBestModels->Count() > 0 ? FBestModels->GetItems(0) : nullptr;
 }
 
-void TAdaptiveModelTestThread::SetSelectionCaption() {
-  const int32_t Omitted = static_cast<int32_t>(FAllModels.size()) - FBestModels->Count();
-  FAnalysisInfo->ModelSelectionCaption = fmt::format(
-      "To enhance computational efficiency, ML calculations were omitted for {} substitution models deemed likely "
-      "suboptimal based on BIC and AICc values of base models",
-      Omitted < 0 ? 0 : Omitted);
+void TAdaptiveModelTestThread::SetSelectionCaption(bool Stopped) {
+  // Counted by what the filter ruled out, not by what was not fitted: a
+  // stopped run has not fitted the candidates it had no time for either.
+  FAnalysisInfo->ModelSelectionCaption =
+      ModelSelectionCaptionText(true, NumModelsLeftOutByFilter(), Stopped, FBestModels->Count(), NumCandidateModels());
 }
 
 void TAdaptiveModelTestThread::HandOverResults(bool KeepOwnRecords) {
@@ -478,7 +505,7 @@ void TAdaptiveModelTestThread::HandOverResults(bool KeepOwnRecords) {
   }
   A->ModelInfoList->DeleteAll();
   // The caption counts the results, so it is set before they move.
-  SetSelectionCaption();
+  SetSelectionCaption(false);
   for (auto& r : FBestModels->TakeAll()) A->ModelInfoList->Add(std::move(r));
   FCurrentBest = nullptr;
 }
@@ -501,7 +528,10 @@ void TAdaptiveModelTestThread::Execute() {
       InitProteinModels();
     if (FBaseModelsOnly)
       UpdateLog(FIsDna ? "Skipping +G and +I models for now" : "skipping +F, +G, and +I models for now");
-    if (FBestModels->Count() == 0) TestBaseModels();
+    if (FBestModels->Count() == 0)
+      TestBaseModels();
+    else
+      LeaveOutFamiliesNotGiven();
     if (!FBaseModelsOnly) {
       if (!FIsDna) TestFrequencyModels();
       TestGammaInvarModels();
@@ -515,7 +545,7 @@ void TAdaptiveModelTestThread::Execute() {
       try {
         ReplaceFilteredModels();
         HandOverResults(true);
-        SetSelectionCaption();
+        SetSelectionCaption(true);
       } catch (const std::exception& Inner) {
         Log().Add(UserErrorText(Inner));
       }

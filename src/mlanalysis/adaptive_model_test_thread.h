@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,11 @@ class TAdaptiveModelTestThread : public TZOVAThread {
   int32_t FNumModelsSkipped = 0;
   int32_t FNumModelsExcluded = 0;
   int32_t FNumPreviousModels = 0;
+  // Candidates the BIC/AICc filter ruled out so far: never fitted, and
+  // never to be fitted however long the run went on. A stopped run's
+  // candidates still waiting for their turn are not among them.
+  int32_t NumModelsLeftOutByFilter() const { return static_cast<int32_t>(FLeftOutByFilter.size()); }
+  int32_t NumCandidateModels() const { return static_cast<int32_t>(FAllModels.size()); }
   double FBicThreshold = 0;
   double FAiccThreshold = 0;
   const TStringList& ModelTestLog() const { return *FLog; }
@@ -144,7 +150,14 @@ class TAdaptiveModelTestThread : public TZOVAThread {
   void TestGammaInvarModels();
   void ReplaceFilteredModels();
   void HandOverResults(bool KeepOwnRecords);
-  void SetSelectionCaption();
+  void SetSelectionCaption(bool Stopped);
+  void LeaveOut(const TGammaRateVariationModel* Candidate);
+  // Every variant of the family of Excluded (the same name without its
+  // plus marks) is out.
+  void LeaveOutFamilyOf(const TModelInfo& Excluded);
+  // A run made from given results: the variants of the families none of
+  // them belongs to were ruled out before this run.
+  void LeaveOutFamiliesNotGiven();
   // Fits A in one worker and returns copies of its records in its order.
   std::vector<std::unique_ptr<TModelInfo>> RunWorker(const TGammaRateVariationModelArray& A, const std::string& Status);
   bool IsInBestModelInfoList(const TGammaRateVariationModel& c, bool F) const;
@@ -167,6 +180,7 @@ class TAdaptiveModelTestThread : public TZOVAThread {
   std::unique_ptr<TModelInfoList> FFilteredModels;
   std::unique_ptr<TModelInfoList> FBestModels;
   TModelInfo* FCurrentBest = nullptr;
+  std::set<const TGammaRateVariationModel*> FLeftOutByFilter;
 };
 
 // The standard worker: the model-test thread made for one stage of the

@@ -9,6 +9,7 @@
 #include "mlanalysis/adaptive_model_test_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/model_info_list.h"
+#include "mlanalysis/model_selection_caption.h"
 #include "results/caption_engine/legend_generator.h"
 #include "results/tables/results_exporters.h"
 
@@ -37,6 +38,16 @@ void ForEachPair(int32_t n, F&& Do) {
 std::string Fixed(double v, int32_t Decimals = 3) { return FormatFixed(v, Decimals); }
 
 }  // namespace
+
+int32_t KeepFittedModelsOfStoppedTest(TAnalysisInfo& Info) {
+  auto* analyzer = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
+  if (!analyzer || !analyzer->ModelInfoList) return 0;
+  const int32_t candidates = analyzer->ModelInfoList->Count();
+  analyzer->ClearUnevaluatedModels(true);
+  const int32_t fitted = analyzer->ModelInfoList->Count();
+  Info.ModelSelectionCaption = ModelSelectionCaptionText(false, 0, true, fitted, candidates);
+  return fitted;
+}
 
 TModelTestResults::TModelTestResults(TAnalysisInfo& AnalysisInfo)
     : FAnalysisInfo(AnalysisInfo),

@@ -22,6 +22,7 @@
 // a descriptor without a likelihood analyzer raises EZovaError at creation.
 // User-interface thread (the caption engine shows its own messages).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,12 @@ class TLegendGenerator;
 class TMLTreeAnalyzer;
 class TModelInfoList;
 class TModelTestMatrixExport;
+
+// A model selection of every candidate that the user stopped: the records of
+// candidates it never fitted go (they would rank first with a BIC of 0), and
+// the caption says the run was stopped and how many candidates were fitted.
+// Returns that number; 0 without a likelihood analyzer.
+int32_t KeepFittedModelsOfStoppedTest(TAnalysisInfo& Info);
 
 class TModelTestResults {
  public:

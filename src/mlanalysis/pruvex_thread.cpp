@@ -15,6 +15,7 @@
 #include "common/zova_switches.h"
 #include "data/data_services.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/model_selection_caption.h"
 #include "mlanalysis/subsample_upsample.h"
 #include "platform/analysis_summary_sink.h"
 
@@ -340,13 +341,11 @@ bool TPruvexThread::TestRemainingModelsAdaptive() {
     RestoreFullSeqs();
     if (!FModelTestLog) FModelTestLog = std::make_unique<TStringList>();
     FModelTestLog->AddStrings(T->Log());
-    FAnalysisInfo->ModelSelectionCaption = fmt::format(
-        "To enhance computational efficiency, ML calculations were omitted for {} substitution models deemed likely "
-        "suboptimal based on BIC and AICc values of base models",
-        std::max(0, MaxModels() - Count));
+    FAnalysisInfo->ModelSelectionCaption = ModelsOmittedByFilterText(MaxModels() - Count);
   } catch (const EAbort&) {
     RestoreFullSeqs();
     if (FProgress) FProgress->SetThread(this);
+    FLeftOutByFilterAtStop = T->NumModelsLeftOutByFilter();
     KeepPartialResults(Filtered.get());
     throw EAbort("Pruvex cancelled by user");
   } catch (...) {
@@ -425,6 +424,12 @@ void TPruvexThread::Finalize() {
   }
 }
 
+void TPruvexThread::SetStoppedCaption() {
+  const int32_t Fitted = FIterationResults.empty() ? 0 : FIterationResults.back()->Count();
+  FAnalysisInfo->ModelSelectionCaption =
+      ModelSelectionCaptionText(true, FLeftOutByFilterAtStop, true, Fitted, MaxModels());
+}
+
 // ---- The run ----
 
 void TPruvexThread::Execute() {
@@ -496,6 +501,8 @@ void TPruvexThread::Execute() {
         }
         Finalize();  // puts the last list into the analyzer
       }
+      // An earlier step's caption would read as the whole run's.
+      SetStoppedCaption();
     } catch (const std::exception& Inner) {
       Log().Add(UserErrorText(Inner));
     }

@@ -111,6 +111,9 @@ class TPruvexThread : public TZOVAThread {
   bool CheckCoalesced();
   bool TestRemainingModelsAdaptive();
   void Finalize();
+  // A stopped run's caption: how many candidates its partial result holds
+  // and what the filter had ruled out by then.
+  void SetStoppedCaption();
   std::string GenerateCaption() const;
   void AppendDevLog(const std::string& m);
   void InstallSubsample();
@@ -137,6 +140,9 @@ class TPruvexThread : public TZOVAThread {
   std::vector<int32_t> FSampleSizes;
   TModelInfoListArray FIterationResults;
   TModelInfo* FCurrentBest = nullptr;
+  // What the filter had ruled out when a stop ended the run: only the last
+  // step filters, so a stop before it leaves nothing ruled out.
+  int32_t FLeftOutByFilterAtStop = 0;
   std::mt19937 FRandom;
 };
 

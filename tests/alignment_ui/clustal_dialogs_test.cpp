@@ -8,16 +8,20 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "alignment/clustal/clustalw.h"
 #include "alignment/ui/clustal_progress_dlg.h"
 #include "alignment/ui/clustal_setup_dlg.h"
 #include "platform/recording_dialogs.h"
 #include "platform/reports_progress.h"
+#include "platform_qt/qt_dialogs.h"
+#include "platform_qt/question_input_guard.h"
 
 namespace zova {
 namespace {
@@ -195,6 +199,88 @@ TEST(ClustalProgressDlg, TheUsersCloseWhileTheRunGoesOnAsksToStopAndTheWindowSta
   dlg.close();
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+// The run ends while the close's question waits. Taken down by the run's
+// end, the question stops nothing, and the click the user aimed at it (where
+// it was) or a key meant for it does not reach the window beneath (the
+// Alignment Explorer, whose Close would ask to save the session); a click
+// after the guard does. Left open (another box), its Yes stops nothing and
+// says that the run had finished.
+TEST(ClustalProgressDlg, ARunEndingWhileTheQuestionWaitsLeavesNoAnswerToTakeAsACommand) {
+  const auto previousGuard = SetQuestionInputGuardTime(std::chrono::hours(1));
+  {
+    TQtDialogs real;
+    IUserDialogs* previous = SetDialogs(&real);
+    TClustalWProgressDlg dlg;
+    int32_t cancels = 0;
+    dlg.SetCancelHandler([&cancels] { ++cancels; });
+    dlg.StartRun(100, 100);
+    QRect was;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QMessageBox* box : dlg.findChildren<QMessageBox*>())
+        if (box->isVisible()) {
+          was = box->frameGeometry();
+          dlg.EndRun();  // the run's end, from within the question's event loop
+        }
+    });
+    poll.start();
+    QTimer::singleShot(10000, &poll, [&] {
+      for (QMessageBox* box : dlg.findChildren<QMessageBox*>())
+        if (box->isVisible()) box->button(QMessageBox::No)->click();
+    });
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    poll.stop();
+    SetDialogs(previous);
+    ASSERT_FALSE(was.isEmpty());
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(cancels, 0);
+    EXPECT_FALSE(dlg.StopAsked());
+    // The window that was under the question.
+    QWidget beneath;
+    beneath.setGeometry(was.adjusted(-20, -20, 20, 20));
+    auto* button = new QPushButton(QStringLiteral("Close"), &beneath);
+    button->setGeometry(0, 0, beneath.width(), beneath.height());
+    beneath.show();
+    int32_t clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    const QPoint aim = button->mapFromGlobal(was.center());
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, aim);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 0);
+    EndQuestionInputGuard();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, aim);
+    EXPECT_EQ(clicks, 1);
+  }
+  SetQuestionInputGuardTime(previousGuard);
+  {
+    class TEndsWhileAsked final : public TRecordingDialogs {
+     public:
+      TModalResult MessageDlg(const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int32_t Help,
+                              const std::string& Caption) override {
+        if (Dlg) Dlg->EndRun();
+        return TRecordingDialogs::MessageDlg(Msg, Type, Buttons, Help, Caption);
+      }
+      TClustalWProgressDlg* Dlg = nullptr;
+    } asking;
+    IUserDialogs* previous = SetDialogs(&asking);
+    TClustalWProgressDlg dlg;
+    asking.Dlg = &dlg;
+    int32_t cancels = 0;
+    dlg.SetCancelHandler([&cancels] { ++cancels; });
+    dlg.StartRun(100, 100);
+    asking.PushReply(mrYes);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    asking.Dlg = nullptr;
+    SetDialogs(previous);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_FALSE(dlg.StopAsked());
+    ASSERT_EQ(asking.Shown().size(), 2u);
+    EXPECT_EQ(asking.Shown()[1].Msg, ClustalStopOutcomeText(true));
+  }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The words of a stopped run: every bootstrap kind says it was stopped and on
 // how many of the replicates asked for its supports stand, never that the
 // others failed; the little bootstraps count whole subsamples.
+#include "analysis/stop_notices.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "analysis/stop_notices.h"
 
 namespace zova {
 namespace {
@@ -58,8 +58,23 @@ TEST(StoppedRunNotices, EachNamesWhatTheResultUses) {
             "The little bootstraps analysis was stopped with 4 of its 10 subsamples complete (20 replicates each; 85 "
             "replicates finished in all); a result needs at least 5 subsamples of at least 10 replicates each, so "
             "none is shown.");
-  for (const std::string& Text : {StoppedBootstrapTreeNotice(179, 500), StoppedLbsResultNotice(5, 12, 73), StoppedLbsWithoutResultNotice(4, 10, 20, 85, 5, 10)})
+  for (const std::string& Text : {StoppedBootstrapTreeNotice(179, 500), StoppedLbsResultNotice(5, 12, 73),
+                                  StoppedLbsWithoutResultNotice(4, 10, 20, 85, 5, 10)})
     EXPECT_EQ(Text.find("fail"), std::string::npos) << Text;
+}
+
+// A stop confirmed once every replicate asked for was done stopped nothing:
+// 20 of 20 is the whole result; an adaptive count (0) is never complete by
+// its count alone.
+TEST(StoppedBootstrapNotice, EveryReplicateDoneIsNoStop) {
+  struct Case {
+    int32_t Completed, Requested;
+    bool Complete;
+  };
+  for (const Case c : {Case{20, 20, true}, Case{19, 20, false}, Case{0, 20, false}, Case{500, 500, true},
+                       Case{25, 0, false}, Case{2, 1, true}})
+    EXPECT_EQ(BootstrapCompletedBeforeTheStop(c.Completed, c.Requested), c.Complete)
+        << c.Completed << " of " << c.Requested;
 }
 
 }  // namespace

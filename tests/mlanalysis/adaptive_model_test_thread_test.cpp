@@ -1,9 +1,11 @@
 #include "mlanalysis/adaptive_model_test_thread.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "model_selection_fixtures.h"
 
@@ -235,6 +237,60 @@ TEST_F(AdaptiveModelTest, StopDuringVariantsLeavesEveryEarlierResult) {
   EXPECT_EQ(R.GetItems(0)->ModelName, "HKY");
   EXPECT_EQ(R.GetItems(5)->BIC, 5000);  // default scores come last
   EXPECT_TRUE(SortedByBIC(R));
+}
+
+// A stop leaves candidates unfitted that the filter never judged: the
+// caption counts as omitted only those the filter ruled out, and says the
+// run was stopped with how many candidates were fitted. Unnamed candidates
+// score 5000, so every family but the two named ones fails the base filter.
+TEST(AdaptiveModelTestStop, AStoppedRunSaysSoAndCountsOnlyTheFiltersOmissions) {
+  struct Case {
+    const char* Name;
+    bool Amino;
+    std::map<std::string, mstest::TScores> Scores;
+    int32_t StopAtStage;
+    int32_t Fitted, Candidates, Omitted;
+  };
+  const Case Cases[] = {
+      // TN93, T92, K2 and JC out with their 3 variants each; the 6 of HKY
+      // and GTR were waiting.
+      {"nucleotide variants", false, {{"HKY", {1000, 1000}}, {"GTR", {1002, 1002}}}, 1, 6, 24, 4 * 3},
+      // Six families out with their +F model and 6 variants each; the 2 +F
+      // and 12 variants of LG and WAG were waiting.
+      {"amino-acid +F stage", true, {{"LG", {1000, 1000}}, {"WAG", {1001, 1001}}}, 1, 8, 64, 6 * 7},
+      // LG+F replaces LG; WAG+F and then WAG fall behind it: WAG's 6
+      // variants are out too; the 6 of LG were waiting.
+      {"amino-acid variants",
+       true,
+       {{"LG", {1000, 1000}}, {"WAG", {1001, 1001}}, {"LG+F", {990, 990}}, {"WAG+F", {1020, 1020}}},
+       2,
+       10,
+       64,
+       6 * 7 + 6},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TStringList Seqs = c.Amino ? TinyProtein() : TinyDna();
+    TAnalysisInfo Info;
+    mstest::SetUpDescriptor(Info, Seqs, c.Amino);
+    TFitScript Script;
+    Script.Scores = c.Scores;
+    Script.CancelAtStage = c.StopAtStage;
+    TAdaptiveModelTestThread T(&Info);
+    T.FreeOnTerminate = false;
+    T.WorkerFactory = Script.Factory();
+    T.Start();
+    T.WaitFor();
+    ASSERT_TRUE(T.FCancelled);
+    EXPECT_EQ(T.GetNumBestModels(), c.Fitted);
+    EXPECT_EQ(T.NumModelsLeftOutByFilter(), c.Omitted);
+    const std::string& Caption = Info.ModelSelectionCaption;
+    EXPECT_NE(Caption.find(fmt::format("omitted for {} substitution models", c.Omitted)), std::string::npos) << Caption;
+    EXPECT_NE(Caption.find(fmt::format("stopped before it finished: ML fits were made for {} of the {} candidate",
+                                       c.Fitted, c.Candidates)),
+              std::string::npos)
+        << Caption;
+  }
 }
 
 TEST_F(AdaptiveModelTest, WorkerFailureEndsTheRunWithItsMessage) {

@@ -188,6 +188,27 @@ TEST(ModelTestResults, AminoAcidTablesHaveNoRAndRatesOnlyOnTheirOwnSheets) {
   EXPECT_NE(html.find("<TR class=\"lastRow\"><TD>JTT+G+F</TD>"), std::string::npos);
 }
 
+// A stopped test of every candidate: the records it never fitted (BIC 0) are
+// not listed, and the note that the window shows and the files carry says
+// the test was stopped and how many candidates were fitted.
+TEST(ModelTestResults, AStoppedTestListsOnlyItsFitsAndItsNoteSaysItWasStopped) {
+  TScopedRecordingDialogs dialogs;
+  TModelTestRun run(false);
+  run.Models().Add(Model("GTR+G+I", 100));
+  run.Models().Add(Model("HKY+G", 0));
+  run.Models().Add(Model("HKY", 90));
+  run.Models().Add(Model("K2", 0));
+  EXPECT_EQ(KeepFittedModelsOfStoppedTest(run.Info), 2);
+  TModelTestResults results(run.Info);
+  EXPECT_EQ(run.Models().ModelNames(), "HKY, GTR+G+I");
+  const std::string stopped =
+      "This model selection was stopped before it finished: ML fits were made for 2 of the 4 candidate substitution "
+      "models, and only those are listed.";
+  EXPECT_EQ(CountOf(results.GetCaption().Text(), stopped), 1u) << results.GetCaption().Text();
+  EXPECT_EQ(CountOf(results.GetCaptionExpert().GenerateLegend(), stopped), 1u);
+  EXPECT_EQ(CountOf(results.GetCaption().Text(), "omitted for"), 0u);
+}
+
 TEST(ModelTestResults, AnEmptyListGivesHeadersAndTheCaptionSaysWhatWasAnalysed) {
   TScopedRecordingDialogs dialogs;
   TModelTestRun run(false);

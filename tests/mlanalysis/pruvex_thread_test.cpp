@@ -180,6 +180,47 @@ TEST_F(PruvexTest, StopInTheFirstIterationShowsWhatWasFitted) {
   }
 }
 
+// A stopped run shows the models of its last finished step: its caption says
+// it was stopped and how many of the 24 candidates those are, and counts as
+// omitted only what the filter had ruled out (nothing before the last step,
+// the variants of the four families behind HKY and TN93 in it), never the
+// candidates the stop left waiting.
+TEST_F(PruvexTest, AStoppedRunSaysSoAndCountsOnlyTheFiltersOmissions) {
+  struct Case {
+    const char* Name;
+    int32_t StopAtStage, FittedBeforeStop;
+    int32_t Fitted, Omitted;
+  };
+  const Case Cases[] = {
+      {"first iteration", 0, 2, 2, 0},
+      {"second iteration", 1, 0, 6, 0},
+      {"variants", 2, 0, 6, 4 * 3},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    Script.Reset();
+    Script.ScoreFunc = BestByStage({"HKY", "HKY"});
+    Script.CancelAtStage = c.StopAtStage;
+    Script.FittedBeforeCancel = c.FittedBeforeStop;
+    Info.MyMLAnalyzer.reset();
+    Info.ModelSelectionCaption.clear();
+    TPruvexThread& T = Run();
+    ASSERT_TRUE(T.FAborted);
+    ASSERT_EQ(Script.Stages.size(), static_cast<size_t>(c.StopAtStage + 1));
+    EXPECT_EQ(Results().Count(), c.Fitted);
+    const std::string& Caption = Info.ModelSelectionCaption;
+    EXPECT_NE(Caption.find("stopped before it finished: ML fits were made for " + std::to_string(c.Fitted) +
+                           " of the 24 candidate"),
+              std::string::npos)
+        << Caption;
+    if (c.Omitted > 0)
+      EXPECT_NE(Caption.find("omitted for " + std::to_string(c.Omitted) + " substitution"), std::string::npos)
+          << Caption;
+    else
+      EXPECT_EQ(Caption.find("omitted for"), std::string::npos) << Caption;
+  }
+}
+
 TEST_F(PruvexTest, DoubleCheckRunsOneLargerBaseIterationAndReportsItsVerdict) {
   struct Case {
     std::vector<std::string> Bests;

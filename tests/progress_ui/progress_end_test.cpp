@@ -41,6 +41,7 @@
 #include "analysis/progress/ui/runtime_progress_dlg.h"
 #include "common/zova_thread.h"
 #include "platform_qt/qt_dialogs.h"
+#include "platform_qt/question_input_guard.h"
 #include "test_seed.h"
 
 namespace zova {
@@ -203,6 +204,8 @@ class ProgressEnd : public ::testing::Test {
     });
   }
   void TearDown() override {
+    // Later tests click where this one's questions were, long after.
+    EndQuestionInputGuard();
     SetRuntimeProgressViewFactory(std::move(FPreviousFactory));
     SetDialogs(FPreviousDialogs);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -253,6 +256,8 @@ TEST_F(ProgressEnd, EveryKindOfRunStoppedOrClosedAtAnyMomentShowsItsResultOnceAn
                    (ByTitleBar ? ", title bar" : ", Stop") + ", answer " + std::to_string(static_cast<int>(Kind)) +
                    (bootstrap ? (Keep ? " (keep)" : " (discard)") : "") + ", at " + std::to_string(MomentMs) +
                    " ms, later " + std::to_string(LaterMs) + " ms");
+      // A round's clicks come long after the last round's question went.
+      EndQuestionInputGuard();
       TRound Round;
       // The round's timers go with it.
       QObject roundScope;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -18,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
@@ -26,12 +28,15 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "analysis/progress/progress_panel.h"
 #include "analysis/progress/runtime_progress.h"
 #include "common/version.h"
 #include "common/zova_thread.h"
 #include "platform/recording_dialogs.h"
+#include "platform_qt/qt_dialogs.h"
+#include "platform_qt/question_input_guard.h"
 #include "platform_qt/stay_in_front.h"
 #include "platform_qt/window_order.h"
 #include "window_stacking.h"
@@ -636,6 +641,133 @@ TEST_F(RuntimeProgressDlgTest, ARunEndingWhileTheStopQuestionIsOpenFreesTheWindo
     Asking.Clear();
     ProcessDeferredDeletes();
     EXPECT_TRUE(Window.isNull());
+  }
+}
+
+// The open Stop question, or null.
+QMessageBox* OpenAbortQuestion() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w);
+        box && box->isVisible() && box->text() == QLatin1String("Do you want to abort the process?"))
+      return box;
+  return nullptr;
+}
+
+// The run ends while its Stop question waits (the real box, answered by
+// nobody): the question goes with the run, before the run's result shows,
+// and the run was never told to stop. The click the user aimed at the
+// question (where it was) and a key meant for it do not reach the window
+// that was beneath it; a click after the guard does.
+TEST_F(RuntimeProgressDlgTest, ARunEndingWhileTheStopQuestionWaitsTakesTheQuestionDown) {
+  const auto previousGuard = SetQuestionInputGuardTime(std::chrono::hours(1));
+  struct TRestoreGuard {
+    std::chrono::milliseconds Time;
+    ~TRestoreGuard() {
+      SetQuestionInputGuardTime(Time);
+      EndQuestionInputGuard();
+    }
+  } RestoreGuard{previousGuard};
+  TQtDialogs real;
+  struct TRestore {
+    IUserDialogs* Previous;
+    ~TRestore() { SetDialogs(Previous); }
+  } Restore{SetDialogs(&real)};
+  auto progress = std::make_unique<TRuntimeProgress>();
+  std::atomic<bool> finish{false};
+  auto* worker = new TWorker([&](TWorker& Self) {
+    while (!finish.load() && !Self.Terminated()) {
+      progress->ProgressCheckCancel(50);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  worker->FreeOnTerminate = true;
+  bool ended = false, stopped = false, questionAtResult = false;
+  worker->OnTerminate = [&](TZOVAThread* Sender) {
+    ended = true;
+    stopped = Sender->Terminated() || progress->GetUserCancelled();
+    questionAtResult = OpenAbortQuestion() != nullptr;
+    progress->SetThread(nullptr);
+  };
+  progress->SetThread(worker);
+  progress->Show();
+  worker->Start();
+  bool asked = false, stayed = false;
+  QRect was;
+  // Within the question's event loop: once it shows, the run ends.
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (QMessageBox* box = OpenAbortQuestion()) {
+      asked = true;
+      was = box->frameGeometry();
+      finish.store(true);
+    }
+  });
+  poll.start();
+  // Nobody answers: a question still open long after the run ended stayed.
+  QTimer::singleShot(10000, &poll, [&] {
+    if (QMessageBox* box = OpenAbortQuestion()) {
+      stayed = true;
+      box->button(QMessageBox::No)->click();
+    }
+  });
+  QTest::mouseClick(Dlg->StopBitBtn, Qt::LeftButton);
+  poll.stop();
+  ASSERT_TRUE(asked);
+  ASSERT_TRUE(WaitUntil([&] { return ended; }));
+  EXPECT_FALSE(stayed);
+  EXPECT_FALSE(questionAtResult);
+  EXPECT_FALSE(stopped);
+  progress.reset();
+  QWidget beneath;
+  beneath.setGeometry(was.adjusted(-20, -20, 20, 20));
+  auto* button = new QPushButton(QStringLiteral("Close"), &beneath);
+  button->setGeometry(0, 0, beneath.width(), beneath.height());
+  beneath.show();
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+  const QPoint aim = button->mapFromGlobal(was.center());
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, aim);
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(clicks, 0);
+  EndQuestionInputGuard();
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, aim);
+  EXPECT_EQ(clicks, 1);
+}
+
+// The question outlives the run (here the run's end handler unregisters
+// the thread while it waits, and nothing takes it down): Yes then stops
+// nothing and says that the run had finished; No says nothing.
+TEST_F(RuntimeProgressDlgTest, AStopConfirmedAfterTheRunEndedStopsNothingAndSaysSo) {
+  class TEndsWhileAsked final : public TRecordingDialogs {
+   public:
+    TModalResult MessageDlg(const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int32_t Help,
+                            const std::string& Caption) override {
+      if (Ending) std::exchange(Ending, nullptr)();
+      return TRecordingDialogs::MessageDlg(Msg, Type, Buttons, Help, Caption);
+    }
+    std::function<void()> Ending;
+  } Asking;
+  struct TRestore {
+    IUserDialogs* Previous;
+    ~TRestore() { SetDialogs(Previous); }
+  } Restore{SetDialogs(&Asking)};
+  for (const TModalResult Reply : {mrYes, mrNo}) {
+    SCOPED_TRACE(Reply == mrYes ? "Yes" : "No");
+    Asking.Clear();
+    TRuntimeProgress progress;
+    TWorker running([](TWorker&) {});
+    progress.SetThread(&running);
+    progress.Show();
+    Asking.Ending = [&] { progress.SetThread(nullptr); };
+    Asking.PushReply(Reply);
+    QTest::mouseClick(Dlg->StopBitBtn, Qt::LeftButton);
+    EXPECT_FALSE(running.Terminated());
+    EXPECT_FALSE(progress.GetUserCancelled());
+    const auto shown = Asking.Shown();
+    ASSERT_EQ(shown.size(), Reply == mrYes ? 2u : 1u);
+    if (Reply == mrYes) EXPECT_EQ(shown[1].Msg, RunFinishedBeforeTheStopNotice);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/reports_progress.h"
 #include "platform_qt/qt_dialogs.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/question_input_guard.h"
 #include "platform_qt/stay_in_front.h"
 #include "platform_qt/window_placement.h"
 
@@ -106,9 +107,15 @@ void TClustalWProgressDlg::StepMultipleProgress(int32_t Steps) { Step(MultiplePr
 
 void TClustalWProgressDlg::EndRun() {
   FRunning = false;
-  // The run is over: its question has nothing left to decide.
+  // The run is over: its question has nothing left to decide, and the click
+  // or key the user was aiming at it is not taken by the window beneath.
   for (QMessageBox* box : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
-    if (box->isVisible()) box->reject();
+    if (box->isVisible()) {
+      FQuestionTakenDown = true;
+      const QRect where = box->frameGeometry();
+      box->reject();
+      DropInputAimedAtAGoneQuestion(where);
+    }
   Timer1->stop();
   hide();
 }
@@ -133,6 +140,7 @@ void TClustalWProgressDlg::reject() {
   // Asked once; a second close while the question is open, or after Stop, changes nothing.
   if (FAsking || FStopAsked) return;
   FAsking = true;
+  FQuestionTakenDown = false;
   TModalResult reply = mrNone;
   {
     // The box is this window's: in front of it, which stays above the others.
@@ -140,7 +148,14 @@ void TClustalWProgressDlg::reject() {
     reply = Dialogs().MessageDlg("Do you want to abort the process?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0);
   }
   FAsking = false;
-  if (reply == mrYes && FRunning) CancelBtnClick();
+  if (reply != mrYes) return;
+  if (FRunning) {
+    CancelBtnClick();
+    return;
+  }
+  // The run ended while the question waited, and the question outlived it:
+  // the Yes stops nothing, and says so.
+  if (!FQuestionTakenDown) Dialogs().ShowMessage(ClustalStopOutcomeText(true));
 }
 
 void TClustalWProgressDlg::closeEvent(QCloseEvent* Event) {

@@ -73,6 +73,7 @@ class TClustalWProgressDlg : public QDialog, public IClustalWProgress {
   bool FRunning = false;
   bool FStopAsked = false;
   bool FAsking = false;
+  bool FQuestionTakenDown = false;  // the run's end closed the open question
   IReportsProgress* FDelegate = nullptr;
   std::function<void()> FCancel;
 };

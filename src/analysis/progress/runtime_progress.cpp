@@ -62,6 +62,12 @@ TRuntimeProgress::~TRuntimeProgress() {
   // No window update may run from here on, posted or not.
   FFlusher.reset();
   OnMainThread([this] {
+    // Freed by its run's end while its Stop question waits: the question
+    // has nothing left to decide.
+    if (FAsking) {
+      *FQuestionTakenDown = true;
+      if (FView) FView->CloseQuestion();
+    }
     for (auto& panel : FPanels) panel->AttachView(nullptr);
     FHasView.store(false);
     FView.reset();

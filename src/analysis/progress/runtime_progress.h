@@ -56,6 +56,10 @@ namespace zova {
 class TProgressPanel;
 class TViewFlusher;
 
+// Stop confirmed after the run had ended on its own: nothing was stopped.
+inline constexpr char RunFinishedBeforeTheStopNotice[] =
+    "The run had already finished when the stop was confirmed: nothing was stopped, and its whole result is kept.";
+
 class TRuntimeProgress final : public IRuntimeProgress {
  public:
   // Creates the hidden window (when a view factory is installed) and the
@@ -235,6 +239,9 @@ class TRuntimeProgress final : public IRuntimeProgress {
   std::atomic<bool> FStoppedUnasked{false};
   // Stop's question is open (main thread only).
   bool FAsking = false;
+  // The run ended and took its open question down: no answer was given.
+  // Shared, so that Stop still reads it when the run freed this object.
+  std::shared_ptr<bool> FQuestionTakenDown = std::make_shared<bool>(false);
   // The registered thread's Execute has returned (its completion handler
   // runs or has run).
   std::atomic<bool> FRunEnded{false};

@@ -103,7 +103,10 @@ void TRuntimeProgress::RunEnded(TZOVAThread* Thread) {
     if (!outer && (FThread != Thread || FOuterThread)) return;
   }
   FRunEnded.store(true);
-  if (FAsking && FView) FView->CloseQuestion();
+  if (FAsking && FView) {
+    *FQuestionTakenDown = true;
+    FView->CloseQuestion();
+  }
 }
 
 void TRuntimeProgress::Stop() {
@@ -132,6 +135,8 @@ void TRuntimeProgress::Stop() {
     // stop and the window says nothing of a stop.
     const std::weak_ptr<char> alive = FAlive;
     FAsking = true;
+    const std::shared_ptr<bool> takenDown = FQuestionTakenDown;
+    *takenDown = false;
     bool keepReps = false;
     TModalResult reply = mrNone;
     if (reps >= MinRepsToKeep)
@@ -140,11 +145,17 @@ void TRuntimeProgress::Stop() {
           TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
     else
       reply = Dialogs().MessageDlg("Do you want to abort the process?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0);
-    if (alive.expired()) return;
+    // The run ended meanwhile (its end handler unregisters it, or frees
+    // this object) and took the question down, or the question outlived it:
+    // nothing is stopped, and a stop confirmed is told that it came too late.
+    const bool ended = alive.expired() || FRunEnded.load() || !GetThread();
+    if (ended) {
+      if (!alive.expired()) FAsking = false;
+      if (!*takenDown && (reply == mrYes || (reps >= MinRepsToKeep && reply == mrNo)))
+        Dialogs().MessageDlg(RunFinishedBeforeTheStopNotice, TMsgDlgType::mtInformation, {mbOK}, 0);
+      return;
+    }
     FAsking = false;
-    // The run ended meanwhile and took the question down; its completion
-    // handler shows what it made.
-    if (FRunEnded.load()) return;
     if (reps >= MinRepsToKeep) {
       if (reply != mrYes && reply != mrNo) return;
       keepReps = reply == mrYes;

@@ -35,6 +35,7 @@
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialogs.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/question_input_guard.h"
 #include "platform_qt/stay_in_front.h"
 #include "platform_qt/window_placement.h"
 #include "platform_qt/window_tray.h"
@@ -751,9 +752,14 @@ void TRuntimeProgressDlg::AskingStop(const std::function<void()>& Work) {
 }
 
 void TRuntimeProgressDlg::CloseQuestion() {
-  // The run is over: its question has nothing left to decide.
+  // The run is over: its question has nothing left to decide, and the click
+  // or key the user was aiming at it is not taken by the window beneath.
   for (QMessageBox* box : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
-    if (box->isVisible()) box->reject();
+    if (box->isVisible()) {
+      const QRect where = box->frameGeometry();
+      box->reject();
+      DropInputAimedAtAGoneQuestion(where);
+    }
 }
 
 void TRuntimeProgressDlg::SetStopNotice(bool Shown) {
