@@ -33,13 +33,15 @@
 // their order, so the supports are those of one at a time.
 //
 // Cancellation: a stop during the original search ends the run without a
-// result; a stop during a replicate keeps the replicates finished before it
-// (the fixed count stays as requested) and finishes normally with the
-// cancelled flag set. Errors of a search end Search with the exception,
+// result; a stop during the replicates reaches every replicate in flight
+// (each copy's searches poll the thread's terminated flag at every step),
+// keeps the replicates complete at the stop (the fixed count stays as
+// requested) and finishes normally with the cancelled flag set. Errors of a search end Search with the exception,
 // which the base turns into the success flag and the log; on the way out the
 // model is always released from the site table, and after a stop the
 // original tree and model are put back into the analyzer.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,6 +83,9 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   int64_t OrigTotalNumSites() const;
   // The descriptor's float setting "Threshold" (its errors pass through).
   double PrecisionThreshold() const;
+
+  // Replicate searches begun and not yet ended.
+  int32_t ReplicatesInFlight() const override { return FInFlight.load(); }
 
   // Replicate counts, site table, saved replicates and precisions.
   TMLBootstrapReplicates Replicates;
@@ -140,6 +145,7 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
 
   bool FCallbacksInstalled = false;
   TCheckCancelFunc FSavedCheckCancel;
+  std::atomic<int32_t> FInFlight{0};
   // The analyzer's seed before the replicates, which reseed it each.
   int32_t FRunRandomSeed = 0;
   // Replicates per batch and the threads that search them: a batch holds a

@@ -183,6 +183,17 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // The window is going (closed or freed); it is never used again.
   void DetachView();
 
+  // ---- A stopped run ending (runtime_progress_stopping.cpp) ----
+  // Main thread. Stop has told a thread that still runs to end: the window
+  // stays, with StoppingNotice, until the thread's end (RunEnded) hides it,
+  // so the time the replicates in flight take to end is never a time with
+  // nothing on screen.
+  bool IsStopping() const { return FStopping; }
+  // "Stopping: waiting for 3 replicates in flight to end" while the thread
+  // counts replicates in flight, else "Stopping: waiting for the
+  // calculation to end".
+  std::string StoppingNotice() const;
+
   // ---- Outside programs' output (runtime_progress.cpp) ----
   void AddCommandLine(const std::string& ALine) override;
   void SetHasCmdLineOutput(bool Value) override;
@@ -225,6 +236,13 @@ class TRuntimeProgress final : public IRuntimeProgress {
   void EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t Reps);
   // Main thread, from the thread's end watcher: Thread's Execute returned.
   void RunEnded(TZOVAThread* Thread);
+  // Stop's last step: hides the window, unless the registered thread still
+  // runs (then IsStopping until the run ends).
+  void HideOrShowStopping();
+  // The notice brought up to date (the window's clock) and, at the run's
+  // end, the window hidden.
+  void RefreshStoppingNotice();
+  void StoppedRunEnded();
   bool AskDelegate(const std::function<bool(IReportsProgress&)>& Ask, bool Otherwise);
 
   TProgressClock FClock;
@@ -235,6 +253,8 @@ class TRuntimeProgress final : public IRuntimeProgress {
   std::atomic<bool> FStoppedUnasked{false};
   // Stop's question is open (main thread only).
   bool FAsking = false;
+  // See IsStopping (main thread only).
+  bool FStopping = false;
   // The registered thread's Execute has returned (its completion handler
   // runs or has run).
   std::atomic<bool> FRunEnded{false};

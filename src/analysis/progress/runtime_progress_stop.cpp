@@ -104,6 +104,7 @@ void TRuntimeProgress::RunEnded(TZOVAThread* Thread) {
   }
   FRunEnded.store(true);
   if (FAsking && FView) FView->CloseQuestion();
+  StoppedRunEnded();
 }
 
 void TRuntimeProgress::Stop() {
@@ -187,7 +188,7 @@ void TRuntimeProgress::EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t 
   }
   for (auto& panel : FPanels) panel->SetCancelled(true);
   NotifyCalculationCancelled();
-  Hide();
+  HideOrShowStopping();
 }
 
 bool TRuntimeProgress::CloseRequestedByUser() {
