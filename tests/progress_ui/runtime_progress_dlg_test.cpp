@@ -569,6 +569,15 @@ TEST_F(RuntimeProgressDlgTest, AStoppedRunStillEndingKeepsTheWindowSayingStoppin
   TRuntimeProgress progress;
   progress.Show();
   TReplicateWorker worker;
+  // Whatever fails, the worker ends before it goes.
+  struct TEndWorker {
+    TReplicateWorker& W;
+    ~TEndWorker() {
+      W.Release = true;
+      W.Release.notify_all();
+      W.WaitFor();
+    }
+  } endWorker{worker};
   progress.SetThread(&worker);
   worker.Start();
   Dialogs.PushReply(mrYes);
@@ -577,7 +586,7 @@ TEST_F(RuntimeProgressDlgTest, AStoppedRunStillEndingKeepsTheWindowSayingStoppin
   QTest::qWait(20);
   ASSERT_TRUE(Dlg);
   EXPECT_TRUE(Dlg->isVisible()) << "the window went while the replicates in flight ended";
-  EXPECT_EQ(Dlg->StatusBar1->currentMessage(), "Stopping: waiting for 2 replicates in flight to end");
+  EXPECT_EQ(Dlg->StatusBar1->currentMessage().toStdString(), "Stopping: waiting for 2 replicates in flight to end");
   EXPECT_FALSE(Dlg->StopBitBtn->isEnabled());
   worker.InFlight = 1;
   // The window's clock brings the notice up to date.
