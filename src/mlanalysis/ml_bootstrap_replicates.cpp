@@ -78,8 +78,7 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
   enum class TOutcome { Done, CutShort, Ended };
   // Replicate CurrentRep into RepTree (the batch ahead ends before End).
   auto RunOne = [&](int32_t End) {
-    const bool InBatch =
-        CurrentRep >= AheadFirst && CurrentRep < AheadFirst + static_cast<int32_t>(Ahead.size());
+    const bool InBatch = CurrentRep >= AheadFirst && CurrentRep < AheadFirst + static_cast<int32_t>(Ahead.size());
     if (StopSeen) {
       if (!InBatch) return TOutcome::Ended;
     } else if (Stopped()) {

@@ -187,8 +187,8 @@ bool TBootstrapMLThread::SearchReplicate(const PArrayOfInt& BootTable, TTreeData
   return true;
 }
 
-bool TBootstrapMLThread::SearchCompressedReplicate(const PArrayOfInt& Table, int32_t Rep, uint64_t Seed,
-                                                   bool Reporting, TTreeData& Tree) {
+bool TBootstrapMLThread::SearchCompressedReplicate(const PArrayOfInt& Table, int32_t Rep, uint64_t Seed, bool Reporting,
+                                                   TTreeData& Tree) {
   // The columns drawn, each once with its weight: the same likelihoods as
   // every column under the table, without storing or computing the third
   // of them drawn 0 times.

@@ -127,8 +127,7 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   // Rep), searched by SearchTree; its tree into Tree. Reporting gives the
   // copy the thread's progress callbacks (one replicate at a time only).
   // False when stopped.
-  bool SearchCompressedReplicate(const PArrayOfInt& Table, int32_t Rep, uint64_t Seed, bool Reporting,
-                                 TTreeData& Tree);
+  bool SearchCompressedReplicate(const PArrayOfInt& Table, int32_t Rep, uint64_t Seed, bool Reporting, TTreeData& Tree);
   int32_t ReplicatesAtOnce() const override { return FReplicatesAtOnce; }
   // The replicates of a batch on FReplicateThreads threads (the calling one
   // included), each taking the next replicate as it becomes free, each

@@ -9,13 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
 #include <random>
 #include <regex>
 #include <string>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "data/data_services.h"
+#include "distance/trees/tree_computer.h"
 #include "distance/trees/tree_est_func.h"
 #include "distance_trees/dtrees_test_support.h"
 #include "thread_free_watch.h"
@@ -218,8 +219,7 @@ class TGatedDistances : public TAlignmentDistances {
   };
   TGatedDistances(int32_t Taxa, int32_t Sites, uint32_t Seed, std::shared_ptr<TGate> Gate)
       : TAlignmentDistances(Taxa, Sites, Seed), FGate(std::move(Gate)) {}
-  bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D,
-               const std::function<bool()>& Stopped) override {
+  bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D, const std::function<bool()>& Stopped) override {
     TGate& G = *FGate;
     {
       std::unique_lock<std::mutex> Guard(G.Lock);
@@ -283,6 +283,97 @@ TEST(DistanceBootstrap, AStopReachesTheReplicatesInFlightAndCountsThoseCompleteA
   EXPECT_NEAR(partitions.GetTotalFrequency(), 7, 1e-9);
   // Taxa 0..3 form a clade in every replicate.
   EXPECT_EQ(*std::max_element(tree.StatsArray() + 12, tree.StatsArray() + 2 * 12 - 2), 7);
+}
+
+// A worker's tree computer that, once its replicate's tree is begun, waits
+// until the test has stopped the run and then asks at its next join whether
+// to go on (a real NJ tree of 1,500 taxa takes seconds between its first and
+// last join).
+class TGatedComputer : public TCustomTreeComputer {
+ public:
+  struct TGate {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    int32_t InFlight = 0, Asked = 0, TookTheStop = 0;
+    bool StopDone = false;
+  };
+  TGatedComputer(TTreeData* Tree, PDistanceMatrix* D, std::shared_ptr<TGate> Gate)
+      : TCustomTreeComputer(Tree, D), FGate(std::move(Gate)) {}
+  int32_t MaxProgress() const override { return 1; }
+  void MakeTree() override {
+    TGate& G = *FGate;
+    {
+      std::unique_lock<std::mutex> Guard(G.Lock);
+      ++G.InFlight;
+      G.Changed.notify_all();
+      G.Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return G.StopDone; });
+    }
+    const bool Stop = ReportProgress("Searching NJ Tree", 0);
+    {
+      std::lock_guard<std::mutex> Guard(G.Lock);
+      ++G.Asked;
+      if (Stop) ++G.TookTheStop;
+    }
+    if (Stop) return;
+    TNJTreeComputer Rest(Tree(), D());
+    Rest.MakeTree();
+  }
+
+ private:
+  std::shared_ptr<TGate> FGate;
+};
+
+class TGatedNJBootstrap : public TBootstrapNJThread {
+ public:
+  TGatedNJBootstrap(TTreeData* Tree, PDistanceMatrix* D, std::shared_ptr<TGatedComputer::TGate> Gate)
+      : TBootstrapNJThread(Tree, D), FGate(std::move(Gate)) {}
+  std::unique_ptr<TTreeComputer> NewWorkerComputer(TTreeData* Tree, PDistanceMatrix* D,
+                                                   std::unique_ptr<TTreeList>&) const override {
+    return std::make_unique<TGatedComputer>(Tree, D, FGate);
+  }
+
+ private:
+  std::shared_ptr<TGatedComputer::TGate> FGate;
+};
+
+// The two child workers hold a replicate's tree in flight while the parent
+// computes the other replicates: the Stop reaches the trees at their next
+// join, and the run counts the replicates complete at it.
+TEST(DistanceBootstrap, AWorkersTreeInFlightTakesTheStopAtItsNextJoin) {
+  TAlignmentDistances source(12, 200, 3);
+  PDistanceMatrix D = source.FullData();
+  TTreeData tree(12, true, false, false);
+  TPartitionList partitions(12, 0);
+  TQuietProgress progress;
+  auto Gate = std::make_shared<TGatedComputer::TGate>();
+  TGatedNJBootstrap thread(&tree, &D, Gate);
+  thread.SetNoOfThreads(3);
+  ASSERT_EQ(thread.NoOfThreads(), 3);
+  thread.NoOfReps = 40;
+  thread.PartitionList = &partitions;
+  thread.Seed = 5;
+  thread.SetReplicateDistances(&source);
+  thread.SetProgressDlg(&progress);
+  thread.Start();
+  {
+    const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::unique_lock<std::mutex> Guard(Gate->Lock);
+    while ((Gate->InFlight < 2 || thread.Completed() < 38) && std::chrono::steady_clock::now() < Limit)
+      Gate->Changed.wait_for(Guard, std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(thread.Completed(), 38);
+  thread.Terminate();
+  thread.SetCanceled(true);
+  {
+    std::lock_guard<std::mutex> Guard(Gate->Lock);
+    Gate->StopDone = true;
+    Gate->Changed.notify_all();
+  }
+  EXPECT_EQ(1, thread.WaitFor());
+  EXPECT_EQ(Gate->Asked, 2);
+  EXPECT_EQ(Gate->TookTheStop, 2) << "a worker's tree went on after the Stop";
+  EXPECT_EQ(thread.Completed(), 38);
+  EXPECT_NEAR(partitions.GetTotalFrequency(), 38, 1e-9);
 }
 
 // The progress window may ask the thread for its counts while it paints: a

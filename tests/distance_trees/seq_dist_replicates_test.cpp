@@ -13,8 +13,8 @@
 #include "analysis/dist_pack.h"
 #include "common/char_codes.h"
 #include "common/distance_matrix.h"
-#include "distance/nuc_dist.h"
 #include "data/data_services.h"
+#include "distance/nuc_dist.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
 
@@ -103,8 +103,7 @@ TEST(SeqDistReplicates, WeightsGiveTheDistancesOfTheRepeatedColumns) {
 
 TEST(SeqDistReplicates, AReplicateWithoutADistanceFails) {
   TReplicateAlignment a = MakeReplicateAlignment(4, 20, 3);
-  TSeqDistReplicates source(
-      MakeReplicateComputer(a, ReplicatePack({gdOneNuc, gdPairwise, gdPropDist}, 0)));
+  TSeqDistReplicates source(MakeReplicateComputer(a, ReplicatePack({gdOneNuc, gdPairwise, gdPropDist}, 0)));
   // Taxa 0 and 1 are compared only at sites 0 and 1; weighing those out
   // leaves the pair without a comparable site.
   for (int32_t s = 2; s < 20; ++s) a.Rows[1][static_cast<size_t>(s)] = NucToDistMap('-');

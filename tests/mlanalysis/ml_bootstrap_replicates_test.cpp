@@ -213,7 +213,7 @@ class TBootBatchSearch : public TBootFakeSearch {
  public:
   int32_t AtOnce = 3;
   int32_t StopAtRep = -1;                            // the batch holding this replicate reports a stop
-  int32_t CutShortRep = -1;  // stopped while the rest of its batch completes (side by side)
+  int32_t CutShortRep = -1;                          // stopped while the rest of its batch completes (side by side)
   std::vector<std::pair<int32_t, int32_t>> Batches;  // first replicate, count
   int32_t ReplicatesAtOnce() const override { return AtOnce; }
   bool SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites,
@@ -273,7 +273,7 @@ TEST(MLBootstrapRun, BatchesCountAsOneAtATime) {
   }
   const struct {
     int32_t StopAtRep, CutShortRep, Counted;
-  } stops[] = {{4, -1, 4},    // in the second batch of three, after its first
+  } stops[] = {{4, -1, 4},   // in the second batch of three, after its first
                {-1, 4, 5}};  // the middle one of that batch; the last completed beside it
   for (const auto& stop : stops) {
     TBootRun Run(40, 77, 10, false);

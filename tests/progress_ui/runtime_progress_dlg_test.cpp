@@ -590,9 +590,8 @@ TEST_F(RuntimeProgressDlgTest, AStoppedRunStillEndingKeepsTheWindowSayingStoppin
   EXPECT_FALSE(Dlg->StopBitBtn->isEnabled());
   worker.InFlight = 1;
   // The window's clock brings the notice up to date.
-  ASSERT_TRUE(WaitUntil([&] {
-    return Dlg->StatusBar1->currentMessage() == "Stopping: waiting for 1 replicate in flight to end";
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Dlg->StatusBar1->currentMessage() == "Stopping: waiting for 1 replicate in flight to end"; }));
   QTest::mouseClick(menuButton, Qt::LeftButton);
   EXPECT_EQ(clicks, 1) << "a click while the run ended was lost";
   EXPECT_TRUE(Dlg->isVisible());

@@ -166,7 +166,8 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // hide. With one: confirm (the parsimony-bootstrap question from 50
   // completed replicates on), then show the notice that the threads end,
   // disable Stop, end an outside program, terminate the thread, cancel the
-  // sub-tasks, the thread's own flag and the cancellables, and hide. While
+  // sub-tasks, the thread's own flag and the cancellables, and hide (a
+  // thread that still runs keeps the window: IsStopping). While
   // the question is open nothing of this happens (a second Stop then does
   // nothing); declining leaves the run and the window as they were. A run
   // that ends while the question is open takes the question down and
