@@ -336,16 +336,41 @@ class TGatedNJBootstrap : public TBootstrapNJThread {
   std::shared_ptr<TGatedComputer::TGate> FGate;
 };
 
-// The two child workers hold a replicate's tree in flight while the parent
-// computes the other replicates: the Stop reaches the trees at their next
-// join, and the run counts the replicates complete at it.
+// The parent's own distances (its workers compute with clones) wait, once
+// held, until both child workers hold a tree in flight.
+class TParentHeldDistances : public TAlignmentDistances {
+ public:
+  TParentHeldDistances(int32_t Taxa, int32_t Sites, uint32_t Seed, std::shared_ptr<TGatedComputer::TGate> Gate)
+      : TAlignmentDistances(Taxa, Sites, Seed), FGate(std::move(Gate)) {}
+  TParentHeldDistances(const TParentHeldDistances& Other) : TAlignmentDistances(Other), FGate(Other.FGate) {
+    FHeld = false;
+  }
+  bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D, const std::function<bool()>& Stopped) override {
+    if (FHeld) {
+      std::unique_lock<std::mutex> Guard(FGate->Lock);
+      FGate->Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return FGate->InFlight >= 2 || FGate->StopDone; });
+      if (Stopped && Stopped()) return false;
+    }
+    return TAlignmentDistances::Compute(Weights, D, Stopped);
+  }
+  std::unique_ptr<IReplicateDistances> Clone() const override { return std::make_unique<TParentHeldDistances>(*this); }
+  bool FHeld = false;
+
+ private:
+  std::shared_ptr<TGatedComputer::TGate> FGate;
+};
+
+// The two child workers hold a replicate's tree in flight (the parent waits
+// meanwhile): the Stop reaches the trees at their next join, and none of
+// the replicates cut short is counted.
 TEST(DistanceBootstrap, AWorkersTreeInFlightTakesTheStopAtItsNextJoin) {
-  TAlignmentDistances source(12, 200, 3);
+  auto Gate = std::make_shared<TGatedComputer::TGate>();
+  TParentHeldDistances source(12, 200, 3, Gate);
   PDistanceMatrix D = source.FullData();
+  source.FHeld = true;
   TTreeData tree(12, true, false, false);
   TPartitionList partitions(12, 0);
   TQuietProgress progress;
-  auto Gate = std::make_shared<TGatedComputer::TGate>();
   TGatedNJBootstrap thread(&tree, &D, Gate);
   thread.SetNoOfThreads(3);
   ASSERT_EQ(thread.NoOfThreads(), 3);
@@ -356,12 +381,9 @@ TEST(DistanceBootstrap, AWorkersTreeInFlightTakesTheStopAtItsNextJoin) {
   thread.SetProgressDlg(&progress);
   thread.Start();
   {
-    const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::unique_lock<std::mutex> Guard(Gate->Lock);
-    while ((Gate->InFlight < 2 || thread.Completed() < 38) && std::chrono::steady_clock::now() < Limit)
-      Gate->Changed.wait_for(Guard, std::chrono::milliseconds(5));
+    EXPECT_TRUE(Gate->Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return Gate->InFlight >= 2; }));
   }
-  EXPECT_EQ(thread.Completed(), 38);
   thread.Terminate();
   thread.SetCanceled(true);
   {
@@ -372,8 +394,8 @@ TEST(DistanceBootstrap, AWorkersTreeInFlightTakesTheStopAtItsNextJoin) {
   EXPECT_EQ(1, thread.WaitFor());
   EXPECT_EQ(Gate->Asked, 2);
   EXPECT_EQ(Gate->TookTheStop, 2) << "a worker's tree went on after the Stop";
-  EXPECT_EQ(thread.Completed(), 38);
-  EXPECT_NEAR(partitions.GetTotalFrequency(), 38, 1e-9);
+  EXPECT_EQ(thread.Completed(), 0);
+  EXPECT_NEAR(partitions.GetTotalFrequency(), 0, 1e-9);
 }
 
 // The progress window may ask the thread for its counts while it paints: a
