@@ -337,7 +337,7 @@ class TGatedNJBootstrap : public TBootstrapNJThread {
 };
 
 // The parent's own distances (its workers compute with clones) wait, once
-// held, until both child workers hold a tree in flight.
+// held, until the test has stopped the run.
 class TParentHeldDistances : public TAlignmentDistances {
  public:
   TParentHeldDistances(int32_t Taxa, int32_t Sites, uint32_t Seed, std::shared_ptr<TGatedComputer::TGate> Gate)
@@ -348,7 +348,7 @@ class TParentHeldDistances : public TAlignmentDistances {
   bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D, const std::function<bool()>& Stopped) override {
     if (FHeld) {
       std::unique_lock<std::mutex> Guard(FGate->Lock);
-      FGate->Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return FGate->InFlight >= 2 || FGate->StopDone; });
+      FGate->Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return FGate->StopDone; });
       if (Stopped && Stopped()) return false;
     }
     return TAlignmentDistances::Compute(Weights, D, Stopped);
