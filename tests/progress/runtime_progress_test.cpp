@@ -781,6 +781,24 @@ TEST_F(RuntimeProgressTest, AStoppedRunStillEndingKeepsTheWindowWithWhatItWaitsF
   EXPECT_FALSE(Log->Visible);
   EXPECT_FALSE(progress->IsStopping());
   progress->SetThread(nullptr);
+
+  // A thread unregistered before its end is never watched to it: the
+  // window's clock lets the window go.
+  auto other = MakeProgress();
+  other->Show();
+  TReplicatesThread unregistered;
+  other->SetThread(&unregistered);
+  unregistered.Start();
+  Dialogs.PushReply(mrYes);
+  other->Stop();
+  EXPECT_TRUE(Log->Visible);
+  other->SetThread(nullptr);
+  other->UpdateOperationRunTime();
+  EXPECT_FALSE(Log->Visible);
+  EXPECT_FALSE(other->IsStopping());
+  unregistered.Ended = true;
+  unregistered.Ended.notify_all();
+  unregistered.WaitFor();
   SetMainThread(previous);
 }
 

@@ -38,6 +38,17 @@ void TRuntimeProgress::HideOrShowStopping() {
 
 void TRuntimeProgress::RefreshStoppingNotice() {
   if (!FStopping || !FView || !MainThread().IsMainThread()) return;
+  bool ended = false;
+  {
+    std::lock_guard<std::mutex> guard(FThreadLock);
+    ended = !FThread || FThread->Finished();
+  }
+  // A thread unregistered before its end is never watched to it: the
+  // window's clock finds it gone instead.
+  if (ended) {
+    StoppedRunEnded();
+    return;
+  }
   FView->SetStoppingNotice(StoppingNotice());
 }
 
