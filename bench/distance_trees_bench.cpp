@@ -104,7 +104,7 @@ class TBenchAlignment : public IReplicateDistances {
     }
   }
   int32_t NoOfSites() const override { return FSites; }
-  bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D) override {
+  bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D, const std::function<bool()>&) override {
     for (int32_t i = 1; i < FTaxa; ++i) {
       const char* a = &FSeq[static_cast<size_t>(i) * FSites];
       for (int32_t j = 0; j < i; ++j) {
@@ -138,7 +138,7 @@ void BM_NJBootstrap(benchmark::State& State) {
   for (auto _ : State) {
     std::vector<int32_t> ones(sites, 1);
     PDistanceMatrix D(n, true);
-    data.Compute(ones, D);
+    data.Compute(ones, D, {});
     for (int32_t i = 0; i < n; ++i)
       for (int32_t j = 0; j < i; ++j) D[j][i] = D[i][j];
     TTreeData tree(n, true, false, false);

@@ -72,52 +72,67 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
   const int32_t AtOnce = std::max(1, Search.ReplicatesAtOnce());
   std::vector<std::unique_ptr<TTreeData>> Ahead;
   int32_t AheadFirst = 0;
-  // Replicate CurrentRep into RepTree (the batch ahead ends before End):
-  // false when its search was stopped (it is then not counted).
+  // Once a stop has been seen, only the replicates of the batch that were
+  // complete at the stop are still counted.
+  bool StopSeen = false;
+  enum class TOutcome { Done, CutShort, Ended };
+  // Replicate CurrentRep into RepTree (the batch ahead ends before End).
   auto RunOne = [&](int32_t End) {
-    if (Stopped()) return false;
-    if (AtOnce == 1) {
+    const bool InBatch = CurrentRep >= AheadFirst && CurrentRep < AheadFirst + static_cast<int32_t>(Ahead.size());
+    if (StopSeen) {
+      if (!InBatch) return TOutcome::Ended;
+    } else if (Stopped()) {
+      return TOutcome::Ended;
+    } else if (AtOnce == 1) {
       DrawBootTable();
-      return Search.SearchReplicate(BootTable, RepTree) && !Stopped();
-    }
-    if (CurrentRep < AheadFirst || CurrentRep >= AheadFirst + static_cast<int32_t>(Ahead.size())) {
+      return Search.SearchReplicate(BootTable, RepTree) && !Stopped() ? TOutcome::Done : TOutcome::Ended;
+    } else if (!InBatch) {
       Ahead.clear();
       for (int32_t r = CurrentRep; r < std::min(CurrentRep + AtOnce, End); ++r)
         Ahead.push_back(std::make_unique<TTreeData>(RepTree.NoOfOTUs(), RepTree.isBLen(), RepTree.isSE(), false));
       AheadFirst = CurrentRep;
-      if (!Search.SearchReplicates(AheadFirst, Seed, NoOfSites(), Ahead) || Stopped()) {
-        Ahead.clear();
-        return false;
-      }
+      if (!Search.SearchReplicates(AheadFirst, Seed, NoOfSites(), Ahead)) StopSeen = true;
     }
-    RepTree.Assign(*Ahead[static_cast<size_t>(CurrentRep - AheadFirst)]);
-    return true;
+    const std::unique_ptr<TTreeData>& Tree = Ahead[static_cast<size_t>(CurrentRep - AheadFirst)];
+    if (!Tree) return TOutcome::CutShort;
+    RepTree.Assign(*Tree);
+    return TOutcome::Done;
   };
 
+  int32_t Counted = 0;
   for (int32_t i = 0; i < NoOfBootReps; ++i) {
     CurrentRep = i;
-    Row("Replicate No.  ", fmt::format("{} of {}", i + 1, NoOfBootReps));
-    if (!RunOne(NoOfBootReps)) {
-      NoOfBootReps = i;
-      return true;
-    }
-    Report(static_cast<int32_t>((i + 1) * 100LL / NoOfBootReps), "Bootstrapping");
+    if (!StopSeen) Row("Replicate No.  ", fmt::format("{} of {}", i + 1, NoOfBootReps));
+    const TOutcome Outcome = RunOne(NoOfBootReps);
+    if (Outcome == TOutcome::Ended) break;
+    if (Outcome == TOutcome::CutShort) continue;
+    if (!StopSeen) Report(static_cast<int32_t>((i + 1) * 100LL / NoOfBootReps), "Bootstrapping");
     AddReplicate(RepTree);
+    ++Counted;
+  }
+  if (Counted < NoOfBootReps || StopSeen) {
+    NoOfBootReps = Counted;
+    return true;
   }
 
   int32_t NumStable = 0;
   const int32_t NumInternal = OrigTree.NumInternalNodes(false);
   while (CurrentRep < AdaptiveMaxRep && !PrecisionHasStabilized(OrigTree, NumStable)) {
     ++CurrentRep;
-    Row("Replicate No.  ", fmt::format("{} - adaptive", CurrentRep));
-    Row("Stable BCL Values", FormatFloatN(NumStable, 0) + " of " + FormatFloatN(NumInternal, 0));
-    if (!RunOne(AdaptiveMaxRep + 1)) return true;
-    Report(static_cast<int32_t>(CurrentRep * 100LL / AdaptiveMaxRep),
-           fmt::format("Bootstrap (threshold = {:.1f}%)", PrecisionThreshold));
+    if (!StopSeen) {
+      Row("Replicate No.  ", fmt::format("{} - adaptive", CurrentRep));
+      Row("Stable BCL Values", FormatFloatN(NumStable, 0) + " of " + FormatFloatN(NumInternal, 0));
+    }
+    const TOutcome Outcome = RunOne(AdaptiveMaxRep + 1);
+    if (Outcome == TOutcome::Ended) return true;
+    if (Outcome == TOutcome::CutShort) continue;
+    if (!StopSeen)
+      Report(static_cast<int32_t>(CurrentRep * 100LL / AdaptiveMaxRep),
+             fmt::format("Bootstrap (threshold = {:.1f}%)", PrecisionThreshold));
     AddReplicate(RepTree);
     ++NoOfBootReps;
   }
-  return false;
+  return StopSeen;
 }
 
 void TMLBootstrapReplicates::Finish(TTreeData& OrigTree) {

@@ -21,9 +21,10 @@
 // while some branch's precision, in percentage points, exceeds the threshold
 // by more than 1e-12, until CurrentRep reaches 500 (501 replicates at most).
 // A replicate whose search reports a stop ends both phases; it is not
-// counted, the replicates before it are kept and NoOfBootReps becomes their
-// number, so the supports, their summary and their precision stand for the
-// replicates that were run.
+// counted, the replicates complete at the stop are kept (of a batch searched
+// side by side, every one complete at the stop, whatever its place in the
+// batch) and NoOfBootReps becomes their number, so the supports, their
+// summary and their precision stand for the replicates that were run.
 //
 // Ownership: the partition list belongs to the analysis descriptor (not
 // owned); the saved replicates and the site table belong to this object; the
@@ -67,7 +68,8 @@ class IMLReplicateSearch {
   virtual int32_t ReplicatesAtOnce() const { return 1; }
   // Replicates First .. First + Trees.size() - 1 (0-based), each on its own
   // site table (BootstrapReplicate of Seed and its number over NoOfSites
-  // sites), into Trees; false when stopped.
+  // sites), into Trees; false when stopped, with Trees[k] then null for each
+  // replicate not complete at the stop (cut short or never begun).
   virtual bool SearchReplicates(int32_t /*First*/, uint64_t /*Seed*/, int32_t /*NoOfSites*/,
                                 std::vector<std::unique_ptr<TTreeData>>& /*Trees*/) {
     return false;

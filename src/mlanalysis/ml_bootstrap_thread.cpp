@@ -38,6 +38,18 @@ constexpr double MilliSecondsPerDay = 24.0 * 60 * 60 * 1000;
 // unused.
 constexpr int32_t ReplicatesPerThread = 4;
 
+// Counts a replicate search in flight while it lives.
+class TInFlight {
+ public:
+  explicit TInFlight(std::atomic<int32_t>& Count) : FCount(Count) { FCount.fetch_add(1); }
+  ~TInFlight() { FCount.fetch_sub(1); }
+  TInFlight(const TInFlight&) = delete;
+  TInFlight& operator=(const TInFlight&) = delete;
+
+ private:
+  std::atomic<int32_t>& FCount;
+};
+
 // Takes the site table off the model however Search ends, so the model
 // (which the descriptor keeps) never refers to the thread's table.
 class TBootTableRelease {
@@ -166,6 +178,7 @@ void TBootstrapMLThread::ReleaseAnalyzer() {
 }
 
 bool TBootstrapMLThread::SearchReplicate(const PArrayOfInt& BootTable, TTreeData& RepTree) {
+  const TInFlight Counted(FInFlight);
   if (!SearchCompressedReplicate(BootTable, Replicates.CurrentRep, Replicates.Seed, true, RepTree)) Terminate();
   if (Terminated()) {
     SetCanceled(true);
@@ -174,8 +187,8 @@ bool TBootstrapMLThread::SearchReplicate(const PArrayOfInt& BootTable, TTreeData
   return true;
 }
 
-bool TBootstrapMLThread::SearchCompressedReplicate(const PArrayOfInt& Table, int32_t Rep, uint64_t Seed,
-                                                   bool Reporting, TTreeData& Tree) {
+bool TBootstrapMLThread::SearchCompressedReplicate(const PArrayOfInt& Table, int32_t Rep, uint64_t Seed, bool Reporting,
+                                                   TTreeData& Tree) {
   // The columns drawn, each once with its weight: the same likelihoods as
   // every column under the table, without storing or computing the third
   // of them drawn 0 times.
@@ -214,6 +227,7 @@ bool TBootstrapMLThread::RunSideBySide(int32_t Count, int32_t Workers, const std
     try {
       for (int32_t k = Next.fetch_add(1); k < Count; k = Next.fetch_add(1)) {
         if (Failed.load() || Stopped.load() || Terminated()) return;
+        const TInFlight Counted(FInFlight);
         if (!Job(k)) {
           Stopped.store(true);
           return;
@@ -245,18 +259,27 @@ void TBootstrapMLThread::PrepareReplicateCopy(TMLTreeAnalyzer& Copy, const PArra
   Copy.Model->SetCheckCancel(nullptr);
   Copy.Model->SetParamsFromSeqs(*Copy.Seqs);
   Copy.RandomSeed = RandomSeed;
+  Copy.RunStop = TerminatedFlag();
 }
 
 bool TBootstrapMLThread::SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites,
                                           std::vector<std::unique_ptr<TTreeData>>& Trees) {
   const int32_t Count = static_cast<int32_t>(Trees.size());
+  // Each job writes its own flag only.
+  std::vector<uint8_t> Complete(static_cast<size_t>(Count), 0);
   const bool Done = RunSideBySide(Count, FReplicateThreads, [&](int32_t k) {
     const int32_t r = First + k;
     PArrayOfInt Table;
     BootstrapReplicate(Table, NoOfSites, Seed, r);
-    return SearchCompressedReplicate(Table, r, Seed, false, *Trees[static_cast<size_t>(k)]);
+    if (!SearchCompressedReplicate(Table, r, Seed, false, *Trees[static_cast<size_t>(k)])) return false;
+    Complete[static_cast<size_t>(k)] = 1;
+    return true;
   });
   if (!Done) {
+    // The replicates complete at the stop stay; those cut short, and those
+    // never begun, go.
+    for (int32_t k = 0; k < Count; ++k)
+      if (!Complete[static_cast<size_t>(k)]) Trees[static_cast<size_t>(k)].reset();
     Terminate();
     SetCanceled(true);
     return false;

@@ -33,13 +33,15 @@
 // their order, so the supports are those of one at a time.
 //
 // Cancellation: a stop during the original search ends the run without a
-// result; a stop during a replicate keeps the replicates finished before it
-// (the fixed count stays as requested) and finishes normally with the
-// cancelled flag set. Errors of a search end Search with the exception,
+// result; a stop during the replicates reaches every replicate in flight
+// (each copy's searches poll the thread's terminated flag at every step),
+// keeps the replicates complete at the stop (the fixed count stays as
+// requested) and finishes normally with the cancelled flag set. Errors of a search end Search with the exception,
 // which the base turns into the success flag and the log; on the way out the
 // model is always released from the site table, and after a stop the
 // original tree and model are put back into the analyzer.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +84,9 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   // The descriptor's float setting "Threshold" (its errors pass through).
   double PrecisionThreshold() const;
 
+  // Replicate searches begun and not yet ended.
+  int32_t ReplicatesInFlight() const override { return FInFlight.load(); }
+
   // Replicate counts, site table, saved replicates and precisions.
   TMLBootstrapReplicates Replicates;
   // The analysis seed; see the header comment for the default.
@@ -122,8 +127,7 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   // Rep), searched by SearchTree; its tree into Tree. Reporting gives the
   // copy the thread's progress callbacks (one replicate at a time only).
   // False when stopped.
-  bool SearchCompressedReplicate(const PArrayOfInt& Table, int32_t Rep, uint64_t Seed, bool Reporting,
-                                 TTreeData& Tree);
+  bool SearchCompressedReplicate(const PArrayOfInt& Table, int32_t Rep, uint64_t Seed, bool Reporting, TTreeData& Tree);
   int32_t ReplicatesAtOnce() const override { return FReplicatesAtOnce; }
   // The replicates of a batch on FReplicateThreads threads (the calling one
   // included), each taking the next replicate as it becomes free, each
@@ -140,6 +144,7 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
 
   bool FCallbacksInstalled = false;
   TCheckCancelFunc FSavedCheckCancel;
+  std::atomic<int32_t> FInFlight{0};
   // The analyzer's seed before the replicates, which reseed it each.
   int32_t FRunRandomSeed = 0;
   // Replicates per batch and the threads that search them: a batch holds a

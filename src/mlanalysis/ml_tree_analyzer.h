@@ -154,6 +154,8 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   // While not cancelled, asks SubTaskCheckCancel(-999, "") and keeps its
   // answer; raises EAbort when cancelled.
   void CheckAbort();
+  // Cancelled itself, or the run it searches for (RunStop) was stopped.
+  bool StopAsked() const { return IsCancelled.load() || (RunStop && RunStop->load()); }
 
   // ---- Fitting and results (ml_analyzer_fit.cpp) ----
   // Builds the likelihood tree for InitTree when there is none and
@@ -433,6 +435,10 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   int32_t NoOfClockOTUs = 0;
   bool FIsUserSuppliedTree = false;
   std::atomic<bool> IsCancelled{false};
+  // A replicate's copy: the stop flag of the run it searches for (the
+  // bootstrap thread's), which outlives the copy. Its searches take that
+  // stop at their next step as they take their own cancel. Not copied.
+  const std::atomic<bool>* RunStop = nullptr;
   bool IsLittleBootstrap = false;
   int64_t LbsNoOfSites = 0;
   int32_t RandomSeed = DefaultMLRandomSeed;

@@ -48,8 +48,13 @@ bool TMLTreeSearchThread::GetIsInitialTree() const { return MLTreeAnalyzer && ML
 bool TMLTreeSearchThread::CheckCancel(int32_t Progress, const std::string& Status) {
   SetStatus(Status);
   if (IsReplicateSearch) {
+    // A replicate reports nothing to the window, but takes its run's stop
+    // at every step: a replicate left to run to its end after a stop kept
+    // the run going for minutes with nothing on screen.
     SubTaskCheckCancelFunc(Progress, Status);
-    return false;
+    if (!MLTreeAnalyzer || !MLTreeAnalyzer->StopAsked()) return false;
+    SetCanceled(true);
+    return true;
   }
   if (Terminated()) SetCanceled(true);
   OnProgress(Progress >= 0 ? Progress : this->Progress());

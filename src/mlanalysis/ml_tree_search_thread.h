@@ -50,7 +50,7 @@ class TMLTreeSearchThread : public TMLTreeThread {
   // The analyzer's check-cancel callback while the thread runs: keeps the
   // progress (-1 leaves it) and status and reports them; answers whether the
   // thread was asked to terminate. A replicate search relays to the sub-task
-  // callback instead and never answers true itself.
+  // callback instead and answers true only once its analyzer's StopAsked.
   bool CheckCancel(int32_t Progress, const std::string& Status);
   bool GetIsInitialTree() const;
   // Gives back the analyzer's callbacks and forgets the analyzer.

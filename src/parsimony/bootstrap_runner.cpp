@@ -45,7 +45,17 @@ TBootstrapRun RunBootstrapReplicates(const TBootstrapOptions& Options, const TRe
         if (Rep > Reps) break;
         TGeneralRandom Rng = ReplicateRandom(Options.Seed, Rep);
         auto Trees = std::make_unique<TTreeList>();
-        if (!Search->Run(Rng, *Trees, StopFn) || StopFn()) break;
+        if (Options.InFlight) Options.InFlight->fetch_add(1);
+        bool Done = false;
+        try {
+          Done = Search->Run(Rng, *Trees, StopFn);
+        } catch (...) {
+          if (Options.InFlight) Options.InFlight->fetch_sub(1);
+          throw;
+        }
+        if (Options.InFlight) Options.InFlight->fetch_sub(1);
+        // Cut short, or finished after the stop: not counted.
+        if (!Done || StopFn()) break;
         Run.Replicates[static_cast<size_t>(Rep - 1)] = std::move(Trees);
         Finished.fetch_add(1);
         if (Options.RepsDone) Options.RepsDone->fetch_add(1);

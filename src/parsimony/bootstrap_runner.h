@@ -45,6 +45,9 @@ struct TBootstrapOptions {
   // When given: set to 0 as the replicates start, then raised as each one
   // finishes (read by progress displays on other threads).
   std::atomic<int32_t>* RepsDone = nullptr;
+  // When given: the replicates being searched now (the window's notice
+  // while a stopped run ends).
+  std::atomic<int32_t>* InFlight = nullptr;
 };
 
 struct TBootstrapRun {

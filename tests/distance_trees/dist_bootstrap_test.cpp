@@ -9,9 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <string>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "data/data_services.h"
+#include "distance/trees/tree_computer.h"
 #include "distance/trees/tree_est_func.h"
 #include "distance_trees/dtrees_test_support.h"
 #include "thread_free_watch.h"
@@ -52,7 +57,7 @@ class TAlignmentDistances : public IReplicateDistances {
     }
   }
   int32_t NoOfSites() const override { return FSites; }
-  bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D) override {
+  bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D, const std::function<bool()>&) override {
     ++Calls;
     if (FailEven && FailCount++ % 2 == 1) return false;
     for (int32_t i = 1; i < FTaxa; ++i)
@@ -69,7 +74,7 @@ class TAlignmentDistances : public IReplicateDistances {
   PDistanceMatrix FullData() {
     std::vector<int32_t> ones(static_cast<size_t>(FSites), 1);
     PDistanceMatrix D(FTaxa, true);
-    Compute(ones, D);
+    Compute(ones, D, {});
     for (int32_t i = 0; i < FTaxa; ++i)
       for (int32_t j = 0; j < i; ++j) D[j][i] = D[i][j];
     Calls = 0;
@@ -197,6 +202,200 @@ TEST(DistanceBootstrap, AStopReportsACancelledRunOverTheFinishedReplicates) {
   // Supports count only the replicates that ran.
   EXPECT_NEAR(thread.Completed(), partitions.GetTotalFrequency(), 1e-9);
   for (int32_t i = 12; i <= 2 * 12 - 3; ++i) EXPECT_LE(tree.GetStats(i), thread.Completed());
+}
+
+// Replicate distances whose first Complete replicates are computed at once;
+// every later one, once begun, waits until the test has stopped the run and
+// then asks the run's stop at its next step (as a real computation does at
+// each row of pairs): the stop comes while it is in flight.
+class TGatedDistances : public TAlignmentDistances {
+ public:
+  struct TGate {
+    int32_t Complete = 0;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    int32_t Begun = 0, InFlight = 0, CutShort = 0;
+    bool StopDone = false;
+  };
+  TGatedDistances(int32_t Taxa, int32_t Sites, uint32_t Seed, std::shared_ptr<TGate> Gate)
+      : TAlignmentDistances(Taxa, Sites, Seed), FGate(std::move(Gate)) {}
+  bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D, const std::function<bool()>& Stopped) override {
+    TGate& G = *FGate;
+    {
+      std::unique_lock<std::mutex> Guard(G.Lock);
+      if (G.Begun++ >= G.Complete) {
+        ++G.InFlight;
+        G.Changed.notify_all();
+        G.Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return G.StopDone; });
+        if (Stopped && Stopped()) {
+          ++G.CutShort;
+          return false;
+        }
+      }
+    }
+    return TAlignmentDistances::Compute(Weights, D, Stopped);
+  }
+  std::unique_ptr<IReplicateDistances> Clone() const override { return std::make_unique<TGatedDistances>(*this); }
+
+ private:
+  std::shared_ptr<TGate> FGate;
+};
+
+// The window's Stop (Terminate and the cancelled flag of the parent) while
+// a replicate is in flight on each of three workers: each takes it at its
+// next step, the run ends at once and counts the replicates complete at the
+// Stop.
+TEST(DistanceBootstrap, AStopReachesTheReplicatesInFlightAndCountsThoseCompleteAtIt) {
+  auto Gate = std::make_shared<TGatedDistances::TGate>();
+  Gate->Complete = 7;
+  TGatedDistances source(12, 200, 3, Gate);
+  PDistanceMatrix D = source.FullData();
+  Gate->Begun = 0;  // the full data's distances were no replicate
+  TTreeData tree(12, true, false, false);
+  TPartitionList partitions(12, 0);
+  TQuietProgress progress;
+  TBootstrapNJThread thread(&tree, &D);
+  thread.SetNoOfThreads(3);
+  ASSERT_EQ(thread.NoOfThreads(), 3);
+  thread.NoOfReps = 100;
+  thread.PartitionList = &partitions;
+  thread.Seed = 5;
+  thread.SetReplicateDistances(&source);
+  thread.SetProgressDlg(&progress);
+  thread.Start();
+  {
+    std::unique_lock<std::mutex> Guard(Gate->Lock);
+    ASSERT_TRUE(Gate->Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return Gate->InFlight >= 3; }));
+  }
+  const auto StoppedAt = std::chrono::steady_clock::now();
+  thread.Terminate();
+  thread.SetCanceled(true);
+  {
+    std::lock_guard<std::mutex> Guard(Gate->Lock);
+    Gate->StopDone = true;
+    Gate->Changed.notify_all();
+  }
+  EXPECT_EQ(1, thread.WaitFor());
+  EXPECT_LT(std::chrono::steady_clock::now() - StoppedAt, std::chrono::seconds(1));
+  EXPECT_TRUE(thread.Canceled());
+  EXPECT_EQ(Gate->CutShort, 3) << "a replicate in flight ran to its end after the Stop";
+  EXPECT_EQ(thread.Completed(), 7);
+  EXPECT_NEAR(partitions.GetTotalFrequency(), 7, 1e-9);
+  // Taxa 0..3 form a clade in every replicate.
+  EXPECT_EQ(*std::max_element(tree.StatsArray() + 12, tree.StatsArray() + 2 * 12 - 2), 7);
+}
+
+// A worker's tree computer that, once its replicate's tree is begun, waits
+// until the test has stopped the run and then asks at its next join whether
+// to go on (a real NJ tree of 1,500 taxa takes seconds between its first and
+// last join).
+class TGatedComputer : public TCustomTreeComputer {
+ public:
+  struct TGate {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    int32_t InFlight = 0, Asked = 0, TookTheStop = 0;
+    bool StopDone = false;
+  };
+  TGatedComputer(TTreeData* Tree, PDistanceMatrix* D, std::shared_ptr<TGate> Gate)
+      : TCustomTreeComputer(Tree, D), FGate(std::move(Gate)) {}
+  int32_t MaxProgress() const override { return 1; }
+  void MakeTree() override {
+    TGate& G = *FGate;
+    {
+      std::unique_lock<std::mutex> Guard(G.Lock);
+      ++G.InFlight;
+      G.Changed.notify_all();
+      G.Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return G.StopDone; });
+    }
+    const bool Stop = ReportProgress("Searching NJ Tree", 0);
+    {
+      std::lock_guard<std::mutex> Guard(G.Lock);
+      ++G.Asked;
+      if (Stop) ++G.TookTheStop;
+    }
+    if (Stop) return;
+    TNJTreeComputer Rest(Tree(), D());
+    Rest.MakeTree();
+  }
+
+ private:
+  std::shared_ptr<TGate> FGate;
+};
+
+class TGatedNJBootstrap : public TBootstrapNJThread {
+ public:
+  TGatedNJBootstrap(TTreeData* Tree, PDistanceMatrix* D, std::shared_ptr<TGatedComputer::TGate> Gate)
+      : TBootstrapNJThread(Tree, D), FGate(std::move(Gate)) {}
+  std::unique_ptr<TTreeComputer> NewWorkerComputer(TTreeData* Tree, PDistanceMatrix* D,
+                                                   std::unique_ptr<TTreeList>&) const override {
+    return std::make_unique<TGatedComputer>(Tree, D, FGate);
+  }
+
+ private:
+  std::shared_ptr<TGatedComputer::TGate> FGate;
+};
+
+// The parent's own distances (its workers compute with clones) wait, once
+// held, until the test has stopped the run.
+class TParentHeldDistances : public TAlignmentDistances {
+ public:
+  TParentHeldDistances(int32_t Taxa, int32_t Sites, uint32_t Seed, std::shared_ptr<TGatedComputer::TGate> Gate)
+      : TAlignmentDistances(Taxa, Sites, Seed), FGate(std::move(Gate)) {}
+  TParentHeldDistances(const TParentHeldDistances& Other) : TAlignmentDistances(Other), FGate(Other.FGate) {
+    FHeld = false;
+  }
+  bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D, const std::function<bool()>& Stopped) override {
+    if (FHeld) {
+      std::unique_lock<std::mutex> Guard(FGate->Lock);
+      FGate->Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return FGate->StopDone; });
+      if (Stopped && Stopped()) return false;
+    }
+    return TAlignmentDistances::Compute(Weights, D, Stopped);
+  }
+  std::unique_ptr<IReplicateDistances> Clone() const override { return std::make_unique<TParentHeldDistances>(*this); }
+  bool FHeld = false;
+
+ private:
+  std::shared_ptr<TGatedComputer::TGate> FGate;
+};
+
+// The two child workers hold a replicate's tree in flight (the parent waits
+// meanwhile): the Stop reaches the trees at their next join, and none of
+// the replicates cut short is counted.
+TEST(DistanceBootstrap, AWorkersTreeInFlightTakesTheStopAtItsNextJoin) {
+  auto Gate = std::make_shared<TGatedComputer::TGate>();
+  TParentHeldDistances source(12, 200, 3, Gate);
+  PDistanceMatrix D = source.FullData();
+  source.FHeld = true;
+  TTreeData tree(12, true, false, false);
+  TPartitionList partitions(12, 0);
+  TQuietProgress progress;
+  TGatedNJBootstrap thread(&tree, &D, Gate);
+  thread.SetNoOfThreads(3);
+  ASSERT_EQ(thread.NoOfThreads(), 3);
+  thread.NoOfReps = 40;
+  thread.PartitionList = &partitions;
+  thread.Seed = 5;
+  thread.SetReplicateDistances(&source);
+  thread.SetProgressDlg(&progress);
+  thread.Start();
+  {
+    std::unique_lock<std::mutex> Guard(Gate->Lock);
+    EXPECT_TRUE(Gate->Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return Gate->InFlight >= 2; }));
+  }
+  thread.Terminate();
+  thread.SetCanceled(true);
+  {
+    std::lock_guard<std::mutex> Guard(Gate->Lock);
+    Gate->StopDone = true;
+    Gate->Changed.notify_all();
+  }
+  EXPECT_EQ(1, thread.WaitFor());
+  EXPECT_EQ(Gate->Asked, 2);
+  EXPECT_EQ(Gate->TookTheStop, 2) << "a worker's tree went on after the Stop";
+  EXPECT_EQ(thread.Completed(), 0);
+  EXPECT_NEAR(partitions.GetTotalFrequency(), 0, 1e-9);
 }
 
 // The progress window may ask the thread for its counts while it paints: a
@@ -334,7 +533,7 @@ class TFixedDistances : public IReplicateDistances {
  public:
   explicit TFixedDistances(const PDistanceMatrix& D) : FD(D.Clone()) {}
   int32_t NoOfSites() const override { return 10; }
-  bool Compute(const std::vector<int32_t>&, PDistanceMatrix& D) override {
+  bool Compute(const std::vector<int32_t>&, PDistanceMatrix& D, const std::function<bool()>&) override {
     for (int32_t i = 0; i < FD.NoOfTaxa(); ++i)
       for (int32_t j = 0; j < FD.NoOfTaxa(); ++j) D[i][j] = FD[i][j];
     return true;

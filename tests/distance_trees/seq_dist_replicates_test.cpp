@@ -13,8 +13,8 @@
 #include "analysis/dist_pack.h"
 #include "common/char_codes.h"
 #include "common/distance_matrix.h"
-#include "distance/nuc_dist.h"
 #include "data/data_services.h"
+#include "distance/nuc_dist.h"
 #include "trees/splits.h"
 #include "trees/tree_data.h"
 
@@ -94,7 +94,7 @@ TEST(SeqDistReplicates, WeightsGiveTheDistancesOfTheRepeatedColumns) {
 
     for (IReplicateDistances* s : {static_cast<IReplicateDistances*>(&source), clone.get()}) {
       PDistanceMatrix got(7, true);
-      ASSERT_TRUE(s->Compute(weights, got));
+      ASSERT_TRUE(s->Compute(weights, got, {}));
       for (int32_t i = 1; i < 7; ++i)
         for (int32_t j = 0; j < i; ++j) EXPECT_NEAR(want[i][j], got[i][j], 1e-12) << rep << ": " << i << "," << j;
     }
@@ -103,18 +103,37 @@ TEST(SeqDistReplicates, WeightsGiveTheDistancesOfTheRepeatedColumns) {
 
 TEST(SeqDistReplicates, AReplicateWithoutADistanceFails) {
   TReplicateAlignment a = MakeReplicateAlignment(4, 20, 3);
-  TSeqDistReplicates source(
-      MakeReplicateComputer(a, ReplicatePack({gdOneNuc, gdPairwise, gdPropDist}, 0)));
+  TSeqDistReplicates source(MakeReplicateComputer(a, ReplicatePack({gdOneNuc, gdPairwise, gdPropDist}, 0)));
   // Taxa 0 and 1 are compared only at sites 0 and 1; weighing those out
   // leaves the pair without a comparable site.
   for (int32_t s = 2; s < 20; ++s) a.Rows[1][static_cast<size_t>(s)] = NucToDistMap('-');
   std::vector<int32_t> weights(20, 1);
   PDistanceMatrix D(4, true);
-  EXPECT_TRUE(source.Compute(weights, D));
+  EXPECT_TRUE(source.Compute(weights, D, {}));
   weights[0] = weights[1] = 0;
   weights[2] = 3;
-  EXPECT_FALSE(source.Compute(weights, D));
-  EXPECT_FALSE(source.Compute(std::vector<int32_t>(19, 1), D)) << "weights of another length";
+  EXPECT_FALSE(source.Compute(weights, D, {}));
+  EXPECT_FALSE(source.Compute(std::vector<int32_t>(19, 1), D, {})) << "weights of another length";
+}
+
+// The bootstrap's stop reaches a replicate's distances: the computer asks
+// at every row of pairs, ends at the first true answer and gives no matrix.
+TEST(SeqDistReplicates, AStopEndsTheReplicateAtItsNextRow) {
+  TReplicateAlignment a = MakeReplicateAlignment(12, 60, 5);
+  TSeqDistReplicates source(MakeReplicateComputer(a, ReplicatePack({gdOneNuc, gdPairwise, gdPropDist}, 0)));
+  const std::vector<int32_t> weights(60, 1);
+  PDistanceMatrix D(12, true);
+  int32_t Polls = 0;
+  EXPECT_TRUE(source.Compute(weights, D, [&] { return ++Polls < 0; }));
+  const int32_t AllPolls = Polls;
+  ASSERT_GE(AllPolls, 11) << "the rows of pairs are not polled";
+  for (const int32_t StopAt : {1, 4}) {
+    Polls = 0;
+    EXPECT_FALSE(source.Compute(weights, D, [&] { return ++Polls >= StopAt; })) << StopAt;
+    EXPECT_EQ(Polls, StopAt) << "went on after the stop";
+  }
+  // Stopped once, the next replicate computes in full again.
+  EXPECT_TRUE(source.Compute(weights, D, {}));
 }
 
 class TReplicateQuietProgress : public IRuntimeProgress {
@@ -132,7 +151,7 @@ TEST(SeqDistReplicates, NJBootstrapOnTheComputersIsReproducibleOnAnyThreadCount)
   auto run = [&](int32_t Threads) {
     TSeqDistReplicates source(MakeReplicateComputer(a, pack));
     PDistanceMatrix D(9, true);
-    EXPECT_TRUE(source.Compute(std::vector<int32_t>(300, 1), D));
+    EXPECT_TRUE(source.Compute(std::vector<int32_t>(300, 1), D, {}));
     for (int32_t i = 0; i < 9; ++i)
       for (int32_t j = 0; j < i; ++j) D[j][i] = D[i][j];
     TTreeData tree(9, true, false, false);

@@ -213,6 +213,7 @@ class TBootBatchSearch : public TBootFakeSearch {
  public:
   int32_t AtOnce = 3;
   int32_t StopAtRep = -1;                            // the batch holding this replicate reports a stop
+  int32_t CutShortRep = -1;                          // stopped while the rest of its batch completes (side by side)
   std::vector<std::pair<int32_t, int32_t>> Batches;  // first replicate, count
   int32_t ReplicatesAtOnce() const override { return AtOnce; }
   bool SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites,
@@ -220,18 +221,27 @@ class TBootBatchSearch : public TBootFakeSearch {
     const int32_t Count = static_cast<int32_t>(Trees.size());
     Batches.emplace_back(First, Count);
     for (int32_t k = 0; k < Count; ++k) {
-      if (First + k == StopAtRep) return false;
+      if (First + k == StopAtRep) {
+        // This one and the rest of the batch were not complete at the stop.
+        for (int32_t r = k; r < Count; ++r) Trees[static_cast<size_t>(r)].reset();
+        return false;
+      }
+      if (First + k == CutShortRep) {
+        Trees[static_cast<size_t>(k)].reset();
+        continue;
+      }
       PArrayOfInt Table;
       BootstrapReplicate(Table, NoOfSites, Seed, First + k);
       SearchReplicate(Table, *Trees[static_cast<size_t>(k)]);
     }
-    return true;
+    return First > CutShortRep || First + Count <= CutShortRep;
   }
 };
 
 // Batches of replicates count exactly as one at a time: the same supports,
 // the same adaptive stop; a fixed run's batches end at its count, and a stop
-// keeps the replicates of the batches before it.
+// keeps the replicates complete at it: those of the batches before and the
+// ones of its own batch that were done.
 TEST(MLBootstrapRun, BatchesCountAsOneAtATime) {
   auto Supports = [](TBootRun& Run) {
     std::vector<double> S;
@@ -261,11 +271,20 @@ TEST(MLBootstrapRun, BatchesCountAsOneAtATime) {
       }
     }
   }
-  TBootRun Run(40, 77, 10, false);
-  TBootBatchSearch Batch;
-  Batch.StopAtRep = 4;  // in the second batch of three
-  EXPECT_TRUE(Run.Reps.Run(Batch, *Run.Orig, Run.RepTree, Run.Rec.Reporter()));
-  EXPECT_EQ(Run.Reps.NoOfSavedReplicates(), 3);
+  const struct {
+    int32_t StopAtRep, CutShortRep, Counted;
+  } stops[] = {{4, -1, 4},   // in the second batch of three, after its first
+               {-1, 4, 5}};  // the middle one of that batch; the last completed beside it
+  for (const auto& stop : stops) {
+    TBootRun Run(40, 77, 10, false);
+    TBootBatchSearch Batch;
+    Batch.StopAtRep = stop.StopAtRep;
+    Batch.CutShortRep = stop.CutShortRep;
+    EXPECT_TRUE(Run.Reps.Run(Batch, *Run.Orig, Run.RepTree, Run.Rec.Reporter()));
+    EXPECT_EQ(Run.Reps.NoOfSavedReplicates(), stop.Counted);
+    EXPECT_EQ(Run.Reps.NoOfBootReps, stop.Counted);
+    EXPECT_EQ(Batch.Batches.size(), 2u) << "a batch was searched after the stop";
+  }
 }
 
 TEST(MLBootstrapAdaptive, StopsAtTwentyFiveWhenEveryBranchIsCertain) {

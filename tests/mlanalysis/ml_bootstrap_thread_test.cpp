@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -177,11 +180,19 @@ struct TWoodmouseRun {
     Info.NumberOfThreads = Threads;
     Info.AnalysisSummary = std::make_unique<TBasicAnalysisSummary>();
     Info.MyBootPartitionList = std::make_unique<TPartitionList>(Info.NoOfSeqs, 0, false, false);
-    Thread = std::make_unique<TScriptedBootstrap>(*A, *B);
+    UseThread<TScriptedBootstrap>();
+  }
+  // Replaces the thread by a new one of class T, set up as the first.
+  template <class T>
+  T& UseThread() {
+    auto Made = std::make_unique<T>(*A, *B);
+    T& Ref = *Made;
+    Thread = std::move(Made);
     Thread->FreeOnTerminate = false;
     Thread->SetProgressDlg(&Progress);
     Thread->Replicates.PartitionList = Info.MyBootPartitionList.get();
     Thread->Seed = 2024;
+    return Ref;
   }
   ~TWoodmouseRun() { Info.MySeqStrings = nullptr; }
 
@@ -354,6 +365,91 @@ TEST(MLBootstrapThread, AStopKeepsTheFinishedReplicatesOrEndsWithoutAResult) {
     ASSERT_NE(R.Analyzer().MLTree, nullptr) << c.DropsTree;
     EXPECT_NEAR(static_cast<double>(R.Analyzer().GetLogLikelihood()), static_cast<double>(R.Thread->OriginalLnL), 1e-9);
   }
+}
+
+// Three replicates side by side: the first Complete replicate searches are
+// scripted and end at once; every later one, once begun, waits until the
+// test has stopped the run and then searches for real, so the stop comes
+// while it is in flight and must reach its search's next step.
+class TGatedBootstrap : public TScriptedBootstrap {
+ public:
+  TGatedBootstrap(const TTreeData& A, const TTreeData& B) : TScriptedBootstrap(A, B), FA(A) {}
+  int32_t Complete = 5;
+  std::mutex Lock;
+  std::condition_variable Changed;
+  int32_t Begun = 0;
+  int32_t InFlight = 0;
+  int32_t CutShort = 0;
+  bool StopDone = false;
+
+  // Waits (bounded) until Count replicates are in flight.
+  bool WaitForInFlight(int32_t Count) {
+    std::unique_lock<std::mutex> Guard(Lock);
+    return Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return InFlight >= Count; });
+  }
+  void ReleaseInFlight() {
+    std::lock_guard<std::mutex> Guard(Lock);
+    StopDone = true;
+    Changed.notify_all();
+  }
+
+ protected:
+  int32_t ReplicateWorkers() const override { return 3; }
+  bool SearchTree(TMLTreeAnalyzer& An, bool IsReplicate) override {
+    if (!IsReplicate) return TScriptedBootstrap::SearchTree(An, false);
+    int32_t k = 0;
+    {
+      std::lock_guard<std::mutex> Guard(Lock);
+      k = Begun++;
+    }
+    if (k < Complete) {
+      std::unique_ptr<TTreeData> T = FA.Clone();
+      An.SetTreeData(T);
+      An.Initialize();
+      An.Optimize();
+      return true;
+    }
+    {
+      std::unique_lock<std::mutex> Guard(Lock);
+      ++InFlight;
+      Changed.notify_all();
+      Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return StopDone; });
+    }
+    const bool Done = TBootstrapMLThread::SearchTree(An, true);
+    std::lock_guard<std::mutex> Guard(Lock);
+    if (!Done) ++CutShort;
+    return Done;
+  }
+
+ private:
+  const TTreeData& FA;
+};
+
+// The window's Stop (Terminate and the cancelled flag) while three
+// replicates are in flight: each takes it at its next step, the run ends at
+// once, and its supports stand for the replicates complete at the Stop.
+TEST(MLBootstrapThread, AStopReachesTheReplicatesInFlightAndCountsThoseCompleteAtIt) {
+  TWoodmouseRun R(3);
+  TGatedBootstrap& T = R.UseThread<TGatedBootstrap>();
+  T.Replicates.NoOfBootReps = 12;
+  T.Start();
+  ASSERT_TRUE(T.WaitForInFlight(3));
+  const auto StoppedAt = std::chrono::steady_clock::now();
+  T.Terminate();
+  T.SetCanceled(true);
+  T.ReleaseInFlight();
+  T.WaitFor();
+  const auto Took = std::chrono::steady_clock::now() - StoppedAt;
+  EXPECT_LT(Took, std::chrono::seconds(1));
+  ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
+  EXPECT_TRUE(T.Canceled());
+  EXPECT_EQ(T.CutShort, 3) << "a replicate in flight ran to its end after the Stop";
+  EXPECT_EQ(T.Replicates.NoOfBootReps, T.Complete);
+  EXPECT_NEAR(R.Info.MyBootPartitionList->GetTotalFrequency(), T.Complete, 1e-9);
+  const TTreeData& Result = R.Result();
+  const int32_t n = Result.NoOfOTUs();
+  // Every complete replicate found the original topology.
+  EXPECT_EQ(*std::max_element(Result.StatsArray() + n, Result.StatsArray() + 2 * n - 2), T.Complete);
 }
 
 TEST(MLBootstrapThread, AFailedReplicateSearchFailsTheRunAndReleasesTheSiteTable) {

@@ -1,8 +1,12 @@
 // The heuristic searches and the bootstraps.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "common/errors.h"
 #include "parsim_test_data.h"
@@ -318,6 +322,57 @@ TEST(Bootstrap, StopCountsOnlyFinishedReplicates) {
   // Every split frequency counts finished replicates only.
   EXPECT_NEAR(Boot.GetTotalFrequency(), R.RepsCompleted, 1e-9);
   for (double s : Supports(Trees)) EXPECT_LE(s, R.RepsCompleted + 1e-9);
+}
+
+// Replicates past the first four wait, once begun, until the test has
+// stopped the run, then take the stop at their next step. While they wait
+// the run counts them in flight (the window's notice after a Stop), and the
+// result counts the four complete at the Stop.
+TEST(Bootstrap, TheReplicatesInFlightAreCountedUntilTheyTakeTheStop) {
+  struct TGate {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    int32_t Begun = 0, Waiting = 0, CutShort = 0;
+    bool StopDone = false;
+  } Gate;
+  struct TGated : IBootstrapReplicate {
+    explicit TGated(TGate& G) : Gate(G) {}
+    bool Run(TGeneralRandom&, TTreeList&, const std::function<bool()>& Stop) override {
+      std::unique_lock<std::mutex> Guard(Gate.Lock);
+      if (Gate.Begun++ < 4) return true;
+      ++Gate.Waiting;
+      Gate.Changed.notify_all();
+      Gate.Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return Gate.StopDone; });
+      if (!Stop()) return true;
+      ++Gate.CutShort;
+      return false;
+    }
+    TGate& Gate;
+  };
+  std::atomic<bool> Stop{false};
+  std::atomic<int32_t> InFlight{0}, Done{0};
+  int32_t InFlightWhileWaiting = -1;
+  std::thread Stopper([&] {
+    {
+      std::unique_lock<std::mutex> Guard(Gate.Lock);
+      Gate.Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return Gate.Waiting >= 3; });
+    }
+    InFlightWhileWaiting = InFlight.load();
+    Stop = true;
+    std::lock_guard<std::mutex> Guard(Gate.Lock);
+    Gate.StopDone = true;
+    Gate.Changed.notify_all();
+  });
+  const TBootstrapRun R = RunBootstrapReplicates(
+      TBootstrapOptions{50, 3, 7, &Done, &InFlight}, [&](int32_t) { return std::make_unique<TGated>(Gate); }, nullptr,
+      &Stop);
+  Stopper.join();
+  EXPECT_EQ(InFlightWhileWaiting, 3);
+  EXPECT_EQ(InFlight.load(), 0);
+  EXPECT_TRUE(R.Cancelled);
+  EXPECT_EQ(Gate.CutShort, 3);
+  EXPECT_EQ(R.RepsCompleted, 4);
+  EXPECT_EQ(Done.load(), 4);
 }
 
 TEST(Bootstrap, WorkerFailureReachesTheCaller) {

@@ -49,6 +49,7 @@ class TFakeView final : public IRuntimeProgressView {
     bool StopNotice = false;
     int SubTasks = 0;
     int QuestionsClosed = 0;
+    std::string StoppingNotice;
   };
   explicit TFakeView(std::shared_ptr<TLog> Log) : FLog(std::move(Log)) {}
 
@@ -96,6 +97,7 @@ class TFakeView final : public IRuntimeProgressView {
   void AddSubTaskPanel(const std::string&, int32_t, TProgressPanel&) override { Use(), ++FLog->SubTasks; }
   void SetStopNotice(bool Shown) override { Use(), FLog->StopNotice = Shown; }
   void SetStopEnabled(bool Enabled) override { Use(), FLog->StopEnabled = Enabled; }
+  void SetStoppingNotice(const std::string& Text) override { Use(), FLog->StoppingNotice = Text; }
   void CloseQuestion() override { Use(), ++FLog->QuestionsClosed; }
 
  private:
@@ -728,6 +730,75 @@ TEST_F(RuntimeProgressTest, ARunEndingWhileTheQuestionIsOpenTakesItDownBeforeIts
     EXPECT_FALSE(Log->Visible);
     progress->SetThread(nullptr);
   }
+  SetMainThread(previous);
+}
+
+// A Stop while the run's thread still works (its replicates in flight take
+// the stop at their next step, which may be a while): the window stays and
+// says "Stopping" and what it waits for, as the replicates end, and goes when
+// the thread has ended, before its completion handler shows anything.
+TEST_F(RuntimeProgressTest, AStoppedRunStillEndingKeepsTheWindowWithWhatItWaitsFor) {
+  TPumpedMainThread mainThread;
+  IMainThread* previous = SetMainThread(&mainThread);
+  class TReplicatesThread final : public TZOVAThread, public IStoppableThread {
+   public:
+    TReplicatesThread() : TZOVAThread(true) {}
+    std::atomic<int32_t> InFlight{3};
+    std::atomic<bool> Ended{false};
+    int32_t ReplicatesInFlight() const override { return InFlight.load(); }
+
+   protected:
+    void Execute() override { Ended.wait(false); }
+  };
+  auto progress = MakeProgress();
+  progress->Show();
+  TReplicatesThread run;
+  bool visibleAtResults = true;
+  run.OnTerminate = [&](TZOVAThread*) { visibleAtResults = Log->Visible; };
+  progress->SetThread(&run);
+  run.Start();
+  Dialogs.PushReply(mrYes);
+  progress->Stop();
+  EXPECT_TRUE(run.Terminated());
+  EXPECT_TRUE(Log->Visible) << "the window went while the run still ended";
+  EXPECT_TRUE(progress->IsStopping());
+  EXPECT_EQ(Log->StoppingNotice, "Stopping: waiting for 3 replicates in flight to end");
+  const struct {
+    int32_t InFlight;
+    const char* Notice;
+  } steps[] = {{1, "Stopping: waiting for 1 replicate in flight to end"},
+               {0, "Stopping: waiting for the calculation to end"}};
+  for (const auto& step : steps) {
+    run.InFlight = step.InFlight;
+    progress->UpdateOperationRunTime();  // the window's clock
+    EXPECT_EQ(Log->StoppingNotice, step.Notice);
+    EXPECT_TRUE(Log->Visible);
+  }
+  run.Ended = true;
+  run.Ended.notify_all();
+  run.WaitFor();
+  EXPECT_FALSE(visibleAtResults);
+  EXPECT_FALSE(Log->Visible);
+  EXPECT_FALSE(progress->IsStopping());
+  progress->SetThread(nullptr);
+
+  // A thread unregistered before its end is never watched to it: the
+  // window's clock lets the window go.
+  auto other = MakeProgress();
+  other->Show();
+  TReplicatesThread unregistered;
+  other->SetThread(&unregistered);
+  unregistered.Start();
+  Dialogs.PushReply(mrYes);
+  other->Stop();
+  EXPECT_TRUE(Log->Visible);
+  other->SetThread(nullptr);
+  other->UpdateOperationRunTime();
+  EXPECT_FALSE(Log->Visible);
+  EXPECT_FALSE(other->IsStopping());
+  unregistered.Ended = true;
+  unregistered.Ended.notify_all();
+  unregistered.WaitFor();
   SetMainThread(previous);
 }
 

@@ -32,6 +32,7 @@
 
 #include "analysis/progress/progress_panel.h"
 #include "analysis/progress/runtime_progress.h"
+#include "analysis/progress/stoppable_thread.h"
 #include "common/version.h"
 #include "common/zova_thread.h"
 #include "platform/recording_dialogs.h"
@@ -545,6 +546,65 @@ TEST_F(RuntimeProgressDlgTest, StopConfirmedTerminatesTheRegisteredThread) {
   worker.WaitFor();
   EXPECT_FALSE(Dlg->isVisible());
   EXPECT_FALSE(Dlg->StopBitBtn->isEnabled());
+  progress.SetThread(nullptr);
+}
+
+// Replicates in flight that end only when the test lets them, after the
+// Stop: until then the window stays and its status bar says "Stopping" and
+// what it waits for; the program's other windows take clicks meanwhile;
+// the window goes once the run has ended.
+class TReplicateWorker final : public TZOVAThread, public IStoppableThread {
+ public:
+  TReplicateWorker() : TZOVAThread(true) {}
+  int32_t ReplicatesInFlight() const override { return InFlight.load(); }
+  std::atomic<int32_t> InFlight{2};
+  std::atomic<bool> Release{false};
+
+ protected:
+  void Execute() override { Release.wait(false); }
+};
+
+TEST_F(RuntimeProgressDlgTest, AStoppedRunStillEndingKeepsTheWindowSayingStoppingAndWhatItWaitsFor) {
+  QMainWindow other;
+  auto* menuButton = new QPushButton(QStringLiteral("Analysis"), &other);
+  int clicks = 0;
+  QObject::connect(menuButton, &QPushButton::clicked, [&] { ++clicks; });
+  other.setCentralWidget(menuButton);
+  other.show();
+  TRuntimeProgress progress;
+  progress.Show();
+  TReplicateWorker worker;
+  // Whatever fails, the worker ends before it goes.
+  struct TEndWorker {
+    TReplicateWorker& W;
+    ~TEndWorker() {
+      W.Release = true;
+      W.Release.notify_all();
+      W.WaitFor();
+    }
+  } endWorker{worker};
+  progress.SetThread(&worker);
+  worker.Start();
+  Dialogs.PushReply(mrYes);
+  QTest::mouseClick(Dlg->StopBitBtn, Qt::LeftButton);
+  EXPECT_TRUE(worker.Terminated());
+  QTest::qWait(20);
+  ASSERT_TRUE(Dlg);
+  EXPECT_TRUE(Dlg->isVisible()) << "the window went while the replicates in flight ended";
+  EXPECT_EQ(Dlg->StatusBar1->currentMessage().toStdString(), "Stopping: waiting for 2 replicates in flight to end");
+  EXPECT_FALSE(Dlg->StopBitBtn->isEnabled());
+  worker.InFlight = 1;
+  // The window's clock brings the notice up to date.
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Dlg->StatusBar1->currentMessage() == "Stopping: waiting for 1 replicate in flight to end"; }));
+  QTest::mouseClick(menuButton, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1) << "a click while the run ended was lost";
+  EXPECT_TRUE(Dlg->isVisible());
+  worker.Release = true;
+  worker.Release.notify_all();
+  ASSERT_TRUE(WaitUntil([&] { return worker.Finished(); }));
+  worker.WaitFor();
+  ASSERT_TRUE(WaitUntil([&] { return !Dlg || !Dlg->isVisible(); }));
   progress.SetThread(nullptr);
 }
 

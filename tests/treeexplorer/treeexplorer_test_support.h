@@ -153,7 +153,7 @@ inline std::unique_ptr<TAnalysisInfo> NJBootResult(int32_t Reps) {
   computer->FNoOfThreads = 1;
   TSeqDistReplicates source(std::move(computer));
   PDistanceMatrix D(n, true);
-  EXPECT_TRUE(source.Compute(std::vector<int32_t>(static_cast<size_t>(info->NoOfSites), 1), D));
+  EXPECT_TRUE(source.Compute(std::vector<int32_t>(static_cast<size_t>(info->NoOfSites), 1), D, {}));
   for (int32_t i = 0; i < n; ++i)
     for (int32_t j = 0; j < i; ++j) D[j][i] = D[i][j];
   info->MyOriD = D.Clone();

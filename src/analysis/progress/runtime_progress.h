@@ -170,7 +170,8 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // hide. With one: confirm (the parsimony-bootstrap question from 50
   // completed replicates on), then show the notice that the threads end,
   // disable Stop, end an outside program, terminate the thread, cancel the
-  // sub-tasks, the thread's own flag and the cancellables, and hide. While
+  // sub-tasks, the thread's own flag and the cancellables, and hide (a
+  // thread that still runs keeps the window: IsStopping). While
   // the question is open nothing of this happens (a second Stop then does
   // nothing); declining leaves the run and the window as they were. A run
   // that ends while the question is open takes the question down and
@@ -186,6 +187,17 @@ class TRuntimeProgress final : public IRuntimeProgress {
   bool CloseRequestedByUser();
   // The window is going (closed or freed); it is never used again.
   void DetachView();
+
+  // ---- A stopped run ending (runtime_progress_stopping.cpp) ----
+  // Main thread. Stop has told a thread that still runs to end: the window
+  // stays, with StoppingNotice, until the thread's end (RunEnded) hides it,
+  // so the time the replicates in flight take to end is never a time with
+  // nothing on screen.
+  bool IsStopping() const { return FStopping; }
+  // "Stopping: waiting for 3 replicates in flight to end" while the thread
+  // counts replicates in flight, else "Stopping: waiting for the
+  // calculation to end".
+  std::string StoppingNotice() const;
 
   // ---- Outside programs' output (runtime_progress.cpp) ----
   void AddCommandLine(const std::string& ALine) override;
@@ -229,6 +241,13 @@ class TRuntimeProgress final : public IRuntimeProgress {
   void EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t Reps);
   // Main thread, from the thread's end watcher: Thread's Execute returned.
   void RunEnded(TZOVAThread* Thread);
+  // Stop's last step: hides the window, unless the registered thread still
+  // runs (then IsStopping until the run ends).
+  void HideOrShowStopping();
+  // The notice brought up to date (the window's clock) and, at the run's
+  // end, the window hidden.
+  void RefreshStoppingNotice();
+  void StoppedRunEnded();
   bool AskDelegate(const std::function<bool(IReportsProgress&)>& Ask, bool Otherwise);
 
   TProgressClock FClock;
@@ -242,6 +261,8 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // The run ended and took its open question down: no answer was given.
   // Shared, so that Stop still reads it when the run freed this object.
   std::shared_ptr<bool> FQuestionTakenDown = std::make_shared<bool>(false);
+  // See IsStopping (main thread only).
+  bool FStopping = false;
   // The registered thread's Execute has returned (its completion handler
   // runs or has run).
   std::atomic<bool> FRunEnded{false};

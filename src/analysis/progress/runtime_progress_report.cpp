@@ -257,6 +257,7 @@ void TRuntimeProgress::UpdateOperationRunTime() {
     SetRowLocked("Operation Run Time", text);
   }
   FFlusher->Request();
+  RefreshStoppingNotice();
 }
 
 // ---- The window update ----

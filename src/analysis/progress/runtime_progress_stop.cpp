@@ -107,6 +107,7 @@ void TRuntimeProgress::RunEnded(TZOVAThread* Thread) {
     *FQuestionTakenDown = true;
     FView->CloseQuestion();
   }
+  StoppedRunEnded();
 }
 
 void TRuntimeProgress::Stop() {
@@ -198,7 +199,7 @@ void TRuntimeProgress::EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t 
   }
   for (auto& panel : FPanels) panel->SetCancelled(true);
   NotifyCalculationCancelled();
-  Hide();
+  HideOrShowStopping();
 }
 
 bool TRuntimeProgress::CloseRequestedByUser() {

@@ -69,6 +69,9 @@ class IRuntimeProgressView {
   // can be pressed again.
   virtual void SetStopNotice(bool Shown) = 0;
   virtual void SetStopEnabled(bool Enabled) = 0;
+  // A stopped run still ending: the notice of what the stop waits for, in
+  // place of the stop notice.
+  virtual void SetStoppingNotice(const std::string& /*Text*/) {}
   // The run ended while Stop's question is open: the question goes, before
   // the run's results show.
   virtual void CloseQuestion() {}

@@ -23,6 +23,10 @@ class IStoppableThread {
   virtual bool TerminateAppLinkProcess() { return false; }
   // Raises the cancelled flag the thread's search loops poll.
   virtual void SetCanceled(bool /*Value*/) {}
+  // Replicates begun and not yet ended (computing, or taking a stop), for
+  // the window's notice while a stopped run ends; -1 for threads without
+  // replicates.
+  virtual int32_t ReplicatesInFlight() const { return -1; }
 };
 
 }  // namespace zova

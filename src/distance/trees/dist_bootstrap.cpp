@@ -18,6 +18,22 @@
 
 namespace zova {
 
+namespace {
+
+// Counts a replicate in flight while it lives.
+class TCountInFlight {
+ public:
+  explicit TCountInFlight(std::atomic<int32_t>& Count) : FCount(Count) { FCount.fetch_add(1); }
+  ~TCountInFlight() { FCount.fetch_sub(1); }
+  TCountInFlight(const TCountInFlight&) = delete;
+  TCountInFlight& operator=(const TCountInFlight&) = delete;
+
+ private:
+  std::atomic<int32_t>& FCount;
+};
+
+}  // namespace
+
 // ---- One worker ----
 
 TBootstrapCustomTreeChildThread::TBootstrapCustomTreeChildThread(TTreeData* Tree, PDistanceMatrix* D)
@@ -37,7 +53,8 @@ TBootstrapCustomTreeChildThread::TBootstrapCustomTreeChildThread(TBootstrapCusto
     SetDistances(FOwnDistances.get());
   }
   SetTreeComputer(Parent->NewWorkerComputer(FOwnTree.get(), FOwnD.get(), FOwnList));
-  TreeComputer()->ProgressCallback = nullptr;
+  // No progress of its own, but the run's stop at every join.
+  TreeComputer()->ProgressCallback = [Parent](const std::string&, int32_t, int32_t) { return Parent->Terminated(); };
   FTreeList = FOwnList.get();
   // An ME worker's list has taken the tree over.
   if (FOwnList) static_cast<void>(FOwnTree.release());
@@ -57,7 +74,7 @@ bool TBootstrapCustomTreeChildThread::ComputeBootD() {
     TGeneralRandom rng = parent->ReplicateGenerator(FCurrentRep);
     Resample(FSiteWeights, static_cast<int32_t>(FSiteWeights.size()), rng);
     PDistanceMatrix& D = *FD;
-    if (!FDistances->Compute(FSiteWeights, D)) return false;
+    if (!FDistances->Compute(FSiteWeights, D, [parent] { return parent->Terminated(); })) return false;
     const int32_t n = D.NoOfTaxa();
     for (int32_t i = 0; i < n; ++i) {
       D[i][i] = 0.0;
@@ -74,8 +91,14 @@ void TBootstrapCustomTreeChildThread::Search() {
   while (!Terminated()) {
     FCurrentRep = parent->GetCurrentRep();
     if (FCurrentRep < 0) break;
-    if (!ComputeBootD()) continue;
-    TreeComputer()->MakeTree();
+    bool made = false;
+    {
+      const TCountInFlight inFlight(parent->FInFlight);
+      made = ComputeBootD();
+      if (made) TreeComputer()->MakeTree();
+    }
+    if (!made) continue;
+    // Cut short by the stop, or finished after it: not counted.
     if (Terminated() || parent->Terminated()) break;
     parent->AddBootTree(*Tree());
     if (IsMapReduceMapper.load()) Terminate();

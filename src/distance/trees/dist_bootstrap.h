@@ -12,10 +12,13 @@
 // partition list under the lock. The parent sleeps on a condition variable
 // while the children finish and joins them; nothing spins.
 //
-// A stop (Terminate of the parent) hands out no further replicate; every
-// worker ends after its current one. The summary is then built over the
-// replicates that did finish, and the run reports itself as cancelled
-// (Canceled, return value 1), so no caller takes it for a full run.
+// A stop (Terminate of the parent) hands out no further replicate and
+// reaches the replicates in flight: every worker's distances and tree
+// computer poll the parent's stop at each block of pairs and each join, and
+// a replicate cut short, or finished after the stop, is not counted. The
+// summary is then built over the replicates complete at the stop, and the
+// run reports itself as cancelled (Canceled, return value 1), so no caller
+// takes it for a full run.
 //
 // The interior-branch test (TBootstrapUserTreeDistThread) re-estimates the
 // OLS length of each branch of one tree on every replicate and turns its
@@ -27,6 +30,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,8 +54,10 @@ class IReplicateDistances {
   virtual int32_t NoOfSites() const = 0;
   // Writes the distances of the data resampled by Weights (how many times
   // each site is drawn) into D; only the lower-left triangle need be set.
-  // False when they cannot be computed.
-  virtual bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D) = 0;
+  // Polls Stopped (when given) at every block of pairs and ends early once it
+  // answers true. False when they cannot be computed or were stopped.
+  virtual bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D,
+                       const std::function<bool()>& Stopped) = 0;
   virtual std::unique_ptr<IReplicateDistances> Clone() const = 0;
 };
 
@@ -126,6 +132,8 @@ class TBootstrapCustomTreeThread : public TBootstrapCustomTreeChildThread {
   virtual void OnBootstrapProgress(int32_t Percent);
 
   int32_t Completed() const;
+  // Workers computing a replicate now.
+  int32_t ReplicatesInFlight() const override { return FInFlight.load(); }
   int32_t BootstrapProgress() const { return FBootstrapProgress.load(); }
   uint64_t UsedSeed() const { return FSeed; }
   // The replicate generator of this run.
@@ -166,6 +174,7 @@ class TBootstrapCustomTreeThread : public TBootstrapCustomTreeChildThread {
   int32_t FIssued = 0;
   // Written under FLock; the progress report reads it without.
   std::atomic<int32_t> FCompleted{0};
+  std::atomic<int32_t> FInFlight{0};
   std::unique_ptr<TTreeData> FFullDataTree;
   std::atomic<int32_t> FBootstrapProgress{0};
   uint64_t FSeed = 0;

@@ -5,6 +5,7 @@
 
 #include "analysis/dist_pack.h"
 #include "common/distance_matrix.h"
+#include "common/errors.h"
 #include "distance/seq_dist_base.h"
 
 namespace zova {
@@ -61,21 +62,31 @@ void TSeqDistReplicates::Prepare() {
 
 int32_t TSeqDistReplicates::NoOfSites() const { return FComputer->FNoOfSites; }
 
-bool TSeqDistReplicates::Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D) {
+bool TSeqDistReplicates::Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D,
+                                 const std::function<bool()>& Stopped) {
   TSeqDistBase& c = *FComputer;
   if (static_cast<int32_t>(Weights.size()) != c.FNoOfSites) return false;
   c.FFreqTable.assign(Weights.begin(), Weights.end());
   c.FDistMat = &D;
+  // The computer polls this at every row of pairs.
+  c.FOnCheckAbort = Stopped;
+  struct TDone {
+    TSeqDistBase& C;
+    ~TDone() {
+      C.FDistMat = nullptr;
+      C.FOnCheckAbort = nullptr;
+    }
+  } Done{c};
   try {
     if (FPack->DoesContain(gdMCL))
       c.ComputeDistancesSE();
     else
       c.ComputeDistances();
   } catch (const EDistComputationError&) {
-    c.FDistMat = nullptr;
+    return false;
+  } catch (const EAbort&) {
     return false;
   }
-  c.FDistMat = nullptr;
   for (int32_t i = 1; i < c.FNoOfSeqs; ++i)
     for (int32_t j = 0; j < i; ++j)
       if (IsInvalidDist(D[i][j])) return false;

@@ -27,7 +27,7 @@ class TSeqDistReplicates : public IReplicateDistances {
   int32_t NoOfSites() const override;
   // False when the computer fails or any pair has no distance (a tree cannot
   // be made from such a matrix).
-  bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D) override;
+  bool Compute(const std::vector<int32_t>& Weights, PDistanceMatrix& D, const std::function<bool()>& Stopped) override;
   std::unique_ptr<IReplicateDistances> Clone() const override;
 
  private:

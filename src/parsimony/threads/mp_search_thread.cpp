@@ -94,7 +94,7 @@ void TBootstrapMPTreeSearchThread::Search() {
   FUsedSeed = AnalysisSeed(Seed, AnalysisInfo);
   Engine.SetSeed(FUsedSeed);
   FRepsDone = -1;
-  FBootstrap->SetOptions(Options, TBootstrapOptions{NoOfBootReps, FNoOfThreads, FUsedSeed, &FRepsDone});
+  FBootstrap->SetOptions(Options, TBootstrapOptions{NoOfBootReps, FNoOfThreads, FUsedSeed, &FRepsDone, &FInFlight});
   TPartitionList Scratch(Engine.NoOfSeqs(), 0);
   TPartitionList& Partitions = BootPartitions ? *BootPartitions : Scratch;
   auto Check = [this](int32_t Progress, const std::string& Status) { return CheckCancel(Progress, Status); };

@@ -127,6 +127,8 @@ class TBootstrapMPTreeSearchThread : public TMPTreeSearchThread {
   // Keeps the Count finished replicates: the completion handler builds the
   // tree from them, and the run's tree pack records Count as its replicates.
   void UseCompletedReps(int32_t Count) override;
+  // Replicates being searched now.
+  int32_t ReplicatesInFlight() const override { return FInFlight.load(); }
 
   bool CheckCancel(int32_t Progress, const std::string& Status) override;
 
@@ -137,6 +139,7 @@ class TBootstrapMPTreeSearchThread : public TMPTreeSearchThread {
   void DoOnProgress() override;
 
  private:
+  std::atomic<int32_t> FInFlight{0};
   bool Bootstrapping() const { return FRepsDone.load() >= 0; }
   std::unique_ptr<TMPTreeBootstrap> FBootstrap;
   int32_t FNoOfThreads = 1;

@@ -106,7 +106,7 @@ void TBootstrapParsimSearchThread::Search() {
   TPartitionList Scratch(Engine().NoOfOTUs(), 0);
   TPartitionList& Partitions = BootPartitions ? *BootPartitions : Scratch;
   const TMultiThreadedRunFlag Flag(FNoOfThreads >= 2);
-  const TBootstrapOptions Boot{NoOfBootReps, FNoOfThreads, UsedSeed(), &FRepsDone};
+  const TBootstrapOptions Boot{NoOfBootReps, FNoOfThreads, UsedSeed(), &FRepsDone, &FInFlight};
   Failure.NoteOutOfMemory([&] {
     Analysis().Bootstrap(TreeList(), Partitions, Boot,
                          [this](int32_t Progress, const std::string& Status) { return CheckCancel(Progress, Status); },

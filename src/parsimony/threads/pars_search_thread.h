@@ -119,6 +119,8 @@ class TBootstrapParsimSearchThread : public TParsimSearchThread {
   static double EstimateThreadMemSize() { return 100000.0; }
   // Replicates finished so far (the support denominator after a stop).
   int32_t RepsCompleted() const { return std::max(0, FRepsDone.load()); }
+  // Replicates being searched now.
+  int32_t ReplicatesInFlight() const override { return FInFlight.load(); }
 
   bool CheckCancel(int32_t Progress, const std::string& Status) override;
 
@@ -141,6 +143,7 @@ class TBootstrapParsimSearchThread : public TParsimSearchThread {
   int32_t FNoOfThreads = 1;
   // -1 during the search on the given data; then the finished replicates.
   std::atomic<int32_t> FRepsDone{-1};
+  std::atomic<int32_t> FInFlight{0};
 };
 
 class TBootstrapBranchBoundSearchThread : public TBootstrapParsimSearchThread {

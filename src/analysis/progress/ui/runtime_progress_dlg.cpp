@@ -770,6 +770,11 @@ void TRuntimeProgressDlg::SetStopNotice(bool Shown) {
     StatusBar1->clearMessage();
 }
 
+void TRuntimeProgressDlg::SetStoppingNotice(const std::string& Text) {
+  StatusBar1->setStyleSheet(QStringLiteral("color: red;"));
+  StatusBar1->showMessage(ToQString(Text));
+}
+
 void TRuntimeProgressDlg::SetStopEnabled(bool Enabled) { StopBitBtn->setEnabled(Enabled); }
 
 void TRuntimeProgressDlg::PauseBitBtnClick() {

@@ -82,6 +82,7 @@ class TRuntimeProgressDlg final : public QWidget, public IRuntimeProgressView {
   void SetAppLinkerProgressPlaceholder(const std::string& Text) override;
   void AddSubTaskPanel(const std::string& Name, int32_t Progress, TProgressPanel& Panel) override;
   void SetStopNotice(bool Shown) override;
+  void SetStoppingNotice(const std::string& Text) override;
   void SetStopEnabled(bool Enabled) override;
   void CloseQuestion() override;
 
