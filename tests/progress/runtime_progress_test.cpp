@@ -179,6 +179,28 @@ TEST_F(RuntimeProgressTest, AcceptedPercentsReachTheGaugeOnly) {
   EXPECT_EQ(Log->Percents.back(), 100);
 }
 
+TEST_F(RuntimeProgressTest, StatusRowsBetweenPercentsDoNotHoldTheGaugeBack) {
+  // A bootstrap of 500 replicates, 20 ms each: every replicate sets its row,
+  // and every fifth one moves the gauge by 1 % right after the row.
+  const std::function<void(TRuntimeProgress&, int32_t)> reporters[] = {
+      [](TRuntimeProgress& p, int32_t v) { p.SetProgress(v); },
+      [](TRuntimeProgress& p, int32_t v) { p.ProgressAndStatusCheckCancel(v, "Status", "Computing distances"); },
+  };
+  for (const auto& report : reporters) {
+    auto progress = MakeProgress();
+    progress->Show();
+    report(*progress, 0);
+    for (int32_t r = 1; r <= 250; ++r) {
+      NowMs += 20;
+      progress->UpdateRunStatusInfo("Bootstrap Rep #", std::to_string(r) + "/500");
+      if (r % 5 == 0) report(*progress, r / 5);
+    }
+    // Half the replicates done: the gauge shows close to half, not 0.
+    EXPECT_GE(progress->GetPercent(), 45);
+    EXPECT_LE(progress->GetPercent(), 50);
+  }
+}
+
 TEST_F(RuntimeProgressTest, NegativePercentSuspendsThrottledUpdates) {
   auto progress = MakeProgress();
   progress->Show();

@@ -82,6 +82,7 @@ void TRuntimeProgress::DetachView() {
 
 void TRuntimeProgress::Show() {
   FLastUpdateMs.store(Now() + FarPastMs);
+  FLastPercentMs.store(Now() + FarPastMs);
   OnMainThread([this] {
     UpdateDataInfo();
     FOptionsDisplay.Rebuild(FOptions);

@@ -253,6 +253,10 @@ class TRuntimeProgress final : public IRuntimeProgress {
   TProgressClock FClock;
   std::atomic<int32_t> FPercent{0};
   std::atomic<int64_t> FLastUpdateMs{FarPastMs};
+  // When the gauge last took a new percent. The percent throttle counts from
+  // here, not from the last row or repaint: a run that sets a row right before
+  // each percent would otherwise never move the gauge.
+  std::atomic<int64_t> FLastPercentMs{FarPastMs};
   std::atomic<bool> FUserCancelled{false};
   // StopUnasked came: a thread registered later is told to end at once.
   std::atomic<bool> FStoppedUnasked{false};

@@ -30,16 +30,17 @@ void TRuntimeProgress::SetProgress(int32_t Value) {
   int32_t stored = FPercent.load();
   if (Value == stored || stored < 0) return;
   const int64_t now = Now();
-  if (!PercentChangePasses(stored, Value, now - FLastUpdateMs.load())) return;
+  if (!PercentChangePasses(stored, Value, now - FLastPercentMs.load())) return;
   int32_t percent = 0;
   {
     std::lock_guard<std::mutex> guard(FLock);
     stored = FPercent.load();
     if (Value == stored || stored < 0) return;
-    if (!PercentChangePasses(stored, Value, now - FLastUpdateMs.load())) return;
+    if (!PercentChangePasses(stored, Value, now - FLastPercentMs.load())) return;
     percent = std::min(Value, 100);
     FPercent.store(percent);
     FLastUpdateMs.store(now);
+    FLastPercentMs.store(now);
     FPending.Percent = FDelegate.load() == nullptr;
   }
   if (FDelegate.load()) {
@@ -98,16 +99,17 @@ bool TRuntimeProgress::ProgressAndStatusCheckCancel(int32_t Progress, const std:
   // One row per worker thread: those are never throttled.
   const bool throttled = AType.find("Thread") == std::string::npos;
   const int64_t now = throttled ? Now() : 0;
-  if (throttled && !PercentChangePasses(stored, Progress, now - FLastUpdateMs.load())) return answer;
+  if (throttled && !PercentChangePasses(stored, Progress, now - FLastPercentMs.load())) return answer;
   int32_t percent = 0;
   bool forward = false;
   {
     std::lock_guard<std::mutex> guard(FLock);
     stored = FPercent.load();
     if (Progress == stored || stored < 0) return answer;
-    if (throttled && !PercentChangePasses(stored, Progress, now - FLastUpdateMs.load())) return answer;
+    if (throttled && !PercentChangePasses(stored, Progress, now - FLastPercentMs.load())) return answer;
     percent = std::min(Progress, 100);
     FPercent.store(percent);
+    if (throttled) FLastPercentMs.store(now);
     forward = FDelegate.load() != nullptr;
     if (!forward) {
       FPending.Percent = true;
