@@ -166,7 +166,8 @@ program_args=("$@")
 if [ "$kind" != thread ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp"
+  # Quoted: the sanitizers split their options at blanks, and a clone's path may hold one.
+  export LSAN_OPTIONS="suppressions='$root/scripts/lsan.supp'"
 fi
 if [ "$kind" = engine ]; then
   status=0
