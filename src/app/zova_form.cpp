@@ -387,10 +387,12 @@ std::vector<QPointer<QWidget>> TZovaForm::OtherVisibleWindows() const {
 
 bool TZovaForm::AskResultWindowsForQuit() {
   if (EditorForm && EditorForm->isVisible() && !EditorForm->AskForQuit()) return false;
-  for (const QPointer<QWidget>& w : OtherVisibleWindows()) {
+  // The trees first, then the alignments, whatever the order of the windows.
+  const std::vector<QPointer<QWidget>> windows = OtherVisibleWindows();
+  for (const QPointer<QWidget>& w : windows)
     if (auto* tree = qobject_cast<TTreeViewForm*>(w.data()); tree && !tree->AskForQuit()) return false;
+  for (const QPointer<QWidget>& w : windows)
     if (auto* align = qobject_cast<TAlignEditMainForm*>(w.data()); align && !align->AskForQuit()) return false;
-  }
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/progress/ui/progress_windows.h"
 #include "common/string_list.h"
+#include "common/zova_switches.h"
 #include "common/zova_thread.h"
 #include "data/input_seq_data.h"
 #include "editor/editor_rules.h"
@@ -37,6 +38,8 @@
 #include "workflow/workflow_editor.h"
 
 namespace zova {
+void InstallAnalysisDispatch();
+
 namespace {
 
 // Result windows that a finished run would open.
@@ -100,6 +103,8 @@ class Quit : public test::TMainWindowFixture {
   static void SetUpTestSuite() {
     StartApplication("quit");
     InstallProgressWindows();
+    // The workflow's steps need the analyses they run.
+    InstallAnalysisDispatch();
   }
   static void TearDownTestSuite() { StopApplication(); }
   void SetUp() override {
@@ -153,7 +158,10 @@ class Quit : public test::TMainWindowFixture {
     for (const char* name : {"FASTA Alignment", "Neighbor-Joining Tree", "UPGMA Tree", "Tree Explorer"})
       for (const TCatalogueApp& app : CatalogueApps())
         if (app.Name == name) lines.Add(CatalogueLine(app));
+    // Steps are made as the workflow mode makes them, from its template data.
+    IsPrototyper = true;
     EXPECT_TRUE(editor.AddAppStoreSelections(lines));
+    IsPrototyper = false;
     editor.hide();
     return editor;
   }
@@ -245,7 +253,7 @@ TEST_F(Quit, ACancelAtAnyQuestionChangesNothingAndEveryAnswerEndsEverything) {
                                     &AlignmentQuestion, &DataQuestion, &WorkflowQuestion}) {
     SCOPED_TRACE(CaptionOf(*cancelAt));
     const std::vector<const TQuestion*> asked = askedNow();
-    if (std::find(asked.begin(), asked.end(), cancelAt) == asked.end()) continue;  // not asked again
+    ASSERT_NE(std::find(asked.begin(), asked.end(), cancelAt), asked.end());
     EXPECT_EQ(Captions(), quitAnswering(asked, cancelAt));
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(FForm->isVisible());

@@ -48,7 +48,10 @@ TEST(QuitSilence, NothingIsShownWhileItLastsAndTheOldOnesComeBack) {
               mrNo);
     Dialogs().ShowMessage("The bootstrap analysis was stopped after 3 of 500 replicates.");
     bool check = false;
-    EXPECT_EQ(Dialogs().MessageDlgCheck({.Msg = "Again?", .UseYesNoButtons = true}, check), mrNo);
+    TCheckDialogRequest again;
+    again.Msg = "Again?";
+    again.UseYesNoButtons = true;
+    EXPECT_EQ(Dialogs().MessageDlgCheck(again, check), mrNo);
     std::unique_ptr<TAnalysisInfo> none;
     ResultDisplay().ShowMLTree(none);
     ResultDisplay().ShowTextPage({"a"}, "log");
