@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 
 #include "alignment/alignment_file_opener.h"
@@ -339,7 +340,13 @@ void TZovaForm::RunQuit() {
     FQuitUnderWay = false;
     return;
   }
-  EndForQuit();
+  try {
+    EndForQuit();
+  } catch (const std::exception& e) {
+    // The user chose to quit: what could not be released goes with the
+    // program, and nothing more is asked.
+    std::fprintf(stderr, "ZOVA: %s\n", UserErrorText(e, "Closing ZOVA could not release everything").c_str());
+  }
   FQuitAnswered = true;
   close();
 }
