@@ -243,10 +243,14 @@ int32_t TRuntimeProgress::RunsGoingOn() {
 
 void TRuntimeProgress::StopEveryRunForQuit() {
   // Held throughout: a worker freeing its progress object meanwhile waits.
+  // One freed on this thread while another is told (a window's hide may
+  // serve the event loop) leaves the list, and is passed over.
   std::lock_guard<std::recursive_mutex> guard(ProgressRegistryLock());
   const std::vector<TRuntimeProgress*> all = ProgressRegistry();
-  for (TRuntimeProgress* p : all)
-    if (p->RunGoesOn()) p->StopForQuit();
+  for (TRuntimeProgress* p : all) {
+    const std::vector<TRuntimeProgress*>& now = ProgressRegistry();
+    if (std::find(now.begin(), now.end(), p) != now.end() && p->RunGoesOn()) p->StopForQuit();
+  }
 }
 
 void TRuntimeProgress::StopForQuit() {
