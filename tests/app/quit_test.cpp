@@ -11,10 +11,8 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "alignment/align_grid.h"
 #include "alignment/alignment_file_opener.h"
@@ -30,6 +28,7 @@
 #include "editor/ui/editor_form.h"
 #include "editor/ui/inner_form.h"
 #include "explorers/sequence/seq_explorer_state.h"
+#include "held_worker.h"
 #include "main_window_fixture.h"
 #include "platform/result_display.h"
 #include "treeexplorer/ui/tree_view_form.h"
@@ -61,7 +60,7 @@ class THeldRun {
   void Start() {
     Progress = std::make_unique<TRuntimeProgress>();
     Progress->Show();
-    auto* thread = new THeld;
+    auto* thread = new test::THeldWorker;
     thread->FreeOnTerminate = true;
     thread->OnTerminate = [this](TZOVAThread* Sender) {
       Progress->SetThread(nullptr);
@@ -85,17 +84,6 @@ class THeldRun {
   }
   std::unique_ptr<TRuntimeProgress> Progress;  // freed by the run's end
   std::atomic<bool> Ended{false};
-
- private:
-  class THeld final : public TZOVAThread {
-   public:
-    THeld() : TZOVAThread(true) {}
-
-   protected:
-    void Execute() override {
-      while (!Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  };
 };
 
 class Quit : public test::TMainWindowFixture {

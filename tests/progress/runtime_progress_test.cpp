@@ -21,6 +21,7 @@
 #include "analysis/progress/progress_panel.h"
 #include "analysis/progress/stoppable_thread.h"
 #include "common/zova_thread.h"
+#include "held_worker.h"
 #include "platform/main_thread.h"
 #include "platform/pumped_main_thread.h"
 #include "platform/recording_dialogs.h"
@@ -645,15 +646,7 @@ TEST_F(RuntimeProgressTest, AStopUnaskedEndsTheRunAndAThreadRegisteredAfterIt) {
 // worker has ended; a finished run and one without a thread are left alone
 // (run under ThreadSanitizer as well).
 TEST_F(RuntimeProgressTest, AQuitStopsEveryRunGoingOnAndWaitsForItsThread) {
-  class THeldWorker final : public TZOVAThread {
-   public:
-    THeldWorker() : TZOVAThread(true) {}
-
-   protected:
-    void Execute() override {
-      while (!Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  };
+  using test::THeldWorker;
   TPumpedMainThread mainThread;
   IMainThread* previous = SetMainThread(&mainThread);
   const int32_t before = TRuntimeProgress::RunsGoingOn();
