@@ -185,6 +185,19 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // instead) while the registered thread runs or none is registered.
   // May ask the user, like Stop.
   bool CloseRequestedByUser();
+  // The program quits: the run ends as after a confirmed Stop, asking
+  // nothing; the window says that it stops until the thread has ended.
+  void StopForQuit();
+
+  // ---- Every run of the program (runtime_progress_stop.cpp) ----
+  // Whether this run's thread (or the run's own, while a step's is
+  // registered) has yet to end. Any thread.
+  bool RunGoesOn() const;
+  // The progress objects whose run goes on: the calculations the program
+  // must stop before it ends. Any thread.
+  static int32_t RunsGoingOn();
+  // Main thread: StopForQuit for every run that goes on.
+  static void StopEveryRunForQuit();
   // The window is going (closed or freed); it is never used again.
   void DetachView();
 
@@ -226,6 +239,8 @@ class TRuntimeProgress final : public IRuntimeProgress {
   };
 
   int64_t Now() const { return ClockNow(FClock); }
+  // Adds this object to the program's list of progress objects, or takes it out.
+  static void Register(TRuntimeProgress* Progress, bool Add);
   // Runs Work on the main thread (at once when already there).
   static void OnMainThread(const std::function<void()>& Work);
   // Sets a row under FLock and queues its display.

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "analysis/progress/progress_panel.h"
 #include "analysis/progress/runtime_progress.h"
@@ -200,6 +202,65 @@ void TRuntimeProgress::EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t 
   for (auto& panel : FPanels) panel->SetCancelled(true);
   NotifyCalculationCancelled();
   HideOrShowStopping();
+}
+
+namespace {
+
+// Every progress object alive, so that a quit reaches the runs nobody holds
+// (their threads own them). Recursive: a run told to stop hides its window,
+// and what the hide reaches may count the runs again.
+std::recursive_mutex& ProgressRegistryLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+std::vector<TRuntimeProgress*>& ProgressRegistry() {
+  static std::vector<TRuntimeProgress*> all;
+  return all;
+}
+
+}  // namespace
+
+void TRuntimeProgress::Register(TRuntimeProgress* Progress, bool Add) {
+  std::lock_guard<std::recursive_mutex> guard(ProgressRegistryLock());
+  std::vector<TRuntimeProgress*>& all = ProgressRegistry();
+  if (Add)
+    all.push_back(Progress);
+  else
+    std::erase(all, Progress);
+}
+
+bool TRuntimeProgress::RunGoesOn() const {
+  std::lock_guard<std::mutex> guard(FThreadLock);
+  return (FThread && !FRunEnded.load()) || FOuterThread;
+}
+
+int32_t TRuntimeProgress::RunsGoingOn() {
+  std::lock_guard<std::recursive_mutex> guard(ProgressRegistryLock());
+  return static_cast<int32_t>(std::count_if(ProgressRegistry().begin(), ProgressRegistry().end(),
+                                            [](const TRuntimeProgress* p) { return p->RunGoesOn(); }));
+}
+
+void TRuntimeProgress::StopEveryRunForQuit() {
+  // Held throughout: a worker freeing its progress object meanwhile waits.
+  // One freed on this thread while another is told (a window's hide may
+  // serve the event loop) leaves the list, and is passed over.
+  std::lock_guard<std::recursive_mutex> guard(ProgressRegistryLock());
+  const std::vector<TRuntimeProgress*> all = ProgressRegistry();
+  for (TRuntimeProgress* p : all) {
+    const std::vector<TRuntimeProgress*>& now = ProgressRegistry();
+    if (std::find(now.begin(), now.end(), p) != now.end() && p->RunGoesOn()) p->StopForQuit();
+  }
+}
+
+void TRuntimeProgress::StopForQuit() {
+  OnMainThread([this] {
+    if (FView) {
+      FView->SetStopNotice(true);
+      FView->SetStopEnabled(false);
+    }
+    StopUnasked();
+  });
 }
 
 bool TRuntimeProgress::CloseRequestedByUser() {
