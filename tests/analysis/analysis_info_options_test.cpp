@@ -261,6 +261,23 @@ TEST_F(AnalysisOptionsTest, UserTreeLackingDataTaxaAsksHowToResolve) {
               "The contents of this tree file need to be edited.\n\rTaxa of the data not in the tree: t1, t2 and t3.\n"
               "Taxa of the tree not in the data: T1, T2, T3 and 1 more.\nHow would you like to resolve this?");
   }
+  // Every data taxon but one twice: pruning cannot mend it, the user is asked.
+  {
+    const std::string twice = WriteFile("twice.nwk", "((t1:1,t2:1):1,(t3:1,t2:1):1,t4:1);\n");
+    TAnalysisInfo info(dtdoMLTree, nullptr);
+    info.SetupUsedOtuInfos(dtdoMLTree);
+    info.MyTreePack = std::make_unique<TTreePack>();
+    info.MyTreePack->AddType(ttUserTree);
+    Dialogs.Clear();
+    Dialogs.PushReply(1002);
+    EXPECT_FALSE(info.GetUserTreeInput(dtdoMLTree, twice, nullptr, nullptr, ttML, true));
+    ASSERT_EQ(Dialogs.Shown().size(), 1u);
+    EXPECT_EQ(Dialogs.Shown()[0].Caption, "Taxa Name Mismatch");
+    EXPECT_EQ(Dialogs.Shown()[0].Msg,
+              "The contents of this tree file need to be edited.\n\rTaxa more than once in the tree: t2.\nHow would "
+              "you like to resolve this?");
+    EXPECT_TRUE(info.MyUserNewickTree.empty());
+  }
   {
     TAnalysisInfo info(dtdoMLTree, nullptr);
     info.SetupUsedOtuInfos(dtdoMLTree);
