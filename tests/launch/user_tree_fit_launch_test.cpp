@@ -184,8 +184,8 @@ TEST_F(UserTreeFitLaunch, TheOutgroupSavedWhenTheClockTestAsksReachesTheRun) {
       EXPECT_TRUE(Recorder.Trees.empty());
       ASSERT_EQ(Dialogs.Shown().size(), 2u) << ::testing::PrintToString(Messages());
       EXPECT_EQ(Dialogs.Shown()[1].Msg, c.Failure);
+      EXPECT_TRUE(AllProgressWindowsGone());
     }
-    EXPECT_TRUE(AllProgressWindowsGone());
   }
 }
 
