@@ -94,12 +94,13 @@ def own_error_classes(texts):
     return own
 
 
-def block_end(text, open_brace):
+def block_end(text, open_brace, opener="{", closer="}"):
+    """Where the bracket opened at open_brace closes (the end of text if never)."""
     depth = 0
     for i in range(open_brace, len(text)):
-        if text[i] == "{":
+        if text[i] == opener:
             depth += 1
-        elif text[i] == "}":
+        elif text[i] == closer:
             depth -= 1
             if depth == 0:
                 return i
@@ -184,18 +185,6 @@ COMPARED_BEFORE = re.compile(r"(?:==|!=)\s*$")
 DECLARED_BEFORE = re.compile(r"\b(?:std::string|auto)\s*$")
 
 
-def closing_paren(text, open_paren):
-    depth = 0
-    for i in range(open_paren, len(text)):
-        if text[i] == "(":
-            depth += 1
-        elif text[i] == ")":
-            depth -= 1
-            if depth == 0:
-                return i
-    return len(text)
-
-
 def shown_class_names(text):
     """Offsets of ExceptionClassName calls whose result may reach a user:
     every one that is neither compared, nor written to a developer's stream,
@@ -205,7 +194,7 @@ def shown_class_names(text):
         before = text[:m.start()]
         if DECLARED_BEFORE.search(before) or COMPARED_BEFORE.search(before):
             continue
-        if COMPARED_AFTER.match(text, closing_paren(text, m.end() - 1) + 1):
+        if COMPARED_AFTER.match(text, block_end(text, m.end() - 1, "(", ")") + 1):
             continue
         statement = statement_around(text, m.start(), 0, len(text))
         if DEVELOPER_STREAMS.search(statement):
