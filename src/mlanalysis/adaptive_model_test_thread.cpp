@@ -563,9 +563,7 @@ void TAdaptiveModelTestThread::Execute() {
     HandOverResults(false);
     UpdateAnalysisSummary();
   } catch (const EAbort& E) {
-    // Handed over also when nothing was fitted: the analyzer's list then
-    // holds no record of a candidate the Stop left waiting.
-    if (FBestModels->Count() > 0 || DescriptorAnalyzer()) {
+    if (FBestModels->Count() > 0) {
       try {
         ReplaceFilteredModels();
         HandOverResults(true);

@@ -112,10 +112,9 @@ int32_t FitsCounted(const std::string& Caption) {
 }
 
 TEST_F(ModelSelectionStop, StopAtRandomMomentsAnsweredAtOnceOrAfterTheEnd) {
-  auto Seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
-  ASSERT_EQ(Seqs.size(), 15u);
-  Seqs.resize(6);
-  for (auto& s : Seqs) s.second = s.second.substr(0, 300);
+  // Twelve mammals, 1,000 sites: a run of a few hundred milliseconds.
+  const auto Seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/mlanalysis/laura12.fasta");
+  ASSERT_EQ(Seqs.size(), 12u);
   const TKind Kinds[] = {
       {"every candidate", {{"Approach", "Full (slow)"}, {"Number of Threads", "2"}}},
       {"filtered", {{"Approach", "Filtered (medium)"}, {"Number of Threads", "2"}}},
@@ -147,7 +146,12 @@ TEST_F(ModelSelectionStop, StopAtRandomMomentsAnsweredAtOnceOrAfterTheEnd) {
       Perform({ppModelSelML});
       ASSERT_EQ(Views.size(), ViewsBefore + 1);
       TRuntimeProgress* Progress = Views.back()->Owner;
-      auto Over = [&] { return !Recorder.Trees.empty() || !Said().empty(); };
+      Clock::time_point Ended;
+      auto Over = [&] {
+        const bool Shown = !Recorder.Trees.empty() || !Said().empty();
+        if (Shown && Ended == Clock::time_point()) Ended = Clock::now();
+        return Shown;
+      };
       Answers.RunOver = Over;
       WaitUntil(Over, StopAtMs);
       const bool Pressed = !Over();
@@ -161,7 +165,7 @@ TEST_F(ModelSelectionStop, StopAtRandomMomentsAnsweredAtOnceOrAfterTheEnd) {
       for (const std::string& m : Said()) EXPECT_EQ(m.find("Error"), std::string::npos) << m;
       // (Pressed as the run's thread ended, the Stop asks nothing.)
       EXPECT_LE(Answers.Asked, 1);
-      if (Run == 0) RunMs = std::chrono::duration<double, std::milli>(Clock::now() - Started).count();
+      if (Run == 0) RunMs = std::chrono::duration<double, std::milli>(Ended - Started).count();
       const bool Offered = Asked(PartialQuestion);
       if (!Offered && !Recorder.Trees.empty()) {
         // Not stopped, stopped too late, or ended as the Stop came: the whole result.
@@ -206,6 +210,8 @@ TEST_F(ModelSelectionStop, StopAtRandomMomentsAnsweredAtOnceOrAfterTheEnd) {
     RecordProperty(std::string(Kind.Name) + " nothing", Nothing);
     EXPECT_GT(Whole, 0);
   }
+  // The results shown hold the last runs' windows.
+  Recorder.Trees.clear();
   EXPECT_TRUE(AllProgressWindowsGone());
 }
 
