@@ -35,10 +35,8 @@
 namespace zova {
 namespace {
 
-using test::LaunchTest;
+using test::AbortQuestion;
 using Clock = std::chrono::steady_clock;
-
-constexpr char AbortQuestion[] = "Do you want to abort the process?";
 constexpr char PartialQuestion[] = "The model selection analysis was aborted";
 
 // The abort question, answered Yes at once or once the run has shown its
@@ -73,25 +71,10 @@ struct TKind {
   test::TOptionChoices Choices;
 };
 
-class ModelSelectionStop : public LaunchTest {
+class ModelSelectionStop : public test::StopProbeTest {
  protected:
-  void SetUp() override {
-    LaunchTest::SetUp();
-    EnableSubsamplingAnalyses = true;
-    FPrevious = SetDialogs(&Answers);
-  }
-  void TearDown() override {
-    SetDialogs(FPrevious);
-    EnableSubsamplingAnalyses = false;
-    LaunchTest::TearDown();
-  }
-  bool Uncounted() const { return !MultiThreadedCalcRunning.load() && NumSingleThreadedMLRuns.load() == 0; }
-  std::vector<std::string> Said() const {
-    std::vector<std::string> Out;
-    for (const TRecordedDialog& d : Answers.Shown())
-      if (d.Msg != AbortQuestion) Out.push_back(d.Msg);
-    return Out;
-  }
+  ModelSelectionStop() : StopProbeTest(Answers) {}
+  std::vector<std::string> Said() const { return AnswerMessages(); }
   bool Asked(const std::string& Start) const {
     for (const std::string& m : Said())
       if (m.rfind(Start, 0) == 0) return true;
@@ -99,9 +82,6 @@ class ModelSelectionStop : public LaunchTest {
   }
 
   TStopAnswers Answers{MainThread};
-
- private:
-  IUserDialogs* FPrevious = nullptr;
 };
 
 // The number N of "ML fits were made for N of the M candidate" in Caption; -1 without one.
