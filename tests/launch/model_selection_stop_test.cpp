@@ -141,7 +141,9 @@ TEST_F(ModelSelectionStop, StopAtRandomMomentsAnsweredAtOnceOrAfterTheEnd) {
       const bool InTime = Pressed && !Answers.AfterTheEnd;
       // A Stop answered at once ends the run within a second; the bound
       // leaves room for a sanitizer and a busy machine.
-      if (InTime) EXPECT_LT(Clock::now() - Answers.Answered, std::chrono::seconds(10)) << "the Stop was slow";
+      if (InTime) {
+        EXPECT_LT(Clock::now() - Answers.Answered, std::chrono::seconds(10)) << "the Stop was slow";
+      }
       for (const std::string& m : Said()) EXPECT_EQ(m.find("Error"), std::string::npos) << m;
       // (Pressed as the run's thread ended, the Stop asks nothing.)
       EXPECT_LE(Answers.Asked, 1);
@@ -180,9 +182,10 @@ TEST_F(ModelSelectionStop, StopAtRandomMomentsAnsweredAtOnceOrAfterTheEnd) {
       EXPECT_EQ(A->NumModelsEvaluated(), Listed);
       EXPECT_EQ(FitsCounted(Info.ModelSelectionCaption + " " + Info.PruvexCaption), Listed)
           << Info.ModelSelectionCaption << " " << Info.PruvexCaption;
-      for (const std::string& Question : Said())
-        if (Question.find(" models have been analyzed") != std::string::npos)
-          EXPECT_NE(Question.find(fmt::format("aborted but {} models", Listed)), std::string::npos) << Question;
+      for (const std::string& Question : Said()) {
+        if (Question.find(" models have been analyzed") == std::string::npos) continue;
+        EXPECT_NE(Question.find(fmt::format("aborted but {} models", Listed)), std::string::npos) << Question;
+      }
       ++Partial;
     }
     RecordProperty(std::string(Kind.Name) + " whole", Whole);

@@ -297,11 +297,12 @@ TEST(AdaptiveModelTestStop, AStoppedRunSaysSoAndCountsOnlyTheFiltersOmissions) {
     for (int32_t i = 0; i < Listed.Count(); ++i) EXPECT_GT(Listed[i]->BIC, 0) << Listed[i]->ModelName;
     EXPECT_EQ(T.NumModelsLeftOutByFilter(), c.Omitted);
     const std::string& Caption = Info.ModelSelectionCaption;
-    if (c.Omitted > 0)
+    if (c.Omitted > 0) {
       EXPECT_NE(Caption.find(fmt::format("omitted for {} substitution models", c.Omitted)), std::string::npos)
           << Caption;
-    else
+    } else {
       EXPECT_EQ(Caption.find("omitted for"), std::string::npos) << Caption;
+    }
     EXPECT_NE(Caption.find(fmt::format("stopped before it finished: ML fits were made for {} of the {} candidate",
                                        c.Fitted, c.Candidates)),
               std::string::npos)
