@@ -693,6 +693,35 @@ TEST_F(RuntimeProgressTest, AQuitStopsEveryRunGoingOnAndWaitsForItsThread) {
   SetMainThread(previous);
 }
 
+// A Stop confirmed while the run's own thread is between two of its steps
+// (only that thread is registered, and it alone is told): every step the run
+// registers afterwards is told to end as it begins, whatever the run's
+// thread does with the Stop meanwhile. A run registered once the stopped one
+// has gone is not.
+TEST_F(RuntimeProgressTest, AStepRegisteredAfterItsRunWasStoppedIsToldToEnd) {
+  auto progress = MakeProgress();
+  TStopTestThread run;
+  progress->SetThread(&run);
+  progress->Stop();  // answered Yes
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_TRUE(run.Terminated());
+  TStopTestThread first, second;
+  progress->SetThread(&first);
+  EXPECT_TRUE(first.Terminated());
+  EXPECT_TRUE(first.Canceled);
+  // The run's thread registered again between its steps, then the next step.
+  progress->SetThread(&run);
+  progress->SetThread(&second);
+  EXPECT_TRUE(second.Terminated());
+  EXPECT_TRUE(second.Canceled);
+  progress->SetThread(nullptr);
+  TStopTestThread next;
+  progress->SetThread(&next);
+  EXPECT_FALSE(next.Terminated());
+  EXPECT_FALSE(next.Canceled);
+  progress->SetThread(nullptr);
+}
+
 TEST_F(RuntimeProgressTest, UnregisteredCancellablesAreLeftAlone) {
   auto progress = MakeProgress();
   std::vector<int> cancelled;

@@ -154,7 +154,9 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // object watches the thread's end: a Stop question still open then goes.
   // A thread registered while the registered one still runs is a step of
   // that run (the EP run registers its fits): the run ends when the first
-  // one ends, and Stop ends both.
+  // one ends, and Stop ends both. A step registered after a Stop of its run
+  // (while the run's thread, told alone, was between two steps) is told to
+  // end at once.
   void SetThread(TZOVAThread* AThread) override;
   TZOVAThread* GetThread() const override;
   void RegisterCancellable(TCancellable* AObject) override;
@@ -302,6 +304,9 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // in its place (the EP run's fits): the run ends when this one ends, not
   // when a step does.
   TZOVAThread* FOuterThread = nullptr;
+  // A Stop was carried out on the registered run (with FThreadLock held):
+  // every thread the run registers afterwards is told to end as well.
+  bool FRunStopped = false;
   mutable std::recursive_mutex FCancelLock;  // a cancellable may unregister while cancelled
   std::vector<TCancellable*> FCancellables;
 

@@ -23,9 +23,16 @@ constexpr int32_t MinRepsToKeep = 50;
 
 void TRuntimeProgress::SetThread(TZOVAThread* AThread) {
   std::lock_guard<std::mutex> guard(FThreadLock);
+  // A thread of the run that was stopped: a step registered after the Stop,
+  // or the run's own thread registered again.
+  bool ofStoppedRun = false;
   if (AThread && AThread != FThread) {
     // Registered while the run's thread still runs: a step of that run.
-    if (FThread && !FRunEnded.load() && !FOuterThread) FOuterThread = FThread;
+    const bool step = (FThread && !FRunEnded.load()) || FOuterThread;
+    if (step && !FOuterThread) FOuterThread = FThread;
+    // A thread registered on its own begins a run that nobody stopped yet.
+    if (!step) FRunStopped = false;
+    ofStoppedRun = step && FRunStopped;
     FRunEnded.store(false);
   }
   if (!AThread || AThread == FOuterThread) FOuterThread = nullptr;
@@ -37,8 +44,10 @@ void TRuntimeProgress::SetThread(TZOVAThread* AThread) {
     AThread->SetEndWatcher([this, alive = std::weak_ptr<char>(FAlive), AThread] {
       if (!alive.expired()) RunEnded(AThread);
     });
-  // Stopped while the run was being prepared: its thread ends as it begins.
-  if (AThread && FStoppedUnasked.load()) {
+  // Stopped while the run was being prepared, or before this step of it
+  // began (the run's thread may be between two steps, when a Stop tells it
+  // alone): the thread ends as it begins.
+  if (AThread && (FStoppedUnasked.load() || ofStoppedRun)) {
     AThread->Terminate();
     if (auto* stoppable = dynamic_cast<IStoppableThread*>(AThread)) stoppable->SetCanceled(true);
   }
@@ -186,6 +195,8 @@ void TRuntimeProgress::EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t 
     // The thread may have changed or ended while a question was open;
     // the lock keeps it from being swapped (and freed) while it is told.
     std::lock_guard<std::mutex> guard(FThreadLock);
+    // The steps the run registers from here on are told too.
+    if (FThread || FOuterThread) FRunStopped = true;
     if (FThread) {
       auto* stoppable = dynamic_cast<IStoppableThread*>(FThread);
       if (stoppable && KeepReps && FThread == Asked) stoppable->UseCompletedReps(Reps);
