@@ -24,6 +24,9 @@ struct TZovaForm::TSetAsideData {
   TSnTokenCode DataType = snNoToken;
   bool ExplorersDisabled = false;
   bool SessionHandled = false;
+  // What the user changed in the explorer and has not saved yet.
+  bool SubsetChanged = false;
+  bool ViewChanged = false;
 };
 
 void TZovaForm::TSetAsideDataDeleter::operator()(TSetAsideData* Data) const { delete Data; }
@@ -53,6 +56,8 @@ void TZovaForm::BeginWorkflowSession() {
   TSetAsideDataPtr aside(new TSetAsideData);
   if (D_InputSeqData) aside->SeqView = std::make_unique<TSeqExplorerView>(CurrentSeqExplorerView(*D_InputSeqData));
   if (D_InputDistData) aside->DistView = std::make_unique<TDistExplorerView>(D_InputDistData->ViewState());
+  aside->SubsetChanged = HasDataSubsetChanged();
+  aside->ViewChanged = HasDataViewChanged();
   // The explorers view the active set: they go, and are made again for it.
   FreeSeqDataExplorers();
   FreeDistDataExplorers();
@@ -111,6 +116,16 @@ bool TZovaForm::EndWorkflowSession() {
     SetDataFile(aside->FileName);
     SetExplorersDisabledForLargeData(aside->ExplorersDisabled);
     FDataSessionHandled = aside->SessionHandled;
+    // The remade explorer takes its restored view as unchanged; the user's
+    // unsaved choices are still to be offered for saving.
+    if (VS_SeqDataExplorer) {
+      VS_SeqDataExplorer->SubsetChanged = aside->SubsetChanged;
+      VS_SeqDataExplorer->ViewChanged = aside->ViewChanged;
+    }
+    if (VS_DistDataExplorer) {
+      VS_DistDataExplorer->SubsetChanged = aside->SubsetChanged;
+      VS_DistDataExplorer->ViewChanged = aside->ViewChanged;
+    }
   }
   EnableMenusForActiveDataType();
   EnableMenusForRunMode();

@@ -17,6 +17,7 @@
 #include "browser/ui/browser_setup.h"
 #include "common/file_utils.h"
 #include "common/zova_switches.h"
+#include "data/data_export.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "main_window_fixture.h"
 #include "results/ui/display_matrix_dlg.h"
@@ -73,6 +74,30 @@ class WorkflowWindows : public test::TMainWindowFixture {
       for (const TCatalogueApp& app : CatalogueApps())
         if (app.Name == name) lines.Add(CatalogueLine(app));
     EXPECT_TRUE(Editor.AddAppStoreSelections(lines));
+  }
+  // Choices the user made in the data's explorer and did not save come back
+  // from the workflow mode unsaved (and so are offered for saving on quit),
+  // and no choice is made up by it, each flag on its own.
+  void ExpectUnsavedChangesOutlastTheWorkflowMode() {
+    struct TCase {
+      bool Subset, View;
+    };
+    for (const TCase c : {TCase{true, false}, TCase{false, true}, TCase{true, true}, TCase{false, false}}) {
+      SCOPED_TRACE(std::string("subset ") + (c.Subset ? "changed" : "kept") + ", view " +
+                   (c.View ? "changed" : "kept"));
+      TSeqDataExplorerState* seq = VS_SeqDataExplorer;
+      TDistDataExplorerState* dist = VS_DistDataExplorer;
+      ASSERT_TRUE(seq || dist);
+      (seq ? seq->SubsetChanged : dist->SubsetChanged) = c.Subset;
+      (seq ? seq->ViewChanged : dist->ViewChanged) = c.View;
+      TWorkflowForm* editor = EnterWorkflowMode();
+      ASSERT_NE(editor, nullptr);
+      FDialogs.Clear();
+      ASSERT_TRUE(editor->close());
+      ASSERT_TRUE(VS_SeqDataExplorer || VS_DistDataExplorer);
+      EXPECT_EQ(FForm->HasDataSubsetChanged(), c.Subset);
+      EXPECT_EQ(FForm->HasDataViewChanged(), c.View);
+    }
   }
   // A node of the catalogue's application AppName, made as the editor makes it.
   static TGuiWorkflowNode& MakeWorkflowNode(TWorkflowEditor& Editor, const std::string& AppName) {
@@ -198,6 +223,21 @@ TEST_F(WorkflowWindows, ClosingTheEditorKeepsItsStepsAndBringsBackTheDataThatWer
   FForm->close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !FForm->isVisible(); }, 5000)) << asked();
   EXPECT_EQ(asked(), 1);
+}
+
+TEST_F(WorkflowWindows, UnsavedChangesOfSequenceDataOutlastTheWorkflowMode) {
+  ASSERT_TRUE(OpenWoodmouse());
+  // The fixture's data come without an explorer: one made as a session's is.
+  RestoreSeqDataExplorer(FForm.get(), CurrentSeqExplorerView(*D_InputSeqData), "Sequence Data Explorer");
+  ASSERT_NE(VS_SeqDataExplorer, nullptr);
+  ExpectUnsavedChangesOutlastTheWorkflowMode();
+}
+
+TEST_F(WorkflowWindows, UnsavedChangesOfDistanceDataOutlastTheWorkflowMode) {
+  ASSERT_TRUE(FForm->ProcessFile(std::string(ZOVA_TEST_DATA_DIR) + "/app/four_taxa_two_groups_dist.zov"));
+  ASSERT_TRUE(FForm->HasDistanceData());
+  ASSERT_TRUE(QTest::qWaitFor([] { return VS_DistDataExplorer != nullptr; }, 5000));
+  ExpectUnsavedChangesOutlastTheWorkflowMode();
 }
 
 // Without data before, the mode leaves none behind.
