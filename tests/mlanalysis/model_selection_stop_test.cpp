@@ -4,7 +4,8 @@
 // workers only the selection's own thread is registered, so these stops come
 // at every stage boundary as well as inside the fits. Each stopped run ends
 // soon after the Stop and lists exactly the fits complete at it, and its
-// caption counts them.
+// caption counts them. Nucleotide and protein data, whose selection has
+// one stage more.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -32,14 +33,25 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using mstest::TStopAtRow;
 
-// A nucleotide descriptor over the first taxa and sites of woodmouse, whose
-// fixed tree the worker makes itself.
+// The data of a run: the first taxa and sites of a fixture, whose fixed
+// tree the worker makes itself. Protein data add the +F stage, with its
+// candidates, its filter and its pool, between the two of nucleotide data.
+struct TStageStopData {
+  const char* Name;
+  bool Amino;
+  int32_t Taxa, Sites;
+  int32_t Workers;     // the stages that fit
+  int32_t Candidates;  // of the whole model selection
+  int32_t MinFits;     // the base models and the variants of the best family at least
+};
+
 struct TStageStopRun {
-  explicit TStageStopRun(int32_t StopAt) : Progress(StopAt) {
-    mltest::TData Data = mltest::LoadData("woodmouse");
-    for (int32_t i = 0; i < 8; ++i) Seqs.Add(Data.Aln.Seqs[i].substr(0, 400));
-    mstest::SetUpDescriptor(Info, Seqs, false);
-    Info.MyDistPack->AddType(gdJukesCantor);
+  TStageStopRun(const TStageStopData& Kind, int32_t StopAt) : Progress(StopAt) {
+    mltest::TData Data = mltest::LoadData(Kind.Name);
+    for (int32_t i = 0; i < Kind.Taxa; ++i)
+      Seqs.Add(Data.Aln.Seqs[static_cast<size_t>(i)].substr(0, static_cast<size_t>(Kind.Sites)));
+    mstest::SetUpDescriptor(Info, Seqs, Kind.Amino);
+    Info.MyDistPack->AddType(Kind.Amino ? gdWAG : gdJukesCantor);
     Info.MLSearchFilter = -1;
     Info.SetARP(&Progress);
     Progress.SetAnalysisInfo(&Info);
@@ -75,52 +87,60 @@ struct TStageStopRun {
 };
 
 TEST(AdaptiveModelSelectionStop, AStopAsEachStatusRowIsSetEndsTheRunWithTheFitsCompleteAtIt) {
-  // The unstopped run gives the rows; every fit it handed out is listed.
-  std::vector<TStopAtRow::TRow> Rows;
-  int32_t AllFits = 0;
-  {
-    TStageStopRun Whole(-1);
-    ASSERT_TRUE(Whole.Run(std::chrono::seconds(0)));
-    ASSERT_TRUE(Whole.Thread->IsSuccess) << Whole.Thread->GetLogText();
-    Rows = Whole.Progress.Rows();
-    ASSERT_NE(Whole.Listed(), nullptr);
-    AllFits = Whole.Listed()->Count();
-  }
-  ASSERT_GE(AllFits, 9);
-  // The base stage's worker and the variants' worker each set their rows.
-  int32_t Workers = 0;
-  std::string AllRows;
-  for (const auto& r : Rows) {
-    Workers += r.Text == "Status=Making initial tree" ? 1 : 0;
-    AllRows += r.Text + "\n";
-  }
-  ASSERT_EQ(Workers, 2) << AllRows;
-  for (int32_t k = 0; k < static_cast<int32_t>(Rows.size()); ++k) {
-    const TStopAtRow::TRow& Row = Rows[static_cast<size_t>(k)];
-    SCOPED_TRACE(fmt::format("stop at row {}: {}", k, Row.Text));
-    TStageStopRun Stopped(k);
-    // Within a second, and more than that under a sanitizer or a busy machine.
-    EXPECT_TRUE(Stopped.Run(std::chrono::seconds(5))) << "the Stop did not end the run";
-    ASSERT_TRUE(Stopped.Progress.Stopped());
-    const TAdaptiveModelTestThread& T = *Stopped.Thread;
-    // Before the first worker there is no analyzer: nothing is listed.
-    const TModelInfoList* Listed = Stopped.Listed();
-    const int32_t Count = Listed ? Listed->Count() : 0;
-    EXPECT_EQ(Count, Row.HandedOutBefore);
-    for (int32_t i = 0; i < Count; ++i) EXPECT_LT((*Listed)[i]->LnL, 0) << (*Listed)[i]->ModelName;
-    // Once the last worker's fits are done nothing is left to stop: the
-    // whole result, whether or not the Stop still reached that worker.
-    if (Row.HandedOutBefore == AllFits && !T.FCancelled) {
-      EXPECT_TRUE(T.IsSuccess) << T.GetLogText();
-      continue;
+  const TStageStopData Kinds[] = {
+      {"woodmouse", false, 8, 400, 2, 24, 9},
+      {"sim_wag_g", true, 6, 120, 3, 64, 12},
+  };
+  for (const TStageStopData& Kind : Kinds) {
+    SCOPED_TRACE(Kind.Name);
+    // The unstopped run gives the rows; every fit it handed out is listed.
+    std::vector<TStopAtRow::TRow> Rows;
+    int32_t AllFits = 0;
+    {
+      TStageStopRun Whole(Kind, -1);
+      ASSERT_TRUE(Whole.Run(std::chrono::seconds(0)));
+      ASSERT_TRUE(Whole.Thread->IsSuccess) << Whole.Thread->GetLogText();
+      Rows = Whole.Progress.Rows();
+      ASSERT_NE(Whole.Listed(), nullptr);
+      AllFits = Whole.Listed()->Count();
     }
-    EXPECT_TRUE(T.FCancelled) << "the Stop was lost";
-    // Without a fit nothing is shown: the run only says it was cancelled.
-    if (Count == 0) continue;
-    const std::string& Caption = Stopped.Info.ModelSelectionCaption;
-    EXPECT_NE(Caption.find(fmt::format("ML fits were made for {} of the 24 candidate", Row.HandedOutBefore)),
-              std::string::npos)
-        << Caption;
+    ASSERT_GE(AllFits, Kind.MinFits);
+    // Each stage that fits has a worker of its own, which sets its rows.
+    int32_t Workers = 0;
+    std::string AllRows;
+    for (const auto& r : Rows) {
+      Workers += r.Text == "Status=Making initial tree" ? 1 : 0;
+      AllRows += r.Text + "\n";
+    }
+    ASSERT_EQ(Workers, Kind.Workers) << AllRows;
+    for (int32_t k = 0; k < static_cast<int32_t>(Rows.size()); ++k) {
+      const TStopAtRow::TRow& Row = Rows[static_cast<size_t>(k)];
+      SCOPED_TRACE(fmt::format("stop at row {}: {}", k, Row.Text));
+      TStageStopRun Stopped(Kind, k);
+      // Within a second, and more than that under a sanitizer or a busy machine.
+      EXPECT_TRUE(Stopped.Run(std::chrono::seconds(5))) << "the Stop did not end the run";
+      ASSERT_TRUE(Stopped.Progress.Stopped());
+      const TAdaptiveModelTestThread& T = *Stopped.Thread;
+      // Before the first worker there is no analyzer: nothing is listed.
+      const TModelInfoList* Listed = Stopped.Listed();
+      const int32_t Count = Listed ? Listed->Count() : 0;
+      EXPECT_EQ(Count, Row.HandedOutBefore);
+      for (int32_t i = 0; i < Count; ++i) EXPECT_LT((*Listed)[i]->LnL, 0) << (*Listed)[i]->ModelName;
+      // Once the last worker's fits are done nothing is left to stop: the
+      // whole result, whether or not the Stop still reached that worker.
+      if (Row.HandedOutBefore == AllFits && !T.FCancelled) {
+        EXPECT_TRUE(T.IsSuccess) << T.GetLogText();
+        continue;
+      }
+      EXPECT_TRUE(T.FCancelled) << "the Stop was lost";
+      // Without a fit nothing is shown: the run only says it was cancelled.
+      if (Count == 0) continue;
+      const std::string& Caption = Stopped.Info.ModelSelectionCaption;
+      EXPECT_NE(Caption.find(
+                    fmt::format("ML fits were made for {} of the {} candidate", Row.HandedOutBefore, Kind.Candidates)),
+                std::string::npos)
+          << Caption;
+    }
   }
 }
 
