@@ -341,6 +341,9 @@ TEST_F(PruvexTest, AStopBeforeAStepsFirstFitDescribesTheSubsampleOfTheModelsList
     ASSERT_TRUE(T.FAborted) << T.GetLogText();
     ASSERT_EQ(Script.Stages.size(), static_cast<size_t>(c.ListedStage + 1)) << "a step fitted after the Stop";
     EXPECT_EQ(Results().Count(), c.Listed);
+    EXPECT_NE(Info.PruvexCaption.find(fmt::format("ML fits were made for {} of the 24 candidate", c.Listed)),
+              std::string::npos)
+        << Info.PruvexCaption;
     const int32_t Patterns = Script.DistinctColumns[static_cast<size_t>(c.ListedStage)];
     const int32_t Sites = Script.SeqLengths[static_cast<size_t>(c.ListedStage)];
     ASSERT_LT(Patterns, 200);
