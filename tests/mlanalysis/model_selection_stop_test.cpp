@@ -23,6 +23,7 @@
 #include "mlanalysis/adaptive_model_test_thread.h"
 #include "mlanalysis/ml_test_data.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/pruvex_thread.h"
 #include "model_selection_fixtures.h"
 #include "platform/recording_dialogs.h"
 #include "stop_at_row.h"
@@ -63,16 +64,12 @@ struct TStageStopRun {
   // Runs the selection; false when it has not ended within Bound of the Stop.
   bool Run(Clock::duration Bound) {
     Thread = std::make_unique<TAdaptiveModelTestThread>(&Info);
-    Thread->FreeOnTerminate = false;
-    Progress.SetThread(Thread.get());
-    Thread->Start();
-    bool InTime = true;
-    while (!Thread->Finished()) {
-      if (Progress.Stopped() && Clock::now() - Progress.StoppedAt() > Bound) InTime = false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    Thread->WaitFor();
-    return InTime;
+    return RunToEnd(*Thread, Bound);
+  }
+  // The same for the selection on growing subsamples.
+  bool RunPruvex(Clock::duration Bound) {
+    Pruvex = std::make_unique<TPruvexThread>(&Info);
+    return RunToEnd(*Pruvex, Bound);
   }
   const TModelInfoList* Listed() const {
     auto* A = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
@@ -84,6 +81,21 @@ struct TStageStopRun {
   TAnalysisInfo Info;
   TStopAtRow Progress;
   std::unique_ptr<TAdaptiveModelTestThread> Thread;
+  std::unique_ptr<TPruvexThread> Pruvex;
+
+ private:
+  bool RunToEnd(TZOVAThread& T, Clock::duration Bound) {
+    T.FreeOnTerminate = false;
+    Progress.SetThread(&T);
+    T.Start();
+    bool InTime = true;
+    while (!T.Finished()) {
+      if (Progress.Stopped() && Clock::now() - Progress.StoppedAt() > Bound) InTime = false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    T.WaitFor();
+    return InTime;
+  }
 };
 
 TEST(AdaptiveModelSelectionStop, AStopAsEachStatusRowIsSetEndsTheRunWithTheFitsCompleteAtIt) {
@@ -141,6 +153,52 @@ TEST(AdaptiveModelSelectionStop, AStopAsEachStatusRowIsSetEndsTheRunWithTheFitsC
                 std::string::npos)
           << Caption;
     }
+  }
+}
+
+// The selection on growing subsamples, stopped as each of its rows is set:
+// as a subsample is drawn, before and between its iterations and inside
+// their fits. Each stopped run ends soon after the Stop. Stopped in the
+// first iteration it lists the fits complete at the Stop; later, at least a
+// finished iteration's base models; every listed model is a fit and the
+// caption counts them. Only a Stop after the last fit leaves the whole result.
+TEST(AdaptiveModelSelectionStop, AStopAsEachRowOfTheSubsampleSelectionIsSetEndsItWithItsFits) {
+  const TStageStopData Kind{"woodmouse", false, 8, 400, 2, 24, 9};
+  std::vector<TStopAtRow::TRow> Rows;
+  {
+    TStageStopRun Whole(Kind, -1);
+    Whole.Info.PercentSitesPerSubSample = 30;
+    ASSERT_TRUE(Whole.RunPruvex(std::chrono::seconds(0)));
+    ASSERT_TRUE(Whole.Pruvex->IsSuccess) << Whole.Pruvex->GetLogText();
+    ASSERT_GE(Whole.Pruvex->FIteration, 2) << "no second iteration to stop";
+    Rows = Whole.Progress.Rows();
+  }
+  ASSERT_FALSE(Rows.empty());
+  const int32_t AllHandedOut = Rows.back().HandedOutBefore;
+  for (int32_t k = 0; k < static_cast<int32_t>(Rows.size()); ++k) {
+    const TStopAtRow::TRow& Row = Rows[static_cast<size_t>(k)];
+    SCOPED_TRACE(fmt::format("stop at row {}: {}", k, Row.Text));
+    TStageStopRun Stopped(Kind, k);
+    Stopped.Info.PercentSitesPerSubSample = 30;
+    EXPECT_TRUE(Stopped.RunPruvex(std::chrono::seconds(5))) << "the Stop did not end the run";
+    ASSERT_TRUE(Stopped.Progress.Stopped());
+    const TPruvexThread& T = *Stopped.Pruvex;
+    if (!T.FAborted) {
+      EXPECT_EQ(Row.HandedOutBefore, AllHandedOut) << "the Stop was lost";
+      EXPECT_TRUE(T.IsSuccess) << T.GetLogText();
+      continue;
+    }
+    const TModelInfoList* Listed = T.GetHasResultsToDisplay() ? Stopped.Listed() : nullptr;
+    const int32_t Count = Listed ? Listed->Count() : 0;
+    if (Row.HandedOutBefore <= 6)
+      EXPECT_EQ(Count, Row.HandedOutBefore);
+    else
+      EXPECT_GE(Count, 6);
+    for (int32_t i = 0; i < Count; ++i) EXPECT_LT((*Listed)[i]->LnL, 0) << (*Listed)[i]->ModelName;
+    if (Count == 0) continue;
+    const std::string Caption = Stopped.Info.ModelSelectionCaption + " " + Stopped.Info.PruvexCaption;
+    EXPECT_NE(Caption.find(fmt::format("ML fits were made for {} of the 24 candidate", Count)), std::string::npos)
+        << Caption;
   }
 }
 
