@@ -195,6 +195,16 @@ bool TPruvexThread::IncreaseSampleSize() {
 
 // ---- Iterations ----
 
+void TPruvexThread::AddIterationResult(std::unique_ptr<TModelInfoList> List) {
+  FIterationResults.push_back(std::move(List));
+  FIterationSubsamples.push_back({FIteration, FSampleSize, FNumPatternsSampled});
+}
+
+TPruvexThread::TListedSubsample TPruvexThread::ListedSubsample() const {
+  if (FIterationSubsamples.empty()) return {FIteration, FSampleSize, FNumPatternsSampled};
+  return FIterationSubsamples.back();
+}
+
 std::unique_ptr<TModelInfoList> TPruvexThread::SortedCopyOfAnalyzerResults() const {
   const TMLTreeAnalyzer* A = DescriptorAnalyzer();
   auto List = A && A->ModelInfoList ? CopyOfRecords(*A->ModelInfoList) : std::make_unique<TModelInfoList>();
@@ -225,7 +235,7 @@ void TPruvexThread::KeepPartialResults() {
   auto List = CopyOfRecords(*A->ModelInfoList);
   List->Sort(CompBICLess);
   FCurrentBest = List->Count() > 0 ? List->GetItems(0) : nullptr;
-  FIterationResults.push_back(std::move(List));
+  AddIterationResult(std::move(List));
 }
 
 bool TPruvexThread::TestModelsAdaptive(bool BaseOnly) {
@@ -252,7 +262,7 @@ bool TPruvexThread::TestModelsAdaptive(bool BaseOnly) {
                       FCurrentBest->ModelName, PruvexN2(FCurrentBest->BIC), Second ? Second->ModelName : "-",
                       Second ? PruvexN2(Second->BIC) : "NA"));
     }
-    FIterationResults.push_back(std::move(List));
+    AddIterationResult(std::move(List));
   } catch (const EAbort&) {
     RestoreFullSeqs();
     if (FProgress) FProgress->SetThread(this);
@@ -340,7 +350,7 @@ bool TPruvexThread::TestRemainingModelsAdaptive() {
         FCurrentBest->ModelName, PruvexN2(FCurrentBest->BIC), Second ? Second->FullName : "-",
         Second ? PruvexN2(Second->BIC) : "NA"));
     const int32_t Count = List->Count();
-    FIterationResults.push_back(std::move(List));
+    AddIterationResult(std::move(List));
     RestoreFullSeqs();
     if (!FModelTestLog) FModelTestLog = std::make_unique<TStringList>();
     FModelTestLog->AddStrings(T->Log());
@@ -352,7 +362,7 @@ bool TPruvexThread::TestRemainingModelsAdaptive() {
     // The variants fitted before the Stop share the last iteration's
     // subsample: they are listed with its models (the stopped thread handed
     // over the given models and its fits).
-    FIterationResults.push_back(RemainingStageResults(*Keep, *Filtered));
+    AddIterationResult(RemainingStageResults(*Keep, *Filtered));
     throw EAbort("Pruvex cancelled by user");
   } catch (...) {
     RestoreFullSeqs();
@@ -365,9 +375,9 @@ bool TPruvexThread::TestRemainingModelsAdaptive() {
 
 // ---- Results ----
 
-std::string TPruvexThread::GenerateCaption() const {
+std::string TPruvexThread::GenerateCaption(const TListedSubsample& Listed) const {
   std::string Text;
-  if (FNumPatternsSampled == FNumSitePatterns) {
+  if (Listed.PatternsSampled == FNumSitePatterns) {
     Text =
         " all of which were used by Pruvex following its adaptive determination of the number of sites to "
         "subsample.";
@@ -379,10 +389,10 @@ std::string TPruvexThread::GenerateCaption() const {
     Text = fmt::format(
         " from which {}/{} distinct site patterns ({:.2f}%) were selected randomly for the subsample used by "
         "Pruvex. {}",
-        PruvexN0(FNumPatternsSampled), PruvexN0(FNumSitePatterns),
-        FNumSitePatterns > 0 ? 100.0 * FNumPatternsSampled / FNumSitePatterns : 0.0, Citation);
+        PruvexN0(Listed.PatternsSampled), PruvexN0(FNumSitePatterns),
+        FNumSitePatterns > 0 ? 100.0 * Listed.PatternsSampled / FNumSitePatterns : 0.0, Citation);
   }
-  if (FDoDoubleCheck && FIteration > 1) {
+  if (FDoDoubleCheck && FDoubleCheckSettled && Listed.Iteration > 1) {
     const size_t n = FIterationResults.size();
     bool Same = false;
     if (n >= 3) {
@@ -397,27 +407,29 @@ std::string TPruvexThread::GenerateCaption() const {
 }
 
 void TPruvexThread::Finalize() {
-  FAnalysisInfo->PruvexCaption = GenerateCaption();
-  FAnalysisInfo->NumSitesPerSubSample = FSampleSize;
-  FAnalysisInfo->NumSitePatternsUsed = FNumPatternsSampled;
+  // What the result says of its data is the listed models' subsample.
+  const TListedSubsample Listed = ListedSubsample();
+  FAnalysisInfo->PruvexCaption = GenerateCaption(Listed);
+  FAnalysisInfo->NumSitesPerSubSample = Listed.SampleSize;
+  FAnalysisInfo->NumSitePatternsUsed = Listed.PatternsSampled;
   if (IAnalysisSummarySink* Summary = FAnalysisInfo->GetAnalysisSummary()) {
     Summary->AddCalculatedValue("No. of Site Patterns", PruvexN0(FNumSitePatterns));
     Summary->AddCalculatedValue("Starting Sample Size", PruvexN0(FSampleSizes.empty() ? 0 : FSampleSizes.front()));
-    Summary->AddCalculatedValue("Final Sample Size", PruvexN0(FSampleSize));
-    Summary->AddCalculatedValue("No. of Iterations", std::to_string(FIteration));
+    Summary->AddCalculatedValue("Final Sample Size", PruvexN0(Listed.SampleSize));
+    Summary->AddCalculatedValue("No. of Iterations", std::to_string(Listed.Iteration));
     Summary->AddCalculatedValue("No. of Models Evaluated", std::to_string(FNumModelsEvaluated));
   }
   if (TMLTreeAnalyzer* A = DescriptorAnalyzer(); A && !FIterationResults.empty()) {
     if (!A->ModelInfoList) A->ModelInfoList = std::make_unique<TModelInfoList>();
     A->ModelInfoList->Assign(*FIterationResults.back());
   }
-  const int32_t First = FSampleSizes.empty() ? FSampleSize : FSampleSizes.front();
-  if (FIteration < 2) {
+  const int32_t First = FSampleSizes.empty() ? Listed.SampleSize : FSampleSizes.front();
+  if (Listed.Iteration < 2) {
     AppendDevLog(fmt::format("a total of {} model evaluations were performed", FNumModelsEvaluated));
     AppendDevLog(
         fmt::format("Finished with a single iteration having a sample size of {} sites and {} unique site "
                     "patterns",
-                    PruvexN0(FSampleSize), PruvexN0(FNumPatternsSampled)));
+                    PruvexN0(Listed.SampleSize), PruvexN0(Listed.PatternsSampled)));
   } else {
     AppendDevLog(
         fmt::format("A total of {} model evaluations were performed (some models were tested multiple times "
@@ -426,7 +438,7 @@ void TPruvexThread::Finalize() {
     AppendDevLog(
         fmt::format("Finished with {} iterations increasing sample sizes from {} to {} sites and using {} "
                     "unique site patterns",
-                    FIteration, PruvexN0(First), PruvexN0(FSampleSize), PruvexN0(FNumPatternsSampled)));
+                    Listed.Iteration, PruvexN0(First), PruvexN0(Listed.SampleSize), PruvexN0(Listed.PatternsSampled)));
   }
 }
 
@@ -493,6 +505,7 @@ void TPruvexThread::Execute() {
                         PruvexN0(FAnalysisInfo->NoOfSites)));
       }
     }
+    FDoubleCheckSettled = true;
     if (!TestRemainingModelsAdaptive()) throw EZovaError("failed to test remaining models");
     RestoreFullSeqs();
     Finalize();
@@ -511,7 +524,7 @@ void TPruvexThread::Execute() {
           A->ClearUnevaluatedModels(true);
           auto List = CopyOfRecords(*A->ModelInfoList);
           List->Sort(CompBICLess);
-          FIterationResults.push_back(std::move(List));
+          AddIterationResult(std::move(List));
         }
         Finalize();  // puts the last list into the analyzer
       }

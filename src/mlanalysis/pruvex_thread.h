@@ -32,6 +32,8 @@
 // partial results in the descriptor's analyzer: the last finished
 // iteration's, or the fits of the current one when none finished, and in the
 // last step (on the last iteration's subsample) those with its fits so far;
+// the caption and the subsample counts then describe the subsample of the
+// list shown, not that of an iteration stopped before any fit of it ended;
 // any other error clears IsSuccess and adds its message to Log().
 
 #include <cstdint>
@@ -118,12 +120,24 @@ class TPruvexThread : public TZOVAThread {
   // it does not hold, then those the filter set aside, by BIC.
   std::unique_ptr<TModelInfoList> RemainingStageResults(const TModelInfoList& Keep,
                                                         const TModelInfoList& Filtered) const;
+  // The subsample a result list was fitted on.
+  struct TListedSubsample {
+    int32_t Iteration = 1;
+    int32_t SampleSize = 0;
+    int32_t PatternsSampled = 0;
+  };
+  // Appends a list fitted on the current subsample.
+  void AddIterationResult(std::unique_ptr<TModelInfoList> List);
+  // The subsample of the last list (the current one before any list): a
+  // stop early in an iteration lists the previous one's models, whose
+  // subsample is the one to describe.
+  TListedSubsample ListedSubsample() const;
   void Finalize();
   // A stopped run's caption: how many candidates its partial result holds
   // and what the filter had ruled out by then. The stop's sentence ends the
   // subsample's (PruvexCaption), which the caption shows after the filter's.
   void SetStoppedCaption();
-  std::string GenerateCaption() const;
+  std::string GenerateCaption(const TListedSubsample& Listed) const;
   void AppendDevLog(const std::string& m);
   void InstallSubsample();
   void RestoreFullSeqs();
@@ -148,6 +162,10 @@ class TPruvexThread : public TZOVAThread {
   PArrayOfInt FBootTable;
   std::vector<int32_t> FSampleSizes;
   TModelInfoListArray FIterationResults;
+  std::vector<TListedSubsample> FIterationSubsamples;  // one per result list
+  // The double-check iteration ended or was passed over: a run stopped
+  // before that has no verdict to report.
+  bool FDoubleCheckSettled = false;
   TModelInfo* FCurrentBest = nullptr;
   // What the filter had ruled out when a stop ended the run: only the last
   // step filters, so a stop before it leaves nothing ruled out.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,7 @@ class TFitScript {
   std::vector<int32_t> SeqLengths;
   std::vector<int64_t> WeightSums;
   std::vector<int32_t> WeightedSites;
+  std::vector<int32_t> DistinctColumns;  // of the alignment the stage fitted
 
   TModelSelectionWorkerFactory Factory();
   // Back to a fresh script.
@@ -62,9 +64,21 @@ class TFitScript {
     SeqLengths.clear();
     WeightSums.clear();
     WeightedSites.clear();
+    DistinctColumns.clear();
   }
   std::mutex Lock;
 };
+
+inline int32_t CountDistinctColumns(const TStringList& Seqs) {
+  std::set<std::string> Columns;
+  const size_t L = Seqs.Count() > 0 ? Seqs[0].size() : 0;
+  for (size_t c = 0; c < L; ++c) {
+    std::string Column;
+    for (int32_t i = 0; i < Seqs.Count(); ++i) Column += Seqs[i][c];
+    Columns.insert(Column);
+  }
+  return static_cast<int32_t>(Columns.size());
+}
 
 class TScriptedWorker : public TZOVAThread, public IModelSelectionWorker {
  public:
@@ -99,6 +113,7 @@ class TScriptedWorker : public TZOVAThread, public IModelSelectionWorker {
       FScript.SeqLengths.push_back(FInfo.MySeqStrings ? static_cast<int32_t>((*FInfo.MySeqStrings)[0].size()) : -1);
       FScript.WeightSums.push_back(FTable ? std::accumulate(FTable->begin(), FTable->end(), int64_t{0}) : -1);
       FScript.WeightedSites.push_back(FTable ? static_cast<int32_t>(FTable->size()) - 1 : -1);
+      FScript.DistinctColumns.push_back(FInfo.MySeqStrings ? CountDistinctColumns(*FInfo.MySeqStrings) : -1);
     }
     auto A = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(*FInfo.MySeqStrings), nullptr,
                                                std::make_unique<TJCModel>(0.0L, false, 1));

@@ -4,7 +4,8 @@
 // workers only the selection's own thread is registered, so these stops come
 // at every stage boundary as well as inside the fits. Each stopped run ends
 // soon after the Stop and lists exactly the fits complete at it, and its
-// caption counts them.
+// caption counts them. Nucleotide and protein data, whose selection has
+// one stage more.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -22,107 +23,36 @@
 #include "mlanalysis/adaptive_model_test_thread.h"
 #include "mlanalysis/ml_test_data.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/pruvex_thread.h"
 #include "model_selection_fixtures.h"
 #include "platform/recording_dialogs.h"
+#include "stop_at_row.h"
 
 namespace zova {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using mstest::TStopAtRow;
 
-// Forwards what a model selection asks of its progress object to a real one,
-// keeps every status row as it is set and presses the real Stop as row
-// number StopAt (from 0) is set. A row "Thread-n" naming a new candidate is
-// a hand-out: with one worker thread, every candidate handed out before it
-// has been fitted.
-class TStopAtRow final : public IRuntimeProgress {
- public:
-  explicit TStopAtRow(int32_t StopAt) : FStopAt(StopAt) {}
-
-  void SetProgress(int32_t Percent) override { Real.SetProgress(Percent); }
-  void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
-    Real.UpdateRunStatusInfo(Name, Value);
-    Note(Name, Value);
-  }
-  bool ProgressAndStatusCheckCancel(int32_t Percent, const std::string& Name, const std::string& Text) override {
-    const bool Answer = Real.ProgressAndStatusCheckCancel(Percent, Name, Text);
-    Note(Name, Text);
-    return Answer;
-  }
-  void Show() override { Real.Show(); }
-  void Hide() override { Real.Hide(); }
-  bool GetIsVisible() const override { return Real.GetIsVisible(); }
-  void Refresh() override { Real.Refresh(); }
-  void Repaint() override { Real.Repaint(); }
-  bool GetUserCancelled() const override { return Real.GetUserCancelled(); }
-  void RemoveRunStatusInfo(const std::string& Name) override { Real.RemoveRunStatusInfo(Name); }
-  void RemoveRunStatusInfo(const TStringList& Names) override { Real.RemoveRunStatusInfo(Names); }
-  void SetThread(TZOVAThread* Thread) override { Real.SetThread(Thread); }
-  TZOVAThread* GetThread() const override { return Real.GetThread(); }
-  void RegisterCancellable(TCancellable* Object) override { Real.RegisterCancellable(Object); }
-  void UnregisterCancellable(TCancellable* Object) override { Real.UnregisterCancellable(Object); }
-  void SetAnalysisInfo(TAnalysisInfo* Info, TProgressDataSizesFunc Sizes = {}) override {
-    Real.SetAnalysisInfo(Info, std::move(Sizes));
-  }
-  TAnalysisInfo* GetAnalysisInfo() const override { return Real.GetAnalysisInfo(); }
-
-  struct TRow {
-    std::string Text;
-    int32_t HandedOutBefore = 0;
-  };
-  std::vector<TRow> Rows() {
-    std::lock_guard<std::mutex> Guard(FLock);
-    return FRows;
-  }
-  bool Stopped() {
-    std::lock_guard<std::mutex> Guard(FLock);
-    return FStopped;
-  }
-  Clock::time_point StoppedAt() {
-    std::lock_guard<std::mutex> Guard(FLock);
-    return FStoppedAt;
-  }
-
-  TRuntimeProgress Real;
-
- private:
-  void Note(const std::string& Name, const std::string& Value) {
-    bool Press = false;
-    {
-      std::lock_guard<std::mutex> Guard(FLock);
-      FRows.push_back({Name + "=" + Value, FHandedOut});
-      // The pool's last row, once nothing is left, names the last candidate again.
-      if (Name.starts_with("Thread-") && Value != "Done" && Value != FLastHandedOut) {
-        ++FHandedOut;
-        FLastHandedOut = Value;
-      }
-      Press = static_cast<int32_t>(FRows.size()) - 1 == FStopAt;
-      if (Press) {
-        FStopped = true;
-        FStoppedAt = Clock::now();
-      }
-    }
-    // As the user would: on the main thread, while the row is being shown.
-    if (Press) Real.Stop();
-  }
-
-  const int32_t FStopAt;
-  std::mutex FLock;
-  std::vector<TRow> FRows;
-  int32_t FHandedOut = 0;
-  std::string FLastHandedOut;
-  bool FStopped = false;
-  Clock::time_point FStoppedAt;
+// The data of a run: the first taxa and sites of a fixture, whose fixed
+// tree the worker makes itself. Protein data add the +F stage, with its
+// candidates, its filter and its pool, between the two of nucleotide data.
+struct TStageStopData {
+  const char* Name;
+  bool Amino;
+  int32_t Taxa, Sites;
+  int32_t Workers;     // the stages that fit
+  int32_t Candidates;  // of the whole model selection
+  int32_t MinFits;     // the base models and the variants of the best family at least
 };
 
-// A nucleotide descriptor over the first taxa and sites of woodmouse, whose
-// fixed tree the worker makes itself.
 struct TStageStopRun {
-  explicit TStageStopRun(int32_t StopAt) : Progress(StopAt) {
-    mltest::TData Data = mltest::LoadData("woodmouse");
-    for (int32_t i = 0; i < 8; ++i) Seqs.Add(Data.Aln.Seqs[i].substr(0, 400));
-    mstest::SetUpDescriptor(Info, Seqs, false);
-    Info.MyDistPack->AddType(gdJukesCantor);
+  TStageStopRun(const TStageStopData& Kind, int32_t StopAt) : Progress(StopAt) {
+    mltest::TData Data = mltest::LoadData(Kind.Name);
+    for (int32_t i = 0; i < Kind.Taxa; ++i)
+      Seqs.Add(Data.Aln.Seqs[static_cast<size_t>(i)].substr(0, static_cast<size_t>(Kind.Sites)));
+    mstest::SetUpDescriptor(Info, Seqs, Kind.Amino);
+    Info.MyDistPack->AddType(Kind.Amino ? gdWAG : gdJukesCantor);
     Info.MLSearchFilter = -1;
     Info.SetARP(&Progress);
     Progress.SetAnalysisInfo(&Info);
@@ -134,16 +64,12 @@ struct TStageStopRun {
   // Runs the selection; false when it has not ended within Bound of the Stop.
   bool Run(Clock::duration Bound) {
     Thread = std::make_unique<TAdaptiveModelTestThread>(&Info);
-    Thread->FreeOnTerminate = false;
-    Progress.SetThread(Thread.get());
-    Thread->Start();
-    bool InTime = true;
-    while (!Thread->Finished()) {
-      if (Progress.Stopped() && Clock::now() - Progress.StoppedAt() > Bound) InTime = false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    Thread->WaitFor();
-    return InTime;
+    return RunToEnd(*Thread, Bound);
+  }
+  // The same for the selection on growing subsamples.
+  bool RunPruvex(Clock::duration Bound) {
+    Pruvex = std::make_unique<TPruvexThread>(&Info);
+    return RunToEnd(*Pruvex, Bound);
   }
   const TModelInfoList* Listed() const {
     auto* A = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
@@ -155,54 +81,123 @@ struct TStageStopRun {
   TAnalysisInfo Info;
   TStopAtRow Progress;
   std::unique_ptr<TAdaptiveModelTestThread> Thread;
+  std::unique_ptr<TPruvexThread> Pruvex;
+
+ private:
+  bool RunToEnd(TZOVAThread& T, Clock::duration Bound) {
+    T.FreeOnTerminate = false;
+    Progress.SetThread(&T);
+    T.Start();
+    bool InTime = true;
+    while (!T.Finished()) {
+      if (Progress.Stopped() && Clock::now() - Progress.StoppedAt() > Bound) InTime = false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    T.WaitFor();
+    return InTime;
+  }
 };
 
 TEST(AdaptiveModelSelectionStop, AStopAsEachStatusRowIsSetEndsTheRunWithTheFitsCompleteAtIt) {
-  // The unstopped run gives the rows; every fit it handed out is listed.
+  const TStageStopData Kinds[] = {
+      {"woodmouse", false, 8, 400, 2, 24, 9},
+      {"sim_wag_g", true, 6, 120, 3, 64, 12},
+  };
+  for (const TStageStopData& Kind : Kinds) {
+    SCOPED_TRACE(Kind.Name);
+    // The unstopped run gives the rows; every fit it handed out is listed.
+    std::vector<TStopAtRow::TRow> Rows;
+    int32_t AllFits = 0;
+    {
+      TStageStopRun Whole(Kind, -1);
+      ASSERT_TRUE(Whole.Run(std::chrono::seconds(0)));
+      ASSERT_TRUE(Whole.Thread->IsSuccess) << Whole.Thread->GetLogText();
+      Rows = Whole.Progress.Rows();
+      ASSERT_NE(Whole.Listed(), nullptr);
+      AllFits = Whole.Listed()->Count();
+    }
+    ASSERT_GE(AllFits, Kind.MinFits);
+    // Each stage that fits has a worker of its own, which sets its rows.
+    int32_t Workers = 0;
+    std::string AllRows;
+    for (const auto& r : Rows) {
+      Workers += r.Text == "Status=Making initial tree" ? 1 : 0;
+      AllRows += r.Text + "\n";
+    }
+    ASSERT_EQ(Workers, Kind.Workers) << AllRows;
+    for (int32_t k = 0; k < static_cast<int32_t>(Rows.size()); ++k) {
+      const TStopAtRow::TRow& Row = Rows[static_cast<size_t>(k)];
+      SCOPED_TRACE(fmt::format("stop at row {}: {}", k, Row.Text));
+      TStageStopRun Stopped(Kind, k);
+      // Within a second, and more than that under a sanitizer or a busy machine.
+      EXPECT_TRUE(Stopped.Run(std::chrono::seconds(5))) << "the Stop did not end the run";
+      ASSERT_TRUE(Stopped.Progress.Stopped());
+      const TAdaptiveModelTestThread& T = *Stopped.Thread;
+      // Before the first worker there is no analyzer: nothing is listed.
+      const TModelInfoList* Listed = Stopped.Listed();
+      const int32_t Count = Listed ? Listed->Count() : 0;
+      EXPECT_EQ(Count, Row.HandedOutBefore);
+      for (int32_t i = 0; i < Count; ++i) EXPECT_LT((*Listed)[i]->LnL, 0) << (*Listed)[i]->ModelName;
+      // Once the last worker's fits are done nothing is left to stop: the
+      // whole result, whether or not the Stop still reached that worker.
+      if (Row.HandedOutBefore == AllFits && !T.FCancelled) {
+        EXPECT_TRUE(T.IsSuccess) << T.GetLogText();
+        continue;
+      }
+      EXPECT_TRUE(T.FCancelled) << "the Stop was lost";
+      // Without a fit nothing is shown: the run only says it was cancelled.
+      if (Count == 0) continue;
+      const std::string& Caption = Stopped.Info.ModelSelectionCaption;
+      EXPECT_NE(Caption.find(
+                    fmt::format("ML fits were made for {} of the {} candidate", Row.HandedOutBefore, Kind.Candidates)),
+                std::string::npos)
+          << Caption;
+    }
+  }
+}
+
+// The selection on growing subsamples, stopped as each of its rows is set:
+// as a subsample is drawn, before and between its iterations and inside
+// their fits. Each stopped run ends soon after the Stop. Stopped in the
+// first iteration it lists the fits complete at the Stop; later, at least a
+// finished iteration's base models; every listed model is a fit and the
+// caption counts them. Only a Stop after the last fit leaves the whole result.
+TEST(AdaptiveModelSelectionStop, AStopAsEachRowOfTheSubsampleSelectionIsSetEndsItWithItsFits) {
+  const TStageStopData Kind{"woodmouse", false, 8, 400, 2, 24, 9};
   std::vector<TStopAtRow::TRow> Rows;
-  int32_t AllFits = 0;
   {
-    TStageStopRun Whole(-1);
-    ASSERT_TRUE(Whole.Run(std::chrono::seconds(0)));
-    ASSERT_TRUE(Whole.Thread->IsSuccess) << Whole.Thread->GetLogText();
+    TStageStopRun Whole(Kind, -1);
+    Whole.Info.PercentSitesPerSubSample = 30;
+    ASSERT_TRUE(Whole.RunPruvex(std::chrono::seconds(0)));
+    ASSERT_TRUE(Whole.Pruvex->IsSuccess) << Whole.Pruvex->GetLogText();
+    ASSERT_GE(Whole.Pruvex->FIteration, 2) << "no second iteration to stop";
     Rows = Whole.Progress.Rows();
-    ASSERT_NE(Whole.Listed(), nullptr);
-    AllFits = Whole.Listed()->Count();
   }
-  ASSERT_GE(AllFits, 9);
-  // The base stage's worker and the variants' worker each set their rows.
-  int32_t Workers = 0;
-  std::string AllRows;
-  for (const auto& r : Rows) {
-    Workers += r.Text == "Status=Making initial tree" ? 1 : 0;
-    AllRows += r.Text + "\n";
-  }
-  ASSERT_EQ(Workers, 2) << AllRows;
+  ASSERT_FALSE(Rows.empty());
+  const int32_t AllHandedOut = Rows.back().HandedOutBefore;
   for (int32_t k = 0; k < static_cast<int32_t>(Rows.size()); ++k) {
     const TStopAtRow::TRow& Row = Rows[static_cast<size_t>(k)];
     SCOPED_TRACE(fmt::format("stop at row {}: {}", k, Row.Text));
-    TStageStopRun Stopped(k);
-    // Within a second, and more than that under a sanitizer or a busy machine.
-    EXPECT_TRUE(Stopped.Run(std::chrono::seconds(5))) << "the Stop did not end the run";
+    TStageStopRun Stopped(Kind, k);
+    Stopped.Info.PercentSitesPerSubSample = 30;
+    EXPECT_TRUE(Stopped.RunPruvex(std::chrono::seconds(5))) << "the Stop did not end the run";
     ASSERT_TRUE(Stopped.Progress.Stopped());
-    const TAdaptiveModelTestThread& T = *Stopped.Thread;
-    // Before the first worker there is no analyzer: nothing is listed.
-    const TModelInfoList* Listed = Stopped.Listed();
-    const int32_t Count = Listed ? Listed->Count() : 0;
-    EXPECT_EQ(Count, Row.HandedOutBefore);
-    for (int32_t i = 0; i < Count; ++i) EXPECT_LT((*Listed)[i]->LnL, 0) << (*Listed)[i]->ModelName;
-    // Once the last worker's fits are done nothing is left to stop: the
-    // whole result, whether or not the Stop still reached that worker.
-    if (Row.HandedOutBefore == AllFits && !T.FCancelled) {
+    const TPruvexThread& T = *Stopped.Pruvex;
+    if (!T.FAborted) {
+      EXPECT_EQ(Row.HandedOutBefore, AllHandedOut) << "the Stop was lost";
       EXPECT_TRUE(T.IsSuccess) << T.GetLogText();
       continue;
     }
-    EXPECT_TRUE(T.FCancelled) << "the Stop was lost";
-    // Without a fit nothing is shown: the run only says it was cancelled.
+    const TModelInfoList* Listed = T.GetHasResultsToDisplay() ? Stopped.Listed() : nullptr;
+    const int32_t Count = Listed ? Listed->Count() : 0;
+    if (Row.HandedOutBefore <= 6)
+      EXPECT_EQ(Count, Row.HandedOutBefore);
+    else
+      EXPECT_GE(Count, 6);
+    for (int32_t i = 0; i < Count; ++i) EXPECT_LT((*Listed)[i]->LnL, 0) << (*Listed)[i]->ModelName;
     if (Count == 0) continue;
-    const std::string& Caption = Stopped.Info.ModelSelectionCaption;
-    EXPECT_NE(Caption.find(fmt::format("ML fits were made for {} of the 24 candidate", Row.HandedOutBefore)),
-              std::string::npos)
+    const std::string Caption = Stopped.Info.ModelSelectionCaption + " " + Stopped.Info.PruvexCaption;
+    EXPECT_NE(Caption.find(fmt::format("ML fits were made for {} of the 24 candidate", Count)), std::string::npos)
         << Caption;
   }
 }

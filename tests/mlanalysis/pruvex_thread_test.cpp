@@ -13,6 +13,7 @@
 #include "platform/recording_dialogs.h"
 #include "results/caption_engine/legend_generator.h"
 #include "results/tables/results_exporters.h"
+#include "stop_at_row.h"
 
 namespace zova {
 namespace {
@@ -269,6 +270,96 @@ TEST_F(PruvexTest, AStoppedRunSaysSoAndCountsOnlyTheFiltersOmissions) {
       EXPECT_EQ(Text.find("from which", AtStop), std::string::npos) << "the data sentence after the stop's: " << Text;
       EXPECT_EQ(Text.find("This model selection was stopped", AtStop + 1), std::string::npos) << Text;
     }
+  }
+}
+
+// A Stop as a later step's subsample is drawn, or before its first fit,
+// leaves the models of the last step that ended listed. What the result says
+// of its data is said of their subsample: the caption's distinct patterns
+// of the alignment's 200, the sites and patterns the descriptor keeps, the
+// summary's final size and iterations; and a double-check not yet over has
+// no verdict.
+TEST_F(PruvexTest, AStopBeforeAStepsFirstFitDescribesTheSubsampleOfTheModelsListed) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Bests;
+    bool DoubleCheck;
+    const char* Row;  // the Stop comes as this row is set for the Nth time
+    int32_t N;
+    int32_t ListedStage;  // the step whose subsample the listed models were fitted on
+    int32_t Listed;
+    const char* Verdict;
+  };
+  const Case Cases[] = {
+      {"start of iteration 2, its sites drawn", {"HKY", "GTR", "GTR"}, false, "No. of Sites per Sample=", 2, 0, 6, ""},
+      {"start of iteration 2, before its fits", {"HKY", "GTR", "GTR"}, false, "Status=Testing models", 2, 0, 6, ""},
+      {"start of iteration 3", {"HKY", "GTR", "GTR"}, false, "No. of Sites per Sample=", 3, 1, 6, ""},
+      {"start of the double-check", {"HKY", "HKY", "HKY"}, true, "No. of Sites per Sample=", 3, 1, 6, ""},
+      {"before the variants' first fit, after the double-check",
+       {"HKY", "HKY", "HKY"},
+       true,
+       "Status=Testing models",
+       4,
+       2,
+       6,
+       " The double-check test succesfully verified the best-fit model."},
+  };
+  TScopedRecordingDialogs Dialogs;  // answers the abort question Yes
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    auto RunWithProgress = [&](mstest::TStopAtRow& Progress) -> TPruvexThread& {
+      Script.Reset();
+      Script.ScoreFunc = BestByStage(c.Bests);
+      Info.DoLbsDoubleCheck = c.DoubleCheck;
+      Info.MyMLAnalyzer.reset();
+      Info.AnalysisSummary = std::make_unique<TBasicAnalysisSummary>();
+      Info.SetARP(&Progress);
+      Progress.SetAnalysisInfo(&Info);
+      Thread = std::make_unique<TPruvexThread>(&Info);
+      Thread->FreeOnTerminate = false;
+      Thread->WorkerFactory = Script.Factory();
+      Progress.SetThread(Thread.get());
+      Thread->Start();
+      Thread->WaitFor();
+      Progress.SetThread(nullptr);
+      Info.SetARP(nullptr);
+      return *Thread;
+    };
+    // The rows of the whole run tell where the Stop comes.
+    int32_t StopAt = -1;
+    {
+      mstest::TStopAtRow Whole(-1);
+      ASSERT_TRUE(RunWithProgress(Whole).IsSuccess) << Thread->GetLogText();
+      const auto Rows = Whole.Rows();
+      for (int32_t k = 0, Seen = 0; k < static_cast<int32_t>(Rows.size()) && StopAt < 0; ++k)
+        if (Rows[static_cast<size_t>(k)].Text.starts_with(c.Row) && ++Seen == c.N) StopAt = k;
+    }
+    ASSERT_GE(StopAt, 0);
+    mstest::TStopAtRow Progress(StopAt);
+    TPruvexThread& T = RunWithProgress(Progress);
+    ASSERT_TRUE(Progress.Stopped());
+    ASSERT_TRUE(T.FAborted) << T.GetLogText();
+    ASSERT_EQ(Script.Stages.size(), static_cast<size_t>(c.ListedStage + 1)) << "a step fitted after the Stop";
+    EXPECT_EQ(Results().Count(), c.Listed);
+    EXPECT_NE(Info.PruvexCaption.find(fmt::format("ML fits were made for {} of the 24 candidate", c.Listed)),
+              std::string::npos)
+        << Info.PruvexCaption;
+    const int32_t Patterns = Script.DistinctColumns[static_cast<size_t>(c.ListedStage)];
+    const int32_t Sites = Script.SeqLengths[static_cast<size_t>(c.ListedStage)];
+    ASSERT_LT(Patterns, 200);
+    EXPECT_NE(Info.PruvexCaption.find(fmt::format(
+                  " from which {}/200 distinct site patterns ({:.2f}%) were selected randomly for the subsample",
+                  Patterns, Patterns / 2.0)),
+              std::string::npos)
+        << Info.PruvexCaption;
+    EXPECT_EQ(Info.NumSitesPerSubSample, Sites);
+    EXPECT_EQ(Info.NumSitePatternsUsed, Patterns);
+    EXPECT_TRUE(SummaryHas(fmt::format("Final Sample Size={}", Sites)));
+    EXPECT_TRUE(SummaryHas(fmt::format("No. of Iterations={}", c.ListedStage + 1)));
+    if (*c.Verdict)
+      EXPECT_NE(Info.PruvexCaption.find(c.Verdict), std::string::npos) << Info.PruvexCaption;
+    else
+      EXPECT_EQ(Info.PruvexCaption.find("double-check"), std::string::npos) << Info.PruvexCaption;
   }
 }
 
