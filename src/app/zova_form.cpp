@@ -33,6 +33,7 @@
 #include "common/private_files.h"
 #include "common/version.h"
 #include "common/zova_switches.h"
+#include "common/zova_thread.h"
 #include "data/input_seq_data.h"
 #include "editor/recently_used_files.h"
 #include "editor/ui/editor_form.h"
@@ -331,10 +332,16 @@ void TZovaForm::closeEvent(QCloseEvent* Event) {
 
 void TZovaForm::RunQuit() {
   bool answered = false;
-  try {
-    answered = AskQuitQuestions();
-  } catch (const std::exception& e) {
-    ShowCommandError("An application error has occurred: ", e);
+  {
+    // A run that ends on its own while the questions wait completes after
+    // the last answer: silently if the user goes on, as usual if not.
+    TCompletionHold completions;
+    try {
+      answered = AskQuitQuestions();
+    } catch (const std::exception& e) {
+      ShowCommandError("An application error has occurred: ", e);
+    }
+    if (answered) FQuitSilence = std::make_unique<TQuitSilence>();
   }
   if (!answered) {
     FQuitUnderWay = false;
@@ -421,7 +428,6 @@ bool TZovaForm::CloseOtherWindowsForQuit() {
 }
 
 void TZovaForm::EndForQuit() {
-  FQuitSilence = std::make_unique<TQuitSilence>();
   StopRunsForQuit();
   auto savePreferences = [] {
     try {

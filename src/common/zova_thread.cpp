@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -235,6 +236,19 @@ std::map<std::string, int64_t>& StartedKinds() {
   return *kinds;
 }
 
+// The completion holds (TCompletionHold) and the runs waiting for them.
+struct TCompletionHolds {
+  std::mutex Lock;
+  std::condition_variable Released;
+  int32_t Holds = 0;
+  int32_t Waiting = 0;
+};
+
+TCompletionHolds& CompletionHolds() {
+  static auto* const holds = new TCompletionHolds;
+  return *holds;
+}
+
 // "zova::(anonymous namespace)::TRun" and "zova::TRun<int>" give "TRun" and
 // "TRun<int>": the last name outside template arguments.
 std::string WithoutNamespaces(const std::string& Name) {
@@ -332,8 +346,39 @@ void TZOVAThread::Start() {
   if (!detach) FHandle = handle;
 }
 
+TCompletionHold::TCompletionHold() {
+  std::lock_guard<std::mutex> guard(CompletionHolds().Lock);
+  ++CompletionHolds().Holds;
+}
+
+TCompletionHold::~TCompletionHold() {
+  TCompletionHolds& holds = CompletionHolds();
+  std::lock_guard<std::mutex> guard(holds.Lock);
+  if (--holds.Holds == 0) holds.Released.notify_all();
+}
+
+int32_t TZOVAThread::CompletionsWaiting() {
+  std::lock_guard<std::mutex> guard(CompletionHolds().Lock);
+  return CompletionHolds().Waiting;
+}
+
+void TZOVAThread::WaitWhileCompletionsHeld() {
+  TCompletionHolds& holds = CompletionHolds();
+  std::unique_lock<std::mutex> lock(holds.Lock);
+  if (holds.Holds == 0 || FWaitedFor.load()) return;
+  ++holds.Waiting;
+  holds.Released.wait(lock, [&] { return holds.Holds == 0 || FWaitedFor.load(); });
+  --holds.Waiting;
+}
+
 int32_t TZOVAThread::WaitFor() {
   if (!FStarted.load() || FDetached) return ReturnValue;
+  {
+    // Whoever waits for this thread would wait on a held completion.
+    std::lock_guard<std::mutex> guard(CompletionHolds().Lock);
+    FWaitedFor.store(true);
+    CompletionHolds().Released.notify_all();
+  }
   // On the main thread, keep serving the worker's Synchronize calls (its
   // OnTerminate among them) while waiting, or the two would wait on each other.
   if (MainThread().IsMainThread()) {
@@ -361,6 +406,7 @@ void TZOVAThread::Run() {
   } catch (...) {
     FatalException = std::current_exception();
   }
+  WaitWhileCompletionsHeld();
   const bool freeThread = FDetached;
   FFinished.store(true);
   if (freeThread) {

@@ -203,6 +203,9 @@ class TZOVAThread {
   static std::map<std::string, int64_t> KindsStarted();
   // The kind of a thread object, as KindsStarted names it.
   static std::string KindOf(const TZOVAThread& Thread);
+  // Runs whose work is done and whose completion handler waits for the
+  // last TCompletionHold to go.
+  static int32_t CompletionsWaiting();
 
  protected:
   virtual void Execute() {}
@@ -214,6 +217,9 @@ class TZOVAThread {
  private:
   static void* ThreadProc(void* Self);
   void Run();
+  // Worker: waits while a TCompletionHold lives, unless the thread is
+  // waited for.
+  void WaitWhileCompletionsHeld();
   // Main thread: the end watcher, if any.
   void TellEndWatcher();
   bool HasEndWatcher() const;
@@ -225,11 +231,27 @@ class TZOVAThread {
   std::atomic<bool> FStarted{false};
   std::atomic<bool> FFinished{false};
   std::atomic<bool> FRunDone{false};  // Run has returned, OnTerminate included
+  std::atomic<bool> FWaitedFor{false};
   bool FCreateSuspended;
   bool FJoined = false;
   std::mutex FJoinLock;
   bool FDetached = false;
   pthread_t FHandle{};
+};
+
+// While one lives, a run whose work is done waits on its own thread before
+// its completion handler (which would show its result or ask about it). A
+// quit holds one while it asks its questions: a run that ends on its own
+// meanwhile then completes under the quit's silence if the user goes on,
+// opening nothing, and as usual if the quit is cancelled. A thread waited
+// for (WaitFor, a delete) does not wait, so no one waits on a held thread.
+// Main thread.
+class TCompletionHold {
+ public:
+  TCompletionHold();
+  ~TCompletionHold();
+  TCompletionHold(const TCompletionHold&) = delete;
+  TCompletionHold& operator=(const TCompletionHold&) = delete;
 };
 
 // Constructs a T and starts it unless it was made suspended.

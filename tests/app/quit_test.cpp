@@ -11,8 +11,10 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "alignment/align_grid.h"
 #include "alignment/alignment_file_opener.h"
@@ -79,7 +81,8 @@ class THeldRun {
   bool GoesOn() const { return Progress && Progress->RunGoesOn(); }
   // Ends a run the test left going.
   void StopAndWait() {
-    if (Progress && !Ended) Progress->StopUnasked();
+    if (!Progress) return;  // never started, or ended (both on this thread)
+    if (!Ended) Progress->StopUnasked();
     EXPECT_TRUE(QTest::qWaitFor([this] { return Ended.load(); }, 20000));
   }
   std::unique_ptr<TRuntimeProgress> Progress;  // freed by the run's end
@@ -312,6 +315,69 @@ TEST_F(Quit, DuringARunTheQuestionComesAndTheMainLoopEndsWithNoResultWindow) {
   EXPECT_EQ(D_InputSeqData, nullptr);
   for (QWidget* top : QApplication::topLevelWidgets())
     EXPECT_FALSE(top->isVisible() && top->inherits("zova::TTreeViewForm")) << "a result window opened";
+}
+
+// A run that ends on its own while a question of the quit waits completes
+// after the last answer: cancelled, the quit leaves it to show its result;
+// with every answer given it opens nothing and the program ends.
+TEST_F(Quit, ARunEndingDuringTheQuestionsShowsItsResultOnlyIfTheQuitIsCancelled) {
+  // Works until told to end, then shows its tree.
+  class TEndingWorker final : public TZOVAThread {
+   public:
+    TEndingWorker() : TZOVAThread(true) {}
+    std::atomic<bool> End{false};
+
+   protected:
+    void Execute() override {
+      while (!End && !Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  // Ends the run as the exit question is put, and answers once the run's
+  // work is done and its completion is due.
+  class TEndAtExitQuestion final : public TScopedRecordingDialogs {
+   public:
+    std::function<void()> AtExitQuestion;
+    bool CompletionWaited = false;
+    TModalResult MessageDlgCheck(const TCheckDialogRequest& Request, bool& CheckState) override {
+      if (Request.Caption == "Closing ZOVA" && AtExitQuestion) {
+        AtExitQuestion();
+        CompletionWaited = QTest::qWaitFor([] { return TZOVAThread::CompletionsWaiting() == 1; }, 5000);
+      }
+      return TScopedRecordingDialogs::MessageDlgCheck(Request, CheckState);
+    }
+  };
+  ASSERT_TRUE(OpenWoodmouse());
+  int quits = 0;
+  FForm->QuitHook = [&quits] { ++quits; };
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "the quit cancelled at its exit question" : "every answer given");
+    FResults.Shown = 0;
+    auto progress = std::make_unique<TRuntimeProgress>();
+    progress->Show();
+    auto* thread = new TEndingWorker;
+    thread->FreeOnTerminate = true;
+    std::atomic<bool> ended{false};
+    thread->OnTerminate = [&](TZOVAThread*) {
+      progress->SetThread(nullptr);
+      std::unique_ptr<TAnalysisInfo> result;
+      ResultDisplay().ShowMLBootTree(result);
+      progress.reset();
+      ended = true;
+    };
+    progress->SetThread(thread);
+    thread->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FForm->ProgressWindowCount() == 1; }, 5000));
+    TEndAtExitQuestion dialogs;
+    dialogs.AtExitQuestion = [thread] { thread->End = true; };
+    if (cancel) dialogs.PushReply(mrYes);                  // the running calculation
+    dialogs.PushReply(cancel ? mrNo : mrYes, false);        // Closing ZOVA
+    FForm->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FForm->QuitUnderWay() && ended; }, 30000));
+    EXPECT_TRUE(dialogs.CompletionWaited) << "the run completed while the question waited";
+    EXPECT_EQ(FResults.Shown, cancel ? 1 : 0);
+    EXPECT_EQ(quits, cancel ? 0 : 1);
+    EXPECT_EQ(FForm->isVisible(), cancel);
+  }
 }
 
 }  // namespace

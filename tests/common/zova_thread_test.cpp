@@ -4,10 +4,13 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -209,6 +212,45 @@ TEST(ZovaThread, TerminateIsSeenByTheWorker) {
   early.Start();
   early.WaitFor();
   EXPECT_TRUE(sawTerminated);
+}
+
+// While a completion hold lives, a run whose work is done waits before its
+// handler, self-freeing or not, and completes once the hold goes; a thread
+// waited for does not wait, so its owner never waits on the hold.
+TEST(ZovaThread, ACompletionHoldDefersTheHandlerUntilItGoesButNotForAThreadWaitedFor) {
+  const auto waitUntil = [](const std::function<bool()>& Done) {
+    for (int i = 0; i < 20000 && !Done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Done();
+  };
+  std::atomic<bool> ownedEnded{false}, freeingEnded{false};
+  std::unique_ptr<TTestThread> owned;
+  {
+    TCompletionHold hold;
+    owned = std::make_unique<TTestThread>(nullptr);
+    owned->OnTerminate = [&](TZOVAThread*) { ownedEnded = true; };
+    auto* freeing = new TTestThread(nullptr);
+    freeing->FreeOnTerminate = true;
+    freeing->OnTerminate = [&](TZOVAThread*) { freeingEnded = true; };
+    owned->Start();
+    freeing->Start();
+    ASSERT_TRUE(waitUntil([] { return TZOVAThread::CompletionsWaiting() == 2; }));
+    EXPECT_FALSE(ownedEnded);
+    EXPECT_FALSE(freeingEnded);
+  }
+  EXPECT_TRUE(waitUntil([&] { return freeingEnded.load(); }));
+  owned->WaitFor();
+  EXPECT_TRUE(ownedEnded);
+  EXPECT_EQ(TZOVAThread::CompletionsWaiting(), 0);
+
+  std::atomic<bool> waitedEnded{false};
+  TCompletionHold hold;
+  TTestThread waited(nullptr);
+  waited.OnTerminate = [&](TZOVAThread*) { waitedEnded = true; };
+  waited.Start();
+  ASSERT_TRUE(waitUntil([] { return TZOVAThread::CompletionsWaiting() == 1; }));
+  waited.WaitFor();
+  EXPECT_TRUE(waitedEnded);
+  EXPECT_EQ(TZOVAThread::CompletionsWaiting(), 0);
 }
 
 TEST(ZovaThread, FreeOnTerminateAndCreatedRunning) {
