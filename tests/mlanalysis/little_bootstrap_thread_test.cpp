@@ -272,14 +272,16 @@ TEST(LittleBootstrapThread, TheProgressFollowsTheReplicatesAndTheSteps) {
     ASSERT_FALSE(P.empty());
     // The gauge starts the pass at 0, whatever the data's preparation left.
     EXPECT_EQ(P.front(), 0);
-    // After the k-th of 2 x 3 replicates: trunc((k + 1) / 6 x 100), and
-    // right after it, in the same hand-off, the row of the replicate now
-    // under way, so that gauge and row agree (100 % with the last one).
+    // After the k-th of 2 x 3 replicates: trunc(k / 6 x 100), and right
+    // after it, in the same hand-off, the row counting the k replicates
+    // complete (as the notice after a stop counts them) with the subsample
+    // now under way, so that gauge and row agree (100 % with the last one).
     if (Threads == 1) {
       const std::vector<std::pair<int32_t, std::string>> Batch = {
-          {0, "Replicate No. 1 of 6 (subsample 1)"},  {33, "Replicate No. 2 of 6 (subsample 1)"},
-          {50, "Replicate No. 3 of 6 (subsample 1)"}, {66, "Replicate No. 4 of 6 (subsample 2)"},
-          {83, "Replicate No. 5 of 6 (subsample 2)"}, {100, "Replicate No. 6 of 6 (subsample 2)"}};
+          {0, "Replicate No. 0 of 6 (subsample 1)"},  {16, "Replicate No. 1 of 6 (subsample 1)"},
+          {33, "Replicate No. 2 of 6 (subsample 1)"}, {50, "Replicate No. 3 of 6 (subsample 2)"},
+          {66, "Replicate No. 4 of 6 (subsample 2)"}, {83, "Replicate No. 5 of 6 (subsample 2)"},
+          {100, "Replicate No. 6 of 6 (subsample 2)"}};
       const auto Shown = R.Progress.PercentsWithRow();
       ASSERT_GE(Shown.size(), Batch.size()) << ::testing::PrintToString(R.Progress.History);
       EXPECT_EQ(decltype(Shown)(Shown.begin(), Shown.begin() + static_cast<std::ptrdiff_t>(Batch.size())), Batch);
