@@ -140,7 +140,8 @@ class TParsimSearch {
   void SwapPositions(int32_t a, int32_t b) { std::swap(FPos[static_cast<size_t>(a)], FPos[static_cast<size_t>(b)]); }
   // Stepwise addition by the best (Mini) or worst (Maxi) candidate; Bounds,
   // when given, receives the best length of each step. A stop leaves the tree
-  // part built: the caller checks IsTerminated before it uses the tree.
+  // part built and answers 0 (no tree's length): the caller checks
+  // IsTerminated before it uses the tree.
   int32_t StepwiseAddition(bool MostExpensiveFirst, std::vector<int32_t>* StepBest);
   // Renew: MinTreeLength := Length and the list emptied first.
   void StoreTree(bool Renew, int32_t Length);

@@ -367,6 +367,8 @@ TEST(SearchStops, EverySearchTakesAStopAtOnceAtRandomMomentsAndAfterItsEnd) {
         EXPECT_EQ(Stopped.Length, Whole.Length);
       } else if (Stopped.Trees > 0) {
         EXPECT_GE(Stopped.Length, Whole.Length);
+      } else {
+        EXPECT_EQ(Stopped.Length, 0) << "a length without a tree";
       }
     }
   }
