@@ -412,8 +412,8 @@ TEST(ParsimonySearchThreads, EveryThreadTakesAStopAtOnceAtARandomMomentAndAfterI
 // A Stop reaches a min-mini search on 120 taxa x 3,000 sites while it builds
 // its starting tree (n^3 trees by stepwise addition: a minute and more on a
 // loaded machine): the window hears from the search within its first steps,
-// a Stop then ends the run at once, and no tree is kept, as none was
-// complete. The bound leaves room for a loaded machine and the sanitizers.
+// a Stop then ends the run within a second of it, and no tree is kept, as
+// none was complete. The bound leaves room for a loaded machine.
 TEST(ParsimonySearchThreads, MinMiniOn120TaxaTakesAStopDuringItsStepwiseAddition) {
   TNucMaps Maps(EvolvedAlignment(120, 3000, 120));
   TTreeList Trees;
@@ -422,13 +422,18 @@ TEST(ParsimonySearchThreads, MinMiniOn120TaxaTakesAStopDuringItsStepwiseAddition
   T.FreeOnTerminate = false;
   T.ComputeCoverage = false;
   T.SetProgressDlg(&Progress);
-  Progress.OnReport = [&T](int32_t k) {
-    if (k == 1) T.Terminate();
+  // The moment of the Stop, written by the worker before the test reads it
+  // (after WaitFor).
+  std::chrono::steady_clock::time_point StoppedAt{};
+  Progress.OnReport = [&T, &StoppedAt](int32_t k) {
+    if (k != 1) return;
+    StoppedAt = std::chrono::steady_clock::now();
+    T.Terminate();
   };
-  const auto Started = std::chrono::steady_clock::now();
   T.Start();
   EXPECT_EQ(T.WaitFor(), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(2));
+  ASSERT_NE(StoppedAt, std::chrono::steady_clock::time_point{}) << "the search never reported";
+  EXPECT_LT(std::chrono::steady_clock::now() - StoppedAt, std::chrono::seconds(1));
   EXPECT_TRUE(T.Canceled());
   EXPECT_EQ(Trees.NoOfTrees(), 0) << "no tree was complete at the Stop";
 }
