@@ -302,7 +302,9 @@ TEST(LittleBootstrapThread, TheProgressFollowsTheReplicatesAndTheSteps) {
 // Past the initial batch the run adds subsamples and replicates until its
 // support settles: how many is not known, so once the gauge has shown 100 %
 // every further replicate runs under a busy gauge (not a full one), and the
-// final steps have a gauge again.
+// final steps have a gauge again. The percent under the busy gauge (the
+// tray's hint shows it) stays at the 100 the initial batch left: it once fell
+// back to the share of an open-ended count.
 TEST(LittleBootstrapThread, PastTheInitialBatchTheGaugeIsBusyUntilTheFinalSteps) {
   TLbsRun R(2, 3, 50.0, 5);
   R.Info.UseAdaptiveNumSamples = true;  // five subsamples to start with, up to 20
@@ -314,6 +316,7 @@ TEST(LittleBootstrapThread, PastTheInitialBatchTheGaugeIsBusyUntilTheFinalSteps)
   for (const auto& [Name, Value] : R.Progress.History) {
     if (Name == "busy gauge") Busy = Value == "on";
     if (Name == "%" && Value == "100" && !Busy) Full = true;
+    if (Name == "%" && Busy) EXPECT_EQ(Value, "100") << ::testing::PrintToString(R.Progress.History);
     if (Name != "Progress" || !Full) continue;
     if (Value.rfind("Replicate No. 15 of 15 ", 0) == 0) continue;  // the initial batch's last, at 100 %
     EXPECT_TRUE(Busy) << Value << " " << ::testing::PrintToString(R.Progress.History);
