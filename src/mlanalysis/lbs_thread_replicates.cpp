@@ -40,8 +40,8 @@ bool TLittleBootstrapMLThread::DoSearch() {
   StartPassProgress();
   for (int32_t i = 0; i < FCalculator->Count(); ++i)
     FCalculator->GetItem(i)->InitSubsampleData(*FOrigSeqs, static_cast<int32_t>(FNumSiteConfigs), FPercentOfSites);
-  UpdateRunStatusInfo("Progress",
-                      fmt::format("Replicate No. 1 of {} (subsample 1)", FNumSubsamples * FNumRepsPerSample));
+  UpdateRunStatusInfo("Progress", fmt::format("Replicate No. {} of {} (subsample 1)", FCurrentReplicate,
+                                              FNumSubsamples * FNumRepsPerSample));
   UpdateRunStatusInfo("Subsamples", std::to_string(FNumSubsamples));
   UpdateRunStatusInfo("Replicates/subsample", std::to_string(FNumRepsPerSample));
   UpdateRunStatusInfo("Subsample size (%)", fmt::format("{:.2f}", FPercentOfSites));
@@ -131,8 +131,6 @@ void TLittleBootstrapMLThread::RunReplicate(int32_t SampleIndex) {
   A.RandomSeed = static_cast<int32_t>(Rec.DrawRandom()() >> 1);
   ++FCurrentReplicate;
   const int32_t Planned = std::max(FCurrentReplicate, FNumSubsamples * FNumRepsPerSample);
-  UpdateRunStatusInfo(
-      "Progress", fmt::format("Replicate No. {} of {} (subsample {})", FCurrentReplicate, Planned, SampleIndex + 1));
   // The given tree keeps its topology: the replicate fits its lengths.
   TModelInfo Fit;
   Fit.DataType = FInfo->isAminoAcid() ? "Protein" : "DNA";
@@ -196,10 +194,11 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
   const int32_t Wanted =
       StopAfterReplicates > 0 ? std::max(0, StopAfterReplicates - FCompletedReplicates) : static_cast<int32_t>(Count);
   // The searches on this thread report their steps; the hand-offs to the
-  // window come from here too, after each of them.
+  // window come from here too, as each replicate of the batch ends (those
+  // of the other threads once this one is free).
   const std::thread::id RunThread = std::this_thread::get_id();
-  // Past the initial batch the row names each batch's first replicate as it
-  // begins (the gauge is busy then, its percent not shown).
+  // Past the initial batch the row shows the count as each batch begins
+  // (the gauge is busy then, its percent not shown).
   if (FOpenEnded && !Batch.empty()) ReportReplicatesDone(FCurrentReplicate, Planned, Batch.front().Sample);
   RunSideBySide(
       static_cast<int32_t>(Count), Workers,
@@ -211,7 +210,7 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
         Finished.fetch_add(1);
         return true;
       },
-      [&](int32_t k) {
+      [&](int32_t) {
         const int32_t Done = FCurrentReplicate + Finished.load();
         const size_t Next = std::min(static_cast<size_t>(Done - FCurrentReplicate), Count - 1);
         ReportReplicatesDone(Done, Planned, Batch[Next].Sample);
@@ -223,8 +222,7 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
     CountReplicate(*Batch[Counted].Tree, Batch[Counted].Sample);
     if (AfterAdd) AfterAdd(Counted);
   }
-  // The batch's last replicates (those searched elsewhere than on this
-  // thread were not reported as they ended).
+  // The count kept (after a stop, up to the first replicate left unfinished).
   if (Counted > 0) ReportReplicatesDone(FCurrentReplicate, Planned, Batch[Counted - 1].Sample);
   if (!Batch.back().Done.load()) {
     Terminate();

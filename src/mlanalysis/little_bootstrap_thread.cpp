@@ -143,15 +143,17 @@ void TLittleBootstrapMLThread::SetStep(const std::string& Step) {
 
 bool TLittleBootstrapMLThread::ReportReplicatesDone(int32_t Done, int32_t Planned, int32_t SampleIndex) {
   Planned = std::max({1, Planned, Done});
-  // The gauge counts the replicate under way, as the row does.
-  const int32_t Percent = static_cast<int32_t>(std::min<int64_t>(100, (int64_t{Done} + 1) * 100 / Planned));
+  // The gauge counts the replicates complete, as the row does; a busy
+  // gauge (past the initial batch) shows no percent and keeps the full one
+  // that batch left.
+  const int32_t Percent =
+      FOpenEnded ? 100 : static_cast<int32_t>(std::min<int64_t>(100, int64_t{Done} * 100 / Planned));
   const int64_t Sites =
       FCalculator && SampleIndex < FCalculator->Count() ? FCalculator->GetItem(SampleIndex)->SubsampleLength() : 0;
   // Percent and row in one hand-off, the percent first: a row shown on its
   // own would take the window's turn (one change per 50 ms, rows and percent
   // alike) and hold the gauge back while replicates end in quick succession.
-  FProgressRow =
-      fmt::format("Replicate No. {} of {} (subsample {})", std::min(Done + 1, Planned), Planned, SampleIndex + 1);
+  FProgressRow = fmt::format("Replicate No. {} of {} (subsample {})", Done, Planned, SampleIndex + 1);
   const bool Stop =
       MyCheckCancel(Percent, fmt::format("Little Bootstrap(s={}, r={}, l={})...", FNumSubsamples, FNumRepsPerSample,
                                          FormatFloatN(static_cast<long double>(Sites), 0)));

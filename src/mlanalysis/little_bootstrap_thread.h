@@ -164,8 +164,9 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // The step now under way (FStatus), into the "Step" row when UsesSteps.
   void SetStep(const std::string& Step);
   // The percent after Done of Planned replicates of the pass, its status
-  // text and the "Progress" row, which names the replicate now under way
-  // (the last one once all are done); true when the run is to stop.
+  // text and the "Progress" row, which counts the replicates complete (as
+  // the notice after a stop does) and names the subsample now under way (the
+  // last one once all are done); true when the run is to stop.
   bool ReportReplicatesDone(int32_t Done, int32_t Planned, int32_t SampleIndex);
   // The gauge back at 0 for a pass, before its first replicate.
   void StartPassProgress();

@@ -68,6 +68,25 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
     if (Reporter.RunStatus) Reporter.RunStatus(Name, Value);
   };
   auto Stopped = [&] { return Reporter.StopRequested && Reporter.StopRequested(); };
+  // The replicates complete, as the gauge and the row show them. Never
+  // lowered: a batch's replicates are shown as they end, before the loop
+  // counts them in their order.
+  const int32_t Requested = NoOfBootReps;
+  int32_t Shown = -1;
+  bool ShownAdaptive = false;
+  auto ShowComplete = [&](int32_t Count, bool Adaptive) {
+    if (Count <= Shown && Adaptive == ShownAdaptive) return;
+    Shown = Count;
+    ShownAdaptive = Adaptive;
+    if (Adaptive) {
+      Row("Replicate No.  ", fmt::format("{} - adaptive", Count));
+      Report(static_cast<int32_t>(Count * 100LL / AdaptiveMaxRep),
+             fmt::format("Bootstrap (threshold = {:.1f}%)", PrecisionThreshold));
+    } else {
+      Row("Replicate No.  ", fmt::format("{} of {}", Count, Requested));
+      if (Count > 0) Report(static_cast<int32_t>(Count * 100LL / Requested), "Bootstrapping");
+    }
+  };
   // Replicates searched ahead, from AheadFirst on.
   const int32_t AtOnce = std::max(1, Search.ReplicatesAtOnce());
   std::vector<std::unique_ptr<TTreeData>> Ahead;
@@ -76,8 +95,9 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
   // complete at the stop are still counted.
   bool StopSeen = false;
   enum class TOutcome { Done, CutShort, Ended };
-  // Replicate CurrentRep into RepTree (the batch ahead ends before End).
-  auto RunOne = [&](int32_t End) {
+  // Replicate CurrentRep into RepTree (the batch ahead ends before End;
+  // Complete replicates were counted before it).
+  auto RunOne = [&](int32_t End, int32_t Complete, bool Adaptive) {
     const bool InBatch = CurrentRep >= AheadFirst && CurrentRep < AheadFirst + static_cast<int32_t>(Ahead.size());
     if (StopSeen) {
       if (!InBatch) return TOutcome::Ended;
@@ -91,7 +111,10 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
       for (int32_t r = CurrentRep; r < std::min(CurrentRep + AtOnce, End); ++r)
         Ahead.push_back(std::make_unique<TTreeData>(RepTree.NoOfOTUs(), RepTree.isBLen(), RepTree.isSE(), false));
       AheadFirst = CurrentRep;
-      if (!Search.SearchReplicates(AheadFirst, Seed, NoOfSites(), Ahead)) StopSeen = true;
+      int32_t EndedInBatch = 0;
+      if (!Search.SearchReplicates(AheadFirst, Seed, NoOfSites(), Ahead,
+                                   [&] { ShowComplete(Complete + ++EndedInBatch, Adaptive); }))
+        StopSeen = true;
     }
     const std::unique_ptr<TTreeData>& Tree = Ahead[static_cast<size_t>(CurrentRep - AheadFirst)];
     if (!Tree) return TOutcome::CutShort;
@@ -100,15 +123,14 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
   };
 
   int32_t Counted = 0;
+  if (NoOfBootReps > 0) ShowComplete(0, false);
   for (int32_t i = 0; i < NoOfBootReps; ++i) {
     CurrentRep = i;
-    if (!StopSeen) Row("Replicate No.  ", fmt::format("{} of {}", i + 1, NoOfBootReps));
-    const TOutcome Outcome = RunOne(NoOfBootReps);
+    const TOutcome Outcome = RunOne(NoOfBootReps, Counted, false);
     if (Outcome == TOutcome::Ended) break;
     if (Outcome == TOutcome::CutShort) continue;
-    if (!StopSeen) Report(static_cast<int32_t>((i + 1) * 100LL / NoOfBootReps), "Bootstrapping");
     AddReplicate(RepTree);
-    ++Counted;
+    ShowComplete(++Counted, false);
   }
   if (Counted < NoOfBootReps || StopSeen) {
     NoOfBootReps = Counted;
@@ -119,18 +141,13 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
   const int32_t NumInternal = OrigTree.NumInternalNodes(false);
   while (CurrentRep < AdaptiveMaxRep && !PrecisionHasStabilized(OrigTree, NumStable)) {
     ++CurrentRep;
-    if (!StopSeen) {
-      Row("Replicate No.  ", fmt::format("{} - adaptive", CurrentRep));
-      Row("Stable BCL Values", FormatFloatN(NumStable, 0) + " of " + FormatFloatN(NumInternal, 0));
-    }
-    const TOutcome Outcome = RunOne(AdaptiveMaxRep + 1);
+    ShowComplete(NoOfBootReps, true);
+    if (!StopSeen) Row("Stable BCL Values", FormatFloatN(NumStable, 0) + " of " + FormatFloatN(NumInternal, 0));
+    const TOutcome Outcome = RunOne(AdaptiveMaxRep + 1, NoOfBootReps, true);
     if (Outcome == TOutcome::Ended) return true;
     if (Outcome == TOutcome::CutShort) continue;
-    if (!StopSeen)
-      Report(static_cast<int32_t>(CurrentRep * 100LL / AdaptiveMaxRep),
-             fmt::format("Bootstrap (threshold = {:.1f}%)", PrecisionThreshold));
     AddReplicate(RepTree);
-    ++NoOfBootReps;
+    ShowComplete(++NoOfBootReps, true);
   }
   return StopSeen;
 }

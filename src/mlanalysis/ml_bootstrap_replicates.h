@@ -70,15 +70,23 @@ class IMLReplicateSearch {
   // site table (BootstrapReplicate of Seed and its number over NoOfSites
   // sites), into Trees; false when stopped, with Trees[k] then null for each
   // replicate not complete at the stop (cut short or never begun).
+  // ReplicateComplete runs on the calling thread as each replicate of the
+  // batch completes (in the order they complete, none for one cut short),
+  // so that the window follows the batch.
   virtual bool SearchReplicates(int32_t /*First*/, uint64_t /*Seed*/, int32_t /*NoOfSites*/,
-                                std::vector<std::unique_ptr<TTreeData>>& /*Trees*/) {
+                                std::vector<std::unique_ptr<TTreeData>>& /*Trees*/,
+                                const std::function<void()>& /*ReplicateComplete*/) {
     return false;
   }
 };
 
 // What the loop reports: progress with a status text (the answer is not
 // consulted; a stop shows through the next search), rows of the progress
-// window, and the stop request polled before each replicate.
+// window, and the stop request polled before each replicate. The gauge and
+// the row "Replicate No.  " count the replicates complete, as the notice
+// after a stop does: "k of R" in the fixed phase, "k - adaptive" in the
+// adaptive one, raised as each replicate completes (one at a time: as it is
+// counted; side by side: as it ends, whichever replicate of the batch it is).
 struct TMLBootstrapReporter {
   std::function<bool(int32_t Progress, const std::string& Status)> CheckCancel;
   std::function<void(const std::string& Name, const std::string& Value)> RunStatus;

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -212,31 +214,80 @@ int32_t TBootstrapMLThread::ReplicateWorkers() const {
 }
 
 bool TBootstrapMLThread::RunSideBySide(int32_t Count, int32_t Workers, const std::function<bool(int32_t)>& Job,
-                                       const std::function<void(int32_t)>& AfterOwnJob) {
+                                       const std::function<void(int32_t)>& AfterJob, bool CallerSearches) {
   Workers = std::max(1, std::min(Workers, Count));
+  const int32_t Helpers = CallerSearches ? Workers - 1 : Workers;
   std::atomic<int32_t> Next{0};
   std::atomic<bool> Failed{false}, Stopped{false};
-  std::vector<std::exception_ptr> Errors(static_cast<size_t>(Workers));
-  auto Work = [&](int32_t w) {
+  // Slot 0: the calling thread (its jobs and AfterJob); 1..Helpers: the helpers.
+  std::vector<std::exception_ptr> Errors(static_cast<size_t>(Helpers) + 1);
+  // The jobs that answered true in the order they ended, those handed to
+  // AfterJob, and the helpers still at work.
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::vector<int32_t> Ended;
+  Ended.reserve(static_cast<size_t>(std::max(Count, 0)));
+  size_t Relayed = 0;
+  int32_t Busy = Helpers;
+  auto Relay = [&] {
     try {
-      for (int32_t k = Next.fetch_add(1); k < Count; k = Next.fetch_add(1)) {
-        if (Failed.load() || Stopped.load() || Terminated()) return;
-        const TInFlight Counted(FInFlight);
-        if (!Job(k)) {
-          Stopped.store(true);
-          return;
+      for (;;) {
+        int32_t k = 0;
+        {
+          std::lock_guard<std::mutex> Guard(Lock);
+          if (Relayed == Ended.size()) return;
+          k = Ended[Relayed++];
         }
-        if (w == 0 && AfterOwnJob) AfterOwnJob(k);
+        if (AfterJob) AfterJob(k);
       }
     } catch (...) {
-      Errors[static_cast<size_t>(w)] = std::current_exception();
+      if (!Errors[0]) Errors[0] = std::current_exception();
       Failed.store(true);
     }
   };
-  std::vector<std::thread> Helpers;
-  for (int32_t w = 1; w < Workers; ++w) Helpers.emplace_back(Work, w);
-  Work(0);
-  for (std::thread& t : Helpers) t.join();
+  auto Work = [&](size_t w) {
+    try {
+      for (int32_t k = Next.fetch_add(1); k < Count; k = Next.fetch_add(1)) {
+        if (Failed.load() || Stopped.load() || Terminated()) return;
+        bool Done = false;
+        {
+          const TInFlight Counted(FInFlight);
+          Done = Job(k);
+        }
+        if (!Done) {
+          Stopped.store(true);
+          return;
+        }
+        {
+          std::lock_guard<std::mutex> Guard(Lock);
+          Ended.push_back(k);
+        }
+        Changed.notify_all();
+        if (w == 0) Relay();
+      }
+    } catch (...) {
+      Errors[w] = std::current_exception();
+      Failed.store(true);
+    }
+  };
+  std::vector<std::thread> Threads;
+  for (int32_t h = 1; h <= Helpers; ++h)
+    Threads.emplace_back([&, h] {
+      Work(static_cast<size_t>(h));
+      {
+        std::lock_guard<std::mutex> Guard(Lock);
+        --Busy;
+      }
+      Changed.notify_all();
+    });
+  if (CallerSearches) Work(0);
+  for (;;) {
+    Relay();
+    std::unique_lock<std::mutex> Guard(Lock);
+    if (Busy == 0 && Relayed == Ended.size()) break;
+    Changed.wait(Guard, [&] { return Busy == 0 || Relayed < Ended.size(); });
+  }
+  for (std::thread& t : Threads) t.join();
   for (const std::exception_ptr& e : Errors)
     if (e) std::rethrow_exception(e);
   return !Stopped.load() && !Terminated();
@@ -257,18 +308,25 @@ void TBootstrapMLThread::PrepareReplicateCopy(TMLTreeAnalyzer& Copy, const PArra
 }
 
 bool TBootstrapMLThread::SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites,
-                                          std::vector<std::unique_ptr<TTreeData>>& Trees) {
+                                          std::vector<std::unique_ptr<TTreeData>>& Trees,
+                                          const std::function<void()>& ReplicateComplete) {
   const int32_t Count = static_cast<int32_t>(Trees.size());
   // Each job writes its own flag only.
   std::vector<uint8_t> Complete(static_cast<size_t>(Count), 0);
-  const bool Done = RunSideBySide(Count, FReplicateThreads, [&](int32_t k) {
-    const int32_t r = First + k;
-    PArrayOfInt Table;
-    BootstrapReplicate(Table, NoOfSites, Seed, r);
-    if (!SearchCompressedReplicate(Table, r, Seed, false, *Trees[static_cast<size_t>(k)])) return false;
-    Complete[static_cast<size_t>(k)] = 1;
-    return true;
-  });
+  const bool Done = RunSideBySide(
+      Count, FReplicateThreads,
+      [&](int32_t k) {
+        const int32_t r = First + k;
+        PArrayOfInt Table;
+        BootstrapReplicate(Table, NoOfSites, Seed, r);
+        if (!SearchCompressedReplicate(Table, r, Seed, false, *Trees[static_cast<size_t>(k)])) return false;
+        Complete[static_cast<size_t>(k)] = 1;
+        return true;
+      },
+      [&](int32_t) {
+        if (ReplicateComplete) ReplicateComplete();
+      },
+      false);
   if (!Done) {
     // The replicates complete at the stop stay; those cut short, and those
     // never begun, go.

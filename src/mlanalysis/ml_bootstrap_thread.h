@@ -103,14 +103,17 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   virtual bool SearchTree(TMLTreeAnalyzer& A, bool IsReplicate);
   // Replicates searched side by side: the analysis's thread count.
   virtual int32_t ReplicateWorkers() const;
-  // Job(k) for k = 0..Count-1 on up to Workers threads (the calling one
-  // included), each taking the next k as it becomes free. A job answering
-  // false, or a terminate request, lets no further job start. After each of
-  // its own jobs k the calling thread runs AfterOwnJob(k) (the place for
-  // hand-offs to the window). A job's exception is rethrown once every thread
-  // has stopped. False when stopped.
+  // Job(k) for k = 0..Count-1 on up to Workers threads, each taking the next
+  // k as it becomes free: the calling one among them when CallerSearches,
+  // else Workers threads of their own while the calling one waits. A job
+  // answering false, or a terminate request, lets no further job start. The
+  // calling thread runs AfterJob(k) for every job k that answered true (the
+  // place for hand-offs to the window), in the order they ended: its own at
+  // once, the others' as soon as it is free (between its own jobs, or while
+  // it waits for the rest). An exception of a job or of AfterJob is rethrown
+  // once every thread has stopped. False when stopped.
   bool RunSideBySide(int32_t Count, int32_t Workers, const std::function<bool(int32_t)>& Job,
-                     const std::function<void(int32_t)>& AfterOwnJob = {});
+                     const std::function<void(int32_t)>& AfterJob = {}, bool CallerSearches = true);
   // Copy becomes a copy of the analyzer that searches the site weights
   // Table (which must outlive it) from starting values under them, with its
   // own seed and without the model's progress callback; on Seqs instead of
@@ -129,12 +132,13 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   // False when stopped.
   bool SearchCompressedReplicate(const PArrayOfInt& Table, int32_t Rep, uint64_t Seed, bool Reporting, TTreeData& Tree);
   int32_t ReplicatesAtOnce() const override { return FReplicatesAtOnce; }
-  // The replicates of a batch on FReplicateThreads threads (the calling one
-  // included), each taking the next replicate as it becomes free, each
-  // replicate by a fresh copy of the analyzer; a worker's failure is
-  // rethrown once all have stopped, a stop ends the batch.
-  bool SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites,
-                        std::vector<std::unique_ptr<TTreeData>>& Trees) override;
+  // The replicates of a batch on FReplicateThreads threads of their own,
+  // each taking the next replicate as it becomes free, each replicate by a
+  // fresh copy of the analyzer, while this thread hands each one's end to
+  // the window (ReplicateComplete); a worker's failure is rethrown once all
+  // have stopped, a stop ends the batch.
+  bool SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites, std::vector<std::unique_ptr<TTreeData>>& Trees,
+                        const std::function<void()>& ReplicateComplete) override;
   // Model parameters, tree and log likelihood of the original data back
   // into the analyzer, with the likelihoods recomputed without weights.
   void RestoreOriginalTree(TTreeData& OrigTree, const TGammaRateVariationModel& OrigModel, long double OrigLnL);

@@ -29,6 +29,8 @@ bool TBranchBoundSearch::Search() {
   SelectFurthestSequence();
   InitTree();
   FMinTreeLength = MakeInitialTree();
+  // Stopped while the starting tree was built: no tree is complete.
+  if (IsTerminated()) return false;
   SaveParsimonyTree();
   ReportProgress(0);
   // The exhaustive search meets every shortest tree again (ties are

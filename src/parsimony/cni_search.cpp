@@ -45,9 +45,7 @@ TCNISearch::TCNISearch(const TParsimMapRows& SeqData, TTreeList* TreeList, int32
 
 TCNISearch::~TCNISearch() = default;
 
-int32_t TCNISearch::CNITreeCount() const {
-  return FInterchanging && FCNIPartitions ? FCNIPartitions->NoOfTrees() : -1;
-}
+int32_t TCNISearch::CNITreeCount() const { return FInterchanging && FCNIPartitions ? FCNIPartitions->NoOfTrees() : -1; }
 
 bool TCNISearch::Evaluate() {
   const int32_t L = CountTreeLength();
@@ -333,8 +331,11 @@ bool TMiniMini_CNISearch::Search() {
   InitTree();
   std::vector<int32_t> StepBest;
   FMinTreeLength = StepwiseAddition(false, &StepBest);
+  // Stopped while the starting tree was built: no tree is complete.
+  if (IsTerminated()) return false;
   FMiniMiniBounds.assign(static_cast<size_t>(n), 0);
-  for (int32_t i = 3; i < n; ++i) FMiniMiniBounds[static_cast<size_t>(i)] = StepBest[static_cast<size_t>(i)] + SearchFactor;
+  for (int32_t i = 3; i < n; ++i)
+    FMiniMiniBounds[static_cast<size_t>(i)] = StepBest[static_cast<size_t>(i)] + SearchFactor;
   SetSCD();
   TightenBounds();
   SaveParsimonyTree();

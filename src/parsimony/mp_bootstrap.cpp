@@ -119,7 +119,8 @@ TMPBootstrapResult TMPTreeBootstrap::Run(TTreeList& TreeList, TPartitionList& Bo
     if (Trees) BootPartitions.AddTreeList(*Trees, false);
   R.RepsCompleted = Run.RepsCompleted;
   R.Cancelled = Run.Cancelled;
-  BootPartitions.BuildPartitionsSummary(Run.RepsCompleted, 0.5);
+  // A stop before any replicate was complete leaves nothing to summarise.
+  if (Run.RepsCompleted > 0) BootPartitions.BuildPartitionsSummary(Run.RepsCompleted, 0.5);
   WriteSupports(TreeList, BootPartitions);
   for (int32_t i = 0; i < TreeList.NoOfTrees(); ++i) ComputeBCLStdDev(*TreeList.Items(i), BootPartitions);
   return R;

@@ -106,7 +106,8 @@ TPackedSearchResult TPackedParsimAnalysis::Bootstrap(TTreeList& TreeList, TParti
     if (Trees) BootPartitions.AddTreeList(*Trees, false);
   R.RepsCompleted = Run.RepsCompleted;
   R.Cancelled = Run.Cancelled;
-  BootPartitions.BuildPartitionsSummary(Run.RepsCompleted, 0.5);
+  // A stop before any replicate was complete leaves nothing to summarise.
+  if (Run.RepsCompleted > 0) BootPartitions.BuildPartitionsSummary(Run.RepsCompleted, 0.5);
   BootPartitions.SortTreeByFreq();
   while (Shown.NoOfTrees() > 0) TreeList.AddParsimonyTree(Shown.Remove(0));
   WriteSupports(TreeList, BootPartitions);

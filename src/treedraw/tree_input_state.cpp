@@ -555,8 +555,14 @@ std::string TTreeInputState::RecordTree(bool DoneEditing) {
     S.FillUsingNamesList(Own);
   }
   RecentTrees.Add(Key + "=" + S.Serialize());
+  FRecordedNewick = S.SessionNewick;
   if (!RecentTreesFile.empty()) SaveRecentFilesList(RecentTreesFile);
   return Key;
+}
+
+bool TTreeInputState::HasUnrecordedEdits() const {
+  if (!ShowAsTopologyEditor || FBox.NoOfOTUs() == 0 || (!IsEdited && !FBox.CanUndo())) return false;
+  return FBox.GetNewickTree() != FRecordedNewick;
 }
 
 void TTreeInputState::RestoreRecentTree(const std::string& Key) {

@@ -143,6 +143,10 @@ class TTreeInputState {
   // Records the tree under the next free key; DoneEditing stores every data
   // name mapped to itself. Returns the key.
   std::string RecordTree(bool DoneEditing);
+  // A topology editor's tree drawn or edited (a change since it was loaded,
+  // or an undo step to take) and not recorded as it stands: the work a
+  // close of the window keeps by recording it as done editing does.
+  bool HasUnrecordedEdits() const;
   // Raises "ZOVA was unable to locate the saved tree session" for an unknown key.
   void RestoreRecentTree(const std::string& Key);
   void RestoreRecentFilesList(const std::string& FileName);
@@ -181,6 +185,8 @@ class TTreeInputState {
   void EditDone();
 
   TTreeEditDrawing& FBox;
+  // The tree as RecordTree last recorded it.
+  std::string FRecordedNewick;
 };
 
 }  // namespace zova

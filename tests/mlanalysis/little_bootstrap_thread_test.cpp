@@ -272,14 +272,16 @@ TEST(LittleBootstrapThread, TheProgressFollowsTheReplicatesAndTheSteps) {
     ASSERT_FALSE(P.empty());
     // The gauge starts the pass at 0, whatever the data's preparation left.
     EXPECT_EQ(P.front(), 0);
-    // After the k-th of 2 x 3 replicates: trunc((k + 1) / 6 x 100), and
-    // right after it, in the same hand-off, the row of the replicate now
-    // under way, so that gauge and row agree (100 % with the last one).
+    // After the k-th of 2 x 3 replicates: trunc(k / 6 x 100), and right
+    // after it, in the same hand-off, the row counting the k replicates
+    // complete (as the notice after a stop counts them) with the subsample
+    // now under way, so that gauge and row agree (100 % with the last one).
     if (Threads == 1) {
       const std::vector<std::pair<int32_t, std::string>> Batch = {
-          {0, "Replicate No. 1 of 6 (subsample 1)"},  {33, "Replicate No. 2 of 6 (subsample 1)"},
-          {50, "Replicate No. 3 of 6 (subsample 1)"}, {66, "Replicate No. 4 of 6 (subsample 2)"},
-          {83, "Replicate No. 5 of 6 (subsample 2)"}, {100, "Replicate No. 6 of 6 (subsample 2)"}};
+          {0, "Replicate No. 0 of 6 (subsample 1)"},  {16, "Replicate No. 1 of 6 (subsample 1)"},
+          {33, "Replicate No. 2 of 6 (subsample 1)"}, {50, "Replicate No. 3 of 6 (subsample 2)"},
+          {66, "Replicate No. 4 of 6 (subsample 2)"}, {83, "Replicate No. 5 of 6 (subsample 2)"},
+          {100, "Replicate No. 6 of 6 (subsample 2)"}};
       const auto Shown = R.Progress.PercentsWithRow();
       ASSERT_GE(Shown.size(), Batch.size()) << ::testing::PrintToString(R.Progress.History);
       EXPECT_EQ(decltype(Shown)(Shown.begin(), Shown.begin() + static_cast<std::ptrdiff_t>(Batch.size())), Batch);
@@ -300,7 +302,9 @@ TEST(LittleBootstrapThread, TheProgressFollowsTheReplicatesAndTheSteps) {
 // Past the initial batch the run adds subsamples and replicates until its
 // support settles: how many is not known, so once the gauge has shown 100 %
 // every further replicate runs under a busy gauge (not a full one), and the
-// final steps have a gauge again.
+// final steps have a gauge again. The percent under the busy gauge (the
+// tray's hint shows it) stays at the 100 the initial batch left: it once fell
+// back to the share of an open-ended count.
 TEST(LittleBootstrapThread, PastTheInitialBatchTheGaugeIsBusyUntilTheFinalSteps) {
   TLbsRun R(2, 3, 50.0, 5);
   R.Info.UseAdaptiveNumSamples = true;  // five subsamples to start with, up to 20
@@ -312,6 +316,7 @@ TEST(LittleBootstrapThread, PastTheInitialBatchTheGaugeIsBusyUntilTheFinalSteps)
   for (const auto& [Name, Value] : R.Progress.History) {
     if (Name == "busy gauge") Busy = Value == "on";
     if (Name == "%" && Value == "100" && !Busy) Full = true;
+    if (Name == "%" && Busy) EXPECT_EQ(Value, "100") << ::testing::PrintToString(R.Progress.History);
     if (Name != "Progress" || !Full) continue;
     if (Value.rfind("Replicate No. 15 of 15 ", 0) == 0) continue;  // the initial batch's last, at 100 %
     EXPECT_TRUE(Busy) << Value << " " << ::testing::PrintToString(R.Progress.History);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <string>
@@ -164,8 +165,13 @@ TEST(MLBootstrapRun, FixedReplicatesCountEachSplitAndReportEachStep) {
   const std::vector<std::pair<int32_t, std::string>> Progress{
       {25, "Bootstrapping"}, {50, "Bootstrapping"}, {75, "Bootstrapping"}, {100, "Bootstrapping"}};
   EXPECT_EQ(Run.Rec.Progress, Progress);
-  ASSERT_EQ(Run.Rec.Rows.size(), 4u);
-  EXPECT_EQ(Run.Rec.Rows[2], (std::pair<std::string, std::string>{"Replicate No.  ", "3 of 4"}));
+  // The row counts the replicates complete, from none to all four.
+  const std::vector<std::pair<std::string, std::string>> Rows{{"Replicate No.  ", "0 of 4"},
+                                                              {"Replicate No.  ", "1 of 4"},
+                                                              {"Replicate No.  ", "2 of 4"},
+                                                              {"Replicate No.  ", "3 of 4"},
+                                                              {"Replicate No.  ", "4 of 4"}};
+  EXPECT_EQ(Run.Rec.Rows, Rows);
 }
 
 TEST(MLBootstrapRun, AStoppedReplicateEndsTheRunAndIsNotCounted) {
@@ -216,8 +222,8 @@ class TBootBatchSearch : public TBootFakeSearch {
   int32_t CutShortRep = -1;                          // stopped while the rest of its batch completes (side by side)
   std::vector<std::pair<int32_t, int32_t>> Batches;  // first replicate, count
   int32_t ReplicatesAtOnce() const override { return AtOnce; }
-  bool SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites,
-                        std::vector<std::unique_ptr<TTreeData>>& Trees) override {
+  bool SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites, std::vector<std::unique_ptr<TTreeData>>& Trees,
+                        const std::function<void()>& ReplicateComplete) override {
     const int32_t Count = static_cast<int32_t>(Trees.size());
     Batches.emplace_back(First, Count);
     for (int32_t k = 0; k < Count; ++k) {
@@ -233,6 +239,7 @@ class TBootBatchSearch : public TBootFakeSearch {
       PArrayOfInt Table;
       BootstrapReplicate(Table, NoOfSites, Seed, First + k);
       SearchReplicate(Table, *Trees[static_cast<size_t>(k)]);
+      ReplicateComplete();
     }
     return First > CutShortRep || First + Count <= CutShortRep;
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/analysis_info.h"
@@ -450,6 +452,145 @@ TEST(MLBootstrapThread, AStopReachesTheReplicatesInFlightAndCountsThoseCompleteA
   const int32_t n = Result.NoOfOTUs();
   // Every complete replicate found the original topology.
   EXPECT_EQ(*std::max_element(Result.StatsArray() + n, Result.StatsArray() + 2 * n - 2), T.Complete);
+}
+
+// Replicate searches that wait, once begun, until the test lets one go.
+class THeldBootstrap : public TScriptedBootstrap {
+ public:
+  THeldBootstrap(const TTreeData& A, const TTreeData& B) : TScriptedBootstrap(A, B), FA(A) {}
+  int32_t Workers = 1;
+
+  // Waits (bounded) until a replicate is held.
+  bool WaitForAHeldReplicate() {
+    std::unique_lock<std::mutex> Guard(Lock);
+    return Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return Held > 0; });
+  }
+  void LetOneGo() {
+    std::lock_guard<std::mutex> Guard(Lock);
+    ++LetGo;
+    Changed.notify_all();
+  }
+
+ protected:
+  int32_t ReplicateWorkers() const override { return Workers; }
+  bool SearchTree(TMLTreeAnalyzer& An, bool IsReplicate) override {
+    if (!IsReplicate) return TScriptedBootstrap::SearchTree(An, false);
+    {
+      std::unique_lock<std::mutex> Guard(Lock);
+      ++Held;
+      Changed.notify_all();
+      Changed.wait_for(Guard, std::chrono::seconds(60), [&] { return LetGo > 0; });
+      --LetGo;
+      --Held;
+    }
+    std::unique_ptr<TTreeData> T = FA.Clone();
+    An.SetTreeData(T);
+    An.Initialize();
+    An.Optimize();
+    return true;
+  }
+
+ private:
+  std::mutex Lock;
+  std::condition_variable Changed;
+  int32_t Held = 0;
+  int32_t LetGo = 0;
+  const TTreeData& FA;
+};
+
+// The rows of the window, read by the test while the run writes them.
+class TWatchedRows : public TBootProgress {
+ public:
+  using TBootProgress::TBootProgress;
+  void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FRows[Name] = Value;
+    FChanged.notify_all();
+  }
+  // Waits (bounded) until row Name reads Value.
+  bool WaitForRow(const std::string& Name, const std::string& Value) {
+    std::unique_lock<std::mutex> Guard(FLock);
+    return FChanged.wait_for(Guard, std::chrono::seconds(60), [&] { return FRows[Name] == Value; });
+  }
+  std::string Row(const std::string& Name) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FRows[Name];
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::map<std::string, std::string> FRows;
+};
+
+// Replicates held by the test and let go one at a time: after each, the row
+// "Replicate No.  " counts the replicates complete, as the notice after a
+// Stop does. It once read "1 of 100" with 8 replicates complete (side by
+// side, the row named the first replicate of a batch until the whole batch
+// was done) and, one at a time, the replicate under way.
+TEST(MLBootstrapThread, TheReplicateRowCountsTheReplicatesCompleteAsEachEnds) {
+  for (const int32_t Workers : {1, 3}) {
+    SCOPED_TRACE(testing::Message() << Workers << " side by side");
+    TWoodmouseRun R(Workers);
+    THeldBootstrap& T = R.UseThread<THeldBootstrap>();
+    T.Workers = Workers;
+    TWatchedRows Rows(&R.Info);
+    T.SetProgressDlg(&Rows);
+    T.Replicates.NoOfBootReps = 6;
+    T.Start();
+    EXPECT_TRUE(Rows.WaitForRow("Replicate No.  ", "0 of 6")) << Rows.Row("Replicate No.  ");
+    for (int32_t k = 1; k <= 6; ++k) {
+      ASSERT_TRUE(T.WaitForAHeldReplicate());
+      T.LetOneGo();
+      EXPECT_TRUE(Rows.WaitForRow("Replicate No.  ", std::to_string(k) + " of 6")) << Rows.Row("Replicate No.  ");
+    }
+    T.WaitFor();
+    ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
+    EXPECT_EQ(T.Replicates.NoOfBootReps, 6);
+  }
+}
+
+class TSideBySide : public TBootstrapMLThread {
+ public:
+  TSideBySide() : TBootstrapMLThread(nullptr) {}
+  using TBootstrapMLThread::RunSideBySide;
+};
+
+// Jobs side by side hand every end to the calling thread, the only one that
+// talks to the window: the ends of its own jobs and of the others' (it once
+// heard of its own only, so the window stood still while the others ended).
+// Without a share of the jobs the calling thread only hands them on; a job
+// answering false stops the rest and is not handed on.
+TEST(MLBootstrapThread, SideBySideJobsHandEveryEndToTheCallingThread) {
+  for (const bool CallerSearches : {true, false}) {
+    SCOPED_TRACE(CallerSearches ? "the calling thread searches too" : "the calling thread only hands on");
+    TSideBySide T;
+    const std::thread::id Caller = std::this_thread::get_id();
+    std::vector<std::thread::id> RanOn(12);
+    std::vector<int32_t> Handed;
+    bool HandedElsewhere = false;
+    EXPECT_TRUE(T.RunSideBySide(
+        12, 3,
+        [&](int32_t k) {
+          RanOn[static_cast<size_t>(k)] = std::this_thread::get_id();
+          return true;
+        },
+        [&](int32_t k) {
+          HandedElsewhere = HandedElsewhere || std::this_thread::get_id() != Caller;
+          Handed.push_back(k);
+        },
+        CallerSearches));
+    EXPECT_FALSE(HandedElsewhere);
+    std::sort(Handed.begin(), Handed.end());
+    std::vector<int32_t> All(12);
+    std::iota(All.begin(), All.end(), 0);
+    EXPECT_EQ(Handed, All);
+    if (!CallerSearches) EXPECT_EQ(std::count(RanOn.begin(), RanOn.end(), Caller), 0);
+    Handed.clear();
+    EXPECT_FALSE(T.RunSideBySide(
+        12, 3, [](int32_t k) { return k != 5; }, [&](int32_t k) { Handed.push_back(k); }, CallerSearches));
+    EXPECT_EQ(std::count(Handed.begin(), Handed.end(), 5), 0);
+  }
 }
 
 TEST(MLBootstrapThread, AFailedReplicateSearchFailsTheRunAndReleasesTheSiteTable) {

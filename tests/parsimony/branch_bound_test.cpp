@@ -156,13 +156,20 @@ TEST(BranchBound, TreeLimitAndErrors) {
   EXPECT_THROW(TBranchBoundSearch(Three.Rows(), nullptr), EZovaError);
 }
 
+// A stop in the exhaustive search (past the starting tree, whose first
+// report marks it) keeps the trees found.
 TEST(BranchBound, StopKeepsTheTreesFound) {
   const TAlignment A = ReadFasta(ParsimFixture("bab_14taxa_missing.fasta"));
   TNucMaps Maps(A.Seqs);
   TTreeList Found;
   TBranchBoundSearch S(Maps.Rows(), &Found);
+  bool StartingTreeBuilt = false;
+  S.CheckCancelFunc = [&](int32_t, const std::string&) {
+    StartingTreeBuilt = StartingTreeBuilt || Found.NoOfTrees() > 0;
+    return false;
+  };
   int32_t Calls = 0;
-  S.Terminated = [&] { return ++Calls > 50; };
+  S.Terminated = [&] { return StartingTreeBuilt && ++Calls > 50; };
   EXPECT_FALSE(S.Search());
   EXPECT_GE(Found.NoOfTrees(), 1);
 }

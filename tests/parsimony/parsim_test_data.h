@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -92,6 +93,21 @@ inline std::multiset<std::vector<uint64_t>> TopologySet(const TTreeList& L) {
   return S;
 }
 
+// Taxa x Sites evolved down a random tree: the first taxon random, each
+// other one a copy of an earlier one with about a twentieth of its sites
+// drawn anew.
+inline std::vector<std::string> EvolvedAlignment(int32_t Taxa, int32_t Sites, uint32_t Seed) {
+  std::mt19937 Rng(Seed);
+  std::vector<std::string> Seqs(static_cast<size_t>(Taxa));
+  for (int32_t s = 0; s < Sites; ++s) Seqs[0] += "ACGT"[Rng() % 4];
+  for (size_t t = 1; t < Seqs.size(); ++t) {
+    Seqs[t] = Seqs[Rng() % t];
+    for (char& c : Seqs[t])
+      if (Rng() % 20 == 0) c = "ACGT"[Rng() % 4];
+  }
+  return Seqs;
+}
+
 // Byte maps of text nucleotides (rows kept alive by the object).
 struct TNucMaps {
   explicit TNucMaps(const std::vector<std::string>& Seqs) : Text(Seqs, false) {}
@@ -151,7 +167,8 @@ inline std::vector<std::unique_ptr<TTreeData>> AllTrees(int32_t n) {
       auto T = std::make_unique<TTreeData>(n, false, false, false);
       std::vector<std::vector<int32_t>> Kids(static_cast<size_t>(2 * n - 1));
       for (int32_t v = 0; v < 2 * n - 2; ++v) Kids[static_cast<size_t>(Par[static_cast<size_t>(v)])].push_back(v);
-      for (int32_t i = 0; i < n - 1; ++i) T->SetNode(i, Kids[static_cast<size_t>(n + i)][0], Kids[static_cast<size_t>(n + i)][1]);
+      for (int32_t i = 0; i < n - 1; ++i)
+        T->SetNode(i, Kids[static_cast<size_t>(n + i)][0], Kids[static_cast<size_t>(n + i)][1]);
       Out.push_back(std::move(T));
       return;
     }

@@ -1,9 +1,12 @@
 // The heuristic searches and the bootstraps.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -15,6 +18,7 @@
 #include "parsimony/mp_bootstrap.h"
 #include "parsimony/mp_tree.h"
 #include "parsimony/pars_bootstrap.h"
+#include "test_seed.h"
 #include "trees/splits.h"
 #include "trees/tree_list.h"
 
@@ -260,6 +264,167 @@ TEST(CNISearch, InterchangesRestoreTheTreeWhenNothingIsShorter) {
   EXPECT_EQ(SplitKey(Now), SplitKey(*Start));
 }
 
+// ---- stops ----
+
+// What a search left after its stop question Ask: whether it ran to its end,
+// and whether every tree it kept is whole and of the length it states.
+struct TStopOutcome {
+  bool Done = false;
+  int32_t Trees = 0;
+  int32_t Length = 0;
+  std::string Fault;
+};
+
+using TStoppableSearch = std::function<TStopOutcome(const std::function<bool()>& Ask)>;
+
+// A packed-state search (branch-and-bound, min-mini, random addition): the
+// stop question is its progress answer and its stop poll alike.
+TStoppableSearch PackedStopProbe(const TParsimMapRows& Rows, TParsimSearchKind Kind) {
+  return [&Rows, Kind](const std::function<bool()>& Ask) {
+    TPackedSearchOptions O;
+    O.Kind = Kind;
+    O.SearchLevel = 2;
+    O.NoOfInitTrees = 4;
+    O.SearchFactor = 1;
+    TTreeList Trees;
+    const std::unique_ptr<TParsimSearch> S = CreatePackedSearch(O, Rows, &Trees);
+    S->CheckCancelFunc = [&Ask](int32_t, const std::string&) { return Ask(); };
+    S->Terminated = Ask;
+    TStopOutcome R;
+    R.Done = S->Search();
+    S->CheckCancelFunc = nullptr;
+    S->Terminated = nullptr;
+    R.Trees = Trees.NoOfTrees();
+    R.Length = S->GetTreeLength();
+    for (int32_t i = 0; i < Trees.NoOfTrees() && R.Fault.empty(); ++i) {
+      S->LoadTreeData(*Trees.Items(i));
+      const int32_t L = S->CountTreeLength() + S->NoOfSingletons();
+      if (L != static_cast<int32_t>(std::lround(Trees.Items(i)->Value)) || L != R.Length)
+        R.Fault = "tree " + std::to_string(i) + " has length " + std::to_string(L) + ", not " +
+                  std::to_string(Trees.Items(i)->Value) + " (the search's " + std::to_string(R.Length) + ")";
+    }
+    return R;
+  };
+}
+
+// An SPR or TBR search: the stop question is its progress answer.
+TStoppableSearch MPStopProbe(const std::vector<std::string>& Seqs, TSearchMethod Method) {
+  return [&Seqs, Method](const std::function<bool()>& Ask) {
+    TMPTree T(Seqs, 8);
+    T.SearchMethod = Method;
+    T.SearchLevel = 2;
+    T.SetNoOfInitTrees(3);
+    T.CheckCancelFunc = [&Ask](int32_t, const std::string&) { return Ask(); };
+    TStopOutcome R;
+    R.Done = T.SearchMPTree();
+    T.CheckCancelFunc = nullptr;
+    TTreeList Trees;
+    T.GetTreeList(Trees, true);
+    R.Trees = Trees.NoOfTrees();
+    R.Length = R.Trees > 0 ? T.GetTreeLength() : 0;
+    for (int32_t i = 0; i < Trees.NoOfTrees() && R.Fault.empty(); ++i) {
+      T.LoadTopology(*Trees.Items(i));
+      if (T.CountTreeLength() + T.NoOfSingletons() != R.Length) R.Fault = "tree " + std::to_string(i) + " is longer";
+    }
+    return R;
+  };
+}
+
+// The stop probe of every search: the k-th stop question answered yes, for
+// k = 1 (at once), a few k drawn among the questions of a whole run, and
+// one past its last (after its end). A search stopped before its end says
+// so and keeps only whole trees of the length they state (none when none was
+// complete); one stopped after its end is the whole run.
+TEST(SearchStops, EverySearchTakesAStopAtOnceAtRandomMomentsAndAfterItsEnd) {
+  const TAlignment A = ReadFasta(ParsimFixture("bab_10taxa.fasta"));
+  TNucMaps Maps(A.Seqs);
+  const std::vector<std::pair<const char*, TStoppableSearch>> Searches = {
+      {"branch-and-bound", PackedStopProbe(Maps.Rows(), TParsimSearchKind::BranchBound)},
+      {"min-mini", PackedStopProbe(Maps.Rows(), TParsimSearchKind::MiniMini)},
+      {"random addition", PackedStopProbe(Maps.Rows(), TParsimSearchKind::RandomAddition)},
+      {"SPR", MPStopProbe(A.Seqs, TSearchMethod::SPR)},
+      {"TBR", MPStopProbe(A.Seqs, TSearchMethod::TBR)},
+  };
+  std::mt19937 Rng(TestSeed());
+  for (const auto& [Name, Search] : Searches) {
+    SCOPED_TRACE(Name);
+    int64_t Asked = 0;
+    const TStopOutcome Whole = Search([&Asked] { return ++Asked < 0; });
+    ASSERT_TRUE(Whole.Done);
+    ASSERT_GE(Whole.Trees, 1);
+    ASSERT_EQ(Whole.Fault, "");
+    ASSERT_GE(Asked, 2);
+    std::vector<int64_t> Moments{1, Asked + 1};
+    for (int32_t r = 0; r < 4; ++r) Moments.push_back(std::uniform_int_distribution<int64_t>(2, Asked)(Rng));
+    for (const int64_t k : Moments) {
+      SCOPED_TRACE(testing::Message() << "stop at question " << k << " of " << Asked);
+      int64_t n = 0;
+      const TStopOutcome Stopped = Search([&n, k] { return ++n >= k; });
+      EXPECT_EQ(Stopped.Done, k > Asked);
+      EXPECT_EQ(Stopped.Fault, "");
+      if (k > Asked) {
+        EXPECT_EQ(Stopped.Trees, Whole.Trees);
+        EXPECT_EQ(Stopped.Length, Whole.Length);
+      } else if (Stopped.Trees > 0) {
+        EXPECT_GE(Stopped.Length, Whole.Length);
+      } else {
+        EXPECT_EQ(Stopped.Length, 0) << "a length without a tree";
+      }
+    }
+  }
+}
+
+// A Stop reaches a min-mini search while it builds its starting tree by
+// stepwise addition (n^3 trees: a minute and more on 120 taxa x 3,000 sites
+// on a loaded machine): asked before the search begins, by the stop flag or
+// by the progress answer, or at the search's 1,000th question, the run ends
+// within a second (the bound leaves room for a loaded machine), keeping no
+// tree, as none was complete.
+TEST(SearchStops, MinMiniTakesAStopDuringItsStepwiseAddition) {
+  TNucMaps Maps(EvolvedAlignment(120, 3000, 120));
+  TPackedSearchOptions O;
+  O.Kind = TParsimSearchKind::MiniMini;
+  const TPackedParsimAnalysis Analysis(Maps.Rows(), O);
+  struct TCase {
+    const char* Name;
+    bool Flag;         // the stop flag raised before the run
+    int32_t AnswerAt;  // the progress answer yes from this question on (0: never)
+    int64_t PollAt;    // the stop flag raised at this question of the search (0: never)
+  };
+  const TCase Cases[] = {{"the flag at once", true, 0, 0},
+                         {"the progress answer at once", false, 1, 0},
+                         {"the flag at the 1,000th question", false, 0, 1000}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTreeList Trees;
+    const std::unique_ptr<TParsimSearch> S = CreatePackedSearch(O, Maps.Rows(), &Trees);
+    std::atomic<bool> Stop{C.Flag};
+    std::atomic<int64_t> Polls{0};
+    std::atomic<int64_t> StoppedAt{C.Flag ? std::chrono::steady_clock::now().time_since_epoch().count() : 0};
+    int32_t Answers = 0;
+    auto Now = [] { return std::chrono::steady_clock::now().time_since_epoch().count(); };
+    TCheckCancelFunc Check = [&](int32_t, const std::string&) {
+      if (C.AnswerAt == 0 || ++Answers < C.AnswerAt) return false;
+      if (StoppedAt.load() == 0) StoppedAt = Now();
+      return true;
+    };
+    if (C.PollAt > 0)
+      S->Terminated = [&] {
+        if (++Polls == C.PollAt) {
+          StoppedAt = Now();
+          Stop = true;
+        }
+        return Stop.load();
+      };
+    const TPackedSearchResult R = Analysis.RunSearch(*S, Check, C.PollAt > 0 ? nullptr : &Stop);
+    const auto Took = std::chrono::steady_clock::duration(Now() - StoppedAt.load());
+    ASSERT_NE(StoppedAt.load(), 0) << "the stop was never asked";
+    EXPECT_TRUE(R.Cancelled);
+    EXPECT_LT(Took, std::chrono::seconds(1));
+    EXPECT_EQ(Trees.NoOfTrees(), 0);
+  }
+}
+
 // ---- bootstraps ----
 
 std::vector<double> Supports(const TTreeList& L) {
@@ -313,15 +478,49 @@ TEST(Bootstrap, StopCountsOnlyFinishedReplicates) {
   TTreeList Trees;
   TPartitionList Boot(A.Names.size(), 1000);
   TPackedParsimAnalysis An(Maps.Rows(), O);
-  // Stop once some replicates are done.
+  // Stop once some replicates are done (the bootstrap's fourth question).
   const auto R = An.RunBootstrap(
       Trees, Boot, TBootstrapOptions{100000, 2, 1},
-      [&](int32_t P, const std::string&) { return ++Calls > 3 && P >= 0; }, &Stop);
+      [&](int32_t, const std::string& Status) { return Status == "Bootstrapping" && ++Calls > 3; }, &Stop);
   EXPECT_TRUE(R.Cancelled);
   EXPECT_LT(R.RepsCompleted, 100000);
   // Every split frequency counts finished replicates only.
   EXPECT_NEAR(Boot.GetTotalFrequency(), R.RepsCompleted, 1e-9);
   for (double s : Supports(Trees)) EXPECT_LE(s, R.RepsCompleted + 1e-9);
+}
+
+// A stop before any replicate is complete (the bootstrap's first question
+// answered yes, one thread) is a stop over no replicate: once the summary of
+// none raised "invalid number of bootstrap replicates: 0", and the window
+// called the stopped run a failure.
+TEST(Bootstrap, AStopBeforeAnyReplicateIsAStopOverNone) {
+  const TAlignment A = ReadFasta(ParsimFixture("bab_10taxa.fasta"));
+  TNucMaps Maps(A.Seqs);
+  const TCheckCancelFunc StopTheBootstrap = [](int32_t, const std::string& Status) {
+    return Status == "Bootstrapping";
+  };
+  for (const bool MP : {false, true}) {
+    SCOPED_TRACE(MP ? "SPR/TBR" : "branch-and-bound");
+    TTreeList Trees;
+    TPartitionList Boot(A.Names.size(), 1000);
+    bool Cancelled = false;
+    int32_t Completed = -1;
+    if (MP) {
+      TMPTreeBootstrap B(Maps.Rows(), TMPSearchOptions{}, TBootstrapOptions{10, 1, 3});
+      const TMPBootstrapResult R = B.Run(Trees, Boot, StopTheBootstrap);
+      Cancelled = R.Cancelled;
+      Completed = R.RepsCompleted;
+    } else {
+      TPackedParsimAnalysis An(Maps.Rows(), TPackedSearchOptions{});
+      const TPackedSearchResult R = An.RunBootstrap(Trees, Boot, TBootstrapOptions{10, 1, 3}, StopTheBootstrap);
+      Cancelled = R.Cancelled;
+      Completed = R.RepsCompleted;
+    }
+    EXPECT_TRUE(Cancelled);
+    EXPECT_EQ(Completed, 0);
+    ASSERT_GE(Trees.NoOfTrees(), 1);
+    for (double s : Supports(Trees)) EXPECT_EQ(s, 0);
+  }
 }
 
 // Replicates past the first four wait, once begun, until the test has

@@ -1,12 +1,15 @@
 // The parsimony search threads: the same trees as the engines called
 // directly, bootstrap supports independent of the thread count, and a stop
 // that reports a cancelled run over the replicates that finished.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <new>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -20,6 +23,7 @@
 #include "parsimony/parsim_test_data.h"
 #include "parsimony/threads/mp_search_thread.h"
 #include "parsimony/threads/pars_search_thread.h"
+#include "test_seed.h"
 #include "thread_free_watch.h"
 #include "trees/splits.h"
 #include "trees/tree_list.h"
@@ -243,6 +247,195 @@ TEST(ParsimonyBootstrapThreads, AStopReportsACancelledRunOverTheFinishedReplicat
     ASSERT_FALSE(Run.Supports.Stats.empty());
     for (double s : Run.Supports.Stats) EXPECT_LE(s, Run.Completed + 1e-9);
   }
+}
+
+// The stop probe of every parsimony search thread: the window's Stop
+// (Terminate) before the run's first question, at a report drawn among
+// those of a whole run (the search's own moments are the engines' probe),
+// and after the run's end. A run stopped at once is cancelled and keeps no
+// tree; one stopped at a report is either cancelled, keeping only trees of
+// the length it states (a bootstrap's supports over the replicates
+// complete), or the whole run; a Stop after the end changes nothing.
+struct TProbeKind {
+  const char* Name;
+  bool Bootstrap;
+  std::function<TTreeSearchThread*(TTreeList&, TPartitionList&)> Make;
+  std::function<int32_t(TTreeSearchThread&)> Length;
+};
+
+struct TProbeRun {
+  bool Canceled = false;
+  int32_t ReturnValue = -1;
+  int32_t Reports = 0;
+  int32_t Length = 0;
+  int32_t Trees = 0;
+  std::string Fault;
+};
+
+// Reports of the worker, counted as they reach the window (one worker
+// reports at a time; the count is read by the test thread too).
+class TCountingProgress : public IRuntimeProgress {
+ public:
+  void SetProgress(int32_t) override { Report(); }
+  void UpdatePercentProgress(int32_t) override { Report(); }
+  void UpdateRunStatusInfo(const std::string&, const std::string&) override { Report(); }
+  bool ProgressAndStatusCheckCancel(int32_t, const std::string&, const std::string&) override { return false; }
+  void Show() override {}
+  void Hide() override {}
+  std::atomic<int32_t> Reports{0};
+  std::function<void(int32_t)> OnReport;
+
+ private:
+  void Report() {
+    const int32_t k = ++Reports;
+    if (OnReport) OnReport(k);
+  }
+};
+
+// StopAtReport: the report at which the Stop comes (0: none, -1: before Start).
+TProbeRun RunStopProbe(const TProbeKind& Kind, const std::vector<std::string>& Seqs, int32_t StopAtReport,
+                       bool StopAfterTheEnd) {
+  TTreeList Trees;
+  TPartitionList Boot(static_cast<int32_t>(Seqs.size()), 1000);
+  TCountingProgress Progress;
+  std::unique_ptr<TTreeSearchThread> T(Kind.Make(Trees, Boot));
+  T->FreeOnTerminate = false;
+  T->SetProgressDlg(&Progress);
+  Progress.OnReport = [&T, StopAtReport](int32_t k) {
+    if (k == StopAtReport) T->Terminate();
+  };
+  if (StopAtReport < 0) T->Terminate();
+  T->Start();
+  TProbeRun R;
+  R.ReturnValue = T->WaitFor();
+  if (StopAfterTheEnd) T->Terminate();
+  R.Canceled = T->Canceled();
+  if (!T->IsSuccess) R.Fault = "failed: " + T->GetLogText();
+  R.Reports = Progress.Reports.load();
+  R.Length = Kind.Length(*T);
+  // Every tree kept has the length the run states.
+  TMPTree Ref(Seqs, 8);
+  for (int32_t i = 0; i < Trees.NoOfTrees() && R.Fault.empty(); ++i) {
+    Ref.LoadTopology(*Trees.Items(i));
+    const int32_t L = Ref.CountTreeLength() + Ref.NoOfSingletons();
+    if (L != R.Length) R.Fault = fmt::format("tree {} has length {}, the run states {}", i, L, R.Length);
+  }
+  R.Trees = Trees.NoOfTrees();
+  // A bootstrap's supports (once its replicates began) count those complete.
+  const double Reps = Boot.GetTotalFrequency();
+  if (Kind.Bootstrap && R.Fault.empty() && Trees.NoOfTrees() > 0 && (Reps > 0 || !R.Canceled)) {
+    for (double s : SupportsOf(*Trees.Items(0)).Stats)
+      if (s > Reps + 1e-9) R.Fault = fmt::format("a support of {} over {} replicates", s, Reps);
+  }
+  return R;
+}
+
+TEST(ParsimonySearchThreads, EveryThreadTakesAStopAtOnceAtARandomMomentAndAfterItsEnd) {
+  const TAlignment A = ReadFasta(ParsimFixture("bab_10taxa.fasta"));
+  TNucMaps Maps(A.Seqs);
+  const TParsimMapRows& Rows = Maps.Rows();
+  const int32_t Reps = 30;
+  auto Packed = [](TTreeSearchThread& T) { return static_cast<TParsimSearchThread&>(T).GetTreeLength(); };
+  auto MP = [](TTreeSearchThread& T) { return static_cast<TMPTreeSearchThread&>(T).GetTreeLength(); };
+  auto Threads = [](TBootstrapParsimSearchThread* T, TPartitionList& B) {
+    T->SetNoOfThreads(3);
+    T->BootPartitions = &B;
+    return T;
+  };
+  const TProbeKind Kinds[] = {
+      {"SPR/TBR search", false,
+       [&](TTreeList& L, TPartitionList&) {
+         auto* T = new TMPTreeSearchThread(&L, Rows);
+         T->SetNoOfInitTrees(5);
+         return T;
+       },
+       MP},
+      {"SPR/TBR bootstrap", true,
+       [&](TTreeList& L, TPartitionList& B) {
+         auto* T = new TBootstrapMPTreeSearchThread(&L, Rows, 3, 50);
+         T->SetNoOfThreads(3);
+         T->NoOfBootReps = Reps;
+         T->BootPartitions = &B;
+         T->SetNoOfInitTrees(3);
+         return T;
+       },
+       MP},
+      {"branch-and-bound", false, [&](TTreeList& L, TPartitionList&) { return new TBranchBoundSearchThread(&L, Rows); },
+       Packed},
+      {"branch-and-bound bootstrap", true,
+       [&](TTreeList& L, TPartitionList& B) {
+         return Threads(new TBootstrapBranchBoundSearchThread(&L, Rows, Reps, 50), B);
+       },
+       Packed},
+      {"min-mini", false, [&](TTreeList& L, TPartitionList&) { return new TMiniMini_CNISearchThread(&L, Rows, 2, 1); },
+       Packed},
+      {"min-mini bootstrap", true,
+       [&](TTreeList& L, TPartitionList& B) {
+         return Threads(new TBootstrapMiniMini_CNISearchThread(&L, Rows, 1, 0, Reps, 50), B);
+       },
+       Packed},
+      {"random addition", false,
+       [&](TTreeList& L, TPartitionList&) { return new TRBA_CNISearchThread(&L, Rows, 2, 5); }, Packed},
+      {"random addition bootstrap", true,
+       [&](TTreeList& L, TPartitionList& B) {
+         auto* T = new TBootstrapRBA_CNISearchThread(&L, Rows, 1, 3, Reps);
+         T->BootPartitions = &B;
+         return T;
+       },
+       Packed},
+  };
+  std::mt19937 Rng(TestSeed());
+  for (const TProbeKind& Kind : Kinds) {
+    SCOPED_TRACE(Kind.Name);
+    const TProbeRun Whole = RunStopProbe(Kind, A.Seqs, 0, false);
+    ASSERT_EQ(Whole.ReturnValue, 0);
+    ASSERT_FALSE(Whole.Canceled);
+    ASSERT_EQ(Whole.Fault, "");
+    ASSERT_GE(Whole.Reports, 1);
+    const TProbeRun AtOnce = RunStopProbe(Kind, A.Seqs, -1, false);
+    EXPECT_TRUE(AtOnce.Canceled);
+    EXPECT_EQ(AtOnce.ReturnValue, 1);
+    EXPECT_EQ(AtOnce.Trees, 0);
+    const int32_t k = std::uniform_int_distribution<int32_t>(1, Whole.Reports)(Rng);
+    const TProbeRun Random = RunStopProbe(Kind, A.Seqs, k, false);
+    EXPECT_EQ(Random.Fault, "") << "stopped at report " << k << " of " << Whole.Reports;
+    EXPECT_EQ(Random.ReturnValue, Random.Canceled ? 1 : 0);
+    if (!Random.Canceled) EXPECT_EQ(Random.Length, Whole.Length);
+    const TProbeRun After = RunStopProbe(Kind, A.Seqs, 0, true);
+    EXPECT_FALSE(After.Canceled);
+    EXPECT_EQ(After.ReturnValue, 0);
+    EXPECT_EQ(After.Fault, "");
+    EXPECT_EQ(After.Length, Whole.Length);
+  }
+}
+
+// A Stop reaches a min-mini search on 120 taxa x 3,000 sites while it builds
+// its starting tree (n^3 trees by stepwise addition: a minute and more on a
+// loaded machine): the window hears from the search within its first steps,
+// a Stop then ends the run within a second of it, and no tree is kept, as
+// none was complete. The bound leaves room for a loaded machine.
+TEST(ParsimonySearchThreads, MinMiniOn120TaxaTakesAStopDuringItsStepwiseAddition) {
+  TNucMaps Maps(EvolvedAlignment(120, 3000, 120));
+  TTreeList Trees;
+  TCountingProgress Progress;
+  TMiniMini_CNISearchThread T(&Trees, Maps.Rows(), 1, 0);
+  T.FreeOnTerminate = false;
+  T.ComputeCoverage = false;
+  T.SetProgressDlg(&Progress);
+  // The moment of the Stop, written by the worker before the test reads it
+  // (after WaitFor).
+  std::chrono::steady_clock::time_point StoppedAt{};
+  Progress.OnReport = [&T, &StoppedAt](int32_t k) {
+    if (k != 1) return;
+    StoppedAt = std::chrono::steady_clock::now();
+    T.Terminate();
+  };
+  T.Start();
+  EXPECT_EQ(T.WaitFor(), 1);
+  ASSERT_NE(StoppedAt, std::chrono::steady_clock::time_point{}) << "the search never reported";
+  EXPECT_LT(std::chrono::steady_clock::now() - StoppedAt, std::chrono::seconds(1));
+  EXPECT_TRUE(T.Canceled());
+  EXPECT_EQ(Trees.NoOfTrees(), 0) << "no tree was complete at the Stop";
 }
 
 // Tells the watch about every report of the worker; workers may report at once.

@@ -267,6 +267,31 @@ TEST_F(TreeInputStateTest, RecentTreesGetNumberedKeysAndRestore) {
   }
 }
 
+// What a close of the topology editor keeps: a tree drawn or edited and not
+// recorded as it stands; a tree as loaded, one just recorded, or any tree of
+// the dialog (whose Cancel drops it) has nothing to keep.
+TEST_F(TreeInputStateTest, AnEditedTreeNotYetRecordedIsTheWorkAClosePreserves) {
+  TTempDir Dir;
+  State.RecoveryFile = (Dir / "recoveryFile.nwk");
+  State.ShowAsTopologyEditor = true;
+  State.SetTreeFromNewick("(((A:1,B:1):1,C:1):1,(D:1,E:1):1);");
+  EXPECT_FALSE(State.HasUnrecordedEdits()) << "as loaded";
+  Box.FocusOnBranch(NodeByName(Box, "A")->Index);
+  State.RemoveOTU();
+  EXPECT_TRUE(State.HasUnrecordedEdits()) << "a taxon deleted";
+  State.RecordTree(true);
+  EXPECT_FALSE(State.HasUnrecordedEdits()) << "recorded as it stands";
+  State.Undo();
+  EXPECT_TRUE(State.HasUnrecordedEdits()) << "undone after the record";
+  State.GenerateScratchTree();
+  EXPECT_FALSE(State.HasUnrecordedEdits()) << "a scratch tree, nothing drawn yet";
+  Box.FocusOnBranch(1);
+  State.AddOTU();
+  EXPECT_TRUE(State.HasUnrecordedEdits()) << "a tree drawn";
+  State.ShowAsTopologyEditor = false;
+  EXPECT_FALSE(State.HasUnrecordedEdits()) << "the dialog";
+}
+
 // Each edit writes the recovery file in the background; whatever order the
 // writers finish in, the file holds the last edit.
 TEST_F(TreeInputStateTest, TheRecoveryFileHoldsTheLatestEdit) {

@@ -10,20 +10,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
+#include "common/private_files.h"
 #include "common/version.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/recording_dialogs.h"
 #include "platform_qt/form_properties.h"
 #include "scratch_dir.h"
 #include "treedraw/ui/tree_edit_box.h"
+#include "trees/tree_input_session.h"
 #include "trees/tree_list.h"
 #include "trees/tree_loader.h"
 
@@ -374,6 +379,94 @@ TEST_F(TreeInputFormTest, AResizeDragSetsTheTreesSizeAndEndsTheMode) {
   EXPECT_FALSE(Form->InResizeMode());
   EXPECT_FALSE(Box.IsResizing());
   EXPECT_EQ(Box.GetTreeWidth(), Width + 60);
+}
+
+// A close from the title bar (the window system's close event), or by
+// Escape, keeps an edited tree: it goes to the Recent Trees list as done
+// editing records it, and the next editor opens it again from there. Closing stays allowed; a
+// tree left as it was loaded records nothing, and done editing followed by
+// the close records once. (The edited tree once went with the window, and
+// its recovery file with it.)
+TEST_F(TreeInputFormTest, AnEditedTreeClosedFromTheTitleBarIsKeptInRecentTrees) {
+  // The list every editor reads when it is made.
+  const std::string Mru = GetPrivateFile(TreeEditorMruFile, false);
+  std::filesystem::remove(Mru);
+  const std::string File = Dir / "start.nwk";
+  std::ofstream(File) << "(((A:1,B:1):1,C:2):1,(D:1,(E:1,F:1):1):1);\n";
+  auto Open = [&](TTreeInputForm& Editor) {
+    Editor.State->RecentTreesFile = Mru;
+    Editor.State->RecoveryFile = Dir / "recoveryFile.nwk";
+    Editor.SetShowAsTopologyEditor(true);
+    Editor.TreeToOpenTreeOnShow(File);
+    Editor.show();
+    Editor.FormShow();
+  };
+  auto CloseFromTheTitleBar = [](TTreeInputForm& Editor) {
+    ASSERT_NE(Editor.windowHandle(), nullptr);
+    QCloseEvent Close;
+    QApplication::sendEvent(Editor.windowHandle(), &Close);
+    EXPECT_TRUE(Close.isAccepted()) << "closing is always allowed";
+    EXPECT_FALSE(Editor.isVisible());
+  };
+  auto RemoveA = [&](TTreeInputForm& Editor) {
+    Editor.TreeEditBox->FocusOnBranch(Named(*Editor.TreeEditBox, "A")->Index);
+    Editor.UpdateActions();
+    ASSERT_TRUE(Editor.ActionRemoveOTU->isEnabled());
+    Editor.ActionRemoveOTU->trigger();
+    Editor.UpdateActions();
+    EXPECT_TRUE(Editor.ActionUndo->isEnabled()) << "Undo is lit";
+  };
+
+  Open(*Form);
+  CloseFromTheTitleBar(*Form);
+  EXPECT_EQ(Form->State->RecentTrees.Count(), 0) << "nothing was edited";
+
+  std::string Edited;
+  {
+    TTreeInputForm Editor;
+    Open(Editor);
+    RemoveA(Editor);
+    Edited = Editor.TreeEditBox->GetNewickTree();
+    WaitForNewickExports();
+    EXPECT_TRUE(std::filesystem::exists(Editor.State->RecoveryFile));
+    CloseFromTheTitleBar(Editor);
+    ASSERT_EQ(Editor.State->RecentTrees.Count(), 1);
+    EXPECT_EQ(Editor.State->RecentTrees.Names(0), File + " (edited)");
+    WaitForNewickExports();
+    EXPECT_FALSE(std::filesystem::exists(Editor.State->RecoveryFile)) << "kept in the list, the recovery file goes";
+  }
+  {
+    // Escape closes the editor without a close event: the same.
+    TTreeInputForm Editor;
+    Open(Editor);
+    RemoveA(Editor);
+    QTest::keyClick(&Editor, Qt::Key_Escape);
+    EXPECT_FALSE(Editor.isVisible());
+    ASSERT_EQ(Editor.State->RecentTrees.Count(), 2);
+    EXPECT_EQ(Editor.State->RecentTrees.Names(1), File + "::1 (edited)");
+    WaitForNewickExports();
+    EXPECT_FALSE(std::filesystem::exists(Editor.State->RecoveryFile));
+  }
+  {
+    // The next editor offers it and opens it as it was closed.
+    TTreeInputForm Next;
+    const QList<QAction*> Items = Next.RecentTreesMenu->actions();
+    ASSERT_EQ(Items.size(), 3);
+    EXPECT_EQ(Items[1]->text().toStdString(), File + " (edited)");
+    Items[1]->trigger();
+    EXPECT_EQ(Next.TreeEditBox->NoOfOTUs(), 5);
+    EXPECT_EQ(Named(*Next.TreeEditBox, "A"), nullptr);
+    EXPECT_EQ(Next.TreeEditBox->GetNewickTree(), Edited);
+  }
+  {
+    TTreeInputForm Done;
+    Open(Done);
+    RemoveA(Done);
+    Done.DoneEditingNotify();
+    EXPECT_FALSE(Done.isVisible());
+    EXPECT_EQ(Done.State->RecentTrees.Count(), 3) << "done editing, then the close, records once";
+  }
+  std::filesystem::remove(Mru);
 }
 
 // Pictures of both modes for looking at (ZOVA_SCREENSHOT_DIR set).

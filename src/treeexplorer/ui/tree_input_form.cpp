@@ -622,14 +622,36 @@ void TTreeInputForm::CancelWindow() {
     close();
 }
 
-void TTreeInputForm::closeEvent(QCloseEvent* Event) {
-  if (State->ShowAsTopologyEditor) {
+void TTreeInputForm::EndEditing() {
+  // Closing stays allowed, from the title bar too: an edited tree not yet
+  // recorded goes to the Recent Trees list as done editing records it, so
+  // that it can be opened again. The recovery file goes only once it has.
+  if (!State->ShowAsTopologyEditor) return;
+  if (State->HasUnrecordedEdits()) {
     try {
-      DeleteRecoveryFile(State->RecoveryFile.empty() ? NewickRecoveryFileName() : State->RecoveryFile);
-    } catch (const std::exception&) {
-      // A recovery file left behind is offered again next time; nothing more.
+      State->RecordTree(true);
+      RebuildRecentMenu();
+    } catch (const std::exception& e) {
+      Dialogs().ShowMessage(std::string("Application error when saving the recently edited trees list: ") +
+                            UserErrorText(e));
+      return;
     }
   }
+  try {
+    DeleteRecoveryFile(State->RecoveryFile.empty() ? NewickRecoveryFileName() : State->RecoveryFile);
+  } catch (const std::exception&) {
+    // A recovery file left behind is offered again next time; nothing more.
+  }
+}
+
+void TTreeInputForm::reject() {
+  // Escape closes the window without a close event.
+  EndEditing();
+  QDialog::reject();
+}
+
+void TTreeInputForm::closeEvent(QCloseEvent* Event) {
+  EndEditing();
   unsetCursor();
   RemoveWindowFromTray(this);
   QDialog::closeEvent(Event);

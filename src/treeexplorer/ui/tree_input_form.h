@@ -10,6 +10,8 @@
 // the platform's dialogs; the texts the window asks for and the files it
 // opens or saves go through AskText, AskOpenFile and AskSaveFile, which tests
 // replace. The enabling of the actions is the state's, applied every 300 ms.
+// Closing is always allowed; closing a topology editor by any way (the title
+// bar, Escape, quitting) records an edited tree in the Recent Trees list.
 // User-interface thread only.
 
 #include <QDialog>
@@ -164,6 +166,7 @@ class TTreeInputForm : public QDialog, public ITreeInputEditor, public ITrayWind
  protected:
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  void reject() override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
@@ -174,6 +177,10 @@ class TTreeInputForm : public QDialog, public ITreeInputEditor, public ITrayWind
   void SetupTreeBox();
   void ApplyMode();
   void CancelWindow();
+  // The end of a topology editor, however it is closed: an edited tree not
+  // yet recorded goes to the Recent Trees list, as done editing records it,
+  // and then (only then) the recovery file goes.
+  void EndEditing();
   // Runs an edit, showing ErrorPrefix and the message when it fails.
   void Guarded(const char* ErrorPrefix, const std::function<void()>& Edit);
   void AfterEdit();
