@@ -40,6 +40,7 @@
 #include "explorers/ui/dist_data_explorer.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/taxa_gps_dlg.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "treeexplorer/ui/tree_view_form.h"
@@ -213,7 +214,9 @@ void TZovaForm::ShowCommandError(const std::string& Prefix, const std::exception
 }
 
 void TZovaForm::Queue(std::function<void()> Work) {
-  QTimer::singleShot(0, this, [Work = std::move(Work)] { Work(); });
+  // A later step of the command under way: a file handed over meanwhile
+  // waits for it (platform_qt/modal_wait.h).
+  QTimer::singleShot(0, this, [Work = std::move(Work), Hold = TDataChangeHold()] { Work(); });
 }
 
 std::string TZovaForm::ChooseFile(const TFileDialogRequest& Request) {

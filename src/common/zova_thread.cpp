@@ -23,6 +23,7 @@
 #include "common/string_list.h"
 #include "common/zova_switches.h"
 #include "platform/analysis_summary_sink.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
 
@@ -383,9 +384,14 @@ void TZOVAThread::Run() {
     });
     return;
   }
-  if (OnTerminate || HasEndWatcher()) {
+  if (OnTerminate || HasEndWatcher() || FEndHeld.load()) {
     try {
       Synchronize([this] {
+        // Released after the handler, also when it fails.
+        struct TRelease {
+          std::unique_ptr<TDataChangeHold>& Hold;
+          ~TRelease() { Hold.reset(); }
+        } release{FEndHold};
         TellEndWatcher();
         if (OnTerminate) OnTerminate(this);
       });
@@ -394,6 +400,12 @@ void TZOVAThread::Run() {
     }
   }
   FRunDone.store(true);
+}
+
+void TZOVAThread::HoldDataChangesUntilEnd() {
+  if (FEndHold) return;
+  FEndHold = std::make_unique<TDataChangeHold>();
+  FEndHeld.store(true);
 }
 
 void TZOVAThread::SetEndWatcher(std::function<void()> Watcher) {
