@@ -382,7 +382,8 @@ TEST_F(HandedOverFiles, AFileHandedOverAtStartComesAfterTheCommandLinesFile) {
   FForm->show();
   TUser user;
   HandOver("b.zov");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Settled() && !user.Log.empty(); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Settled() && !user.Log.empty(); }, 30000))
+      << "nothing asked; active: " << ActiveFile();
   EXPECT_EQ(user.Log, std::vector<std::string>{"Use another?@big.zov"});
   EXPECT_EQ(ActiveFile(), "b.zov");
 }

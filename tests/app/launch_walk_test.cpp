@@ -588,13 +588,17 @@ TEST_F(LaunchWalk, AFileHandedOverAfterAStopIsAskedAboutAfterTheRunsEndQuestion)
   const std::string Other = std::string(ZOVA_TEST_DATA_DIR) + "/formats/open_dna.zov";
   FForm->OnOtherInstance({Other});
   EXPECT_EQ(WorkWaitingForModalDialogs(), 1u) << "the file did not wait for the stopped run";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return FForm->DataFileName() == Other; }, 120000)) << LastMessage();
+  // The run's end question and the file's both asked, nothing waits.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return FDialogs.Shown().size() >= 3 && WorkWaitingForModalDialogs() == 0; }, 120000))
+      << LastMessage();
   EXPECT_TRUE(NoProgressWindowShows());
   ASSERT_EQ(FDialogs.Shown().size(), 3u) << LastMessage();
   EXPECT_EQ(FDialogs.Shown()[0].Msg, "Do you want to abort the process?");
   EXPECT_NE(FDialogs.Shown()[1].Msg.find("The bootstrap analysis was stopped after"), std::string::npos)
       << FDialogs.Shown()[1].Msg;
   EXPECT_EQ(FDialogs.Shown()[2].Msg, "A file is already activated for analysis. Would you like to use another?");
+  EXPECT_EQ(FForm->DataFileName(), Other);
 }
 
 // A look (under Xvfb with ZOVA_SCREENSHOT_DIR and
