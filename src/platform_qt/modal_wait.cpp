@@ -152,23 +152,24 @@ bool ModalDialogOpen() {
          (QGuiApplication::modalWindow() || QApplication::activeModalWidget());
 }
 
-void WhenNoModalDialog(std::function<void()> Work) {
+namespace {
+
+void Enqueue(std::function<void()> Work, bool NextStep) {
   if (!Work) return;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     Work();
-    return;
+  } else if (NextStep) {
+    ModalWaitQueue().AddStep(std::move(Work));
+  } else {
+    ModalWaitQueue().Add(std::move(Work));
   }
-  ModalWaitQueue().Add(std::move(Work));
 }
 
-void NextStepWhenNoModalDialog(std::function<void()> Work) {
-  if (!Work) return;
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    Work();
-    return;
-  }
-  ModalWaitQueue().AddStep(std::move(Work));
-}
+}  // namespace
+
+void WhenNoModalDialog(std::function<void()> Work) { Enqueue(std::move(Work), false); }
+
+void NextStepWhenNoModalDialog(std::function<void()> Work) { Enqueue(std::move(Work), true); }
 
 bool DataChangesWait() { return ModalDialogOpen() || TDataChangeHold::Count() > 0 || TEventHandling::Nested(); }
 

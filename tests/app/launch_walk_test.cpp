@@ -183,6 +183,10 @@ class LaunchWalk : public test::TMainWindowFixture {
         return M->index(r, 1).data().toString().section(' ', 0, 0).toInt();
     return 0;
   }
+  // An ML bootstrap of 1,000 replicates on woodmouse, on one thread, with its
+  // progress window once two replicates are finished (a Stop then offers
+  // their tree).
+  void StartAnMLBootstrapOnWoodmouse(QPointer<TRuntimeProgressDlg>& Progress);
   static bool NoProgressWindowShows() {
     return QTest::qWaitFor(
         [] {
@@ -523,12 +527,7 @@ TRuntimeProgressDlg* WaitForProgressWindow() {
   return Progress;
 }
 
-// Stop during an ML bootstrap: the user confirms the stop and hears how many
-// replicates were finished (never that the others "failed"); Yes shows the
-// tree with their supports. The run is no longer counted on the main window,
-// its progress window goes and no thread is left behind.
-TEST_F(LaunchWalk, StopDuringAnMLBootstrapIsAStop) {
-  const int32_t ThreadsBefore = TZOVAThread::LiveCount();
+void LaunchWalk::StartAnMLBootstrapOnWoodmouse(QPointer<TRuntimeProgressDlg>& Progress) {
   ASSERT_TRUE(RunOnWoodmouse(
       "ml_bootstrap_options", [this] { FForm->Action("ConstructMLTreeAction")->trigger(); },
       [](TAnalysisPrefs& P) {
@@ -536,10 +535,20 @@ TEST_F(LaunchWalk, StopDuringAnMLBootstrapIsAStop) {
                           {"Bootstrap Replicates", "1000"},
                           {"Number of Threads", "1"}});
       }));
-  QPointer<TRuntimeProgressDlg> Progress = WaitForProgressWindow();
+  Progress = WaitForProgressWindow();
   ASSERT_NE(Progress, nullptr) << LastMessage();
-  auto Replicate = [&] { return ReplicateShown(Progress); };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Replicate() >= 4; }, 60000)) << "replicate " << Replicate();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ReplicateShown(Progress) >= 4; }, 60000))
+      << "replicate " << ReplicateShown(Progress);
+}
+
+// Stop during an ML bootstrap: the user confirms the stop and hears how many
+// replicates were finished (never that the others "failed"); Yes shows the
+// tree with their supports. The run is no longer counted on the main window,
+// its progress window goes and no thread is left behind.
+TEST_F(LaunchWalk, StopDuringAnMLBootstrapIsAStop) {
+  const int32_t ThreadsBefore = TZOVAThread::LiveCount();
+  QPointer<TRuntimeProgressDlg> Progress;
+  ASSERT_NO_FATAL_FAILURE(StartAnMLBootstrapOnWoodmouse(Progress));
   Shot(Progress, "ml_bootstrap_progress");
   FDialogs.Clear();
   FDialogs.PushReply(mrYes);  // "Do you want to abort the process?"
@@ -569,17 +578,8 @@ TEST_F(LaunchWalk, StopDuringAnMLBootstrapIsAStop) {
 // first (a box over the file's question would hide its Yes and No), then the
 // file is asked about and opened.
 TEST_F(LaunchWalk, AFileHandedOverAfterAStopIsAskedAboutAfterTheRunsEndQuestion) {
-  ASSERT_TRUE(RunOnWoodmouse(
-      "ml_bootstrap_options", [this] { FForm->Action("ConstructMLTreeAction")->trigger(); },
-      [](TAnalysisPrefs& P) {
-        ChooseOptions(P, {{"Test of Phylogeny", "Standard Bootstrap (slow)"},
-                          {"Bootstrap Replicates", "1000"},
-                          {"Number of Threads", "1"}});
-      }));
-  QPointer<TRuntimeProgressDlg> Progress = WaitForProgressWindow();
-  ASSERT_NE(Progress, nullptr) << LastMessage();
-  // Two replicates finished: the run's end asks whether to show their tree.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ReplicateShown(Progress) >= 4; }, 60000)) << ReplicateShown(Progress);
+  QPointer<TRuntimeProgressDlg> Progress;
+  ASSERT_NO_FATAL_FAILURE(StartAnMLBootstrapOnWoodmouse(Progress));
   FDialogs.Clear();
   FDialogs.PushReply(mrYes);  // "Do you want to abort the process?"
   FDialogs.PushReply(mrNo);   // the tree of the finished replicates is not wanted
