@@ -389,9 +389,9 @@ void TZOVAThread::Run() {
       Synchronize([this] {
         // Released after the handler, also when it fails.
         struct TRelease {
-          std::unique_ptr<TDataChangeHold>& Hold;
-          ~TRelease() { Hold.reset(); }
-        } release{FEndHold};
+          TZOVAThread& Thread;
+          ~TRelease() { Thread.ReleaseEndHold(); }
+        } release{*this};
         TellEndWatcher();
         if (OnTerminate) OnTerminate(this);
       });
@@ -403,9 +403,19 @@ void TZOVAThread::Run() {
 }
 
 void TZOVAThread::HoldDataChangesUntilEnd() {
+  std::lock_guard<std::mutex> guard(FWatcherLock);
   if (FEndHold) return;
   FEndHold = std::make_unique<TDataChangeHold>();
   FEndHeld.store(true);
+}
+
+void TZOVAThread::ReleaseEndHold() {
+  std::unique_ptr<TDataChangeHold> hold;
+  {
+    std::lock_guard<std::mutex> guard(FWatcherLock);
+    hold = std::move(FEndHold);
+  }
+  // Outside the lock: the last hold's release lets the waiting changes run.
 }
 
 void TZOVAThread::SetEndWatcher(std::function<void()> Watcher) {

@@ -222,12 +222,14 @@ class TZOVAThread {
   void Run();
   // Main thread: the end watcher, if any.
   void TellEndWatcher();
+  // After OnTerminate: see HoldDataChangesUntilEnd.
+  void ReleaseEndHold();
   bool HasEndWatcher() const;
 
   std::unique_ptr<TStringList> FLog;
   mutable std::mutex FWatcherLock;
   std::function<void()> FEndWatcher;
-  // See HoldDataChangesUntilEnd: made and released on the main thread.
+  // See HoldDataChangesUntilEnd; guarded by FWatcherLock.
   std::unique_ptr<TDataChangeHold> FEndHold;
   std::atomic<bool> FEndHeld{false};
   std::atomic<bool> FTerminated{false};

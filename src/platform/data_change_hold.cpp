@@ -3,13 +3,15 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/main_thread.h"
+
 namespace zova {
 
 namespace {
 
-// Atomic only so that a headless program, whose main-thread work runs on the
-// worker that hands it over, counts right; the listener is the user
-// interface's, which takes and releases holds on its own thread.
+// Atomic so that a hold released on a worker (a run freed there) and a
+// headless program, whose main-thread work runs on the worker that hands it
+// over, count right.
 std::atomic<int32_t> Holds{0};
 
 std::function<void()>& LastReleased() {
@@ -17,12 +19,21 @@ std::function<void()>& LastReleased() {
   return listener;
 }
 
+// The listener is the user interface's: told on the main thread only.
+void TellLastReleased() {
+  if (Holds.load() == 0 && LastReleased()) LastReleased()();
+}
+
 }  // namespace
 
 TDataChangeHold::TDataChangeHold() { ++Holds; }
 
 TDataChangeHold::~TDataChangeHold() {
-  if (Holds.fetch_sub(1) == 1 && LastReleased()) LastReleased()();
+  if (Holds.fetch_sub(1) != 1) return;
+  if (MainThread().RunsAsMainThread())
+    TellLastReleased();
+  else
+    QueueOnMainThread(TellLastReleased);
 }
 
 TDataChangeHold::TDataChangeHold(const TDataChangeHold&) { ++Holds; }

@@ -12,7 +12,8 @@
 // (TZOVAThread::HoldDataChangesUntilEnd). The waiting changes run once the
 // last hold has gone and no other command is under way.
 //
-// Main thread only.
+// Main thread; a hold may also go on another thread (a run's, freed there):
+// the waiting changes are then looked at on the main thread.
 
 #include <cstdint>
 #include <functional>

@@ -14,17 +14,21 @@
 #include <QFontDialog>
 #include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/data_change_hold.h"
 #include "platform/file_dialogs.h"
+#include "platform/main_thread.h"
 #include "platform_qt/guarded_dialogs.h"
+#include "platform_qt/qt_main_thread.h"
 #include "platform_qt/qt_dialogs.h"
 #include "platform_qt/qt_file_dialogs.h"
 
@@ -101,6 +105,22 @@ TEST(ModalWait, AChangeThatAsksHoldsTheLaterOnesBackUntilItIsAnswered) {
   first.exec();
   EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 3; }, 5000));
   EXPECT_EQ(ran, (std::vector<std::string>{"asks", "the other waits", "second"}));
+}
+
+// A run stopped by the user holds the changes until its end, and the run
+// may be freed on its own thread: the change then runs on the user-interface
+// thread all the same.
+TEST(ModalWait, AChangeWaitingForAHoldReleasedOnAWorkerRunsOnTheUserInterfaceThread) {
+  TQtMainThread mainThread;
+  IMainThread* before = SetMainThread(&mainThread);
+  auto run = std::make_unique<TDataChangeHold>();
+  std::vector<bool> ranOnUiThread;
+  WhenNoModalDialog([&] { ranOnUiThread.push_back(QThread::currentThread() == qApp->thread()); });
+  EXPECT_EQ(WorkWaitingForModalDialogs(), 1u);
+  std::thread([&] { run.reset(); }).join();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !ranOnUiThread.empty(); }, 5000));
+  EXPECT_EQ(ranOnUiThread, std::vector<bool>{true});
+  SetMainThread(before);
 }
 
 // A command run from the event loop that lets the windows handle events
