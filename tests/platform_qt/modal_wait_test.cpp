@@ -116,6 +116,9 @@ TEST(ModalWait, AChangeWaitingForAHoldReleasedOnAWorkerRunsOnTheUserInterfaceThr
   auto run = std::make_unique<TDataChangeHold>();
   std::vector<bool> ranOnUiThread;
   WhenNoModalDialog([&] { ranOnUiThread.push_back(QThread::currentThread() == qApp->thread()); });
+  // The queue looks from the event loop, finds the hold and waits for its end.
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(ranOnUiThread.empty());
   EXPECT_EQ(WorkWaitingForModalDialogs(), 1u);
   std::thread([&] { run.reset(); }).join();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !ranOnUiThread.empty(); }, 5000));
