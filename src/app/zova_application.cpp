@@ -36,6 +36,7 @@
 #include "platform_qt/qt_display_info.h"
 #include "platform_qt/qt_document_opener.h"
 #include "platform_qt/qt_file_dialogs.h"
+#include "platform_qt/modal_wait.h"
 #include "platform_qt/qt_main_thread.h"
 #include "platform_qt/window_placement.h"
 #include "results/tables/output_choice.h"
@@ -128,6 +129,8 @@ void TZovaApplication::ShowApplicationError(const std::string& Msg) {
 }
 
 bool TZovaApplication::notify(QObject* Receiver, QEvent* Event) {
+  // Changes nobody asked for wait while a handler further down is still on.
+  const TEventHandling handling;
   try {
     return QApplication::notify(Receiver, Event);
   } catch (const std::exception& e) {

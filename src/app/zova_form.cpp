@@ -46,6 +46,7 @@
 #include "links/qvl_linker.h"
 #include "links/ui/applink_options_manager.h"
 #include "links/ui/qvl_ophrix_run.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/window_tray.h"
@@ -234,7 +235,9 @@ void TZovaForm::ShowCommandError(const std::string& Prefix, const std::exception
 }
 
 void TZovaForm::Queue(std::function<void()> Work) {
-  QTimer::singleShot(0, this, [Work = std::move(Work)] { Work(); });
+  // A later step of the command under way: a file handed over meanwhile
+  // waits for it (platform_qt/modal_wait.h).
+  QTimer::singleShot(0, this, [Work = std::move(Work), Hold = TDataChangeHold()] { Work(); });
 }
 
 std::string TZovaForm::ChooseFile(const TFileDialogRequest& Request) {

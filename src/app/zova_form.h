@@ -458,7 +458,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void CleanUpTempFiles();
   // The one message box of a failed command: Prefix and the error's message.
   static void ShowCommandError(const std::string& Prefix, const std::exception& E);
-  // Runs Work once control is back in the event loop.
+  // Runs Work once control is back in the event loop; until it has run,
+  // changes of the data nobody asked for wait (a later step of a command).
   void Queue(std::function<void()> Work);
 
   // zova_form_actions.cpp

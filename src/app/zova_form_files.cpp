@@ -42,6 +42,12 @@ bool FileExists(const std::string& FileName) {
   return !FileName.empty() && std::filesystem::is_regular_file(FileName, ec);
 }
 
+// A file that the command line or a second launch names is opened only when
+// it can be: else the user is told, in the window, what was given.
+bool FileReadable(const std::string& FileName) {
+  return FileExists(FileName) && std::ifstream(FileName, std::ios::binary).good();
+}
+
 // A Newick file read in the background into a list of its own.
 class TNewickJob : public TLoadNewickTreeThread {
  public:
@@ -86,7 +92,7 @@ void TZovaForm::ProcessCommandLineParams() {
         RunSessionFileTests();
         return;
       case TCommandLineKind::OpenFile:
-        if (!FileExists(c.File)) {
+        if (!FileReadable(c.File)) {
           Dialogs().MessageDlg("The file named on the command line does not exist or cannot be read: " + c.File,
                                TMsgDlgType::mtError, {mbOK}, 0);
           return;
@@ -201,11 +207,10 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
           shown = true;
         } else {
           activateWindow();
-          // Asked once the question before has gone, and no dialog is open.
-          Queue([self = QPointer<TZovaForm>(this), FileName, replaceAgreed] {
-            WhenNoModalDialog([self, FileName, replaceAgreed] {
-              if (self) self->HandleFastaFile(FileName, replaceAgreed);
-            });
+          // Asked once the question before has gone, and no dialog is open;
+          // a file handed over meanwhile waits for it.
+          NextStepWhenNoModalDialog([self = QPointer<TZovaForm>(this), FileName, replaceAgreed] {
+            if (self) self->HandleFastaFile(FileName, replaceAgreed);
           });
         }
         break;
@@ -247,15 +252,24 @@ void TZovaForm::HandleFastaFile(const std::string& FileName, bool ReplaceAgreed)
 // ---- Second launch and drops ----
 
 void TZovaForm::OnOtherInstance(const std::vector<std::string>& Parameters) {
-  // A dialog being answered belongs to a command that goes on with the data
-  // it started on: the file waits for the answer, then is asked about as now.
+  // A command under way (a file being read, its questions, a stopped run's
+  // end) goes on with the data it started on: the file waits until it has
+  // ended, behind the files handed over before it, then is asked about as
+  // any file opened.
   WhenNoModalDialog([self = QPointer<TZovaForm>(this), Parameters] {
     if (!self) return;
     if (self->isMinimized()) self->showNormal();
     self->raise();
     self->activateWindow();
-    // Only an existing file is acted on; the other copy's arguments are not trusted further.
-    if (Parameters.empty() || !FileExists(Parameters[0])) return;
+    if (Parameters.empty()) return;
+    // Only a file that can be read is acted on; the other copy's arguments
+    // are not trusted further.
+    if (!FileReadable(Parameters[0])) {
+      Dialogs().MessageDlg(
+          "The file given to ZOVA when it was started again does not exist or cannot be read: " + Parameters[0],
+          TMsgDlgType::mtError, {mbOK}, 0);
+      return;
+    }
     self->ProcessFile(Parameters[0]);
   });
 }
@@ -266,10 +280,8 @@ void TZovaForm::FormDropFiles(const std::vector<std::string>& FileNames) {
     const std::string file = FileNames[0];
     const std::string ext = LowerCase(ExtractFileExt(file));
     if (ExtInList(ext, FastaExtList))
-      Queue([self = QPointer<TZovaForm>(this), file] {
-        WhenNoModalDialog([self, file] {
-          if (self) self->HandleFastaFile(file);
-        });
+      NextStepWhenNoModalDialog([self = QPointer<TZovaForm>(this), file] {
+        if (self) self->HandleFastaFile(file);
       });
     else
       OpenFile(file, ext, TOpenFrom::OOther);

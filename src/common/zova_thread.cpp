@@ -24,6 +24,7 @@
 #include "common/string_list.h"
 #include "common/zova_switches.h"
 #include "platform/analysis_summary_sink.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
 
@@ -429,9 +430,14 @@ void TZOVAThread::Run() {
     });
     return;
   }
-  if (OnTerminate || HasEndWatcher()) {
+  if (OnTerminate || HasEndWatcher() || FEndHeld.load()) {
     try {
       Synchronize([this] {
+        // Released after the handler, also when it fails.
+        struct TRelease {
+          TZOVAThread& Thread;
+          ~TRelease() { Thread.ReleaseEndHold(); }
+        } release{*this};
         TellEndWatcher();
         if (OnTerminate) OnTerminate(this);
       });
@@ -440,6 +446,22 @@ void TZOVAThread::Run() {
     }
   }
   FRunDone.store(true);
+}
+
+void TZOVAThread::HoldDataChangesUntilEnd() {
+  std::lock_guard<std::mutex> guard(FWatcherLock);
+  if (FEndHold) return;
+  FEndHold = std::make_unique<TDataChangeHold>();
+  FEndHeld.store(true);
+}
+
+void TZOVAThread::ReleaseEndHold() {
+  std::unique_ptr<TDataChangeHold> hold;
+  {
+    std::lock_guard<std::mutex> guard(FWatcherLock);
+    hold = std::move(FEndHold);
+  }
+  // Outside the lock: the last hold's release lets the waiting changes run.
 }
 
 void TZOVAThread::SetEndWatcher(std::function<void()> Watcher) {

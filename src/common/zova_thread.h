@@ -21,6 +21,7 @@ namespace zova {
 
 class IAnalysisSummarySink;
 class TAnalysisInfo;
+class TDataChangeHold;
 class TStringList;
 
 // ---- Process and machine figures ----
@@ -151,6 +152,11 @@ class TZOVAThread {
   // open about the run before the run's results show. One watcher; an empty
   // one removes it. May be set from any thread.
   void SetEndWatcher(std::function<void()> Watcher);
+  // Main thread: changes of the data nobody asked for (a handed-over file)
+  // wait until this thread's OnTerminate has returned
+  // (platform/data_change_hold.h). A stopped run's end questions ("Display
+  // Partial Result?") so come before a question of theirs.
+  void HoldDataChangesUntilEnd();
   // The exception that ended Execute, if any.
   std::exception_ptr FatalException;
 
@@ -222,11 +228,16 @@ class TZOVAThread {
   void WaitWhileCompletionsHeld();
   // Main thread: the end watcher, if any.
   void TellEndWatcher();
+  // After OnTerminate: see HoldDataChangesUntilEnd.
+  void ReleaseEndHold();
   bool HasEndWatcher() const;
 
   std::unique_ptr<TStringList> FLog;
   mutable std::mutex FWatcherLock;
   std::function<void()> FEndWatcher;
+  // See HoldDataChangesUntilEnd; guarded by FWatcherLock.
+  std::unique_ptr<TDataChangeHold> FEndHold;
+  std::atomic<bool> FEndHeld{false};
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FStarted{false};
   std::atomic<bool> FFinished{false};

@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "platform/data_change_hold.h"
+#include "platform/main_thread.h"
+
 namespace zova {
 
 TSeqDataExplorerState* VS_SeqDataExplorer = nullptr;
@@ -74,7 +77,15 @@ void ProcessPendingEvents() {
     std::lock_guard<std::mutex> guard(HooksLock());
     pump = EventsPump();
   }
-  if (pump) pump();
+  if (!pump) return;
+  // The events come in the middle of the caller's work (a file half read):
+  // a change of the data nobody asked for waits until that work is done.
+  if (MainThread().IsMainThread()) {
+    const TDataChangeHold hold;
+    pump();
+  } else {
+    pump();
+  }
 }
 
 void SetPendingEventsPump(std::function<void()> Pump) {

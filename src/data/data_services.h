@@ -240,7 +240,9 @@ IDataHost* SetDataHost(IDataHost* Impl);
 
 // ---- Letting the user interface process pending events ----
 // Long loops on the user-interface thread call this now and then. Does
-// nothing until the user interface installs its event pump.
+// nothing until the user interface installs its event pump. While it pumps,
+// changes of the data nobody asked for (a handed-over file) wait
+// (platform/data_change_hold.h): they come after the caller's work.
 void ProcessPendingEvents();
 void SetPendingEventsPump(std::function<void()> Pump);
 

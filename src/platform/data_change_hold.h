@@ -5,10 +5,15 @@
 // command may still let the windows handle events (a progress window while
 // it prepares its run), and a handed-over file opened then would replace
 // the data under it. A command holds one of these (data/command_data.h does)
-// from its first prompt to its end; the waiting changes run once the last
-// hold has gone and no dialog is open.
+// from its first prompt to its end; so does a step of a command queued for
+// the event loop (the main window's Queue), a reader while it lets the
+// windows handle events (ProcessPendingEvents), and a stopped run until its
+// completion handler, with its questions, has returned
+// (TZOVAThread::HoldDataChangesUntilEnd). The waiting changes run once the
+// last hold has gone and no other command is under way.
 //
-// Main thread only.
+// Main thread; a hold may also go on another thread (a run's, freed there):
+// the waiting changes are then looked at on the main thread.
 
 #include <cstdint>
 #include <functional>

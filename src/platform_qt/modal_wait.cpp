@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <utility>
 
@@ -14,6 +17,17 @@
 namespace zova {
 
 namespace {
+
+// The events being handled on this thread, one inside the other.
+thread_local int32_t EventsHandled = 0;
+// A change that came inside a nested handler looks again once the outermost
+// handler has returned (user-interface thread).
+std::atomic<bool> LookAgainAtTop{false};
+
+bool OnUserInterfaceThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
 
 // The modal window to watch: the one shown last.
 QWindow* OpenModalWindow() {
@@ -43,9 +57,13 @@ class TModalWaitQueue : public QObject {
     FWork.push_back(std::move(Work));
     Schedule();
   }
+  // Always from the event loop: the question before has gone by then.
+  void AddStep(std::function<void()> Work) {
+    FWork.push_front(std::move(Work));
+    Schedule();
+  }
   size_t Count() const { return FWork.size(); }
 
- private:
   // Looks again from the event loop (a window being hidden still counts as
   // shown while it is told so).
   void Schedule() {
@@ -57,6 +75,7 @@ class TModalWaitQueue : public QObject {
     });
   }
 
+ private:
   void Drain() {
     // An item that runs an event loop of its own lets this be called again:
     // the outer call goes on with the rest once that item has returned.
@@ -67,6 +86,12 @@ class TModalWaitQueue : public QObject {
       ~TEnd() { Flag = false; }
     } end{FDraining};
     while (!FWork.empty()) {
+      // Inside the handler of an event a command is still on: looked at
+      // again once that handler has returned.
+      if (TEventHandling::Nested()) {
+        LookAgainAtTop.store(true);
+        return;
+      }
       // A command still going on calls again when it ends.
       if (TDataChangeHold::Count() > 0) return;
       if (ModalDialogOpen()) {
@@ -108,8 +133,13 @@ class TModalWaitQueue : public QObject {
   bool FDraining = false;
 };
 
-TModalWaitQueue& ModalWaitQueue() {
+QPointer<TModalWaitQueue>& TheQueue() {
   static QPointer<TModalWaitQueue> queue;
+  return queue;
+}
+
+TModalWaitQueue& ModalWaitQueue() {
+  QPointer<TModalWaitQueue>& queue = TheQueue();
   if (!queue) queue = new TModalWaitQueue(qApp);
   return *queue;
 }
@@ -122,19 +152,39 @@ bool ModalDialogOpen() {
          (QGuiApplication::modalWindow() || QApplication::activeModalWidget());
 }
 
-void WhenNoModalDialog(std::function<void()> Work) {
+namespace {
+
+void Enqueue(std::function<void()> Work, bool NextStep) {
   if (!Work) return;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     Work();
-    return;
+  } else if (NextStep) {
+    ModalWaitQueue().AddStep(std::move(Work));
+  } else {
+    ModalWaitQueue().Add(std::move(Work));
   }
-  ModalWaitQueue().Add(std::move(Work));
 }
 
-bool DataChangesWait() { return ModalDialogOpen() || TDataChangeHold::Count() > 0; }
+}  // namespace
+
+void WhenNoModalDialog(std::function<void()> Work) { Enqueue(std::move(Work), false); }
+
+void NextStepWhenNoModalDialog(std::function<void()> Work) { Enqueue(std::move(Work), true); }
+
+bool DataChangesWait() { return ModalDialogOpen() || TDataChangeHold::Count() > 0 || TEventHandling::Nested(); }
 
 size_t WorkWaitingForModalDialogs() {
   return qobject_cast<QApplication*>(QCoreApplication::instance()) ? ModalWaitQueue().Count() : 0;
 }
+
+TEventHandling::TEventHandling() { ++EventsHandled; }
+
+TEventHandling::~TEventHandling() {
+  if (--EventsHandled > 0 || !LookAgainAtTop.load(std::memory_order_relaxed) || !OnUserInterfaceThread()) return;
+  LookAgainAtTop.store(false);
+  if (const QPointer<TModalWaitQueue>& queue = TheQueue()) queue->Schedule();
+}
+
+bool TEventHandling::Nested() { return EventsHandled > 1; }
 
 }  // namespace zova

@@ -52,6 +52,7 @@
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/child_process.h"
 #include "platform/recording_dialogs.h"
+#include "platform_qt/modal_wait.h"
 #include "results/matrix/display_matrix.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "treedraw/ui/tree_box.h"
@@ -173,6 +174,19 @@ class LaunchWalk : public test::TMainWindowFixture {
     return TMainWindowFixture::WaitForWindow<W>(60000);
   }
   std::string LastMessage() const { return FDialogs.Shown().empty() ? "no message" : FDialogs.Shown().back().Msg; }
+  // The bootstrap replicate a progress window's status grid shows ("Replicate
+  // No." row, "4 of 1000"); 0 before the first or without the window.
+  static int ReplicateShown(const TRuntimeProgressDlg* Progress) {
+    const QAbstractItemModel* M = Progress ? Progress->RunStatusStrGrid->model() : nullptr;
+    for (int r = 0; M && r < M->rowCount(); ++r)
+      if (M->index(r, 0).data().toString().trimmed() == QLatin1String("Replicate No."))
+        return M->index(r, 1).data().toString().section(' ', 0, 0).toInt();
+    return 0;
+  }
+  // An ML bootstrap of 1,000 replicates on woodmouse, on one thread, with its
+  // progress window once two replicates are finished (a Stop then offers
+  // their tree).
+  void StartAnMLBootstrapOnWoodmouse(QPointer<TRuntimeProgressDlg>& Progress);
   static bool NoProgressWindowShows() {
     return QTest::qWaitFor(
         [] {
@@ -513,12 +527,7 @@ TRuntimeProgressDlg* WaitForProgressWindow() {
   return Progress;
 }
 
-// Stop during an ML bootstrap: the user confirms the stop and hears how many
-// replicates were finished (never that the others "failed"); Yes shows the
-// tree with their supports. The run is no longer counted on the main window,
-// its progress window goes and no thread is left behind.
-TEST_F(LaunchWalk, StopDuringAnMLBootstrapIsAStop) {
-  const int32_t ThreadsBefore = TZOVAThread::LiveCount();
+void LaunchWalk::StartAnMLBootstrapOnWoodmouse(QPointer<TRuntimeProgressDlg>& Progress) {
   ASSERT_TRUE(RunOnWoodmouse(
       "ml_bootstrap_options", [this] { FForm->Action("ConstructMLTreeAction")->trigger(); },
       [](TAnalysisPrefs& P) {
@@ -526,17 +535,20 @@ TEST_F(LaunchWalk, StopDuringAnMLBootstrapIsAStop) {
                           {"Bootstrap Replicates", "1000"},
                           {"Number of Threads", "1"}});
       }));
-  QPointer<TRuntimeProgressDlg> Progress = WaitForProgressWindow();
+  Progress = WaitForProgressWindow();
   ASSERT_NE(Progress, nullptr) << LastMessage();
-  // The replicate the status grid shows ("Replicate No." row, "4 of 1000").
-  auto Replicate = [&] {
-    const QAbstractItemModel* M = Progress ? Progress->RunStatusStrGrid->model() : nullptr;
-    for (int r = 0; M && r < M->rowCount(); ++r)
-      if (M->index(r, 0).data().toString().trimmed() == QLatin1String("Replicate No."))
-        return M->index(r, 1).data().toString().section(' ', 0, 0).toInt();
-    return 0;
-  };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Replicate() >= 4; }, 60000)) << "replicate " << Replicate();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ReplicateShown(Progress) >= 4; }, 60000))
+      << "replicate " << ReplicateShown(Progress);
+}
+
+// Stop during an ML bootstrap: the user confirms the stop and hears how many
+// replicates were finished (never that the others "failed"); Yes shows the
+// tree with their supports. The run is no longer counted on the main window,
+// its progress window goes and no thread is left behind.
+TEST_F(LaunchWalk, StopDuringAnMLBootstrapIsAStop) {
+  const int32_t ThreadsBefore = TZOVAThread::LiveCount();
+  QPointer<TRuntimeProgressDlg> Progress;
+  ASSERT_NO_FATAL_FAILURE(StartAnMLBootstrapOnWoodmouse(Progress));
   Shot(Progress, "ml_bootstrap_progress");
   FDialogs.Clear();
   FDialogs.PushReply(mrYes);  // "Do you want to abort the process?"
@@ -559,6 +571,34 @@ TEST_F(LaunchWalk, StopDuringAnMLBootstrapIsAStop) {
       << TZOVAThread::LiveCount() << " threads, " << ThreadsBefore << " before";
   QTest::qWait(300);
   Shot(Window, "ml_bootstrap_stopped_tree");
+}
+
+// A file handed to the running copy after a Stop's Yes waits for the stopped
+// run's end: the question whether to show the finished replicates comes
+// first (a box over the file's question would hide its Yes and No), then the
+// file is asked about and opened.
+TEST_F(LaunchWalk, AFileHandedOverAfterAStopIsAskedAboutAfterTheRunsEndQuestion) {
+  QPointer<TRuntimeProgressDlg> Progress;
+  ASSERT_NO_FATAL_FAILURE(StartAnMLBootstrapOnWoodmouse(Progress));
+  FDialogs.Clear();
+  FDialogs.PushReply(mrYes);  // "Do you want to abort the process?"
+  FDialogs.PushReply(mrNo);   // the tree of the finished replicates is not wanted
+  FDialogs.PushReply(mrYes);  // "A file is already activated ...": the handed-over one
+  Progress->StopBtnClick();
+  const std::string Other = std::string(ZOVA_TEST_DATA_DIR) + "/formats/open_dna.zov";
+  FForm->OnOtherInstance({Other});
+  EXPECT_EQ(WorkWaitingForModalDialogs(), 1u) << "the file did not wait for the stopped run";
+  // The run's end question and the file's both asked, nothing waits.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return FDialogs.Shown().size() >= 3 && WorkWaitingForModalDialogs() == 0; }, 120000))
+      << LastMessage();
+  EXPECT_TRUE(NoProgressWindowShows());
+  ASSERT_EQ(FDialogs.Shown().size(), 3u) << LastMessage();
+  EXPECT_EQ(FDialogs.Shown()[0].Msg, "Do you want to abort the process?");
+  EXPECT_NE(FDialogs.Shown()[1].Msg.find("The bootstrap analysis was stopped after"), std::string::npos)
+      << FDialogs.Shown()[1].Msg;
+  EXPECT_EQ(FDialogs.Shown()[2].Msg, "A file is already activated for analysis. Would you like to use another?");
+  EXPECT_EQ(FForm->DataFileName(), Other);
 }
 
 // A look (under Xvfb with ZOVA_SCREENSHOT_DIR and

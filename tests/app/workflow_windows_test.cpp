@@ -1,7 +1,8 @@
 // A workflow run inside the application: the distance-matrix window that
 // the run's output step opens is kept by that step (the editor brings it up
 // again) until the user closes it; closing the editor ends the workflow mode
-// and hides the editor with its steps, which the mode shows again.
+// and hides the editor with its steps, which the mode shows again; a file
+// handed over while the mode starts waits for its editor.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include "data/data_export.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "main_window_fixture.h"
+#include "platform_qt/modal_wait.h"
 #include "results/ui/display_matrix_dlg.h"
 #include "workflow/ui/workflow_form.h"
 #include "workflow/workflow_catalogue.h"
@@ -238,6 +240,44 @@ TEST_F(WorkflowWindows, UnsavedChangesOfDistanceDataOutlastTheWorkflowMode) {
   ASSERT_TRUE(FForm->HasDistanceData());
   ASSERT_TRUE(QTest::qWaitFor([] { return VS_DistDataExplorer != nullptr; }, 5000));
   ExpectUnsavedChangesOutlastTheWorkflowMode();
+}
+
+// The Workflow button, clicked: its data type asked, its template opened
+// and its editor shown are one command. A file handed to the running copy
+// while the data type is asked waits until the editor shows, then is opened
+// over the template as any file opened in the mode is.
+TEST_F(WorkflowWindows, AFileHandedOverWhileTheDataTypeIsAskedWaitsUntilTheEditorShows) {
+  const std::string Other = std::string(ZOVA_TEST_DATA_DIR) + "/formats/open_dna.zov";
+  // What the program showed when the file's turn came (it runs next).
+  std::string atItsTurn;
+  size_t waitingInDialog = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != ProtoDataTypeDlg || !ProtoDataTypeDlg->isVisible()) return;
+    answer.stop();
+    WhenNoModalDialog([&] {
+      const TWorkflowForm* editor = FindWorkflowForm();
+      atItsTurn = std::string(editor && editor->isVisible() ? "editor" : "no editor") + " over " +
+                  (FForm->HasActiveData() ? ExtractFileName(FForm->DataFileName()) : "no data");
+    });
+    FForm->OnOtherInstance({Other});
+    waitingInDialog = WorkWaitingForModalDialogs();
+    ProtoDataTypeDlg->SetItemIndex(0);
+    ProtoDataTypeDlg->accept();
+  });
+  answer.start(5);
+  // From the event loop, as a click comes.
+  QTimer::singleShot(0, FForm.get(), [this] { FForm->Action("WorkflowBtn")->trigger(); });
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !atItsTurn.empty() && WorkWaitingForModalDialogs() == 0 && FForm->DataFileName() == Other; },
+      30000))
+      << "at its turn: " << atItsTurn << "; active: " << FForm->DataFileName();
+  EXPECT_EQ(waitingInDialog, 2u);
+  EXPECT_EQ(atItsTurn, "editor over nuc.zov");
+  EXPECT_TRUE(IsPrototyper);
+  ASSERT_NE(FindWorkflowForm(), nullptr);
+  EXPECT_TRUE(FindWorkflowForm()->isVisible());
+  EXPECT_TRUE(FDialogs.Shown().empty()) << FDialogs.Shown()[0].Msg;
 }
 
 // Without data before, the mode leaves none behind.

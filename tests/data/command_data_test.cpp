@@ -2,15 +2,18 @@
 // tells them from the data open after the prompt (another sequence set, the
 // sequences closed, a distance set replaced, also by one at the same
 // address), keeps its sequence set alive for its run, and holds changes
-// nobody asked for back while it lives.
+// nobody asked for back while it lives; so does a reader while it lets the
+// windows handle events.
 #include "data/command_data.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "data/data_services.h"
 #include "data/input_dist_data.h"
 #include "data/input_seq_data.h"
 #include "platform/data_change_hold.h"
@@ -108,6 +111,23 @@ TEST(CommandData, TellsTheDataItStartedOnFromTheDataOpenAfterThePrompt) {
   const TCommandData none = TCommandData::OfActiveData();
   EXPECT_FALSE(none.HadData());
   EXPECT_TRUE(none.StillActive());
+}
+
+// The events a reader lets the windows handle come in the middle of its read:
+// a file handed over in one of them waits. A worker's pump handles its own
+// thread's events and holds nothing of the main thread's.
+TEST(CommandData, AReaderLettingTheWindowsHandleEventsHoldsChangesBack) {
+  const int32_t holds = TDataChangeHold::Count();
+  int32_t holdsInPump = -1;
+  SetPendingEventsPump([&] { holdsInPump = TDataChangeHold::Count(); });
+  ProcessPendingEvents();
+  EXPECT_EQ(holdsInPump, holds + 1);
+  EXPECT_EQ(TDataChangeHold::Count(), holds);
+  holdsInPump = -1;
+  std::thread worker([] { ProcessPendingEvents(); });
+  worker.join();
+  EXPECT_EQ(holdsInPump, holds);
+  SetPendingEventsPump({});
 }
 
 }  // namespace

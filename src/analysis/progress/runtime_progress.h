@@ -177,7 +177,10 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // the question is open nothing of this happens (a second Stop then does
   // nothing); declining leaves the run and the window as they were. A run
   // that ends while the question is open takes the question down and
-  // finishes as if never asked; Stop after the end only hides.
+  // finishes as if never asked; Stop after the end only hides. From a
+  // confirmed Stop on, changes of the data nobody asked for (a handed-over
+  // file) wait until the run's completion handler, with the questions it
+  // asks, has returned.
   void Stop();
   // Stop for a run that no window shows (a workflow step's): the same end
   // without the questions, and the user-cancelled flag raised for workers

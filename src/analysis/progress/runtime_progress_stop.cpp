@@ -195,6 +195,10 @@ void TRuntimeProgress::EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t 
     // The thread may have changed or ended while a question was open;
     // the lock keeps it from being swapped (and freed) while it is told.
     std::lock_guard<std::mutex> guard(FThreadLock);
+    // The run's end (its completion handler and the questions it asks) is
+    // still this Stop's: a file handed over meanwhile waits for it.
+    if (TZOVAThread* run = FOuterThread ? FOuterThread : FThread; run && !FRunEnded.load())
+      run->HoldDataChangesUntilEnd();
     // The steps the run registers from here on are told too.
     if (FThread || FOuterThread) FRunStopped = true;
     if (FThread) {
