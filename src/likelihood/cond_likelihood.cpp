@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "common/errors.h"
 #include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/likelihood_tree.h"
@@ -395,11 +397,22 @@ const double* TMLTree::RunSumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t 
   return Out;
 }
 
-long double TMLTree::AddBlockSums(const double* Sums, int32_t C) {
-  const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
+long double CheckedLogLikelihood(long double Sum) {
+  if (std::isnan(Sum))
+    throw EZovaError(
+        "Developer error: a site likelihood is not a number (the model's transition probabilities are "
+        "not finite)");
+  return Sum;
+}
+
+long double AddLogLikelihoodBlocks(const double* Sums, int32_t Blocks) {
   long double Sum = 0.0L;
   for (int32_t b = 1; b <= Blocks; ++b) Sum += Sums[b];
-  return Sum;
+  return CheckedLogLikelihood(Sum);
+}
+
+long double TMLTree::AddBlockSums(const double* Sums, int32_t C) {
+  return AddLogLikelihoodBlocks(Sums, (C + LnLBlock - 1) / LnLBlock);
 }
 
 long double TMLTree::SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S) {
@@ -495,12 +508,8 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)), &Root->site1,
          NoRowSpans, LnLBlock);
   Meet(W);
-  for (int32_t k = 0; k < n; ++k) {
-    long double Sum = 0.0L;
-    const double* S = Sums + static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1);
-    for (int32_t b = 1; b <= Blocks; ++b) Sum += S[b];
-    Out[k] = Sum;
-  }
+  for (int32_t k = 0; k < n; ++k)
+    Out[k] = AddLogLikelihoodBlocks(Sums + static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1), Blocks);
 }
 
 long double TMLTree::BranchLogLikelihood(TStepArea& W, TMLTreeNode* v) {
@@ -528,15 +537,12 @@ const double* TMLTree::BranchBlockSums(TStepArea& W, TMLTreeNode* v, bool Pendin
   // reads were written, and v's partials are the member's own: no wait.
   StraddleRows(W, v, W.BranchY.data(), 1);
   if (!Pending) return RunSumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates);
-  return RunSumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates, &TStepArea::PendingSums,
-                      &TStepArea::PendingNo);
+  return RunSumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates, &TStepArea::PendingSums, &TStepArea::PendingNo);
 }
 
 // ---- Meetings of the members of a branch-length pass in parts ----
 
-void TMLTree::ArriveAtMeeting(TStepArea& W) {
-  FMeetings[W.Part].Done.store(++W.Meetings, std::memory_order_release);
-}
+void TMLTree::ArriveAtMeeting(TStepArea& W) { FMeetings[W.Part].Done.store(++W.Meetings, std::memory_order_release); }
 
 void TMLTree::WaitForMember(const TStepArea& W, int32_t q) {
   const std::atomic<int32_t>& Reached = FMeetings[q].Done;
@@ -676,9 +682,9 @@ void TMLTree::PreparePassSides(TMLTreeNode* v, int32_t Part) {
     Out = clv::TChildSide();
     Out.Conf = c->conf1.data();
     if (c->OTU()) {
-      double* Tip = FPassTip.data() +
-                    (static_cast<size_t>(Part) * static_cast<size_t>(NoOfSeqs) + static_cast<size_t>(c->index)) *
-                        FPassTipRows;
+      double* Tip =
+          FPassTip.data() +
+          (static_cast<size_t>(Part) * static_cast<size_t>(NoOfSeqs) + static_cast<size_t>(c->index)) * FPassTipRows;
       TipPartialRows(K, c, PT, Tip);
       Out.Rows = Tip;
     } else {
@@ -756,8 +762,8 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last, int32_t Worker) {
     bool Ok;
     if (v == Root && FPassRootSums)
       // The root's rows of whole blocks and those blocks' sums in one sweep.
-      Ok = K.LowerRowsSum[x](FPassSum, FPassSide[2 * i], FPassSide[2 * i + 1], v->L1.data(), v->Scale1.data(),
-                             It.First, It.Last, FMain.BlockSums.data() + (It.First - 1) / LnLBlock + 1);
+      Ok = K.LowerRowsSum[x](FPassSum, FPassSide[2 * i], FPassSide[2 * i + 1], v->L1.data(), v->Scale1.data(), It.First,
+                             It.Last, FMain.BlockSums.data() + (It.First - 1) / LnLBlock + 1);
     else
       Ok = ForEachRowSpan(v->Spans1, It.First, It.Last, [&](int32_t a, int32_t b) {
         return K.LowerRows[x](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],
@@ -905,9 +911,7 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
   if (FMain.BlockSums.size() < static_cast<size_t>(Blocks) + 1) FMain.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
   if (!(InParts ? RunL1PassInParts() : RunL1PassInClades(Work))) return false;
-  long double Sum = 0.0L;
-  for (int32_t b = 1; b <= Blocks; ++b) Sum += FMain.BlockSums[static_cast<size_t>(b)];
-  LnL = Sum;
+  LnL = AddLogLikelihoodBlocks(FMain.BlockSums.data(), Blocks);
   return true;
 }
 
