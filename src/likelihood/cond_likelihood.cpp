@@ -400,8 +400,7 @@ const double* TMLTree::RunSumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t 
 long double CheckedLogLikelihood(long double Sum) {
   if (std::isnan(Sum))
     throw EZovaError(
-        "Developer error: a site likelihood is not a number (the model's transition probabilities are "
-        "not finite)");
+        "Developer error: a site likelihood is not a number (the model's transition probabilities are not finite)");
   return Sum;
 }
 
@@ -537,12 +536,15 @@ const double* TMLTree::BranchBlockSums(TStepArea& W, TMLTreeNode* v, bool Pendin
   // reads were written, and v's partials are the member's own: no wait.
   StraddleRows(W, v, W.BranchY.data(), 1);
   if (!Pending) return RunSumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates);
-  return RunSumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates, &TStepArea::PendingSums, &TStepArea::PendingNo);
+  return RunSumBlocks(W, W.BranchLnL.C, W.BranchLnL.R, v->NoOfStates, &TStepArea::PendingSums,
+                      &TStepArea::PendingNo);
 }
 
 // ---- Meetings of the members of a branch-length pass in parts ----
 
-void TMLTree::ArriveAtMeeting(TStepArea& W) { FMeetings[W.Part].Done.store(++W.Meetings, std::memory_order_release); }
+void TMLTree::ArriveAtMeeting(TStepArea& W) {
+  FMeetings[W.Part].Done.store(++W.Meetings, std::memory_order_release);
+}
 
 void TMLTree::WaitForMember(const TStepArea& W, int32_t q) {
   const std::atomic<int32_t>& Reached = FMeetings[q].Done;
@@ -682,9 +684,9 @@ void TMLTree::PreparePassSides(TMLTreeNode* v, int32_t Part) {
     Out = clv::TChildSide();
     Out.Conf = c->conf1.data();
     if (c->OTU()) {
-      double* Tip =
-          FPassTip.data() +
-          (static_cast<size_t>(Part) * static_cast<size_t>(NoOfSeqs) + static_cast<size_t>(c->index)) * FPassTipRows;
+      double* Tip = FPassTip.data() +
+                    (static_cast<size_t>(Part) * static_cast<size_t>(NoOfSeqs) + static_cast<size_t>(c->index)) *
+                        FPassTipRows;
       TipPartialRows(K, c, PT, Tip);
       Out.Rows = Tip;
     } else {
@@ -762,8 +764,8 @@ bool TMLTree::RunPassRange(int32_t First, int32_t Last, int32_t Worker) {
     bool Ok;
     if (v == Root && FPassRootSums)
       // The root's rows of whole blocks and those blocks' sums in one sweep.
-      Ok = K.LowerRowsSum[x](FPassSum, FPassSide[2 * i], FPassSide[2 * i + 1], v->L1.data(), v->Scale1.data(), It.First,
-                             It.Last, FMain.BlockSums.data() + (It.First - 1) / LnLBlock + 1);
+      Ok = K.LowerRowsSum[x](FPassSum, FPassSide[2 * i], FPassSide[2 * i + 1], v->L1.data(), v->Scale1.data(),
+                             It.First, It.Last, FMain.BlockSums.data() + (It.First - 1) / LnLBlock + 1);
     else
       Ok = ForEachRowSpan(v->Spans1, It.First, It.Last, [&](int32_t a, int32_t b) {
         return K.LowerRows[x](v->NoOfRates, v->Stride(), v->site1.data(), FPassSide[2 * i], FPassSide[2 * i + 1],

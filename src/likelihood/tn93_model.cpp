@@ -123,11 +123,9 @@ void TTN93Model::SetParamsFromSeqs(const TStringList& Seqs) {
 
 void TTN93Model::AddFitParams(std::vector<TFitParam>& Params) {
   if (FreqA * FreqG > 0.0L && KappaR > 1e-12L)
-    Params.push_back(
-        {MinFittedRatio, MaxFittedRatio, [this] { return KappaR; }, [this](long double v) { KappaR = v; }});
+    Params.push_back({MinFittedRatio, MaxFittedRatio, [this] { return KappaR; }, [this](long double v) { KappaR = v; }});
   if (FreqT * FreqC > 0.0L && KappaY > 1e-12L)
-    Params.push_back(
-        {MinFittedRatio, MaxFittedRatio, [this] { return KappaY; }, [this](long double v) { KappaY = v; }});
+    Params.push_back({MinFittedRatio, MaxFittedRatio, [this] { return KappaY; }, [this](long double v) { KappaY = v; }});
 }
 
 void TTN93Model::GetInfo(TModelInfo* MI) const {

@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "common/errors.h"
-#include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/conf_pair_table.h"
+#include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/model_factory.h"
 #include "likelihood/row_storage.h"
@@ -78,6 +78,7 @@ struct TMLSubtreeSearcher::TSlot {
 
   const int32_t* LowerConf() const { return Marked ? Orig->conf1.data() : conf1.data(); }
 };
+
 
 namespace {
 
@@ -168,7 +169,8 @@ TMLSubtreeSearcher::~TMLSubtreeSearcher() = default;
 TMLTreeNode* TMLSubtreeSearcher::OrigSubtree(int32_t Slot) const { return FSlots[static_cast<size_t>(Slot)].Orig; }
 
 double TMLSubtreeSearcher::FilterValue(const TMLTreeNode* Node) const {
-  if (!FShared.FilterValues || Node->index < 0 || static_cast<size_t>(Node->index) >= FShared.FilterValues->size())
+  if (!FShared.FilterValues || Node->index < 0 ||
+      static_cast<size_t>(Node->index) >= FShared.FilterValues->size())
     return 0.0;
   return (*FShared.FilterValues)[static_cast<size_t>(Node->index)];
 }
@@ -344,10 +346,9 @@ clv::TChildSide SearchSideOf(const clv::TKernels& K, const TSlotT& c, std::vecto
 
 void TMLSubtreeSearcher::ResetConf1(TSlot& v) {
   TScratch& S = *FScratch;
-  v.NoOfConfs1 =
-      PairConfigurations(S.Pairs, S.Rep, v.des1->LowerConf(), v.des2->LowerConf(), FTree.NoOfSites, v.conf1, v.site1);
-  ResizeRows(v.L1, static_cast<size_t>(v.NoOfConfs1 + 1) * static_cast<size_t>(S.Base.Stride),
-             MostRows(FTree, S.Base.Stride));
+  v.NoOfConfs1 = PairConfigurations(S.Pairs, S.Rep, v.des1->LowerConf(), v.des2->LowerConf(), FTree.NoOfSites,
+                                    v.conf1, v.site1);
+  ResizeRows(v.L1, static_cast<size_t>(v.NoOfConfs1 + 1) * static_cast<size_t>(S.Base.Stride), MostRows(FTree, S.Base.Stride));
   v.Scale1.resize(static_cast<size_t>(v.NoOfConfs1) + 1);
 }
 
@@ -362,19 +363,19 @@ void TMLSubtreeSearcher::ResetConf0(TSlot& v) {
   TScratch& S = *FScratch;
   const TSlot& p = *v.anc;
   const TSlot& t = *(p.des1 == &v ? p.des2 : p.des1);
-  v.NoOfConfs0 = PairConfigurations(S.Pairs, S.Rep, UpperConf(p), t.LowerConf(), FTree.NoOfSites, v.conf0, v.site0);
-  ResizeRows(v.L0, static_cast<size_t>(v.NoOfConfs0 + 1) * static_cast<size_t>(S.Base.Stride),
-             MostRows(FTree, S.Base.Stride));
+  v.NoOfConfs0 =
+      PairConfigurations(S.Pairs, S.Rep, UpperConf(p), t.LowerConf(), FTree.NoOfSites, v.conf0, v.site0);
+  ResizeRows(v.L0, static_cast<size_t>(v.NoOfConfs0 + 1) * static_cast<size_t>(S.Base.Stride), MostRows(FTree, S.Base.Stride));
   v.Scale0.resize(static_cast<size_t>(v.NoOfConfs0) + 1);
 }
 
 bool TMLSubtreeSearcher::ComputeL1(TSlot& v) {
   TScratch& S = *FScratch;
   const int32_t R = S.Base.R, Stride = S.Base.Stride;
-  const clv::TChildSide A =
-      SearchSideOf(*S.K, *v.des1, S.TipPart[0], S.PT[0], S.States, R, Stride, S.FixedSlot, S.FixedPart.data());
-  const clv::TChildSide B =
-      SearchSideOf(*S.K, *v.des2, S.TipPart[1], S.PT[1], S.States, R, Stride, S.FixedSlot, S.FixedPart.data());
+  const clv::TChildSide A = SearchSideOf(*S.K, *v.des1, S.TipPart[0], S.PT[0], S.States, R, Stride, S.FixedSlot,
+                                         S.FixedPart.data());
+  const clv::TChildSide B = SearchSideOf(*S.K, *v.des2, S.TipPart[1], S.PT[1], S.States, R, Stride, S.FixedSlot,
+                                         S.FixedPart.data());
   return S.K->LowerRows[clv::KernelIndex(S.States)](R, Stride, v.site1.data(), A, B, v.L1.data(), v.Scale1.data(), 1,
                                                     v.NoOfConfs1);
 }
@@ -398,8 +399,8 @@ bool TMLSubtreeSearcher::ComputeL0(TSlot& v) {
     }
   }
   const double* PvT = TransposedProb(v.Prob, R, S.States, S.PT[2]);
-  return S.K->UpperRows[clv::KernelIndex(S.States)](R, Stride, v.site0.data(), UpperConf(p), PL0, PScale0, Sister, PvT,
-                                                    v.L0.data(), v.Scale0.data(), 1, v.NoOfConfs0);
+  return S.K->UpperRows[clv::KernelIndex(S.States)](R, Stride, v.site0.data(), UpperConf(p), PL0, PScale0, Sister,
+                                                    PvT, v.L0.data(), v.Scale0.data(), 1, v.NoOfConfs0);
 }
 
 long double TMLSubtreeSearcher::LnLAt(const TSlot& v) {
@@ -580,8 +581,7 @@ bool TMLSubtreeSearcher::TrySwaps() {
     TakeShared(*s3, *s1->Orig);
     TakeShared(*s1, *s3->Orig);
     if (Type == 2) {
-      for (int32_t s : {2 * k, 2 * k + 1})
-        TakeShared(FSlots[static_cast<size_t>(s)], *FSlots[static_cast<size_t>(s)].Orig);
+      for (int32_t s : {2 * k, 2 * k + 1}) TakeShared(FSlots[static_cast<size_t>(s)], *FSlots[static_cast<size_t>(s)].Orig);
     }
     TSlot* Start = FSlots[0].des1 == &FSlots[static_cast<size_t>(FOutside)] ? FSlots[0].des2 : FSlots[0].des1;
     long double lnL = ComputeSubtreeLnL(Start);
