@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "common/distance_matrix.h"
 #include "common/errors.h"
 #include "common/string_list.h"
+#include "likelihood/dist_matrix_threads.h"
 #include "likelihood/gtr_model.h"
 #include "likelihood/hky_model.h"
 #include "likelihood/likelihood_tree.h"
+#include "likelihood/mcl_distances.h"
 #include "likelihood/reference_pruning.h"
 #include "likelihood/tn93_model.h"
 #include "likelihood/transition_kernels.h"
@@ -353,6 +356,72 @@ TEST(DegenerateFrequencies, FourTaxaExampleHasTheHandLogLikelihood) {
           EXPECT_NEAR(static_cast<double>(Want), FourTaxaLnL, 1e-12) << What;
         }
       }
+  }
+}
+
+// Pairwise distances where they rest on these models: the two-state
+// process's by hand, with the frequencies pooled, e = exp(-d / c),
+// c = 2 pi_x pi_y. The family's own and the composite-likelihood distances
+// pool the identical pairs: p = c (1 - e) solved for d, p the proportion of
+// differing sites. GTR's keeps the two kinds of identical pair apart: the
+// d that maximises n_xx ln(pi_x + pi_y e) + n_yy ln(pi_y + pi_x e)
+// + n_d ln(1 - e), found here by golden sections on e.
+TEST(DegenerateFrequencies, PairDistancesAreTheTwoStateDistance) {
+  for (const TDataKind& k : FourTaxaKinds()) {
+    if (k.Unknown) continue;  // a pair needs ten comparable sites
+    const TFourTaxa D = FourTaxa(k.Rename);
+    long double nx = 0, Total = 0;
+    for (int32_t t = 0; t < 4; ++t)
+      for (const char ch : D.Seqs[t]) {
+        nx += ch == k.x;
+        ++Total;
+      }
+    const long double c = 2.0L * nx / Total * (1.0L - nx / Total);
+    const long double px = nx / Total, py = 1.0L - px;
+    auto Pooled = [&](int32_t i, int32_t j) {
+      long double p = 0;
+      for (size_t s = 0; s < 10; ++s) p += D.Seqs[i][s] != D.Seqs[j][s];
+      return static_cast<double>(-c * std::log(1.0L - p / 10.0L / c));
+    };
+    auto Apart = [&](int32_t i, int32_t j) {
+      long double nxx = 0, nyy = 0, nd = 0;
+      for (size_t s = 0; s < 10; ++s) {
+        const char a = D.Seqs[i][s], b = D.Seqs[j][s];
+        nxx += a == b && a == k.x;
+        nyy += a == b && a == k.y;
+        nd += a != b;
+      }
+      auto L = [&](long double e) {
+        return nxx * std::log(px + py * e) + nyy * std::log(py + px * e) + nd * std::log(1.0L - e);
+      };
+      long double lo = 0.0L, hi = 1.0L;
+      const long double g = (std::sqrt(5.0L) - 1.0L) / 2.0L;
+      for (int32_t It = 0; It < 200; ++It) {
+        const long double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+        (L(m1) < L(m2) ? lo : hi) = L(m1) < L(m2) ? m1 : m2;
+      }
+      return static_cast<double>(-c * std::log((lo + hi) / 2.0L));
+    };
+    auto Check = [&](const PDistanceMatrix& M, auto Want, const std::string& What) {
+      for (int32_t i = 1; i < 4; ++i)
+        for (int32_t j = 0; j < i; ++j) EXPECT_NEAR(M.Value(i, j), Want(i, j), 1e-5) << What << " " << i << "," << j;
+    };
+    for (const TFamilyCase& m : FamilyCases()) {
+      auto M = m.Make(0.0L, false, 1);
+      M->SetParamsFromSeqs(D.Seqs);
+      PDistanceMatrix Dist(4, true);
+      EXPECT_TRUE(ComputeDistanceMatrix(*M, D.Seqs, Dist, false)) << k.Name << ", " << m.Name;
+      const std::string What = std::string(k.Name) + ", " + m.Name;
+      if (std::string(m.Name) == "GTR")
+        Check(Dist, Apart, What);
+      else
+        Check(Dist, Pooled, What);
+    }
+    PDistanceMatrix Tn(4, true), Hky(4, true);
+    EXPECT_TRUE(TN93MCLDistance(D.Seqs, Tn, 3.0L, 2.0L, nullptr));
+    Check(Tn, Pooled, std::string(k.Name) + ", TN93 composite");
+    EXPECT_TRUE(HKYMCLDistance(D.Seqs, Hky, 3.0L, nullptr));
+    Check(Hky, Pooled, std::string(k.Name) + ", HKY composite");
   }
 }
 
