@@ -344,7 +344,7 @@ TEST(LikelihoodDifferential, RandomCasesMatchThePlainPruning) {
   const uint64_t Seed = EnvNumber("ZOVA_DIFFERENTIAL_SEED", ByHand ? std::random_device()() : 20261231u);
   // CI: a fixed set of small cases; by hand: the full sizes for the time given.
   const TLimits Lim = ByHand ? TLimits{200, 50000, 4e9} : TLimits{40, 1500, 2e7};
-  const int32_t CICases = 60;
+  const int32_t CICases = 150;
   TCaseMaker Maker(Seed);
   const auto Start = std::chrono::steady_clock::now();
   int32_t Done = 0;

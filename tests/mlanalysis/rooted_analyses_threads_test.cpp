@@ -353,6 +353,10 @@ struct TRootedCase {
   int32_t n, Small, Sites;
   double Height;
   const char* Model;
+  // Columns nearly all distinct: on two threads or more a child of the root
+  // has an upper table past the sites (its sister's parts with their gaps).
+  // Long alignments of few taxa repeat their columns and have none.
+  bool Gaps = true;
 };
 
 void PrintTo(const TRootedCase& c, std::ostream* Out) {
@@ -382,7 +386,7 @@ TEST_P(RootedAnalysesOnThreads, SameFitOnEveryThreadCountAndRooting) {
       const TRootedResult R = a.Run(D, c.Model, Threads);
       if (HasFailure()) return;
       // Parts, and so their gaps, from two threads on.
-      EXPECT_EQ(R.PastTheSites, Threads > 1) << Threads << " threads";
+      if (c.Gaps) EXPECT_EQ(R.PastTheSites, Threads > 1) << Threads << " threads";
       if (!std::isnan(R.Free)) {
         EXPECT_NEAR(R.Free, Unrooted, Tol) << Threads << " threads";
       }
@@ -434,7 +438,9 @@ TEST(RootedClockTestOnThreads, WoodmouseThriceIsThreeTimesItsFits) {
 
 INSTANTIATE_TEST_SUITE_P(RandomTimeTrees, RootedAnalysesOnThreads,
                          ::testing::Values(TRootedCase{40, 13, 2000, 0.6, "HKY"},
-                                           TRootedCase{24, 8, 3000, 1.5, "HKY+G4"}),
+                                           TRootedCase{24, 8, 3000, 1.5, "HKY+G4"},
+                                           TRootedCase{16, 5, 10000, 0.8, "HKY+G4", false},
+                                           TRootedCase{20, 7, 20000, 0.5, "HKY", false}),
                          [](const ::testing::TestParamInfo<TRootedCase>& i) {
                            return std::to_string(i.param.n) + "x" + std::to_string(i.param.Sites) +
                                   (std::string(i.param.Model).find("+G") != std::string::npos ? "Gamma" : "");
