@@ -270,9 +270,10 @@ inline TV4 LogOf4(TV4 x) {
 // a time, the scale counts as an integer sum (ln of 2^-256s is -256 s ln 2,
 // taken once at the end). A likelihood of 0 adds the penalty per unit of
 // weight instead; one that is not a number makes the sum not a number (a
-// fault, which the callers raise, never an impossible site). The lanes follow the configurations' numbers
-// within a block and blocks are fixed by the caller, so a sum does not depend
-// on how its blocks are shared among threads.
+// fault, which the callers raise, never an impossible site). The lanes
+// follow the configurations' numbers within a block and blocks are fixed by
+// the caller, so a sum does not depend on how its blocks are shared among
+// threads.
 class TLogAcc {
  public:
   // m configurations from i0 (m <= SumBlock): p their variable-site

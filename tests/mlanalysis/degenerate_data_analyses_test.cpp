@@ -20,15 +20,12 @@
 #include <vector>
 
 #include "analysis/analysis_info.h"
-#include "analysis/analysis_summary.h"
-#include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/string_list.h"
 #include "likelihood/likelihood_tree.h"
 #include "mlanalysis/ml_clock_test_thread.h"
 #include "mlanalysis/ml_fixtures.h"
 #include "mlanalysis/ml_model_test_thread.h"
-#include "mlanalysis/ml_test_data.h"
 #include "mlanalysis/ml_tree_analyze_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/model_info_list.h"
@@ -50,8 +47,8 @@ const char* TrueTree() {
 
 struct TDataSet {
   const char* Name;
-  char x, y;         // the bases present (y = x: one base)
-  double Unknowns;   // share of N
+  char x, y;        // the bases present (y = x: one base)
+  double Unknowns;  // share of N
 };
 
 const std::vector<TDataSet>& DataSets() {
@@ -83,7 +80,9 @@ test::TAlignment Simulate(const TDataSet& d) {
         State[static_cast<size_t>(c)] = U(Rng) < Stay ? From : 1 - From;
       }
     for (int32_t t = 0; t < Taxa; ++t)
-      Seqs[static_cast<size_t>(t)][static_cast<size_t>(s)] = U(Rng) < d.Unknowns ? 'N' : State[static_cast<size_t>(t)] ? d.y : d.x;
+      Seqs[static_cast<size_t>(t)][static_cast<size_t>(s)] = U(Rng) < d.Unknowns             ? 'N'
+                                                             : State[static_cast<size_t>(t)] ? d.y
+                                                                                             : d.x;
   }
   for (int32_t t = 0; t < Taxa; ++t) {
     a.Names.Add("t" + std::to_string(t + 1));
@@ -129,7 +128,8 @@ double TwoStateOptimum(const test::TAlignment& a, char x) {
           for (int32_t u = 0; u < 2; ++u) {
             const long double Same = Pi[u] + (1 - Pi[u]) * e, Other = 1 - Same;
             L[static_cast<size_t>(8 + k)][static_cast<size_t>(u)] *=
-                Same * L[static_cast<size_t>(c)][static_cast<size_t>(u)] + Other * L[static_cast<size_t>(c)][static_cast<size_t>(1 - u)];
+                Same * L[static_cast<size_t>(c)][static_cast<size_t>(u)] +
+                Other * L[static_cast<size_t>(c)][static_cast<size_t>(1 - u)];
           }
         }
       }
@@ -169,47 +169,44 @@ struct TOutcome {
   std::vector<double> States;                        // ancestral states of a few sites
 };
 
-TAnalysisInfo& Describe(TAnalysisInfo& Info, TStringList& Seqs, const test::TAlignment& a, const std::string& Model,
-                        TDistTreeDlgOption Kind, int32_t Threads) {
-  Seqs = a.Seqs;
-  Info.InitialUsrOperation = Kind;
-  Info.MySeqStrings = &Seqs;
-  Info.MyOtuNames = a.Names;
-  Info.NoOfSeqs = Seqs.Count();
-  Info.NoOfSites = static_cast<int32_t>(Seqs[0].size());
-  Info.MyUserNewickTree = TrueTree();
-  Info.MyDistPack = test::GammaModelPack(Model);
-  Info.MyTreePack = std::make_unique<TTreePack>();
-  Info.MyTreePack->AddType(ttUserTree);
-  Info.NumberOfThreads = Threads;
-  Info.MLSearchFilter = -1;
-  Info.AnalysisSummary = std::make_unique<TBasicAnalysisSummary>();
-  return Info;
-}
+// A search run's descriptor (search_fixtures.h) on the data with Model on
+// two threads, turned to analysis Kind on the true tree.
+struct TRun {
+  TRun(const test::TAlignment& a, const std::string& Model, TDistTreeDlgOption Kind) : Search(a, Model, 1, 2) {
+    Search.Info.InitialUsrOperation = Kind;
+    Search.Info.MyUserNewickTree = TrueTree();
+    Search.Info.MyTreePack->AddType(ttUserTree);
+    Search.Info.MyInitialTreeMethod = 4;
+  }
+  template <class TThread>
+  TOutcome Run(std::unique_ptr<TThread> Thread) {
+    Thread->FreeOnTerminate = false;
+    Thread->SetProgressDlg(&Search.Progress);
+    Thread->Start();
+    Thread->WaitFor();
+    TOutcome R;
+    R.Ok = Thread->IsSuccess && !Thread->Canceled() && Search.Info.MyMLAnalyzer;
+    R.Log = Thread->GetLogText();
+    return R;
+  }
+  // The user-tree or clock-test thread, fitting lengths and parameters.
+  template <class TThread>
+  TOutcome RunFit() {
+    auto T = std::make_unique<TThread>(nullptr);
+    T->DoOptimizeBLens = true;
+    T->DoOptimizeParams = true;
+    return Run(std::move(T));
+  }
+  TMLTreeAnalyzer& Analyzer() const { return dynamic_cast<TMLTreeAnalyzer&>(*Search.Info.MyMLAnalyzer); }
 
-template <class TThread>
-TOutcome RunThread(std::unique_ptr<TThread> Thread, TAnalysisInfo& Info, IRuntimeProgress& Progress) {
-  Thread->FreeOnTerminate = false;
-  Thread->SetProgressDlg(&Progress);
-  Thread->Start();
-  Thread->WaitFor();
-  TOutcome R;
-  R.Ok = Thread->IsSuccess && !Thread->Canceled() && Info.MyMLAnalyzer;
-  R.Log = Thread->GetLogText();
-  return R;
-}
+  test::TSearchRun Search;
+};
 
 TOutcome UserTree(const test::TAlignment& a, const std::string& Model, TDistTreeDlgOption Kind) {
-  TAnalysisInfo Info;
-  TStringList Seqs;
-  mltest::TRecordingProgress Progress;
-  Progress.SetAnalysisInfo(&Describe(Info, Seqs, a, Model, Kind, 2));
-  auto T = std::make_unique<TMLTreeAnalyzeThread>(nullptr);
-  T->DoOptimizeBLens = true;
-  T->DoOptimizeParams = true;
-  TOutcome R = RunThread(std::move(T), Info, Progress);
+  TRun Run(a, Model, Kind);
+  TOutcome R = Run.RunFit<TMLTreeAnalyzeThread>();
   if (!R.Ok) return R;
-  auto& A = dynamic_cast<TMLTreeAnalyzer&>(*Info.MyMLAnalyzer);
+  TMLTreeAnalyzer& A = Run.Analyzer();
   R.LnL = static_cast<double>(A.GetLogLikelihood());
   if (Kind == dtdoMLInferAncSeq) {
     std::vector<TAncStateRecArray> Probs;
@@ -232,16 +229,10 @@ TOutcome UserTree(const test::TAlignment& a, const std::string& Model, TDistTree
 }
 
 TOutcome ClockTest(const test::TAlignment& a, const std::string& Model) {
-  TAnalysisInfo Info;
-  TStringList Seqs;
-  mltest::TRecordingProgress Progress;
-  Progress.SetAnalysisInfo(&Describe(Info, Seqs, a, Model, dtdoMLClockTest, 2));
-  auto T = std::make_unique<TMLClockTestThread>(nullptr);
-  T->DoOptimizeBLens = true;
-  T->DoOptimizeParams = true;
-  TOutcome R = RunThread(std::move(T), Info, Progress);
+  TRun Run(a, Model, dtdoMLClockTest);
+  TOutcome R = Run.RunFit<TMLClockTestThread>();
   if (!R.Ok) return R;
-  const TModelInfoList& Fits = *dynamic_cast<TMLTreeAnalyzer&>(*Info.MyMLAnalyzer).ModelInfoList;
+  const TModelInfoList& Fits = *Run.Analyzer().ModelInfoList;
   R.LnL = Fits[Fits.Count() - 2]->LnL;
   R.Clock = Fits[Fits.Count() - 1]->LnL;
   return R;
@@ -258,17 +249,10 @@ TOutcome MLTree(const test::TAlignment& a, const std::string& Model) {
 }
 
 TOutcome ModelSelection(const test::TAlignment& a) {
-  TAnalysisInfo Info;
-  TStringList Seqs;
-  mltest::TStoppableProgress Progress;
-  Describe(Info, Seqs, a, "HKY", dtdoMLModelTest, 2);
-  Info.MyInitialTreeMethod = 4;
-  Progress.SetAnalysisInfo(&Info);
-  auto Thread = std::make_unique<TModelTestThread>(nullptr, 2);
-  Progress.SetThread(Thread.get());
-  TOutcome R = RunThread(std::move(Thread), Info, Progress);
+  TRun Run(a, "HKY", dtdoMLModelTest);
+  TOutcome R = Run.Run(std::make_unique<TModelTestThread>(nullptr, 2));
   if (!R.Ok) return R;
-  const TModelInfoList& List = *dynamic_cast<TMLTreeAnalyzer&>(*Info.MyMLAnalyzer).ModelInfoList;
+  const TModelInfoList& List = *Run.Analyzer().ModelInfoList;
   for (int32_t i = 0; i < List.Count(); ++i) R.Fits.emplace_back(List[i]->ModelName, List[i]->LnL);
   return R;
 }
