@@ -359,6 +359,22 @@ TEST(DegenerateFrequencies, FourTaxaExampleHasTheHandLogLikelihood) {
   }
 }
 
+// Fitted (lengths and the models' own parameters) the A/G example reaches
+// the two-state optimum: -21.06149450499754, from a plain script's golden
+// sections on each of the five branches in turn until a round gains
+// nothing (lengths 0, 0.11196, 0.12651, 0.12651 and 0.33007).
+TEST(DegenerateFrequencies, FourTaxaExampleFitsAtTheTwoStateOptimum) {
+  const TFourTaxa D = FourTaxa();
+  for (const TFamilyCase& m : FamilyCases()) {
+    auto M = m.Make(0.0L, false, 1);
+    M->SetParamsFromSeqs(D.Seqs);
+    TMLTree T(D.Seqs, *D.Tree, *M);
+    T.Initialize(false, true);
+    T.Optimize(nullptr, "", false);
+    EXPECT_NEAR(static_cast<double>(T.LogLikelihood()), -21.06149450499754, 1e-5) << m.Name;
+  }
+}
+
 // Pairwise distances where they rest on these models: the two-state
 // process's by hand, with the frequencies pooled, e = exp(-d / c),
 // c = 2 pi_x pi_y. The family's own and the composite-likelihood distances
