@@ -9,8 +9,8 @@
 //
 // CI runs a fixed seed and a small budget of small cases. By hand,
 // ZOVA_DIFFERENTIAL_SECONDS=N runs cases of up to 200 taxa and 50,000 sites
-// for N seconds from a fresh seed (ZOVA_DIFFERENTIAL_SEED=S repeats one);
-// the seed and the count are printed. A failure names its case and seed.
+// for N seconds from a fresh seed (ZOVA_TEST_SEED=S repeats one); the seed
+// and the count are printed. A failure names its case and stops the run.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -32,6 +32,8 @@
 #include "likelihood/hky_model.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/reference_pruning.h"
+#include "sanitizer_build.h"
+#include "test_seed.h"
 #include "trees/tree_data.h"
 
 namespace zova::test::differential {
@@ -333,18 +335,17 @@ void RunCase(const TCase& c) {
   }
 }
 
-uint64_t EnvNumber(const char* Name, uint64_t Otherwise) {
-  const char* v = std::getenv(Name);
-  return v && *v ? std::strtoull(v, nullptr, 10) : Otherwise;
-}
-
 TEST(LikelihoodDifferential, RandomCasesMatchThePlainPruning) {
-  const uint64_t Seconds = EnvNumber("ZOVA_DIFFERENTIAL_SECONDS", 0);
+  const char* Given = std::getenv("ZOVA_DIFFERENTIAL_SECONDS");
+  const long Seconds = Given && *Given ? std::strtol(Given, nullptr, 10) : 0;
   const bool ByHand = Seconds > 0;
-  const uint64_t Seed = EnvNumber("ZOVA_DIFFERENTIAL_SEED", ByHand ? std::random_device()() : 20261231u);
-  // CI: a fixed set of small cases; by hand: the full sizes for the time given.
+  // CI: a fixed seed and set of small cases (fewer under the sanitizers);
+  // by hand: a fresh seed (test_seed.h) and the full sizes for the time
+  // given. ZOVA_TEST_SEED replays either.
+  const char* Replay = std::getenv("ZOVA_TEST_SEED");
+  const uint64_t Seed = ByHand || (Replay && *Replay) ? TestSeed() : 20261231u;
   const TLimits Lim = ByHand ? TLimits{200, 50000, 4e9} : TLimits{40, 1500, 2e7};
-  const int32_t CICases = 150;
+  const int32_t CICases = SanitizerBuild ? 40 : 150;
   TCaseMaker Maker(Seed);
   const auto Start = std::chrono::steady_clock::now();
   int32_t Done = 0;
