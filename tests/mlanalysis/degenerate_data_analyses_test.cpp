@@ -322,7 +322,9 @@ TEST_P(DegenerateDataAnalyses, FitTheTwoStateProcessOrRefuseOneBase) {
     const std::string Rates = Name.substr(Base.size());
     if (!ByRates.count(Rates)) ByRates[Rates] = LnL;
     EXPECT_NEAR(LnL, ByRates[Rates], 1e-2) << Name;
-    if (Rates.empty()) EXPECT_NEAR(LnL, Optimum, 1e-2) << Name;
+    if (Rates.empty()) {
+      EXPECT_NEAR(LnL, Optimum, 1e-2) << Name;
+    }
   }
   EXPECT_EQ(ByRates.size(), 4u);
 }

@@ -391,7 +391,9 @@ TEST_P(RootedAnalysesOnThreads, SameFitOnEveryThreadCountAndRooting) {
       const TRootedResult R = a.Run(D, c.Model, Threads);
       if (HasFailure()) return;
       // Parts, and so their gaps, from two threads on.
-      if (c.Gaps) EXPECT_EQ(R.PastTheSites, Threads > 1) << Threads << " threads";
+      if (c.Gaps) {
+        EXPECT_EQ(R.PastTheSites, Threads > 1) << Threads << " threads";
+      }
       if (!std::isnan(R.Free)) {
         EXPECT_NEAR(R.Free, Unrooted, Tol) << Threads << " threads";
       }
