@@ -399,6 +399,13 @@ TEST(DegenerateFrequencies, PairDistancesAreTheTwoStateDistance) {
       for (size_t s = 0; s < 10; ++s) p += D.Seqs[i][s] != D.Seqs[j][s];
       return static_cast<double>(-c * std::log(1.0L - p / 10.0L / c));
     };
+    // Under gamma rates of shape a the decay is (1 + d / (c a))^-a.
+    constexpr long double Shape = 0.5L;
+    auto PooledGamma = [&](int32_t i, int32_t j) {
+      long double p = 0;
+      for (size_t s = 0; s < 10; ++s) p += D.Seqs[i][s] != D.Seqs[j][s];
+      return static_cast<double>(c * Shape * (std::pow(1.0L - p / 10.0L / c, -1.0L / Shape) - 1.0L));
+    };
     auto Apart = [&](int32_t i, int32_t j) {
       long double nxx = 0, nyy = 0, nd = 0;
       for (size_t s = 0; s < 10; ++s) {
@@ -438,12 +445,18 @@ TEST(DegenerateFrequencies, PairDistancesAreTheTwoStateDistance) {
     Check(Tn, Pooled, std::string(k.Name) + ", TN93 composite");
     EXPECT_TRUE(HKYMCLDistance(D.Seqs, Hky, 3.0L, nullptr));
     Check(Hky, Pooled, std::string(k.Name) + ", HKY composite");
+    PDistanceMatrix TnGamma(4, true), HkyGamma(4, true);
+    EXPECT_TRUE(TN93GammaMCLDistance(D.Seqs, TnGamma, 3.0L, 2.0L, Shape, nullptr));
+    Check(TnGamma, PooledGamma, std::string(k.Name) + ", TN93+G composite");
+    EXPECT_TRUE(HKYGammaMCLDistance(D.Seqs, HkyGamma, 3.0L, Shape, nullptr));
+    Check(HkyGamma, PooledGamma, std::string(k.Name) + ", HKY+G composite");
   }
 }
 
 // One base alone (here with an unknown base too) leaves nothing to fit: the
 // models whose frequencies come from the data refuse, naming what is
-// missing.
+// missing. The composite-likelihood distances, which fit no frequencies of
+// their own, find the sequences identical: every distance 0.
 TEST(DegenerateFrequencies, OneBaseIsRefusedNamingTheMissingBases) {
   TStringList Seqs;
   for (const char* s : {"AAAAAAAAAA", "AAAANAAAAA", "AAAAAAAAAA", "AAAAAAAAA-"}) Seqs.Add(s);
@@ -456,6 +469,19 @@ TEST(DegenerateFrequencies, OneBaseIsRefusedNamingTheMissingBases) {
       EXPECT_NE(std::string(e.what()).find("only A at the sites used (no C, G or T)"), std::string::npos)
           << m.Name << ": " << e.what();
     }
+  }
+  using TMCL = std::function<bool(PDistanceMatrix&)>;
+  const std::vector<std::pair<const char*, TMCL>> Composite = {
+      {"TN93", [&](PDistanceMatrix& D) { return TN93MCLDistance(Seqs, D, 3.0L, 2.0L, nullptr); }},
+      {"TN93+G", [&](PDistanceMatrix& D) { return TN93GammaMCLDistance(Seqs, D, 3.0L, 2.0L, 0.5L, nullptr); }},
+      {"HKY", [&](PDistanceMatrix& D) { return HKYMCLDistance(Seqs, D, 3.0L, nullptr); }},
+      {"HKY+G", [&](PDistanceMatrix& D) { return HKYGammaMCLDistance(Seqs, D, 3.0L, 0.5L, nullptr); }},
+  };
+  for (const auto& [Name, Compute] : Composite) {
+    PDistanceMatrix D(4, true);
+    EXPECT_TRUE(Compute(D)) << Name;
+    for (int32_t i = 1; i < 4; ++i)
+      for (int32_t j = 0; j < i; ++j) EXPECT_EQ(D.Value(i, j), 0.0) << Name << " " << i << "," << j;
   }
 }
 

@@ -1,7 +1,9 @@
-// Every likelihood analysis on data without pyrimidines, without purines,
-// with unknown bases among them, or of one base: the two-base sets give a
-// finite fit, the same under HKY, TN93 and GTR (with no base of the other
-// class all three are one two-state process), at the optimum of that
+// Every likelihood analysis (the user tree's fit, with and without the
+// clock, ancestral states, the clock test, the tree search, the time tree,
+// the bootstrap, model selection) on data without pyrimidines, without
+// purines, with unknown bases among them, or of one base: the two-base sets
+// give a finite fit, the same under HKY, TN93 and GTR (with no base of the
+// other class all three are one two-state process), at the optimum of that
 // process found by a plain search of its own; one base alone is refused
 // with a message naming the missing bases, never a fit of -706 per site or
 // a failed search.
@@ -15,14 +17,19 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_info.h"
+#include "analysis/analysis_model_factory.h"
+#include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
+#include "common/errors.h"
 #include "common/string_list.h"
 #include "likelihood/likelihood_tree.h"
+#include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_clock_test_thread.h"
 #include "mlanalysis/ml_fixtures.h"
 #include "mlanalysis/ml_model_test_thread.h"
@@ -30,6 +37,7 @@
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/model_info_list.h"
 #include "mlanalysis/search_fixtures.h"
+#include "trees/splits.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -56,10 +64,14 @@ const std::vector<TDataSet>& DataSets() {
       {"A and G only", 'A', 'G', 0.0},
       {"C and T only", 'C', 'T', 0.0},
       {"A and G with 2 % N", 'A', 'G', 0.02},
+      {"C and T with 2 % N", 'C', 'T', 0.02},
+      {"one base", 'A', 'A', 0.0},
       {"one base with 2 % N", 'A', 'A', 0.02},
   };
   return Sets;
 }
+
+void PrintTo(const TDataSet& d, std::ostream* Out) { *Out << d.Name; }
 
 // Data evolved under the two-state process of frequencies 0.6 and 0.4 (one
 // substitution per unit), then written as x and y, a share of them N.
@@ -169,13 +181,23 @@ struct TOutcome {
   std::vector<double> States;                        // ancestral states of a few sites
 };
 
-// A search run's descriptor (search_fixtures.h) on the data with Model on
-// two threads, turned to analysis Kind on the true tree.
+// A search run's descriptor (search_fixtures.h) on the data with Model
+// (HKY, TN or GTR, each with +G4 or without; JC, K2 or T92) on two threads,
+// turned to analysis Kind on the true tree (with the clock when asked), or
+// left a search from the start tree (Kind dtdoMLTree).
 struct TRun {
-  TRun(const test::TAlignment& a, const std::string& Model, TDistTreeDlgOption Kind) : Search(a, Model, 1, 2) {
+  TRun(const test::TAlignment& a, const std::string& Model, TDistTreeDlgOption Kind, bool Clock = false)
+      : Search(a, Model, 1, 2) {
     Search.Info.InitialUsrOperation = Kind;
+    if (Kind == dtdoMLTree) return;  // a search from the start tree
     Search.Info.MyUserNewickTree = TrueTree();
     Search.Info.MyTreePack->AddType(ttUserTree);
+    if (Clock) Search.Info.MyTreePack->AddType(ttClock);
+    if (Model == "JC" || Model == "K2" || Model == "T92") {
+      Search.Info.MyDistPack = std::make_unique<TDistPack>();
+      Search.Info.MyDistPack->AddType(gdOneNuc);
+      Search.Info.MyDistPack->AddType(Model == "JC" ? gdJukesCantor : Model == "K2" ? gdKimura2para : gdTamura);
+    }
     Search.Info.MyInitialTreeMethod = 4;
   }
   template <class TThread>
@@ -202,8 +224,9 @@ struct TRun {
   test::TSearchRun Search;
 };
 
-TOutcome UserTree(const test::TAlignment& a, const std::string& Model, TDistTreeDlgOption Kind) {
-  TRun Run(a, Model, Kind);
+// The user tree's fit (LnL: with the clock, the clock's fit).
+TOutcome UserTree(const test::TAlignment& a, const std::string& Model, TDistTreeDlgOption Kind, bool Clock = false) {
+  TRun Run(a, Model, Kind, Clock);
   TOutcome R = Run.RunFit<TMLTreeAnalyzeThread>();
   if (!R.Ok) return R;
   TMLTreeAnalyzer& A = Run.Analyzer();
@@ -248,6 +271,60 @@ TOutcome MLTree(const test::TAlignment& a, const std::string& Model) {
   return R;
 }
 
+// The likelihood time tree's steps (Velocron): the true tree with t8 its
+// outgroup, fitted with the model's parameters on two threads, then made a
+// time tree; LnL the fit, Clock the time tree's, States its node times.
+TOutcome TimeTree(const test::TAlignment& a, const std::string& Model) {
+  TOutcome R;
+  try {
+    TTreeList Trees;
+    if (!Trees.ImportFromNewick(TrueTree(), &a.Names) || !Trees.MarkTaxonAsOutgroupMember("t8")) {
+      R.Log = "the true tree cannot be read";
+      return R;
+    }
+    TStringList Seqs = a.Seqs;
+    TAnalysisInfo Info;
+    Info.MySeqStrings = &Seqs;
+    Info.MyDistPack = test::GammaModelPack(Model);
+    Info.NumberOfThreads = 2;
+    TMLTreeAnalyzer A(std::make_unique<TStringList>(a.Seqs), Trees.Items(0)->Clone(), CreateSubstitutionModel(Info, {}));
+    A.SetNoOfThreadsToUse(2);
+    A.SeqNames = &a.Names;
+    A.SetNeedsRootByOutgroup(true);
+    A.FIsGlobalClock = false;
+    A.Initialize();
+    A.Optimize();
+    R.LnL = static_cast<double>(A.GetLogLikelihood());
+    TTreeData Time(Taxa, true, true, true);
+    A.GetTreeData(Time);
+    for (int32_t i = 0; i < Taxa; ++i) Time.SetIsOutgroupMember(i, Trees.Items(0)->IsOutgroupMember(i));
+    A.MakeClockTree(Time, 20, a.Names);
+    R.Clock = static_cast<double>(A.GetLogLikelihood());
+    for (const long double t : A.GetVelocronTimes()) R.States.push_back(static_cast<double>(t));
+    R.Ok = true;
+  } catch (const EZovaError& e) {
+    R.Log = e.what();
+  }
+  return R;
+}
+
+// An ML bootstrap of Reps replicates on two threads: LnL the original
+// tree's fit, States the supports of its inner branches.
+TOutcome Bootstrap(const test::TAlignment& a, const std::string& Model, int32_t Reps) {
+  TRun Run(a, Model, dtdoMLTree);
+  Run.Search.Info.MyBootPartitionList = std::make_unique<TPartitionList>(Taxa, 0, false, false);
+  auto T = std::make_unique<TBootstrapMLThread>(nullptr);
+  T->Replicates.PartitionList = Run.Search.Info.MyBootPartitionList.get();
+  T->Replicates.NoOfBootReps = Reps;
+  T->Seed = 7;
+  TOutcome R = Run.Run(std::move(T));
+  if (!R.Ok) return R;
+  R.LnL = static_cast<double>(Run.Analyzer().GetLogLikelihood());
+  const TTreeData& Tree = *Run.Search.Info.MyOriTreeList->Items(0);
+  for (int32_t v = Taxa; v < 2 * Taxa - 2; ++v) R.States.push_back(Tree.GetStats(v));
+  return R;
+}
+
 TOutcome ModelSelection(const test::TAlignment& a) {
   TRun Run(a, "HKY", dtdoMLModelTest);
   TOutcome R = Run.Run(std::make_unique<TModelTestThread>(nullptr, 2));
@@ -273,7 +350,19 @@ TEST_P(DegenerateDataAnalyses, FitTheTwoStateProcessOrRefuseOneBase) {
     ExpectRefused(UserTree(a, "GTR+G4", dtdoMLInferAncSeq), "ancestral states");
     ExpectRefused(ClockTest(a, "TN"), "clock test");
     ExpectRefused(MLTree(a, "GTR"), "ML tree");
-    ExpectRefused(ModelSelection(a), "model selection");
+    ExpectRefused(UserTree(a, "HKY+G4", dtdoMLComputeUserTreeBLens, true), "user tree with the clock");
+    ExpectRefused(TimeTree(a, "TN"), "time tree");
+    ExpectRefused(Bootstrap(a, "HKY", 4), "bootstrap");
+    // The models of fixed frequencies fit it: all lengths 0, where each
+    // site (A, or A and N) has the likelihood of A at the root, 1/4 under
+    // JC and K2, 1/2 under T92 (no G or C: A and T at 1/2 each).
+    for (const auto& [Model, Site] : {std::pair{"JC", 0.25}, std::pair{"K2", 0.25}, std::pair{"T92", 0.5}}) {
+      const TOutcome Fit = UserTree(a, Model, dtdoMLInferAncSeq);
+      ASSERT_TRUE(Fit.Ok) << Model << ": " << Fit.Log;
+      EXPECT_NEAR(Fit.LnL, Sites * std::log(Site), 1e-6) << Model;
+      ASSERT_FALSE(Fit.States.empty());
+      for (const double p : Fit.States) EXPECT_TRUE(std::isfinite(p) && p >= -1e-9 && p <= 1 + 1e-9) << p;
+    }
     return;
   }
   const double Optimum = TwoStateOptimum(a, d.x);
@@ -294,7 +383,28 @@ TEST_P(DegenerateDataAnalyses, FitTheTwoStateProcessOrRefuseOneBase) {
     ASSERT_TRUE(Search.Ok) << Search.Log;
     EXPECT_GE(Search.LnL, Optimum - Tol);
     EXPECT_LT(Search.LnL, 0);
+    // The time tree's free fit is the optimum too (the same unrooted
+    // tree), its clock fits no better, and its node times are times.
+    const TOutcome Time = TimeTree(a, Model);
+    ASSERT_TRUE(Time.Ok) << Time.Log;
+    EXPECT_NEAR(Time.LnL, Optimum, Tol);
+    EXPECT_TRUE(std::isfinite(Time.Clock) && Time.Clock <= Time.LnL + Tol) << Time.Clock;
+    ASSERT_FALSE(Time.States.empty());
+    for (const double t : Time.States) EXPECT_TRUE(std::isfinite(t) && t >= 0) << t;
   }
+  // The user tree with the clock: a fit no better than the free one.
+  const TOutcome Clocked = UserTree(a, "HKY+G4", dtdoMLComputeUserTreeBLens, true);
+  ASSERT_TRUE(Clocked.Ok) << Clocked.Log;
+  EXPECT_TRUE(std::isfinite(Clocked.LnL) && Clocked.LnL < Optimum + 0.1) << Clocked.LnL;
+  // The bootstrap: its original tree searched as the ML tree is, every
+  // support a count of the replicates.
+  constexpr int32_t Reps = 6;
+  const TOutcome Boot = Bootstrap(a, "HKY", Reps);
+  ASSERT_TRUE(Boot.Ok) << Boot.Log;
+  EXPECT_GE(Boot.LnL, Optimum - Tol);
+  EXPECT_LT(Boot.LnL, 0);
+  ASSERT_EQ(Boot.States.size(), static_cast<size_t>(Taxa - 2));
+  for (const double n : Boot.States) EXPECT_TRUE(n >= 0 && n <= Reps && n == std::floor(n)) << n;
   // With rate variation all three agree too (the data have none: their fit
   // is the limit of a shape without bound, which the fit stops short of);
   // the ancestral states are probabilities, each node's sum 1.
