@@ -56,6 +56,9 @@ struct TCase {
   bool Invar = false, PlusF = false, Unknowns = false;  // Unknowns: 2 % of the characters
   TDataKind Kind = TDataKind::Plain;
   int32_t Shape = 0;  // 0 caterpillar, 1 balanced, 2 random joins
+  // Every branch long: on many taxa the partials underflow and are scaled,
+  // also at sites that every tip could share (the invariant class's).
+  bool Long = false;
   uint64_t Seed = 0;
   std::string Text() const {
     return fmt::format("case seed {}: {}{}{}{}, {} taxa x {} sites, {}{}, {} tree", Seed, Model,
@@ -63,7 +66,8 @@ struct TCase {
                        KindName(Kind), Unknowns ? " with unknowns" : "",
                        Shape == 0   ? "caterpillar"
                        : Shape == 1 ? "balanced"
-                                    : "random");
+                                    : "random") +
+           (Long ? ", long branches" : "");
   }
 };
 
@@ -86,6 +90,7 @@ class TCaseMaker {
     c.Kind = Dna ? static_cast<TDataKind>(Between(0, 3)) : TDataKind::Plain;
     c.Unknowns = Uniform() < 0.5;
     c.Shape = Between(0, 2);
+    c.Long = Uniform() < 0.1;
     // Sizes log-uniform within the limits and the reference's work.
     c.n = static_cast<int32_t>(std::lround(std::exp(std::log(4.0) + Uniform() * std::log(Lim.MaxTaxa / 4.0))));
     c.Sites = static_cast<int32_t>(std::lround(std::exp(std::log(100.0) + Uniform() * std::log(Lim.MaxSites / 100.0))));
@@ -100,7 +105,8 @@ class TCaseMaker {
 };
 
 // A random rooted tree of n tips of the case's shape; lengths exponential
-// of mean 0.15, one in twenty 0 and one in twenty up to 2.
+// of mean 0.15, one in twenty 0 and one in twenty up to 2 (long: every
+// length 0.5 to 2).
 std::unique_ptr<TTreeData> RandomTree(const TCase& c, std::mt19937_64& Rng) {
   auto U = [&] { return std::uniform_real_distribution<double>(0.0, 1.0)(Rng); };
   auto T = std::make_unique<TTreeData>(c.n, true, false, false);
@@ -126,7 +132,10 @@ std::unique_ptr<TTreeData> RandomTree(const TCase& c, std::mt19937_64& Rng) {
   }
   for (int32_t v = 0; v < 2 * c.n - 2; ++v) {
     const double r = U();
-    T->SetBLen(v, r < 0.05 ? 0.0 : r > 0.95 ? 2.0 * U() : -0.15 * std::log(1.0 - U()));
+    if (c.Long)
+      T->SetBLen(v, 0.5 + 1.5 * U());
+    else
+      T->SetBLen(v, r < 0.05 ? 0.0 : r > 0.95 ? 2.0 * U() : -0.15 * std::log(1.0 - U()));
   }
   return T;
 }
@@ -347,6 +356,20 @@ TEST(LikelihoodDifferential, RandomCasesMatchThePlainPruning) {
   const TLimits Lim = ByHand ? TLimits{200, 50000, 4e9} : TLimits{40, 1500, 2e7};
   const int32_t CICases = SanitizerBuild ? 40 : 150;
   TCaseMaker Maker(Seed);
+  // CI's random cases are too small to underflow: two cases of many taxa
+  // and long branches, with invariant sites, scale their partials.
+  if (!ByHand) {
+    TCase Wag{"WAG", 60, 150, 4, true};
+    TCase Hky{"HKY", 130, 150, 1, true};
+    Wag.Long = Hky.Long = true;
+    Wag.Shape = 2;
+    Wag.Seed = Seed + 1;
+    Hky.Seed = Seed + 2;
+    for (const TCase& c : {Wag, Hky}) {
+      RunCase(c);
+      if (HasFailure()) return;
+    }
+  }
   const auto Start = std::chrono::steady_clock::now();
   int32_t Done = 0;
   for (;; ++Done) {
