@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "common/errors.h"
 #include "likelihood/cond_likelihood_kernels.h"
 #include "likelihood/likelihood_tree.h"
@@ -395,11 +397,21 @@ const double* TMLTree::RunSumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t 
   return Out;
 }
 
-long double TMLTree::AddBlockSums(const double* Sums, int32_t C) {
-  const int32_t Blocks = (C + LnLBlock - 1) / LnLBlock;
+long double CheckedLogLikelihood(long double Sum) {
+  if (std::isnan(Sum))
+    throw EZovaError(
+        "Developer error: a site likelihood is not a number (the model's transition probabilities are not finite)");
+  return Sum;
+}
+
+long double AddLogLikelihoodBlocks(const double* Sums, int32_t Blocks) {
   long double Sum = 0.0L;
   for (int32_t b = 1; b <= Blocks; ++b) Sum += Sums[b];
-  return Sum;
+  return CheckedLogLikelihood(Sum);
+}
+
+long double TMLTree::AddBlockSums(const double* Sums, int32_t C) {
+  return AddLogLikelihoodBlocks(Sums, (C + LnLBlock - 1) / LnLBlock);
 }
 
 long double TMLTree::SumBlocks(TStepArea& W, int32_t C, int32_t R, int32_t S) {
@@ -495,12 +507,8 @@ void TMLTree::BranchTrials(TStepArea& W, TMLTreeNode* v, TGammaRateVariationMode
   RunJob(W, Blocks, LnLBlock * (2.0 * RowsWork(v) + n * SumConfWork(v->NoOfRates, v->NoOfStates)), &Root->site1,
          NoRowSpans, LnLBlock);
   Meet(W);
-  for (int32_t k = 0; k < n; ++k) {
-    long double Sum = 0.0L;
-    const double* S = Sums + static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1);
-    for (int32_t b = 1; b <= Blocks; ++b) Sum += S[b];
-    Out[k] = Sum;
-  }
+  for (int32_t k = 0; k < n; ++k)
+    Out[k] = AddLogLikelihoodBlocks(Sums + static_cast<size_t>(k) * static_cast<size_t>(Blocks + 1), Blocks);
 }
 
 long double TMLTree::BranchLogLikelihood(TStepArea& W, TMLTreeNode* v) {
@@ -905,9 +913,7 @@ bool TMLTree::RunL1Pass(long double& LnL) {
   const int32_t Blocks = (FPassSum.C + LnLBlock - 1) / LnLBlock;
   if (FMain.BlockSums.size() < static_cast<size_t>(Blocks) + 1) FMain.BlockSums.resize(static_cast<size_t>(Blocks) + 1);
   if (!(InParts ? RunL1PassInParts() : RunL1PassInClades(Work))) return false;
-  long double Sum = 0.0L;
-  for (int32_t b = 1; b <= Blocks; ++b) Sum += FMain.BlockSums[static_cast<size_t>(b)];
-  LnL = Sum;
+  LnL = AddLogLikelihoodBlocks(FMain.BlockSums.data(), Blocks);
   return true;
 }
 

@@ -70,7 +70,7 @@ struct TLogLikelihoodInput {
   const int32_t* Weight = nullptr;  // per configuration
   const double* InvTerm = nullptr;  // per configuration: the invariant class's likelihood; null without +I
   double VarFactor = 1.0;           // (1 - invariant proportion) / R
-  double ZeroPenalty = 706.0;       // per unit of weight, for a likelihood that is not positive
+  double ZeroPenalty = 706.0;       // per unit of weight, for a likelihood that is not positive (NaN stays NaN)
 };
 
 // A branch step on child v of node a evaluates the log likelihood at a for

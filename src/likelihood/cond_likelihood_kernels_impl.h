@@ -268,10 +268,12 @@ inline TV4 LogOf4(TV4 x) {
 
 // Sums w x ln(p) over the site likelihoods of blocks: the logarithms four at
 // a time, the scale counts as an integer sum (ln of 2^-256s is -256 s ln 2,
-// taken once at the end). A likelihood that is not positive adds the penalty
-// per unit of weight instead. The lanes follow the configurations' numbers
-// within a block and blocks are fixed by the caller, so a sum does not depend
-// on how its blocks are shared among threads.
+// taken once at the end). A likelihood of 0 adds the penalty per unit of
+// weight instead; one that is not a number makes the sum not a number (a
+// fault, which the callers raise, never an impossible site). The lanes
+// follow the configurations' numbers within a block and blocks are fixed by
+// the caller, so a sum does not depend on how its blocks are shared among
+// threads.
 class TLogAcc {
  public:
   // m configurations from i0 (m <= SumBlock): p their variable-site
@@ -322,8 +324,8 @@ class TLogAcc {
     return v;
   }
   // Four likelihoods x with their weights and scale counts: w x ln(x) into
-  // Lanes (the penalty per unit of weight where x is not positive), and
-  // the weighted counts of positive ones into Scales.
+  // Lanes (the penalty per unit of weight where x is 0, x itself where it
+  // is not a number), and the weighted counts of positive ones into Scales.
   static void Add4(TV4 x, TInt4 w32, TInt4 s32, TV4 Penalty, TV4& Lanes, TV4& Scales) {
     const TV4 w = __builtin_convertvector(w32, TV4);
     const auto Positive = x > 0.0;
@@ -333,7 +335,8 @@ class TLogAcc {
     const auto Tiny = x < 0x1p-1000;
     const TV4 q = Tiny ? x * 0x1p200 : x;
     const TV4 l = LogOf4(q) - (Tiny ? Splat4(200.0 * 0.693147180559945309417232121458176568) : TV4{});
-    Lanes += w * (Positive ? l : Penalty);
+    const auto Number = x == x;
+    Lanes += w * (Positive ? l : (Number ? Penalty : x));
   }
 
   TV4 FLanes = {};

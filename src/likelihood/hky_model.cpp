@@ -61,6 +61,7 @@ void THKYModel::SetParamsFromSeqs(const TStringList& Seqs) {
   using namespace nuc;
   const std::vector<PMatrixOfExtended> M = NeighbourPairTables(*this, Seqs);
   TakeFreqsFromBase();
+  RequireTwoBases(FFreq);
 
   // Moment estimate of kappa from the transition and transversion proportions:
   // the mean of the two transition ratios.

@@ -209,6 +209,7 @@ void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, co
 }
 
 void TMLTree::SetLogLikelihood(long double Value) {
+  CheckedLogLikelihood(Value);
   if (Value > 0.0L)
     throw EZovaError(
         fmt::format("log likelihood cannot be a positive value but got {:.3e}", static_cast<double>(Value)));

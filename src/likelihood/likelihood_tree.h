@@ -73,6 +73,15 @@ using TAncStateRecArrayArrayArray = std::vector<TAncStateRecArrayArray>;
 // For each record its name and probability as "%s=%.2f ", concatenated.
 std::string AncStatesStr(const TAncStateRecArray& States);
 
+// A log likelihood summed over sites, checked: a site likelihood that is
+// not a number (a model's probabilities that are not finite) makes the sum
+// not a number, and is a fault of the program, never the penalty of an
+// impossible site: it raises EZovaError.
+long double CheckedLogLikelihood(long double Sum);
+// The sum of the block sums Sums[1 .. Blocks] of a log likelihood, in
+// order, checked.
+long double AddLogLikelihoodBlocks(const double* Sums, int32_t Blocks);
+
 // Model memory estimates: 4072 + 16 s + 28 k and 2.2 x (23332 + 8 s + 14 k).
 int64_t GetApproximateSizeOfDNAModelInBytes(int32_t s, int32_t k);
 int64_t GetApproximateSizeOfProteinModelInBytes(int32_t s, int32_t k);

@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -486,6 +488,18 @@ int32_t TSubstitutionModel::SetupThreadsFor(int64_t Residues) const {
   return ThreadsWorthStarting(Residues, FSetupThreads);
 }
 
+void RequireTwoBases(const PArrayOfExtended& Freq) {
+  // In the order a user reads them.
+  static constexpr std::array<std::pair<size_t, char>, 4> Bases = {{{0, 'A'}, {2, 'C'}, {3, 'G'}, {1, 'T'}}};
+  std::string Present, Missing;
+  for (const auto& [k, Name] : Bases) (Freq[k] > 0.0L ? Present : Missing) += Name;
+  if (Present.size() != 1) return;
+  throw EZovaError(
+      fmt::format("The sequences hold only {} at the sites used (no {}, {} or {}): fitting this model "
+                  "needs at least two different bases",
+                  Present, Missing[0], Missing[1], Missing[2]));
+}
+
 void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLongint3D* NumPairs, long double& Sum1,
                                            long double& Sum2, int64_t& N1, int64_t& N2) {
   FSiteCoverage = OptimumSiteCoverage(Seqs);
@@ -570,6 +584,7 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
   for (long double& f : FFreq) f /= Total;
 
   if (FUseInvar) {
+    if (N1 == N2 && FSeqDataType == TSeqDataType::DNA) RequireTwoBases(FFreq);
     if (N1 == N2)
       throw EZovaError(
           "Cannot estimate the proportion of invariant sites: no site compared among three or more sequences shows a "

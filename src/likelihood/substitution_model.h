@@ -54,6 +54,12 @@ inline constexpr int32_t SiteCodeOther = -3;     // N, ?, ambiguity codes, X, ..
 // The code of an upper- or lower-case character for the data type.
 int32_t SeqCharCode(TSeqDataType DataType, char C);
 
+// Raises EZovaError, naming the bases missing, when nucleotide frequencies
+// Freq (A, T, C, G) taken from the data hold one base alone: nothing
+// changes, so neither a substitution process nor invariant sites can be
+// fitted.
+void RequireTwoBases(const PArrayOfExtended& Freq);
+
 // [Blocks][Size][Size] counts; with the HKY pair tables Blocks is the number
 // of sequences and Size 4.
 using TArrayOfLongint3D = std::vector<std::vector<std::vector<int32_t>>>;

@@ -11,8 +11,10 @@
 // everything it estimates or fits of them is its own.
 //
 // States A 0, T 1, C 2, G 3. FreqA..FreqG always equal the base's frequency
-// array; frequencies are stored as given, never renormalised. A zero purine
-// or pyrimidine frequency gives non-finite probabilities. Threads: one
+// array; frequencies are stored as given, never renormalised. Data without
+// purines or without pyrimidines give the limit of the closed form as that
+// class's frequency goes to 0 (its terms drop out); one base alone, no
+// substitution at all, gives rows of the frequencies. Threads: one
 // thread per model object; threads that compute in parallel work on copies.
 
 #include <array>
@@ -35,11 +37,21 @@ void FillTamuraNeiProb(PMatrixOfExtended& P, long double Len, const std::array<l
   using namespace nuc;
   const long double PiR = Pi[A] + Pi[G], PiY = Pi[T] + Pi[C];
   const long double X = Pi[A] * Pi[G] * KR + Pi[C] * Pi[T] * KY + PiR * PiY;
-  const long double e1 = Decay(2.0L * Len / (4.0L * X));
-  const long double eR = Decay(2.0L * Len * (KR * PiR + PiY) / (4.0L * X));
-  const long double eY = Decay(2.0L * Len * (KY * PiY + PiR) / (4.0L * X));
-  const long double fR = (PiY * e1 + PiR - eR) / PiR;
-  const long double fY = (PiR * e1 + PiY - eY) / PiY;
+  long double e1 = 1.0L, eR = 1.0L, eY = 1.0L;
+  if (X > 0.0L) {
+    e1 = Decay(2.0L * Len / (4.0L * X));
+    eR = Decay(2.0L * Len * (KR * PiR + PiY) / (4.0L * X));
+    eY = Decay(2.0L * Len * (KY * PiY + PiR) / (4.0L * X));
+  } else if (Len > 0.0L) {
+    // No substitution among the bases present (one base alone): the limit
+    // of rates that grow without bound, every row the frequencies.
+    e1 = eR = eY = 0.0L;
+  }
+  // A class without frequency: its factor's terms are products with its
+  // zero frequencies and drop out (the limit of the closed form), so 0
+  // stands for the factor's 0 / 0.
+  const long double fR = PiR > 0.0L ? (PiY * e1 + PiR - eR) / PiR : 0.0L;
+  const long double fY = PiY > 0.0L ? (PiR * e1 + PiY - eY) / PiY : 0.0L;
   const long double g = 1.0L - e1;
   for (int32_t i = 0; i < 4; ++i)
     for (int32_t j = 0; j < 4; ++j) P[i][j] = IsTransversion(i, j) ? g * Pi[static_cast<size_t>(j)] : 0.0L;

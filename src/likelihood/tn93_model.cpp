@@ -88,6 +88,7 @@ void TTN93Model::SetParamsFromSeqs(const TStringList& Seqs) {
   using namespace nuc;
   const std::vector<PMatrixOfExtended> M = NeighbourPairTables(*this, Seqs);
   TakeFreqsFromBase();
+  RequireTwoBases(FFreq);
   const bool PurinesSeen = FreqA * FreqG > 0.0L;
   const bool PyrimidinesSeen = FreqT * FreqC > 0.0L;
 

@@ -426,7 +426,7 @@ long double TMLSubtreeSearcher::LnLAt(const TSlot& v) {
     const int32_t i1 = std::min(i0 + SearchLnLBlock - 1, In.C);
     Sum += S.K->LogLikelihoodSum[clv::KernelIndex(S.States)](In, i0, i1);
   }
-  return Sum;
+  return CheckedLogLikelihood(Sum);
 }
 
 // While one child's branch is stepped its sister's partials stay the same.

@@ -29,6 +29,7 @@
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/model_info_list.h"
 #include "mlanalysis/search_fixtures.h"
+#include "sanitizer_build.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -353,6 +354,13 @@ struct TRootedCase {
   int32_t n, Small, Sites;
   double Height;
   const char* Model;
+  // Columns nearly all distinct: on two threads or more a child of the root
+  // has an upper table past the sites (its sister's parts with their gaps).
+  // Long alignments of few taxa repeat their columns and have none.
+  bool Gaps = true;
+  // Left to the plain build: under the sanitizers a long case costs over a
+  // minute (the shorter ones reach the same code).
+  bool Long = false;
 };
 
 void PrintTo(const TRootedCase& c, std::ostream* Out) {
@@ -369,6 +377,7 @@ class RootedAnalysesOnThreads : public ::testing::TestWithParam<TRootedCase> {};
 // maximum, whichever analysis finds it, and lies below the free fit.
 TEST_P(RootedAnalysesOnThreads, SameFitOnEveryThreadCountAndRooting) {
   const TRootedCase& c = GetParam();
+  if (c.Long && test::SanitizerBuild) GTEST_SKIP() << "a long case, in the plain build only";
   TRootedProcessors Processors;
   const TRootedData D = TRootedSimulation(c.n, c.Small, c.Sites, c.Height, 1000u + static_cast<uint32_t>(c.Sites)).D;
   const double Unrooted = RunUserTree(D, D.Unrooted, nullptr, dtdoMLComputeUserTreeBLens, false, c.Model, 1).Free;
@@ -382,7 +391,9 @@ TEST_P(RootedAnalysesOnThreads, SameFitOnEveryThreadCountAndRooting) {
       const TRootedResult R = a.Run(D, c.Model, Threads);
       if (HasFailure()) return;
       // Parts, and so their gaps, from two threads on.
-      EXPECT_EQ(R.PastTheSites, Threads > 1) << Threads << " threads";
+      if (c.Gaps) {
+        EXPECT_EQ(R.PastTheSites, Threads > 1) << Threads << " threads";
+      }
       if (!std::isnan(R.Free)) {
         EXPECT_NEAR(R.Free, Unrooted, Tol) << Threads << " threads";
       }
@@ -434,7 +445,9 @@ TEST(RootedClockTestOnThreads, WoodmouseThriceIsThreeTimesItsFits) {
 
 INSTANTIATE_TEST_SUITE_P(RandomTimeTrees, RootedAnalysesOnThreads,
                          ::testing::Values(TRootedCase{40, 13, 2000, 0.6, "HKY"},
-                                           TRootedCase{24, 8, 3000, 1.5, "HKY+G4"}),
+                                           TRootedCase{24, 8, 3000, 1.5, "HKY+G4"},
+                                           TRootedCase{16, 5, 10000, 0.8, "HKY+G4", false, true},
+                                           TRootedCase{20, 7, 20000, 0.5, "HKY", false, true}),
                          [](const ::testing::TestParamInfo<TRootedCase>& i) {
                            return std::to_string(i.param.n) + "x" + std::to_string(i.param.Sites) +
                                   (std::string(i.param.Model).find("+G") != std::string::npos ? "Gamma" : "");
