@@ -404,7 +404,10 @@ namespace {
 
 // What a run cannot start from, in words for the user; empty when it can.
 std::string InputProblem(const TTreeData& Tree, bool NeedsOutgroup, long double MaxRateRatio) {
-  if (!Tree.isBLen() || !Tree.HasNonZeroBranchLengths()) return "the tree has no branch lengths";
+  if (!Tree.isBLen()) return "the tree has no branch lengths";
+  // Fitted lengths are all 0 when the sequences do not differ at the sites used.
+  if (!Tree.HasNonZeroBranchLengths())
+    return "every branch length of the tree is 0 (the sequences show no differences to time)";
   for (int32_t i = 0; i < Tree.NumBranches(); ++i)
     if (!std::isfinite(Tree.GetBLen(i))) return fmt::format("branch length {} is not a number", i + 1);
   if (NeedsOutgroup && Tree.NumOutgroupMembers() == 0) return "no outgroup taxa are marked";

@@ -127,6 +127,13 @@ TEST(VelocronInput, BadTreesAreRefusedWithAReason) {
   TVelocronComputer E;
   EXPECT_EQ(E.ComputeVelocronBLens(*T.Tree, 20), nullptr);
   EXPECT_NE(E.GetMessages().Text().find("is not a number"), std::string::npos);
+  // Lengths fitted to sequences that do not differ are all 0.
+  TLoadedTree Z = LoadTree("((A:1,B:1):1,OUT:2);", {"OUT"});
+  for (int32_t i = 0; i < Z.Tree->NumBranches(); ++i) Z.Tree->SetBLen(i, 0);
+  TVelocronComputer EZ;
+  EXPECT_EQ(EZ.ComputeVelocronBLens(*Z.Tree, 20), nullptr);
+  EXPECT_NE(EZ.GetMessages().Text().find("every branch length of the tree is 0"), std::string::npos)
+      << EZ.GetMessages().Text();
 }
 
 TEST(VelocronInput, ProgressOnTwoTaxaDoesNotDivideByZero) {
