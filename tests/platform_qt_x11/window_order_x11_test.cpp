@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -44,6 +45,19 @@ bool WaitFor(const std::function<bool()>& Done, int Limit = 10000) {
 xcb_connection_t* Connection() {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 ? x11->connection() : nullptr;
+}
+
+// Lets the reactions on their way happen: the work the program posted, and
+// what it asked of the X server (a round trip), twice: the second for what
+// the first brought.
+void SettleOnTheServer() {
+  for (int round = 0; round < 2; ++round) {
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    ASSERT_TRUE(WaitFor([&] { return reached; }));
+    std::free(xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
 }
 
 // Window's frame as the X server has it (the window manager's frame around
@@ -256,6 +270,100 @@ TEST_F(WindowOrderOnX11, HelpOpenedBesideAWindowAtTheTopOfTheScreenHasItsTitleBa
   ASSERT_TRUE(Framed(windows));
   EXPECT_TRUE(WaitFor([&] { return Area.contains(ServerFrame(help)); }))
       << ServerFrame(help).y() << " + " << ServerFrame(help).height();
+}
+
+// A window whose native window Qt makes anew while it is shown, as it does
+// for a browser window (a caption page, a result page) once its web view is
+// in place.
+class TRemadeWindow final : public QMainWindow {
+ public:
+  using QMainWindow::QMainWindow;
+  void MakeNativeWindowAnew() {
+    destroy(true, true);
+    create();
+    show();
+  }
+};
+
+// How a result window reaches the screen.
+enum class TResultShow {
+  ShowRaise,      // show and raise (a Tree Explorer)
+  BringUp,        // show, raise and activate (a matrix window, a data explorer)
+  BringUpRemade,  // the same, then its native window made anew (a browser page)
+};
+
+// What comes just before or after it.
+enum class TResultAround {
+  QuestionAtOnce,      // a question asked as it shows ("Compute branch lengths?")
+  ProgressClosed,      // the run's progress window, kept in front, closes first
+  HandedOverQuestion,  // a handed-over file: the main window to the front, its question answered
+};
+
+struct TResultCase {
+  const char* Title;
+  TResultShow Show;
+  TResultAround Around;
+};
+
+// Every result window comes up in front, whatever the window manager and
+// whatever the question or progress window around it: the user sees it,
+// and it has the keys, rather than finding it under the main window.
+TEST_F(WindowOrderOnX11, AResultWindowComesUpInFrontOfTheMainWindow) {
+  const TResultCase cases[] = {
+      {"Tree Explorer", TResultShow::ShowRaise, TResultAround::QuestionAtOnce},
+      {"Distance Data Explorer", TResultShow::BringUp, TResultAround::ProgressClosed},
+      {"Caption", TResultShow::BringUpRemade, TResultAround::ProgressClosed},
+      {"Sequence Data Explorer", TResultShow::BringUp, TResultAround::HandedOverQuestion},
+  };
+  for (const TResultCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    main.setGeometry(Area.left() + 10, Area.top() + 40, 800, 600);
+    main.show();
+    ASSERT_TRUE(Framed(windows));
+    main.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &main; }));
+    auto& result = windows.Make<TRemadeWindow>(c.Title);
+    result.setGeometry(Area.left() + 60, Area.top() + 80, 500, 400);
+    const auto showResult = [&] {
+      result.show();
+      result.raise();
+      if (c.Show != TResultShow::ShowRaise) result.activateWindow();
+      if (c.Show == TResultShow::BringUpRemade) result.MakeNativeWindowAnew();
+    };
+    QDialog& question = windows.Make<QDialog>("Question", &main, Qt::Dialog);
+    question.setModal(true);
+    if (c.Around == TResultAround::QuestionAtOnce) {
+      showResult();
+      question.show();
+    } else if (c.Around == TResultAround::ProgressClosed) {
+      QWidget& progress = windows.Make<QWidget>("Progress");
+      SetStayInFront(progress, true);
+      progress.show();
+      ASSERT_TRUE(Framed(windows));
+      ASSERT_TRUE(WaitFor([&] { return Over(windows, progress, main); })) << Text(Stacking(windows));
+      progress.hide();
+    } else {
+      main.raise();
+      main.activateWindow();
+      question.show();
+    }
+    if (c.Around != TResultAround::ProgressClosed) {
+      ASSERT_TRUE(Framed(windows));
+      ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &question; }));
+      question.hide();
+    }
+    // The front the closed window gives back is asked for first.
+    if (c.Around != TResultAround::QuestionAtOnce) {
+      SettleOnTheServer();
+      showResult();
+    }
+    ASSERT_TRUE(Framed(windows));
+    EXPECT_TRUE(WaitFor([&] { return Over(windows, result, main) && QApplication::activeWindow() == &result; }))
+        << Text(Stacking(windows)) << "; active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+  }
 }
 
 }  // namespace
