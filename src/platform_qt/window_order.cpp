@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform_qt/help_key.h"
@@ -434,17 +435,26 @@ class TWindowOrder final : public QObject {
   // The answers given to the window system's word since the user's last
   // input or show, or since the order on the screen was last seen as the
   // rules want it: a window manager that keeps undoing an answer (a rule
-  // against its own stacking of transients) brings the same word back
-  // before the answer is ever seen in place, and is left alone past a few
-  // repeats. An answer seen in place (a user's click on a title bar
-  // answered) may be asked for again, any number of times.
+  // against its own stacking of transients) brings the same word back at
+  // once, before the answer is seen in place, and is left alone past a few
+  // quick repeats. An answer seen in place, or asked for again more slowly
+  // (a user's next click on a title bar), is given any number of times.
   struct TToldAnswer {
     QWidget* Front = nullptr;
     std::vector<QWidget*> Raised;
-    int Repeats = 0;
+    std::chrono::steady_clock::time_point At;
+    int QuickRepeats = 0;
   };
   std::vector<TToldAnswer> FToldAnswers;
   bool AnswerToldAgain(QWidget& Front, const std::vector<QWidget*>& Raised);
+  // Whether no window of Stacking (lowest first; empty: not known) stands
+  // under a window it rises over.
+  bool StandsAsTheRulesWant(const std::vector<QWidget*>& Stacking) const {
+    for (auto lower = Stacking.begin(); lower != Stacking.end(); ++lower)
+      for (auto upper = lower + 1; upper != Stacking.end(); ++upper)
+        if (RisesOver(PairOf(**lower, **upper, false))) return false;
+    return !Stacking.empty();
+  }
   // How a window came to the front.
   struct TFront {
     QPointer<QWidget> Window;
@@ -785,7 +795,7 @@ void TWindowOrder::RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront
     }
     raise.push_back(w);
   }
-  if (Came.Told && !stacking.empty() && raise.empty()) FToldAnswers.clear();
+  if (Came.Told && raise.empty() && StandsAsTheRulesWant(stacking)) FToldAnswers.clear();
   if (Came.Told && !raise.empty() && !AnswerToldAgain(Front, raise)) return;
   for (QWidget* w : raise) Raise(*w);
   // Typing goes to the question that waits, not to the window it blocks.
@@ -799,16 +809,21 @@ void TWindowOrder::RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront
 }
 
 bool TWindowOrder::AnswerToldAgain(QWidget& Front, const std::vector<QWidget*>& Raised) {
-  // A busy machine brings a few repeats of a good answer: the window
+  // Sooner than a user clicks again, later than a window manager answers.
+  constexpr std::chrono::milliseconds Quick(1000);
+  // A busy machine brings a few quick repeats of a good answer: the window
   // manager's word on a raise comes before it has done the next one.
-  constexpr int RepeatsAnswered = 8;
+  constexpr int QuickRepeatsAnswered = 8;
+  const auto now = std::chrono::steady_clock::now();
   auto it = std::find_if(FToldAnswers.begin(), FToldAnswers.end(),
                          [&](const TToldAnswer& A) { return A.Front == &Front && A.Raised == Raised; });
   if (it == FToldAnswers.end()) {
-    FToldAnswers.push_back({&Front, Raised, 0});
+    FToldAnswers.push_back({&Front, Raised, now, 0});
     return true;
   }
-  return ++it->Repeats <= RepeatsAnswered;
+  it->QuickRepeats = now - it->At < Quick ? it->QuickRepeats + 1 : 0;
+  it->At = now;
+  return it->QuickRepeats <= QuickRepeatsAnswered;
 }
 
 TWindowOrder* Keeper() {

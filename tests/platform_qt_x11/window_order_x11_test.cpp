@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QExposeEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
@@ -239,6 +240,77 @@ TEST_F(WindowOrderOnX11, ANoticeOverAModalDialogComesBackOverAWindowTheWindowMan
   ASSERT_TRUE(WaitFor([&] { return Over(windows, notice, prefs) && Over(windows, prefs, explorer); }))
       << Text(Stacking(windows));
   RaiseAsTheWindowManager(explorer);
+  EXPECT_TRUE(WaitFor([&] { return Over(windows, notice, prefs) && Over(windows, prefs, explorer); }))
+      << Text(Stacking(windows));
+  notice.hide();
+  prefs.hide();
+}
+
+// Keeps back the word that Window can be seen (its expose events) from the
+// program while it lives, as a busy program reads it late; then tells it.
+// Installed after the keeper, it sees the events before it.
+class TLateExposure final : public QObject {
+ public:
+  explicit TLateExposure(QWidget& Window) : FWindow(Window) { qApp->installEventFilter(this); }
+  ~TLateExposure() override { qApp->removeEventFilter(this); }
+  TLateExposure(const TLateExposure&) = delete;
+  TLateExposure& operator=(const TLateExposure&) = delete;
+  bool HeldBack() const { return FHeldBack; }
+  // The word kept back reaches the program now.
+  void Tell() {
+    FTold = true;
+    QWindow* handle = FWindow.windowHandle();
+    QExposeEvent expose(QRegion(QRect(QPoint(), handle->size())));
+    QCoreApplication::sendEvent(handle, &expose);
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (FTold || Event->type() != QEvent::Expose || Watched != FWindow.windowHandle()) return false;
+    FHeldBack = true;
+    return true;
+  }
+
+ private:
+  QWidget& FWindow;
+  bool FHeldBack = false, FTold = false;
+};
+
+// The window manager raises the Sequence Data Explorer (shown while a
+// notice waits over Analysis Preferences) before the program has read that
+// the explorer is on the screen, when it starts to watch how it is
+// stacked: read, the raise is answered all the same.
+TEST_F(WindowOrderOnX11, ARaiseBeforeTheProgramSawAWindowOnTheScreenIsAnswered) {
+  // Openbox does not raise a window over a modal dialog's family when a
+  // program asks it to, as twm does for a click on a title bar.
+  if (test::XSessionWindowManager() == "openbox") GTEST_SKIP() << "openbox keeps the explorer under the notice";
+  // The pointer, away from the windows, brings no word of its own.
+  xcb_connection_t* c = Connection();
+  xcb_warp_pointer(c, XCB_NONE, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 0, 0, 0, 0,
+                   static_cast<int16_t>(Area.right() - 2), static_cast<int16_t>(Area.bottom() - 2));
+  xcb_flush(c);
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.setGeometry(Area.left() + 10, Area.top() + 40, 700, 500);
+  main.show();
+  QDialog& prefs = windows.Make<QDialog>("Analysis Preferences", &main, Qt::Dialog);
+  prefs.setModal(true);
+  prefs.show();
+  QDialog& notice = windows.Make<QDialog>("Notice", &prefs, Qt::Dialog);
+  notice.setModal(true);
+  notice.show();
+  ASSERT_TRUE(Framed(windows));
+  QMainWindow& explorer = windows.Make("Sequence Data Explorer");
+  explorer.setGeometry(Area.left() + 60, Area.top() + 80, 600, 400);
+  TLateExposure late(explorer);
+  explorer.show();
+  ASSERT_TRUE(Framed(windows));
+  ASSERT_TRUE(WaitFor([&] {
+    return late.HeldBack() && Over(windows, notice, prefs) && Over(windows, prefs, explorer);
+  })) << Text(Stacking(windows));
+  RaiseAsTheWindowManager(explorer);
+  ASSERT_TRUE(WaitFor([&] { return Over(windows, explorer, notice); })) << Text(Stacking(windows));
+  late.Tell();
   EXPECT_TRUE(WaitFor([&] { return Over(windows, notice, prefs) && Over(windows, prefs, explorer); }))
       << Text(Stacking(windows));
   notice.hide();
