@@ -786,18 +786,18 @@ void TWindowOrder::RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront
       if (*above != &W && RisesOver(PairOf(W, **above, JustShown && *above == &Front))) return true;
     return at == stacking.end();
   };
-  std::vector<QWidget*> raise;
+  std::vector<QWidget*> toRaise;
   for (QWidget* w : over) {
     if (!stacking.empty()) {
       if (!under(*w)) continue;
       std::erase(stacking, w);
       stacking.push_back(w);
     }
-    raise.push_back(w);
+    toRaise.push_back(w);
   }
-  if (Came.Told && raise.empty() && StandsAsTheRulesWant(stacking)) FToldAnswers.clear();
-  if (Came.Told && !raise.empty() && !AnswerToldAgain(Front, raise)) return;
-  for (QWidget* w : raise) Raise(*w);
+  if (Came.Told && toRaise.empty() && StandsAsTheRulesWant(stacking)) FToldAnswers.clear();
+  if (Came.Told && !toRaise.empty() && !AnswerToldAgain(Front, toRaise)) return;
+  for (QWidget* w : toRaise) Raise(*w);
   // Typing goes to the question that waits, not to the window it blocks.
   if (QApplication::activeWindow() != &Front) return;
   for (auto it = over.rbegin(); it != over.rend(); ++it) {
