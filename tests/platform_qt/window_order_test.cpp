@@ -890,6 +890,21 @@ TEST(WindowOrder, HelpAQuestionBlocksIsNotRaisedAgainAndAgainWhileTheQuestionWai
   question.hide();
 }
 
+// The main window, help asked from it, and then the main window's close
+// question, as the user finds them: the question over the help, the help
+// over the main window.
+void ShowCloseQuestionOverHelp(TWindows& Windows) {
+  QMainWindow& main = Windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  ShowHelpWindow(Windows.Make<QWidget>("Help"));
+  Settle();
+  ASSERT_TRUE(Activate(main));
+  QDialog& question = Windows.Question("Closing ZOVA", &main);
+  question.setWindowModality(Qt::ApplicationModal);
+  question.show();
+  Settle();
+}
+
 // On a busy machine the window system's words on several restacks come
 // together: the help raised by a click on its title bar, then the main
 // window raised the same way, both told before the program answers. The
@@ -900,16 +915,10 @@ TEST(WindowOrder, RestacksToldTogetherAreAnsweredFromOneLookAtTheScreen) {
   TClickStacking stacking;
   TToldOrder told(stacking);
   TWindows windows;
-  QMainWindow& main = windows.Make("main");
-  ASSERT_TRUE(test::ShowActive(main));
-  QWidget& help = windows.Make<QWidget>("Help");
-  ShowHelpWindow(help);
-  Settle();
-  ASSERT_TRUE(Activate(main));
-  QDialog& question = windows.Question("Closing ZOVA", &main);
-  question.setWindowModality(Qt::ApplicationModal);
-  question.show();
-  Settle();
+  ASSERT_NO_FATAL_FAILURE(ShowCloseQuestionOverHelp(windows));
+  QWidget& main = *windows.Named("main");
+  QWidget& help = *windows.Named("Help");
+  QWidget& question = *windows.Named("Closing ZOVA");
   ASSERT_EQ(stacking.FromTheTop(), (std::vector<std::string>{"Closing ZOVA", "Help", "main"}));
   stacking.RaisedByWindowManager(help);
   NoteWindowSystemRestack(help);
@@ -933,16 +942,9 @@ TEST(WindowOrder, TheWindowManagersRaiseIsAnsweredEachTimeUnlessItUndoesTheAnswe
   TToldOrder told(stacking);
   stacking.TellsEveryRestack(true);
   TWindows windows;
-  QMainWindow& main = windows.Make("main");
-  ASSERT_TRUE(test::ShowActive(main));
-  QWidget& help = windows.Make<QWidget>("Help");
-  ShowHelpWindow(help);
-  Settle();
-  ASSERT_TRUE(Activate(main));
-  QDialog& question = windows.Question("Closing ZOVA", &main);
-  question.setWindowModality(Qt::ApplicationModal);
-  question.show();
-  Settle();
+  ASSERT_NO_FATAL_FAILURE(ShowCloseQuestionOverHelp(windows));
+  QWidget& main = *windows.Named("main");
+  QWidget& question = *windows.Named("Closing ZOVA");
   for (int click = 1; click <= 12; ++click) {
     RaisedByTheWindowManager(stacking, main);
     Settle();

@@ -219,6 +219,22 @@ TEST_F(WindowOrderOnX11, AWindowKeptInFrontComesBackOverHelpTheWindowManagerRais
   EXPECT_TRUE(WaitFor([&] { return Over(windows, progress, help); })) << Text(Stacking(windows));
 }
 
+// Analysis Preferences opened from Main, and a notice over it: both modal,
+// both shown.
+struct TNoticeOverPreferences {
+  QDialog& Prefs;
+  QDialog& Notice;
+};
+TNoticeOverPreferences ShowNoticeOverPreferences(TWindows& Windows, QWidget& Main) {
+  QDialog& prefs = Windows.Make<QDialog>("Analysis Preferences", &Main, Qt::Dialog);
+  prefs.setModal(true);
+  prefs.show();
+  QDialog& notice = Windows.Make<QDialog>("Notice", &prefs, Qt::Dialog);
+  notice.setModal(true);
+  notice.show();
+  return {prefs, notice};
+}
+
 // A notice over Analysis Preferences: the window manager's raise of the
 // Sequence Data Explorer (as openbox answers an activation) does not leave
 // the explorer over them.
@@ -230,12 +246,7 @@ TEST_F(WindowOrderOnX11, ANoticeOverAModalDialogComesBackOverAWindowTheWindowMan
   QMainWindow& explorer = windows.Make("Sequence Data Explorer");
   explorer.resize(800, 500);
   explorer.show();
-  QDialog& prefs = windows.Make<QDialog>("Analysis Preferences", &main, Qt::Dialog);
-  prefs.setModal(true);
-  prefs.show();
-  QDialog& notice = windows.Make<QDialog>("Notice", &prefs, Qt::Dialog);
-  notice.setModal(true);
-  notice.show();
+  const auto [prefs, notice] = ShowNoticeOverPreferences(windows, main);
   ASSERT_TRUE(Framed(windows));
   ASSERT_TRUE(WaitFor([&] { return Over(windows, notice, prefs) && Over(windows, prefs, explorer); }))
       << Text(Stacking(windows));
@@ -293,12 +304,7 @@ TEST_F(WindowOrderOnX11, ARaiseBeforeTheProgramSawAWindowOnTheScreenIsAnswered) 
   QMainWindow& main = windows.Make("main");
   main.setGeometry(Area.left() + 10, Area.top() + 40, 700, 500);
   main.show();
-  QDialog& prefs = windows.Make<QDialog>("Analysis Preferences", &main, Qt::Dialog);
-  prefs.setModal(true);
-  prefs.show();
-  QDialog& notice = windows.Make<QDialog>("Notice", &prefs, Qt::Dialog);
-  notice.setModal(true);
-  notice.show();
+  const auto [prefs, notice] = ShowNoticeOverPreferences(windows, main);
   ASSERT_TRUE(Framed(windows));
   QMainWindow& explorer = windows.Make("Sequence Data Explorer");
   explorer.setGeometry(Area.left() + 60, Area.top() + 80, 600, 400);
