@@ -88,6 +88,22 @@ void RaiseAsTheWindowManager(QWidget& Window) {
   xcb_flush(c);
 }
 
+// Gives Window the keys, as a click in it does, and waits until it has
+// them. Asked again while it lacks them: twm hands the keys to the screen
+// as it takes in that the windows of the case before have gone, which on a
+// busy machine may come after the first ask and undo it.
+bool Activated(QWidget& Window) {
+  QDeadlineTimer again(0);
+  return WaitFor([&] {
+    if (QApplication::activeWindow() == &Window) return true;
+    if (again.hasExpired()) {
+      Window.activateWindow();
+      again.setRemainingTime(500);
+    }
+    return false;
+  });
+}
+
 // The shown windows of a test, freed in the reverse of their making.
 class TWindows {
  public:
@@ -166,8 +182,7 @@ TEST_F(WindowOrderOnX11, AQuestionComesBackOverHelpTheWindowManagerRaised) {
   QObject::connect(link, &QPushButton::clicked, [&clicks] { ++clicks; });
   help.setGeometry(Area.left() + 200, Area.top() + 100, 640, 560);
   ASSERT_TRUE(Framed(windows));
-  main.activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &main; }));
+  ASSERT_TRUE(Activated(main));
   ShowHelpWindow(help);
   ASSERT_TRUE(Framed(windows));
   QDialog& question = windows.Make<QDialog>("Closing ZOVA", &main, Qt::Dialog);
@@ -208,8 +223,7 @@ TEST_F(WindowOrderOnX11, AWindowKeptInFrontComesBackOverHelpTheWindowManagerRais
   SetStayInFront(progress, true);
   progress.show();
   ASSERT_TRUE(Framed(windows));
-  explorer.activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &explorer; }));
+  ASSERT_TRUE(Activated(explorer));
   QWidget& help = windows.Make<QWidget>("Help");
   help.resize(640, 560);
   ShowHelpWindow(help);
@@ -340,8 +354,7 @@ TEST_F(WindowOrderOnX11, HelpOpenedBesideAWindowAtTheTopOfTheScreenHasItsTitleBa
   wizard.show();
   ASSERT_TRUE(Framed(windows));
   ASSERT_TRUE(WaitFor([&] { return ServerFrame(wizard).top() <= Area.top(); })) << ServerFrame(wizard).top();
-  wizard.activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &wizard; }));
+  ASSERT_TRUE(Activated(wizard));
   QWidget& help = windows.Make<QWidget>("Help");
   help.resize(640, 560);
   ShowHelpWindow(help);
@@ -400,8 +413,7 @@ TEST_F(WindowOrderOnX11, AResultWindowComesUpInFrontOfTheMainWindow) {
     main.setGeometry(Area.left() + 10, Area.top() + 40, 800, 600);
     main.show();
     ASSERT_TRUE(Framed(windows));
-    main.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &main; }));
+    ASSERT_TRUE(Activated(main));
     auto& result = windows.Make<TRemadeWindow>(c.Title);
     result.setGeometry(Area.left() + 60, Area.top() + 80, 500, 400);
     const auto showResult = [&] {
