@@ -378,6 +378,7 @@ class TRemadeWindow final : public QMainWindow {
 
 // How a result window reaches the screen.
 enum class TResultShow {
+  Show,           // shown alone (the Sequence Data Explorer of data just read)
   ShowRaise,      // show and raise (a Tree Explorer)
   BringUp,        // show, raise and activate (a matrix window, a data explorer)
   BringUpRemade,  // the same, then its native window made anew (a browser page)
@@ -398,13 +399,15 @@ struct TResultCase {
 
 // Every result window comes up in front, whatever the window manager and
 // whatever the question or progress window around it: the user sees it,
-// and it has the keys, rather than finding it under the main window.
+// and it has the keys where it asks for them, rather than finding it under
+// the main window.
 TEST_F(WindowOrderOnX11, AResultWindowComesUpInFrontOfTheMainWindow) {
   const TResultCase cases[] = {
       {"Tree Explorer", TResultShow::ShowRaise, TResultAround::QuestionAtOnce},
       {"Distance Data Explorer", TResultShow::BringUp, TResultAround::ProgressClosed},
       {"Caption", TResultShow::BringUpRemade, TResultAround::ProgressClosed},
       {"Sequence Data Explorer", TResultShow::BringUp, TResultAround::HandedOverQuestion},
+      {"Sequence Data Explorer", TResultShow::Show, TResultAround::HandedOverQuestion},
   };
   for (const TResultCase& c : cases) {
     SCOPED_TRACE(c.Title);
@@ -418,6 +421,7 @@ TEST_F(WindowOrderOnX11, AResultWindowComesUpInFrontOfTheMainWindow) {
     result.setGeometry(Area.left() + 60, Area.top() + 80, 500, 400);
     const auto showResult = [&] {
       result.show();
+      if (c.Show == TResultShow::Show) return;
       result.raise();
       if (c.Show != TResultShow::ShowRaise) result.activateWindow();
       if (c.Show == TResultShow::BringUpRemade) result.MakeNativeWindowAnew();
@@ -450,7 +454,10 @@ TEST_F(WindowOrderOnX11, AResultWindowComesUpInFrontOfTheMainWindow) {
       showResult();
     }
     ASSERT_TRUE(Framed(windows));
-    EXPECT_TRUE(WaitFor([&] { return Over(windows, result, main) && QApplication::activeWindow() == &result; }))
+    // A window shown alone is not given the keys: twm leaves them where
+    // they were.
+    const bool keys = c.Show != TResultShow::Show;
+    EXPECT_TRUE(WaitFor([&] { return Over(windows, result, main) && (!keys || QApplication::activeWindow() == &result); }))
         << Text(Stacking(windows)) << "; active: "
         << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
   }
