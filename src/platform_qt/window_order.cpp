@@ -380,7 +380,7 @@ class TWindowOrder final : public QObject {
   // it, and gives the front back to it, not to the window the user was in.
   // Itself: Showing too.
   QWidget* UnreachedWindow(const QWidget& Showing, bool Itself = false) const {
-    for (auto it = FJustShown.rbegin(); it != FJustShown.rend(); ++it) {
+    for (auto it = FUnreached.rbegin(); it != FUnreached.rend(); ++it) {
       QWidget* w = *it;
       if (!w || (w == &Showing && !Itself) || !IsOnScreen(*w) || StandsIn(WindowRoleOf(*w))) continue;
       if (w != &Showing && Showing.isAncestorOf(w)) continue;
@@ -479,6 +479,10 @@ class TWindowOrder final : public QObject {
   // the turn each closed at.
   std::vector<std::pair<QPointer<QWidget>, uint64_t>> FGiveBack;
   std::vector<QPointer<QWidget>> FJustShown;  // shown, not yet activated
+  // Shown, not activated themselves since: the window manager's activation
+  // of another (the main window as a run's progress window goes) does not
+  // reach them.
+  std::vector<QPointer<QWidget>> FUnreached;
   std::vector<QPointer<QWidget>> FUnwatched;  // shown, their frames not watched yet
   std::vector<QPointer<QWidget>> FModals;     // in the order shown
 };
@@ -515,6 +519,8 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   }
   std::erase_if(FJustShown, [&](const QPointer<QWidget>& w) { return !w || w == window; });
   FJustShown.emplace_back(window);
+  std::erase_if(FUnreached, [&](const QPointer<QWidget>& w) { return !w || w == window; });
+  FUnreached.emplace_back(window);
   if (WindowSystemStackingKnown()) {
     std::erase_if(FUnwatched, [&](const QPointer<QWidget>& w) { return !w || w == window; });
     FUnwatched.emplace_back(window);
@@ -600,6 +606,7 @@ void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
     // was just shown.
     const bool justShown = std::find(FJustShown.begin(), FJustShown.end(), &Window) != FJustShown.end();
     FJustShown.clear();
+    std::erase_if(FUnreached, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     FActivationTurn = ++FTurn;
     FFronts.push_back({&Window, justShown, false, true, false});
     if (!StandsIn(WindowRoleOf(Window))) LastServed = &Window;
@@ -623,6 +630,7 @@ void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
     const bool wasModal = std::find(FModals.begin(), FModals.end(), &Window) != FModals.end();
     std::erase_if(FModals, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     std::erase_if(FJustShown, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
+    std::erase_if(FUnreached, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     if (wasModal) FreeHelpAgain(Window);
     return;
   }

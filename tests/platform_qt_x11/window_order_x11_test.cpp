@@ -387,6 +387,9 @@ enum class TResultShow {
 // What comes just before or after it.
 enum class TResultAround {
   QuestionAtOnce,      // a question asked as it shows ("Compute branch lengths?")
+  // the same as the run's progress window goes, the window manager giving
+  // the keys to the main window before the question shows
+  QuestionAsProgressGoes,
   ProgressClosed,      // the run's progress window, kept in front, closes first
   HandedOverQuestion,  // a handed-over file: the main window to the front, its question answered
 };
@@ -404,6 +407,7 @@ struct TResultCase {
 TEST_F(WindowOrderOnX11, AResultWindowComesUpInFrontOfTheMainWindow) {
   const TResultCase cases[] = {
       {"Tree Explorer", TResultShow::ShowRaise, TResultAround::QuestionAtOnce},
+      {"Tree Explorer", TResultShow::ShowRaise, TResultAround::QuestionAsProgressGoes},
       {"Distance Data Explorer", TResultShow::BringUp, TResultAround::ProgressClosed},
       {"Caption", TResultShow::BringUpRemade, TResultAround::ProgressClosed},
       {"Sequence Data Explorer", TResultShow::BringUp, TResultAround::HandedOverQuestion},
@@ -431,6 +435,16 @@ TEST_F(WindowOrderOnX11, AResultWindowComesUpInFrontOfTheMainWindow) {
     if (c.Around == TResultAround::QuestionAtOnce) {
       showResult();
       question.show();
+    } else if (c.Around == TResultAround::QuestionAsProgressGoes) {
+      QWidget& progress = windows.Make<QWidget>("Progress");
+      SetStayInFront(progress, true);
+      progress.show();
+      ASSERT_TRUE(Framed(windows));
+      ASSERT_TRUE(Activated(progress));
+      progress.hide();
+      showResult();
+      ASSERT_TRUE(Activated(main));
+      question.show();
     } else if (c.Around == TResultAround::ProgressClosed) {
       QWidget& progress = windows.Make<QWidget>("Progress");
       SetStayInFront(progress, true);
@@ -449,7 +463,7 @@ TEST_F(WindowOrderOnX11, AResultWindowComesUpInFrontOfTheMainWindow) {
       question.hide();
     }
     // The front the closed window gives back is asked for first.
-    if (c.Around != TResultAround::QuestionAtOnce) {
+    if (c.Around != TResultAround::QuestionAtOnce && c.Around != TResultAround::QuestionAsProgressGoes) {
       SettleOnTheServer();
       showResult();
     }
