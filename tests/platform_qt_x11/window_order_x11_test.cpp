@@ -442,6 +442,10 @@ TEST_F(WindowOrderOnX11, AResultWindowComesUpInFrontOfTheMainWindow) {
       ASSERT_TRUE(Framed(windows));
       ASSERT_TRUE(Activated(progress));
       progress.hide();
+      // Mapped, it does not get the keys (twm gives none; openbox gives
+      // none to a window shown without the user's word): the main window
+      // gets them, after the show.
+      result.setAttribute(Qt::WA_ShowWithoutActivating);
       showResult();
       ASSERT_TRUE(Activated(main));
       question.show();
