@@ -56,6 +56,8 @@ packages=(
   xdg-utils shared-mime-info
   # a window manager under Xvfb, for a look at whole window titles
   twm
+  # the window order's X11 tests run under openbox too, which stacks windows otherwise
+  openbox
 )
 if [ -n "${ZOVA_SETUP_PACKAGES:-}" ]; then
   read -r -a packages <<<"$ZOVA_SETUP_PACKAGES"

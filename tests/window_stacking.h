@@ -74,6 +74,10 @@ class TClickStacking final : public QObject {
   // told to the program (window_order.h), its own raises too.
   void DialogsBringTheirWindowAlong(bool On) { FWithParent = On; }
   void TellsEveryRestack(bool On) { FTells = On; }
+  // Like a window manager whose own rule keeps Window on top (null: none):
+  // whatever the program raises over it, it raises Window again at once,
+  // and tells of that too where it tells every restack.
+  void KeepsOnTop(QWidget* Window) { FKeptOnTop = Window; }
   static std::string NameOf(const QWidget& W) {
     return (W.windowTitle().isEmpty() ? QString::fromLatin1(W.metaObject()->className()) : W.windowTitle())
         .toStdString();
@@ -108,6 +112,11 @@ class TClickStacking final : public QObject {
         for (QWidget* w : family) NoteWindowSystemRestack(*w);
     }
     if (FTells) NoteWindowSystemRestack(*window);
+    if (FKeptOnTop && FKeptOnTop != window && FKeptOnTop->isVisible()) {
+      std::erase_if(FStack, [&](const QPointer<QWidget>& w) { return !w || w == FKeptOnTop; });
+      FStack.emplace_back(FKeptOnTop);
+      if (FTells) NoteWindowSystemRestack(*FKeptOnTop);
+    }
     return false;
   }
 
@@ -115,6 +124,7 @@ class TClickStacking final : public QObject {
   std::vector<QPointer<QWidget>> FStack;  // lowest first
   bool FUnderActive = false;
   bool FWithParent = false, FTells = false;
+  QPointer<QWidget> FKeptOnTop;
   std::vector<QPointer<QWidget>> FHeldUnder;  // shown under the active window; its first activation does not move it
 };
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform_qt/help_key.h"
@@ -310,8 +311,10 @@ class TWindowOrder final : public QObject {
       case QEvent::Show:
         return Shown(Watched, Event);
       case QEvent::WinIdChange:
-        if (QWidget* window = OrderedWindow(Watched))
+        if (QWidget* window = OrderedWindow(Watched)) {
           if (const TRoleRecord* record = RecordOf(*window)) ApplyHeldOver(*window, *record);
+          NativeWindowMadeAnew(*window);
+        }
         return false;
       case QEvent::Enter:
       case QEvent::WindowActivate:
@@ -344,7 +347,7 @@ class TWindowOrder final : public QObject {
     if (!IsOrderedKind(*window)) return;
     FLastInput = window;
     FInputTurn = ++FTurn;
-    FToldRaises = 0;
+    FToldAnswers.clear();
   }
 
   static QWidget* OrderedWindow(QObject* Watched) {
@@ -364,6 +367,36 @@ class TWindowOrder final : public QObject {
     WatchWindowSystemRestacks(*window);
     // Qt takes back the window manager's word of a hold as it maps a window.
     if (const TRoleRecord* record = RecordOf(*window)) ApplyHeldOver(*window, *record);
+    // A restack before the frame was watched (the window manager's raise of
+    // a window it maps, a click as soon as it shows) went unseen: the order
+    // on the screen is looked at once now.
+    Told(*window);
+  }
+
+  // The window the program showed last, before Showing, that the user has
+  // not reached yet (neither activated nor clicked or typed in since), if
+  // it is a window of its own: shown right after it (a run's Tree Explorer
+  // asking at once whether to compute branch lengths), Showing comes from
+  // it, and gives the front back to it, not to the window the user was in.
+  // Itself: Showing too.
+  QWidget* UnreachedWindow(const QWidget& Showing, bool Itself = false) const {
+    for (auto it = FUnreached.rbegin(); it != FUnreached.rend(); ++it) {
+      QWidget* w = *it;
+      if (!w || (w == &Showing && !Itself) || !IsOnScreen(*w) || StandsIn(WindowRoleOf(*w))) continue;
+      if (w != &Showing && Showing.isAncestorOf(w)) continue;
+      const TRoleRecord* record = RecordOf(*w);
+      if (record && record->ShownTurn > FInputTurn) return w;
+    }
+    return nullptr;
+  }
+
+  // A window the program just showed whose native window Qt makes anew (a
+  // browser window once its web view is in place) lost the keys the
+  // program asked for it with the native window they were asked for: asked
+  // again, it has them once it is on the screen.
+  void NativeWindowMadeAnew(QWidget& Window) {
+    if (!Window.isVisible() || Window.isMinimized() || UnreachedWindow(Window, true) != &Window) return;
+    if (QApplication::activeWindow() != &Window) Window.activateWindow();
   }
 
   bool ShownAfter(const QWidget& A, const QWidget& B) const {
@@ -387,8 +420,10 @@ class TWindowOrder final : public QObject {
   void Schedule();
   void Restack();
   struct TFront;
-  bool GiveFrontBack(QWidget& Back);
-  bool RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront, bool OrderFresh);
+  void GiveFrontBack(QWidget& Back);
+  void RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront);
+  void Raise(QWidget& Window);
+  std::vector<QWidget*> PassStacking(const std::vector<QWidget*>& Shown);
   std::vector<QWidget*> WindowsOver(QWidget& Front, bool JustShown, const std::vector<QWidget*>& Shown) const;
   TWindowPair PairOf(QWidget& Upper, QWidget& Lower, bool LowerJustShown) const;
 
@@ -397,10 +432,29 @@ class TWindowOrder final : public QObject {
   uint64_t FTurn = 0, FInputTurn = 0, FActivationTurn = 0;  // which came last: input or an activation
   bool FRaising = false;                                    // our own raises are not fronts
   bool FPending = false;
-  // Raises made for the window system's word since the user's last input: a
-  // window manager that keeps undoing them (a rule against its own stacking
-  // of transients) is left alone past a few.
-  int FToldRaises = 0;
+  // The answers given to the window system's word since the user's last
+  // input or show, or since the order on the screen was last seen as the
+  // rules want it: a window manager that keeps undoing an answer (a rule
+  // against its own stacking of transients) brings the same word back at
+  // once, before the answer is seen in place, and is left alone past a few
+  // quick repeats. An answer seen in place, or asked for again more slowly
+  // (a user's next click on a title bar), is given any number of times.
+  struct TToldAnswer {
+    QWidget* Front = nullptr;
+    std::vector<QWidget*> Raised;
+    std::chrono::steady_clock::time_point At;
+    int QuickRepeats = 0;
+  };
+  std::vector<TToldAnswer> FToldAnswers;
+  bool AnswerToldAgain(QWidget& Front, const std::vector<QWidget*>& Raised);
+  // Whether no window of Stacking (lowest first; empty: not known) stands
+  // under a window it rises over.
+  bool StandsAsTheRulesWant(const std::vector<QWidget*>& Stacking) const {
+    for (auto lower = Stacking.begin(); lower != Stacking.end(); ++lower)
+      for (auto upper = lower + 1; upper != Stacking.end(); ++upper)
+        if (RisesOver(PairOf(**lower, **upper, false))) return false;
+    return !Stacking.empty();
+  }
   // How a window came to the front.
   struct TFront {
     QPointer<QWidget> Window;
@@ -411,10 +465,24 @@ class TWindowOrder final : public QObject {
     bool Told = false;            // the window system said it restacked it
   };
   std::vector<TFront> FFronts;
+  // The order on the screen as one pass of Restack sees it: asked of the
+  // window system once, with the raises the pass asked for before (the
+  // window manager has not done them yet) and after laid over it. Several
+  // words of the window system answered in one pass (a busy machine brings
+  // them together) then each see the order the raises before will leave.
+  struct TPassOrder {
+    bool Asked = false;
+    std::vector<QWidget*> Order;   // lowest first; empty: not known
+    std::vector<QWidget*> Raised;  // in the order asked
+  } FPass;
   // The windows those closed while the user worked in them came from, with
   // the turn each closed at.
   std::vector<std::pair<QPointer<QWidget>, uint64_t>> FGiveBack;
   std::vector<QPointer<QWidget>> FJustShown;  // shown, not yet activated
+  // Shown, not activated themselves since: the window manager's activation
+  // of another (the main window as a run's progress window goes) does not
+  // reach them.
+  std::vector<QPointer<QWidget>> FUnreached;
   std::vector<QPointer<QWidget>> FUnwatched;  // shown, their frames not watched yet
   std::vector<QPointer<QWidget>> FModals;     // in the order shown
 };
@@ -439,16 +507,20 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   if (!from || !from->isVisible()) from = LastServed;
   if (openerJustShown)
     record.CameFrom = opener;
+  else if (QWidget* unreached = UnreachedWindow(*window))
+    record.CameFrom = unreached;
   else if (from && from->isVisible() && from != window && !window->isAncestorOf(from))
     record.CameFrom = from;
   record.ShownTurn = ++FTurn;
-  FToldRaises = 0;
+  FToldAnswers.clear();
   if (IsModalWindow(*window)) {
     std::erase_if(FModals, [&](const QPointer<QWidget>& w) { return !w || w == window; });
     FModals.emplace_back(window);
   }
   std::erase_if(FJustShown, [&](const QPointer<QWidget>& w) { return !w || w == window; });
   FJustShown.emplace_back(window);
+  std::erase_if(FUnreached, [&](const QPointer<QWidget>& w) { return !w || w == window; });
+  FUnreached.emplace_back(window);
   if (WindowSystemStackingKnown()) {
     std::erase_if(FUnwatched, [&](const QPointer<QWidget>& w) { return !w || w == window; });
     FUnwatched.emplace_back(window);
@@ -515,7 +587,7 @@ bool TWindowOrder::Frees(const QWidget& Question, const QWidget& Window) {
 }
 
 void TWindowOrder::Told(QWidget& Window) {
-  if (!IsOrderedKind(Window) || !IsOnScreen(Window) || FToldRaises >= 8) return;
+  if (!IsOrderedKind(Window) || !IsOnScreen(Window)) return;
   FFronts.push_back({&Window, false, false, true, true, true});
   Schedule();
 }
@@ -534,6 +606,7 @@ void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
     // was just shown.
     const bool justShown = std::find(FJustShown.begin(), FJustShown.end(), &Window) != FJustShown.end();
     FJustShown.clear();
+    std::erase_if(FUnreached, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     FActivationTurn = ++FTurn;
     FFronts.push_back({&Window, justShown, false, true, false});
     if (!StandsIn(WindowRoleOf(Window))) LastServed = &Window;
@@ -557,6 +630,7 @@ void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
     const bool wasModal = std::find(FModals.begin(), FModals.end(), &Window) != FModals.end();
     std::erase_if(FModals, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     std::erase_if(FJustShown, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
+    std::erase_if(FUnreached, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     if (wasModal) FreeHelpAgain(Window);
     return;
   }
@@ -574,15 +648,13 @@ void TWindowOrder::Schedule() {
 
 void TWindowOrder::Restack() {
   FPending = false;
-  // Once the program has asked for a raise in this pass, the order the
-  // window system tells is not the order it will show.
-  bool raised = false;
+  FPass = {};
   const auto giveBack = std::move(FGiveBack);
   FGiveBack.clear();
   // A window shown between the close and this pass (the next dialog of a
   // command) keeps the front the closed one would give back.
   for (const auto& [w, closedAt] : giveBack)
-    if (w && !ShownSince(closedAt, *w) && GiveFrontBack(*w)) raised = true;
+    if (w && !ShownSince(closedAt, *w)) GiveFrontBack(*w);
   const std::vector<TFront> fronts = std::move(FFronts);
   FFronts.clear();
   // One pass per window, however many events brought it to the front, in
@@ -610,21 +682,37 @@ void TWindowOrder::Restack() {
     // a dialog closes) does not count: no user is that quick.
     const bool raisedLater = std::any_of(merged.begin() + static_cast<std::ptrdiff_t>(i) + 1, merged.end(),
                                          [](const TFront& g) { return !g.ByWindowSystem && !g.Showing; });
-    if (f.Window && IsOnScreen(*f.Window) && RaiseOver(*f.Window, f, f.Showing && !raisedLater, !raised)) raised = true;
+    if (f.Window && IsOnScreen(*f.Window)) RaiseOver(*f.Window, f, f.Showing && !raisedLater);
   }
+  FPass = {};
 }
 
-bool TWindowOrder::GiveFrontBack(QWidget& Back) {
-  if (!IsOnScreen(Back)) return false;
+void TWindowOrder::Raise(QWidget& Window) {
+  FRaising = true;
+  Window.raise();
+  FRaising = false;
+  FPass.Raised.push_back(&Window);
+  if (std::erase(FPass.Order, &Window)) FPass.Order.push_back(&Window);
+}
+
+std::vector<QWidget*> TWindowOrder::PassStacking(const std::vector<QWidget*>& Shown) {
+  if (!FPass.Asked) {
+    FPass.Asked = true;
+    FPass.Order = StackingSource(Shown);
+    for (QWidget* w : FPass.Raised)
+      if (std::erase(FPass.Order, w)) FPass.Order.push_back(w);
+  }
+  return FPass.Order;
+}
+
+void TWindowOrder::GiveFrontBack(QWidget& Back) {
+  if (!IsOnScreen(Back)) return;
   // A question shown meanwhile keeps the front.
   QWidget* active = QApplication::activeWindow();
-  if (active && active != &Back && active->isVisible() && WindowRoleOf(*active) == R::Question) return false;
-  FRaising = true;
-  Back.raise();
-  FRaising = false;
+  if (active && active != &Back && active->isVisible() && WindowRoleOf(*active) == R::Question) return;
+  Raise(Back);
   Back.activateWindow();
   FFronts.push_back({&Back, false, false, false, false});
-  return true;
 }
 
 TWindowPair TWindowOrder::PairOf(QWidget& Upper, QWidget& Lower, bool LowerJustShown) const {
@@ -682,10 +770,8 @@ std::vector<QWidget*> TWindowOrder::WindowsOver(QWidget& Front, bool JustShown,
   return order;
 }
 
-// Raises Front where it was shown and the windows the rules keep over it;
-// true when it asked for a raise. OrderFresh: nothing was raised in this
-// pass yet.
-bool TWindowOrder::RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront, bool OrderFresh) {
+// Raises Front where it was shown and the windows the rules keep over it.
+void TWindowOrder::RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront) {
   const bool JustShown = Came.JustShown;
   std::vector<QWidget*> shown;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -693,48 +779,59 @@ bool TWindowOrder::RaiseOver(QWidget& Front, const TFront& Came, bool RaiseFront
   // A window the program shows comes to the front, also where the window
   // manager would have stacked it under the window with the keys (openbox
   // does, for a window that did not get them).
-  if (RaiseFront) {
-    FRaising = true;
-    Front.raise();
-    FRaising = false;
-  }
+  if (RaiseFront) Raise(Front);
   const std::vector<QWidget*> over = WindowsOver(Front, JustShown, shown);
-  if (over.empty()) return RaiseFront;
+  if (over.empty()) return;
   // The order on the screen is worth asking only once the window manager
-  // has stacked what it stacks (an activation, the pointer) and before any
-  // raise the program asked for is done: a window just shown, or raised by
-  // the program, is not stacked yet.
-  const bool ask = StackingSource && Came.ByWindowSystem && !JustShown && OrderFresh && !RaiseFront;
-  std::vector<QWidget*> stacking = ask ? StackingSource(shown) : std::vector<QWidget*>();
-  if (stacking.empty() && Came.ByPointer) return RaiseFront;
+  // has stacked what it stacks (an activation, the pointer): a window just
+  // shown, or raised by the program as it shows, is not stacked yet.
+  const bool ask = StackingSource && Came.ByWindowSystem && !JustShown && !RaiseFront;
+  std::vector<QWidget*> stacking = ask ? PassStacking(shown) : std::vector<QWidget*>();
+  if (stacking.empty() && Came.ByPointer) return;
   const auto under = [&](QWidget& W) {
     const auto at = std::find(stacking.begin(), stacking.end(), &W);
     for (auto above = at; above != stacking.end(); ++above)
       if (*above != &W && RisesOver(PairOf(W, **above, JustShown && *above == &Front))) return true;
     return at == stacking.end();
   };
-  bool raised = RaiseFront;
-  FRaising = true;
+  std::vector<QWidget*> toRaise;
   for (QWidget* w : over) {
     if (!stacking.empty()) {
       if (!under(*w)) continue;
       std::erase(stacking, w);
       stacking.push_back(w);
     }
-    w->raise();
-    raised = true;
-    if (Came.Told) ++FToldRaises;
+    toRaise.push_back(w);
   }
-  FRaising = false;
+  if (Came.Told && toRaise.empty() && StandsAsTheRulesWant(stacking)) FToldAnswers.clear();
+  if (Came.Told && !toRaise.empty() && !AnswerToldAgain(Front, toRaise)) return;
+  for (QWidget* w : toRaise) Raise(*w);
   // Typing goes to the question that waits, not to the window it blocks.
-  if (QApplication::activeWindow() != &Front) return raised;
+  if (QApplication::activeWindow() != &Front) return;
   for (auto it = over.rbegin(); it != over.rend(); ++it) {
     if (WindowRoleOf(**it) == R::Question && Blocks(**it, Front) && !Frees(**it, Front)) {
       (*it)->activateWindow();
       break;
     }
   }
-  return raised;
+}
+
+bool TWindowOrder::AnswerToldAgain(QWidget& Front, const std::vector<QWidget*>& Raised) {
+  // Sooner than a user clicks again, later than a window manager answers.
+  constexpr std::chrono::milliseconds Quick(1000);
+  // A busy machine brings a few quick repeats of a good answer: the window
+  // manager's word on a raise comes before it has done the next one.
+  constexpr int QuickRepeatsAnswered = 8;
+  const auto now = std::chrono::steady_clock::now();
+  auto it = std::find_if(FToldAnswers.begin(), FToldAnswers.end(),
+                         [&](const TToldAnswer& A) { return A.Front == &Front && A.Raised == Raised; });
+  if (it == FToldAnswers.end()) {
+    FToldAnswers.push_back({&Front, Raised, now, 0});
+    return true;
+  }
+  it->QuickRepeats = now - it->At < Quick ? it->QuickRepeats + 1 : 0;
+  it->At = now;
+  return it->QuickRepeats <= QuickRepeatsAnswered;
 }
 
 TWindowOrder* Keeper() {

@@ -20,7 +20,11 @@
 // window it came up from (help to the window it was asked from, a dialog to
 // the window it was opened from), rather than to whichever window the window
 // manager picks; unless another window showed meanwhile (a run's result),
-// which then stays in view.
+// which then stays in view. A window shown right after one the program
+// opened and the user has not reached yet (the window manager giving the
+// keys to another window meanwhile does not reach it) came up from that
+// one: a run's Tree Explorer that asks at once whether to compute branch
+// lengths gets the front, and the keys, once the question is answered.
 // A window opened by a command comes up in front, and a window opened with
 // it (a dialog of a window just opened, a tool of its own) gives the front
 // back to that window.

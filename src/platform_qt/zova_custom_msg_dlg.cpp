@@ -13,7 +13,9 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/stay_in_front.h"
 #include "platform_qt/window_title_fit.h"
@@ -157,7 +159,14 @@ TZovaCustomMsgDlg* ZovaCustomMsgDlg() {
 }
 
 TModalResult ShowCustomMessageDlg(const TCheckDialogRequest& Request, bool& CheckState) {
+  // The shared dialog waits for one answer at a time. A question asked while
+  // it waits (a run that ends under the quit question asks whether to
+  // compute branch lengths) gets a dialog of its own, over it: the shared
+  // one, set up again and run again, put the second question's text in the
+  // first one's place and returned at once, unanswered.
   TZovaCustomMsgDlg* dlg = ZovaCustomMsgDlg();
+  std::optional<TCommandDialog<TZovaCustomMsgDlg>> own;
+  if (dlg->isVisible()) dlg = own.emplace(QApplication::activeWindow()).get();
   dlg->SetUsingYesNoButtons(Request.UseYesNoButtons);
   dlg->SetToUseCloseZovaButtons(Request.UseCloseZovaFace || Request.Msg == CloseZovaQuestion);
   return dlg->DoCustomShowModal(Request.Caption, Request.CheckText, Request.Msg, Request.HelpCtx, CheckState);

@@ -79,6 +79,45 @@ TEST(CustomMessageDialog, TheQuitQuestionGetsTheCloseButton) {
   EXPECT_EQ(dlg->CancelButton->text().toStdString(), "&Cancel");
 }
 
+// The quit question waits when a run that ends asks whether to compute
+// branch lengths: the second question gets a dialog of its own over the
+// first, each shows its own text, and each answer goes to the one that
+// asked it.
+TEST(CustomMessageDialog, AQuestionAskedWhileAnotherWaitsIsAnsweredOnItsOwn) {
+  TQtDialogs dialogs;
+  TCheckDialogRequest quit;
+  quit.Caption = "Closing ZOVA";
+  quit.Msg = "Are you sure you want to close ZOVA?";
+  quit.UseYesNoButtons = true;
+  TCheckDialogRequest lengths;
+  lengths.Caption = "Compute branch lengths?";
+  lengths.Msg = "Compute branch lengths now?";
+  lengths.UseYesNoButtons = true;
+  TModalResult lengthsAnswer = mrNone;
+  std::string secondText, firstTextMeanwhile;
+  bool secondOwnDialog = false;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      auto* second = qobject_cast<TZovaCustomMsgDlg*>(QApplication::activeModalWidget());
+      secondOwnDialog = second && second != ZovaCustomMsgDlg();
+      if (!secondOwnDialog) return;
+      secondText = second->MessageLabel->text().toStdString();
+      firstTextMeanwhile = ZovaCustomMsgDlg()->MessageLabel->text().toStdString();
+      second->OkButton->click();
+    });
+    bool check = false;
+    lengthsAnswer = dialogs.MessageDlgCheck(lengths, check);
+    QTimer::singleShot(0, [] { ZovaCustomMsgDlg()->CancelButton->click(); });
+  });
+  bool check = false;
+  EXPECT_EQ(dialogs.MessageDlgCheck(quit, check), mrNo);
+  EXPECT_TRUE(secondOwnDialog);
+  EXPECT_EQ(lengthsAnswer, mrYes);
+  EXPECT_EQ(secondText, " Compute branch lengths now?");
+  EXPECT_EQ(firstTextMeanwhile, " Are you sure you want to close ZOVA?");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 // The shared dialog serves one question after another: a long check text
 // after a short one is shown whole, and a question without a caption of its
 // own is titled with the program's name rather than "Untitled".

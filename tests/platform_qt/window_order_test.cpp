@@ -890,6 +890,110 @@ TEST(WindowOrder, HelpAQuestionBlocksIsNotRaisedAgainAndAgainWhileTheQuestionWai
   question.hide();
 }
 
+// The main window, help asked from it, and then the main window's close
+// question, as the user finds them: the question over the help, the help
+// over the main window.
+void ShowCloseQuestionOverHelp(TWindows& Windows) {
+  QMainWindow& main = Windows.Make("main");
+  ASSERT_TRUE(test::ShowActive(main));
+  ShowHelpWindow(Windows.Make<QWidget>("Help"));
+  Settle();
+  ASSERT_TRUE(Activate(main));
+  QDialog& question = Windows.Question("Closing ZOVA", &main);
+  question.setWindowModality(Qt::ApplicationModal);
+  question.show();
+  Settle();
+}
+
+// On a busy machine the window system's words on several restacks come
+// together: the help raised by a click on its title bar, then the main
+// window raised the same way, both told before the program answers. The
+// answer to the second sees the order the answer to the first leaves: the
+// question over the help, the help over the main window.
+TEST(WindowOrder, RestacksToldTogetherAreAnsweredFromOneLookAtTheScreen) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  TToldOrder told(stacking);
+  TWindows windows;
+  ASSERT_NO_FATAL_FAILURE(ShowCloseQuestionOverHelp(windows));
+  QWidget& main = *windows.Named("main");
+  QWidget& help = *windows.Named("Help");
+  QWidget& question = *windows.Named("Closing ZOVA");
+  ASSERT_EQ(stacking.FromTheTop(), (std::vector<std::string>{"Closing ZOVA", "Help", "main"}));
+  stacking.RaisedByWindowManager(help);
+  NoteWindowSystemRestack(help);
+  stacking.RaisedByWindowManager(main);
+  NoteWindowSystemRestack(main);
+  Settle();
+  EXPECT_EQ(stacking.FromTheTop(), (std::vector<std::string>{"Closing ZOVA", "Help", "main"}));
+  question.hide();
+}
+
+// The user clicks the main window's title bar again and again while its
+// close question waits, with help asked from it open (the window manager
+// raises the main window and tells only by the stacking, as it tells of
+// every restack): each time the help and the question come back over it.
+// A window manager whose own rule puts the main window back on top at
+// once, whatever is raised over it, is left alone after a few answers: the
+// program does not raise the question again and again.
+TEST(WindowOrder, TheWindowManagersRaiseIsAnsweredEachTimeUnlessItUndoesTheAnswerAtOnce) {
+  InstallWindowOrder();  // as the program does at start
+  TClickStacking stacking;
+  TToldOrder told(stacking);
+  stacking.TellsEveryRestack(true);
+  TWindows windows;
+  ASSERT_NO_FATAL_FAILURE(ShowCloseQuestionOverHelp(windows));
+  QWidget& main = *windows.Named("main");
+  QWidget& question = *windows.Named("Closing ZOVA");
+  for (int click = 1; click <= 12; ++click) {
+    RaisedByTheWindowManager(stacking, main);
+    Settle();
+    ASSERT_EQ(stacking.FromTheTop(), (std::vector<std::string>{"Closing ZOVA", "Help", "main"})) << "click " << click;
+  }
+  test::TEventCount raises(question, QEvent::ZOrderChange);
+  stacking.KeepsOnTop(&main);
+  RaisedByTheWindowManager(stacking, main);
+  int before = -1;
+  for (int round = 0; round < 100 && raises.Count != before; ++round) {
+    before = raises.Count;
+    Settle();
+  }
+  EXPECT_EQ(raises.Count, before) << "the question is still raised again and again";
+  EXPECT_LE(raises.Count, 30);
+  stacking.KeepsOnTop(nullptr);
+  question.hide();
+}
+
+// A run's Tree Explorer asks at once whether to compute branch lengths,
+// before the user has reached it; answered, the question gives the front
+// to the Tree Explorer, not to the main window the user was in, under a
+// window manager that stacks by the last click (twm) and under one that
+// shows a window without the keys under the active one and raises a
+// question's own window with it (openbox).
+TEST(WindowOrder, AWindowShownJustBeforeAQuestionIsInFrontOnceItIsAnswered) {
+  InstallWindowOrder();  // as the program does at start
+  for (const bool openbox : {false, true}) {
+    SCOPED_TRACE(openbox ? "openbox" : "twm");
+    TClickStacking stacking;
+    stacking.NewWindowsGoUnderTheActive(openbox);
+    stacking.DialogsBringTheirWindowAlong(openbox);
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    ASSERT_TRUE(test::ShowActive(main));
+    Settle();
+    QMainWindow& explorer = windows.Make("Tree Explorer");
+    explorer.show();
+    explorer.raise();
+    QDialog& question = windows.Question("Compute branch lengths?", &main);
+    ASSERT_TRUE(test::ShowActive(question));
+    Settle();
+    question.hide();
+    Settle();
+    EXPECT_EQ(stacking.Top(), "Tree Explorer");
+    EXPECT_EQ(QApplication::activeWindow(), &explorer);
+  }
+}
+
 // Help opened from the main window before its close question (or from a
 // dialog opened from the main window that has gone since, as Input Data
 // goes before the genetic code is asked), under a window manager that stacks by the

@@ -94,6 +94,39 @@ bool ManagerRuns(const std::string& Display, bool Ready) {
   return held;
 }
 
+// Whether the window manager frames a window mapped now: a window of its
+// own is mapped and waited for until it is reparented, at most Limit ms.
+// Openbox drops what reached it as its start ends (a map asked for then is
+// never done, and the first window of the tests stood unframed): a probe
+// not framed within a second is mapped again.
+bool ManagerFrames(const std::string& Display, int Limit) {
+  xcb_connection_t* c = xcb_connect(Display.c_str(), nullptr);
+  bool framed = false;
+  if (!xcb_connection_has_error(c)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    QDeadlineTimer limit(Limit);
+    while (!framed && !limit.hasExpired()) {
+      xcb_unmap_window(c, probe);
+      xcb_map_window(c, probe);
+      xcb_flush(c);
+      QDeadlineTimer again(1000);
+      while (!framed && !again.hasExpired() && !limit.hasExpired()) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+        framed = tree && tree->parent != tree->root;
+        std::free(tree);
+        if (!framed) QThread::msleep(20);
+      }
+    }
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+  }
+  xcb_disconnect(c);
+  return framed;
+}
+
 // The process that holds the X server lock of Display (":N"); -1 for none.
 pid_t LockHolder(const std::string& Display) {
   const std::string file = "/tmp/.X" + Display.substr(1) + "-lock";
@@ -173,7 +206,10 @@ class TXSession {
       }
       QThread::msleep(20);
     }
-    if (!ManagerRuns(FDisplay, wm != "twm")) Missing() = wm + " did not take the screen within a minute";
+    if (!ManagerRuns(FDisplay, wm != "twm"))
+      Missing() = wm + " did not take the screen within a minute";
+    else if (!ManagerFrames(FDisplay, 60000))
+      Missing() = wm + " framed no window within a minute";
   }
   // Starts Xvfb on Display (":N") and waits until it takes connections;
   // FDisplay names it then, else it is empty and the server stopped (the

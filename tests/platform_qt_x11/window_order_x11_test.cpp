@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QExposeEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -46,6 +48,19 @@ xcb_connection_t* Connection() {
   return x11 ? x11->connection() : nullptr;
 }
 
+// Lets the reactions on their way happen: the work the program posted, and
+// what it asked of the X server (a round trip), twice: the second for what
+// the first brought.
+void SettleOnTheServer() {
+  for (int round = 0; round < 2; ++round) {
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    ASSERT_TRUE(WaitFor([&] { return reached; }));
+    std::free(xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+}
+
 // Window's frame as the X server has it (the window manager's frame around
 // it, borders included): where the user sees it, whatever Qt has taken in.
 QRect ServerFrame(const QWidget& Window) {
@@ -71,6 +86,22 @@ void RaiseAsTheWindowManager(QWidget& Window) {
   const uint32_t above = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(c, static_cast<xcb_window_t>(Window.winId()), XCB_CONFIG_WINDOW_STACK_MODE, &above);
   xcb_flush(c);
+}
+
+// Gives Window the keys, as a click in it does, and waits until it has
+// them. Asked again while it lacks them: twm hands the keys to the screen
+// as it takes in that the windows of the case before have gone, which on a
+// busy machine may come after the first ask and undo it.
+bool Activated(QWidget& Window) {
+  QDeadlineTimer again(0);
+  return WaitFor([&] {
+    if (QApplication::activeWindow() == &Window) return true;
+    if (again.hasExpired()) {
+      Window.activateWindow();
+      again.setRemainingTime(500);
+    }
+    return false;
+  });
 }
 
 // The shown windows of a test, freed in the reverse of their making.
@@ -151,8 +182,7 @@ TEST_F(WindowOrderOnX11, AQuestionComesBackOverHelpTheWindowManagerRaised) {
   QObject::connect(link, &QPushButton::clicked, [&clicks] { ++clicks; });
   help.setGeometry(Area.left() + 200, Area.top() + 100, 640, 560);
   ASSERT_TRUE(Framed(windows));
-  main.activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &main; }));
+  ASSERT_TRUE(Activated(main));
   ShowHelpWindow(help);
   ASSERT_TRUE(Framed(windows));
   QDialog& question = windows.Make<QDialog>("Closing ZOVA", &main, Qt::Dialog);
@@ -193,8 +223,7 @@ TEST_F(WindowOrderOnX11, AWindowKeptInFrontComesBackOverHelpTheWindowManagerRais
   SetStayInFront(progress, true);
   progress.show();
   ASSERT_TRUE(Framed(windows));
-  explorer.activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &explorer; }));
+  ASSERT_TRUE(Activated(explorer));
   QWidget& help = windows.Make<QWidget>("Help");
   help.resize(640, 560);
   ShowHelpWindow(help);
@@ -202,6 +231,22 @@ TEST_F(WindowOrderOnX11, AWindowKeptInFrontComesBackOverHelpTheWindowManagerRais
   ASSERT_TRUE(WaitFor([&] { return Over(windows, progress, help); })) << Text(Stacking(windows));
   RaiseAsTheWindowManager(help);
   EXPECT_TRUE(WaitFor([&] { return Over(windows, progress, help); })) << Text(Stacking(windows));
+}
+
+// Analysis Preferences opened from Main, and a notice over it: both modal,
+// both shown.
+struct TNoticeOverPreferences {
+  QDialog& Prefs;
+  QDialog& Notice;
+};
+TNoticeOverPreferences ShowNoticeOverPreferences(TWindows& Windows, QWidget& Main) {
+  QDialog& prefs = Windows.Make<QDialog>("Analysis Preferences", &Main, Qt::Dialog);
+  prefs.setModal(true);
+  prefs.show();
+  QDialog& notice = Windows.Make<QDialog>("Notice", &prefs, Qt::Dialog);
+  notice.setModal(true);
+  notice.show();
+  return {prefs, notice};
 }
 
 // A notice over Analysis Preferences: the window manager's raise of the
@@ -215,16 +260,77 @@ TEST_F(WindowOrderOnX11, ANoticeOverAModalDialogComesBackOverAWindowTheWindowMan
   QMainWindow& explorer = windows.Make("Sequence Data Explorer");
   explorer.resize(800, 500);
   explorer.show();
-  QDialog& prefs = windows.Make<QDialog>("Analysis Preferences", &main, Qt::Dialog);
-  prefs.setModal(true);
-  prefs.show();
-  QDialog& notice = windows.Make<QDialog>("Notice", &prefs, Qt::Dialog);
-  notice.setModal(true);
-  notice.show();
+  const auto [prefs, notice] = ShowNoticeOverPreferences(windows, main);
   ASSERT_TRUE(Framed(windows));
   ASSERT_TRUE(WaitFor([&] { return Over(windows, notice, prefs) && Over(windows, prefs, explorer); }))
       << Text(Stacking(windows));
   RaiseAsTheWindowManager(explorer);
+  EXPECT_TRUE(WaitFor([&] { return Over(windows, notice, prefs) && Over(windows, prefs, explorer); }))
+      << Text(Stacking(windows));
+  notice.hide();
+  prefs.hide();
+}
+
+// Keeps back the word that Window can be seen (its expose events) from the
+// program while it lives, as a busy program reads it late; then tells it.
+// Installed after the keeper, it sees the events before it.
+class TLateExposure final : public QObject {
+ public:
+  explicit TLateExposure(QWidget& Window) : FWindow(Window) { qApp->installEventFilter(this); }
+  ~TLateExposure() override { qApp->removeEventFilter(this); }
+  TLateExposure(const TLateExposure&) = delete;
+  TLateExposure& operator=(const TLateExposure&) = delete;
+  bool HeldBack() const { return FHeldBack; }
+  // The word kept back reaches the program now.
+  void Tell() {
+    FTold = true;
+    QWindow* handle = FWindow.windowHandle();
+    QExposeEvent expose(QRegion(QRect(QPoint(), handle->size())));
+    QCoreApplication::sendEvent(handle, &expose);
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (FTold || Event->type() != QEvent::Expose || Watched != FWindow.windowHandle()) return false;
+    FHeldBack = true;
+    return true;
+  }
+
+ private:
+  QWidget& FWindow;
+  bool FHeldBack = false, FTold = false;
+};
+
+// The window manager raises the Sequence Data Explorer (shown while a
+// notice waits over Analysis Preferences) before the program has read that
+// the explorer is on the screen, when it starts to watch how it is
+// stacked: read, the raise is answered all the same.
+TEST_F(WindowOrderOnX11, ARaiseBeforeTheProgramSawAWindowOnTheScreenIsAnswered) {
+  // Openbox does not raise a window over a modal dialog's family when a
+  // program asks it to, as twm does for a click on a title bar.
+  if (test::XSessionWindowManager() == "openbox") GTEST_SKIP() << "openbox keeps the explorer under the notice";
+  // The pointer, away from the windows, brings no word of its own.
+  xcb_connection_t* c = Connection();
+  xcb_warp_pointer(c, XCB_NONE, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 0, 0, 0, 0,
+                   static_cast<int16_t>(Area.right() - 2), static_cast<int16_t>(Area.bottom() - 2));
+  xcb_flush(c);
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.setGeometry(Area.left() + 10, Area.top() + 40, 700, 500);
+  main.show();
+  const auto [prefs, notice] = ShowNoticeOverPreferences(windows, main);
+  ASSERT_TRUE(Framed(windows));
+  QMainWindow& explorer = windows.Make("Sequence Data Explorer");
+  explorer.setGeometry(Area.left() + 60, Area.top() + 80, 600, 400);
+  TLateExposure late(explorer);
+  explorer.show();
+  ASSERT_TRUE(Framed(windows));
+  ASSERT_TRUE(WaitFor([&] {
+    return late.HeldBack() && Over(windows, notice, prefs) && Over(windows, prefs, explorer);
+  })) << Text(Stacking(windows));
+  RaiseAsTheWindowManager(explorer);
+  ASSERT_TRUE(WaitFor([&] { return Over(windows, explorer, notice); })) << Text(Stacking(windows));
+  late.Tell();
   EXPECT_TRUE(WaitFor([&] { return Over(windows, notice, prefs) && Over(windows, prefs, explorer); }))
       << Text(Stacking(windows));
   notice.hide();
@@ -248,14 +354,131 @@ TEST_F(WindowOrderOnX11, HelpOpenedBesideAWindowAtTheTopOfTheScreenHasItsTitleBa
   wizard.show();
   ASSERT_TRUE(Framed(windows));
   ASSERT_TRUE(WaitFor([&] { return ServerFrame(wizard).top() <= Area.top(); })) << ServerFrame(wizard).top();
-  wizard.activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &wizard; }));
+  ASSERT_TRUE(Activated(wizard));
   QWidget& help = windows.Make<QWidget>("Help");
   help.resize(640, 560);
   ShowHelpWindow(help);
   ASSERT_TRUE(Framed(windows));
   EXPECT_TRUE(WaitFor([&] { return Area.contains(ServerFrame(help)); }))
       << ServerFrame(help).y() << " + " << ServerFrame(help).height();
+}
+
+// A window whose native window Qt makes anew while it is shown, as it does
+// for a browser window (a caption page, a result page) once its web view is
+// in place.
+class TRemadeWindow final : public QMainWindow {
+ public:
+  using QMainWindow::QMainWindow;
+  void MakeNativeWindowAnew() {
+    destroy(true, true);
+    create();
+    show();
+  }
+};
+
+// How a result window reaches the screen.
+enum class TResultShow {
+  Show,           // shown alone (the Sequence Data Explorer of data just read)
+  ShowRaise,      // show and raise (a Tree Explorer)
+  BringUp,        // show, raise and activate (a matrix window, a data explorer)
+  BringUpRemade,  // the same, then its native window made anew (a browser page)
+};
+
+// What comes just before or after it.
+enum class TResultAround {
+  QuestionAtOnce,      // a question asked as it shows ("Compute branch lengths?")
+  // the same as the run's progress window goes, the window manager giving
+  // the keys to the main window before the question shows
+  QuestionAsProgressGoes,
+  ProgressClosed,      // the run's progress window, kept in front, closes first
+  HandedOverQuestion,  // a handed-over file: the main window to the front, its question answered
+};
+
+struct TResultCase {
+  const char* Title;
+  TResultShow Show;
+  TResultAround Around;
+};
+
+// Every result window comes up in front, whatever the window manager and
+// whatever the question or progress window around it: the user sees it,
+// and it has the keys where it asks for them, rather than finding it under
+// the main window.
+TEST_F(WindowOrderOnX11, AResultWindowComesUpInFrontOfTheMainWindow) {
+  const TResultCase cases[] = {
+      {"Tree Explorer", TResultShow::ShowRaise, TResultAround::QuestionAtOnce},
+      {"Tree Explorer", TResultShow::ShowRaise, TResultAround::QuestionAsProgressGoes},
+      {"Distance Data Explorer", TResultShow::BringUp, TResultAround::ProgressClosed},
+      {"Caption", TResultShow::BringUpRemade, TResultAround::ProgressClosed},
+      {"Sequence Data Explorer", TResultShow::BringUp, TResultAround::HandedOverQuestion},
+      {"Sequence Data Explorer", TResultShow::Show, TResultAround::HandedOverQuestion},
+  };
+  for (const TResultCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    main.setGeometry(Area.left() + 10, Area.top() + 40, 800, 600);
+    main.show();
+    ASSERT_TRUE(Framed(windows));
+    ASSERT_TRUE(Activated(main));
+    auto& result = windows.Make<TRemadeWindow>(c.Title);
+    result.setGeometry(Area.left() + 60, Area.top() + 80, 500, 400);
+    const auto showResult = [&] {
+      result.show();
+      if (c.Show == TResultShow::Show) return;
+      result.raise();
+      if (c.Show != TResultShow::ShowRaise) result.activateWindow();
+      if (c.Show == TResultShow::BringUpRemade) result.MakeNativeWindowAnew();
+    };
+    QDialog& question = windows.Make<QDialog>("Question", &main, Qt::Dialog);
+    question.setModal(true);
+    if (c.Around == TResultAround::QuestionAtOnce) {
+      showResult();
+      question.show();
+    } else if (c.Around == TResultAround::QuestionAsProgressGoes) {
+      QWidget& progress = windows.Make<QWidget>("Progress");
+      SetStayInFront(progress, true);
+      progress.show();
+      ASSERT_TRUE(Framed(windows));
+      ASSERT_TRUE(Activated(progress));
+      progress.hide();
+      // Mapped, it does not get the keys (twm gives none; openbox gives
+      // none to a window shown without the user's word): the main window
+      // gets them, after the show.
+      result.setAttribute(Qt::WA_ShowWithoutActivating);
+      showResult();
+      ASSERT_TRUE(Activated(main));
+      question.show();
+    } else if (c.Around == TResultAround::ProgressClosed) {
+      QWidget& progress = windows.Make<QWidget>("Progress");
+      SetStayInFront(progress, true);
+      progress.show();
+      ASSERT_TRUE(Framed(windows));
+      ASSERT_TRUE(WaitFor([&] { return Over(windows, progress, main); })) << Text(Stacking(windows));
+      progress.hide();
+    } else {
+      main.raise();
+      main.activateWindow();
+      question.show();
+    }
+    if (c.Around != TResultAround::ProgressClosed) {
+      ASSERT_TRUE(Framed(windows));
+      ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &question; }));
+      question.hide();
+    }
+    // The front the closed window gives back is asked for first.
+    if (c.Around != TResultAround::QuestionAtOnce && c.Around != TResultAround::QuestionAsProgressGoes) {
+      SettleOnTheServer();
+      showResult();
+    }
+    ASSERT_TRUE(Framed(windows));
+    // A window shown alone is not given the keys: twm leaves them where
+    // they were.
+    const bool keys = c.Show != TResultShow::Show;
+    EXPECT_TRUE(WaitFor([&] { return Over(windows, result, main) && (!keys || QApplication::activeWindow() == &result); }))
+        << Text(Stacking(windows)) << "; active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+  }
 }
 
 }  // namespace
