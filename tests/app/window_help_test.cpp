@@ -75,6 +75,8 @@
 #include "workflow/ui/workflow_form.h"
 
 namespace zova {
+void InstallAnalysisDispatch();
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -376,7 +378,10 @@ constexpr TPrefsSection PrefsSections[] = {
 
 class WindowHelp : public test::TMainWindowFixture {
  protected:
-  static void SetUpTestSuite() { StartApplication("windowhelp"); }
+  static void SetUpTestSuite() {
+    StartApplication("windowhelp");
+    InstallAnalysisDispatch();
+  }
   static void TearDownTestSuite() { StopApplication(); }
   void SetUp() override {
     FPrevMap = SetHelpContextMap([](int32_t Context) { return HelpContextTopic(Context); });
@@ -686,6 +691,34 @@ TEST_F(WindowHelp, EachPageNamesWhatItsWindowShows) {
   ASSERT_TRUE(OpenWoodmouse());
   ASSERT_TRUE(V_SeqDataExplorer);
   check(V_SeqDataExplorer.data(), {nullptr, "Sequence Data Explorer", false});
+  // The Analysis Preferences as the main window's likelihood commands open
+  // them on these (nucleotide) data: their rows are the ones a user meets.
+  {
+    TQtAnalysisPrefDialogs dialogs(FForm.get());
+    for (const char* action : {"TransitionBiasAction", "SubstitutionMatrixAction", "GammaParameterMLAction",
+                               "PositionByPositionRatesMLAction", "FindBestDNAAction", "ConstructMLTreeAction"}) {
+      SCOPED_TRACE(action);
+      bool seen = false;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<TAnalysisPrefDlg*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        poll.stop();
+        seen = true;
+        const TDistTreeDlgOption kind = d->Prefs().GetOperation();
+        const auto section = std::ranges::find_if(PrefsSections, [&](const TPrefsSection& c) { return c.Kind == kind; });
+        const auto topics = TopicsOpenedBy(d, [d] { QTest::keyClick(d, Qt::Key_F1); });
+        checked.push_back(CheckedWindow(
+            d, {nullptr, OperationTypeString(kind), false, section == std::end(PrefsSections) ? "" : section->Section},
+            topics.size() == 1 ? topics[0] : std::string()));
+        d->reject();
+      });
+      poll.start(5);
+      FForm->Action(action)->trigger();
+      poll.stop();
+      EXPECT_TRUE(seen) << "the command opened no Analysis Preferences";
+    }
+  }
   ASSERT_TRUE(D_InputSeqData);
   {
     TGeneDomainDlg genes(*D_InputSeqData);
