@@ -62,10 +62,12 @@ bool FinalisesAsLikelihood(TDistTreeDlgOption k) {
                    dtdoLbsTiming});
 }
 
-// Likelihood kinds whose thread count always comes from the dialog.
+// Likelihood kinds whose thread count always comes from the dialog: every
+// kind whose dialog has a "Number of Threads" row it may edit (a row the run
+// ignored would say what the run does not do).
 bool TakesDialogThreads(TDistTreeDlgOption k) {
-  return OneOf(k, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoMLModelTest, dtdoMLGammRates,
-                   dtdoMLInferSiteBySiteRates, dtdoMLComputeUserTreeBLens, dtdoVelocronML, dtdoRatelinkML,
+  return OneOf(k, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoMLModelTest, dtdoMLGammRates, dtdoMLTsTvBias,
+                   dtdoMLComputePattern, dtdoMLInferSiteBySiteRates, dtdoMLComputeUserTreeBLens, dtdoVelocronML, dtdoRatelinkML,
                    dtdoVcdtML, dtdoMLPruvex, dtdoLbsInference, dtdoLbsAnalyzeTree, dtdoLbsTiming, dtdoLbsGamma,
                    dtdoLbsTsTvBias});
 }

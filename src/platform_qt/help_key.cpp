@@ -40,7 +40,9 @@ QWidget* WindowOfMenu(const QMenu* Menu) {
   return w ? w->window() : nullptr;
 }
 
-void ShowTopic(const QWidget* Window, const std::string& Topic) {
+}  // namespace
+
+void ShowHelpTopic(const QWidget* Window, const std::string& Topic) {
   try {
     Dialogs().ShowContextSensitiveHelp(Topic);
   } catch (const std::exception& e) {
@@ -49,6 +51,8 @@ void ShowTopic(const QWidget* Window, const std::string& Topic) {
                           UserErrorText(e));
   }
 }
+
+namespace {
 
 std::mutex RegisteredMutex;
 std::set<THelpWindowRecord>& Registered() {
@@ -130,7 +134,7 @@ std::string WindowHelpTopic(const QWidget* Window) {
 
 void ShowWindowHelp(const QWidget* Window) {
   const std::string topic = WindowHelpTopic(Window);
-  ShowTopic(Window, topic.empty() ? Trim(MapHelpContextToKeyword(0)) : topic);
+  ShowHelpTopic(Window, topic.empty() ? Trim(MapHelpContextToKeyword(0)) : topic);
 }
 
 bool HandleHelpKey(QObject* Watched, QEvent* Event) {
@@ -146,7 +150,7 @@ bool HandleHelpKey(QObject* Watched, QEvent* Event) {
   if (context == 0 && keyword.empty()) return false;
   // The menus close before the help window opens.
   for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parentWidget())) m->close();
-  ShowTopic(window, HelpTopicForContext(context, keyword));
+  ShowHelpTopic(window, HelpTopicForContext(context, keyword));
   return true;
 }
 

@@ -68,6 +68,8 @@ std::string WindowHelpTopic(const QWidget* Window);
 // Opens the window's own page (its Help command). A failure is shown as the
 // window's error prefix + the error's text.
 void ShowWindowHelp(const QWidget* Window);
+// Opens Topic ("Page.htm#section") for a control of Window, a failure shown as above.
+void ShowHelpTopic(const QWidget* Window, const std::string& Topic);
 
 // Installs the application-wide help key once; setting a context or
 // installing a window's key does it.

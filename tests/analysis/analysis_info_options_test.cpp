@@ -103,6 +103,32 @@ TEST_F(AnalysisOptionsTest, DistanceTreeOptionsBecomeTheRunSettings) {
   EXPECT_EQ(again.GetStringSetting("Model/Method"), "Maximum Composite Likelihood");
 }
 
+// The likelihood analyses whose dialog has a "Number of Threads" row run on
+// the threads chosen there: the standard transition/transversion bias and
+// substitution pattern as the gamma shape does.
+TEST_F(AnalysisOptionsTest, TheThreadsChosenInTheDialogReachTheLikelihoodRun) {
+  UseData(false);
+  for (TDistTreeDlgOption kind : {dtdoMLTsTvBias, dtdoMLComputePattern, dtdoMLGammRates}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    bool rowShown = false;
+    Dialog->SetScript([&](TAnalysisPrefs& p) {
+      for (int32_t r = 1; r < p.GridRowCount(); ++r) {
+        TAnalysisSetting* row = p.ShownRow(r);
+        if (row && row->GetName() == "Number of Threads" && row->GetIsApplicable()) {
+          rowShown = true;
+          p.SetIntegerValue(r, 2);
+        }
+      }
+      return RunOkWithoutUser(p);
+    });
+    TProcessPack pack;
+    TAnalysisInfo info(kind, &pack);
+    ASSERT_TRUE(info.GetAnalysisOptions(kind));
+    if (!rowShown) GTEST_SKIP() << "this machine offers one thread only";
+    EXPECT_EQ(info.NumberOfThreads, 2);
+  }
+}
+
 TEST_F(AnalysisOptionsTest, TaxonSetUpOnManyTaxaPumpsNoEvents) {
   FreeActiveSeqData();
   auto d = TD_InputSeqData::CreateWithoutGUI();

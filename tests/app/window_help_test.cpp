@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -74,6 +75,8 @@
 #include "workflow/ui/workflow_form.h"
 
 namespace zova {
+void InstallAnalysisDispatch();
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,6 +121,15 @@ bool PageNames(const std::string& Topic, const std::string& Name) {
       return true;
   }
   return false;
+}
+
+// Whether the page of Topic has the element its section ("Page.htm#id")
+// names; a topic without a section has its page.
+bool PageHasSection(const std::string& Topic) {
+  const std::string text = PageText(Topic);
+  const size_t hash = Topic.find('#');
+  if (hash == std::string::npos) return !text.empty();
+  return text.find(" id=\"" + Topic.substr(hash + 1) + "\"") != std::string::npos;
 }
 
 // What the user sees of an item with a help context; an untitled menu (a
@@ -366,7 +378,10 @@ constexpr TPrefsSection PrefsSections[] = {
 
 class WindowHelp : public test::TMainWindowFixture {
  protected:
-  static void SetUpTestSuite() { StartApplication("windowhelp"); }
+  static void SetUpTestSuite() {
+    StartApplication("windowhelp");
+    InstallAnalysisDispatch();
+  }
   static void TearDownTestSuite() { StopApplication(); }
   void SetUp() override {
     FPrevMap = SetHelpContextMap([](int32_t Context) { return HelpContextTopic(Context); });
@@ -396,6 +411,8 @@ class WindowHelp : public test::TMainWindowFixture {
       if (d.Kind == TRecordedDialog::TKind::HelpKeyword) topics.push_back(d.Msg);
       if (d.Kind == TRecordedDialog::TKind::HelpContext) topics.push_back(HelpContextTopic(d.HelpCtx));
     }
+    // A section asked for is one the page has: else the page opens at its top.
+    for (const std::string& t : topics) EXPECT_TRUE(PageHasSection(t)) << t << " is not a section of its page";
     return topics;
   }
 
@@ -451,7 +468,7 @@ class WindowHelp : public test::TMainWindowFixture {
         {[] { return new TGDWizardForm; }, "Gene Duplication Wizard", true},
         {[] { return new TTumivarMainForm; }, "Tumivar", true},
         {[] { return new TTumivarOptionsDlg; }, "Tumivar Options", true, "tumivar-options"},
-        {[] { return new TWorkflowForm; }, "Workflows", true},
+        {[] { return new TWorkflowForm; }, "Workflows", true, "workflow-editor"},
         {[] { return new TDisplayMatrixDlg; }, "Distance Matrix Explorer", true},
         {wizard(ttaVelocron, ctInternalNode, ttwmSeqData), "Divizezo Wizard", true, "", "Ready to .*"},
         {wizard(ttaVelocron, ctLeafNode, ttwmSeqData), "Tip Dating Wizard", true, "tip-dating-wizard", "Ready to .*"},
@@ -674,6 +691,34 @@ TEST_F(WindowHelp, EachPageNamesWhatItsWindowShows) {
   ASSERT_TRUE(OpenWoodmouse());
   ASSERT_TRUE(V_SeqDataExplorer);
   check(V_SeqDataExplorer.data(), {nullptr, "Sequence Data Explorer", false});
+  // The Analysis Preferences as the main window's likelihood commands open
+  // them on these (nucleotide) data: their rows are the ones a user meets.
+  {
+    TQtAnalysisPrefDialogs dialogs(FForm.get());
+    for (const char* action : {"TransitionBiasAction", "SubstitutionMatrixAction", "GammaParameterMLAction",
+                               "PositionByPositionRatesMLAction", "FindBestDNAAction", "ConstructMLTreeAction"}) {
+      SCOPED_TRACE(action);
+      bool seen = false;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<TAnalysisPrefDlg*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        poll.stop();
+        seen = true;
+        const TDistTreeDlgOption kind = d->Prefs().GetOperation();
+        const auto section = std::ranges::find_if(PrefsSections, [&](const TPrefsSection& c) { return c.Kind == kind; });
+        const auto topics = TopicsOpenedBy(d, [d] { QTest::keyClick(d, Qt::Key_F1); });
+        checked.push_back(CheckedWindow(
+            d, {nullptr, OperationTypeString(kind), false, section == std::end(PrefsSections) ? "" : section->Section},
+            topics.size() == 1 ? topics[0] : std::string()));
+        d->reject();
+      });
+      poll.start(5);
+      FForm->Action(action)->trigger();
+      poll.stop();
+      EXPECT_TRUE(seen) << "the command opened no Analysis Preferences";
+    }
+  }
   ASSERT_TRUE(D_InputSeqData);
   {
     TGeneDomainDlg genes(*D_InputSeqData);
@@ -808,6 +853,10 @@ TEST_F(WindowHelp, EveryHelpButtonOpensThePageF1Opens) {
     ASSERT_EQ(byF1.size(), 1u);
     EXPECT_FALSE(PageText(byF1[0]).empty()) << byF1[0] << " is not a page";
     EXPECT_NE(HelpTopicToPath(byF1[0]), std::string(DefaultHelpTopic)) << "F1 opens the page of no window";
+    // A window a section of a shared page speaks for opens the page there, not at its top.
+    if (!c.Section.empty()) {
+      EXPECT_TRUE(byF1[0].ends_with("#" + c.Section)) << "F1 opens " << byF1[0];
+    }
     const int32_t context = HelpContextOf(w.get());
     EXPECT_TRUE(context == 0 || HelpContextHasPage(context) || !HelpKeywordOf(w.get()).empty())
         << "the window's context " << context << " has no page";
@@ -914,16 +963,34 @@ TEST_F(WindowHelp, AHighlightedMenuItemOpensItsPage) {
   EXPECT_TRUE(PageNames(topics[0], "Variable Sites")) << topics[0] << ": " << PageHeadings(topics[0]);
 }
 
-// The "?" of each step of the gene-duplication wizard opens the wizard's page.
+// The "?" of each step of the gene-duplication wizard opens the wizard's page
+// at that step, whose part of the page begins with the step's caption.
 TEST_F(WindowHelp, GeneDuplicationWizardStepMarksOpenItsPage) {
   TGDWizardForm w;
-  for (const char* mark : {"Step1Img", "Step2Img", "Step3Img", "Step4Img", "Step5Img"}) {
-    SCOPED_TRACE(mark);
-    auto* button = w.findChild<QAbstractButton*>(QString::fromUtf8(mark));
+  const struct {
+    const char* Mark;
+    const char* Section;
+  } marks[] = {{"Step1Img", "load-gene-tree-file"},
+               {"Step2Img", "map-genes-to-species"},
+               {"Step3Img", "load-species-tree"},
+               {"Step4Img", "root-the-gene-tree"},
+               {"Step5Img", "root-the-species-tree"}};
+  for (const auto& m : marks) {
+    SCOPED_TRACE(m.Mark);
+    auto* button = w.findChild<QAbstractButton*>(QString::fromUtf8(m.Mark));
     ASSERT_NE(button, nullptr);
     const auto topics = TopicsOpenedBy(&w, [&] { QTest::mouseClick(button, Qt::LeftButton); });
     ASSERT_EQ(topics.size(), 1u);
     EXPECT_TRUE(PageNames(topics[0], "Gene Duplication Wizard")) << topics[0] << ": " << PageHeadings(topics[0]);
+    ASSERT_EQ(topics[0], std::string("Gene_Duplication_Wizard.htm#") + m.Section);
+    // The step's caption, as the step's label shows it, opens its part of the page.
+    const QWidget* step = button->parentWidget();
+    const QLabel* label = step ? step->findChild<QLabel*>() : nullptr;
+    ASSERT_NE(label, nullptr);
+    const std::string text = PageText(topics[0]);
+    const std::string opening = std::string(" id=\"") + m.Section + "\"><span class=\"ui\">" +
+                                label->text().toStdString() + "</span>";
+    EXPECT_NE(text.find(opening), std::string::npos) << "no part of the page opens with " << opening;
   }
 }
 
@@ -937,6 +1004,7 @@ TEST_F(WindowHelp, TreeExplorerHelpMenuOpensItsPage) {
   ASSERT_EQ(topics.size(), 1u);
   EXPECT_NE(PageHeadings(topics[0]).find("Tree Explorer"), std::string::npos) << topics[0];
 }
+
 
 }  // namespace
 }  // namespace zova

@@ -223,6 +223,29 @@ TEST_F(WorkflowForm, MarkedCatalogueApplicationsBecomeNodesAndAFolderRunShowsThr
 // and its catalogue when the main window agrees (OnClosing ends its
 // workflow mode), asking nothing; shown again it holds them all. Quitting
 // asks before the steps go.
+// The editor's Help and the tool shed's open the workflows page at the
+// window's own section, which the page has: not at the page's top.
+TEST_F(WorkflowForm, HelpOpensTheWindowsOwnSectionOfTheWorkflowsPage) {
+  std::ifstream in(std::filesystem::path(ZOVA_MANUAL_DIR) / "Workflows.htm", std::ios::binary);
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(page.empty());
+  Form->show();
+  const struct {
+    QWidget* Window;
+    const char* Section;
+  } cases[] = {{Form.get(), "workflow-editor"}, {Form->ShowCratell(), "cratell"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Section);
+    Dialogs.Clear();
+    auto* help = c.Window->findChild<QToolButton*>("HelpAction");
+    ASSERT_NE(help, nullptr);
+    help->click();
+    ASSERT_EQ(Dialogs.Shown().size(), 1u);
+    EXPECT_EQ(Dialogs.Shown()[0].Msg, std::string("Workflows.htm#") + c.Section);
+    EXPECT_NE(page.find(std::string(" id=\"") + c.Section + "\""), std::string::npos) << "the page has no such section";
+  }
+}
+
 TEST_F(WorkflowForm, ClosingHidesTheEditorWithItsStepsWhenTheMainWindowAgrees) {
   Form->SetSequenceDataType(snNucleotide, false);
   Form->show();

@@ -23,6 +23,7 @@ namespace {
 constexpr char InactiveColor[] = "#C4C4C4";
 constexpr char HighlightColor[] = "#1F9C9D";
 constexpr int32_t GeneDupsHelpContext = 3094;
+constexpr char GeneDupsPage[] = "Gene_Duplication_Wizard.htm";
 
 void SetLabelColor(QLabel* L, const char* Color) {
   L->setStyleSheet(QString("QLabel { color: %1; font-size: 13pt; font-weight: bold; }").arg(Color));
@@ -86,7 +87,7 @@ void TGDWizardForm::BuildActions() {
 }
 
 QLabel* TGDWizardForm::AddStep(const char* LabelName, const char* Caption, const char* ButtonName, QAction* Action,
-                               const char* HelpName, const char* Hint, const char* SkipName, QPushButton** Skip) {
+                               const TStepHelp& Help, const char* SkipName, QPushButton** Skip) {
   auto* panel = new QWidget(this);
   auto* box = new QVBoxLayout(panel);
   box->setContentsMargins(12, 4, 12, 4);
@@ -96,14 +97,15 @@ QLabel* TGDWizardForm::AddStep(const char* LabelName, const char* Caption, const
   label->setObjectName(LabelName);
   top->addWidget(label);
   top->addStretch(1);
-  // The step's hint as its tool tip; a click opens the wizard's page.
+  // The step's hint as its tool tip; a click opens the step's part of the wizard's page.
   auto* help = new QToolButton(panel);
   help->setText("?");
-  help->setObjectName(HelpName);
-  help->setToolTip(Hint);
+  help->setObjectName(Help.Name);
+  help->setToolTip(Help.Hint);
   help->setFixedSize(18, 18);
   help->setStyleSheet("QToolButton { border: 1px solid #9D9C9C; border-radius: 9px; color: #6D6D6D; }");
-  connect(help, &QToolButton::clicked, this, [] { ShowHelpPage(GeneDupsHelpContext); });
+  connect(help, &QToolButton::clicked, this,
+          [this, Topic = std::string(GeneDupsPage) + "#" + Help.Section] { ShowHelpTopic(this, Topic); });
   top->addWidget(help);
   box->addLayout(top);
   auto* row = new QHBoxLayout();
@@ -134,33 +136,38 @@ void TGDWizardForm::BuildBlocks() {
   header->setStyleSheet(QString("QLabel { color: %1; font-size: 16pt; font-weight: bold; }").arg(HighlightColor));
   outer->addWidget(header);
   FStepLabels[0] =
-      AddStep("LoadGeneTreeLabel", "Load Gene Tree File", "LoadGeneTreeBtn", LoadGeneTreeAction, "Step1Img",
-              "The gene tree is the phylogeny for which duplication/ speciation events will be analyzed. "
-              "The tree file should be in the newick format.",
+      AddStep("LoadGeneTreeLabel", "Load Gene Tree File", "LoadGeneTreeBtn", LoadGeneTreeAction,
+              {"Step1Img", "load-gene-tree-file",
+               "The gene tree is the phylogeny for which duplication/ speciation events will be analyzed. "
+               "The tree file should be in the newick format."},
               nullptr, nullptr);
   FStepLabels[1] =
-      AddStep("MapSpeciesNamesLabel", "Map Genes to Species", "MapSpeciesNamesBtn", MapSpeciesAction, "Step2Img",
-              "For this analysis, the species name of each taxon in the gene tree must be known. You can "
-              "enter the names manually or load a text file that gives each mapping in the form "
-              "'taxon=species'.",
+      AddStep("MapSpeciesNamesLabel", "Map Genes to Species", "MapSpeciesNamesBtn", MapSpeciesAction,
+              {"Step2Img", "map-genes-to-species",
+               "For this analysis, the species name of each taxon in the gene tree must be known. You can "
+               "enter the names manually or load a text file that gives each mapping in the form "
+               "'taxon=species'."},
               nullptr, nullptr);
   FStepLabels[2] = AddStep("LoadSpeciesTreeLabel", "Load Species Tree (optional)", "LoadSpeciesTreeBtn",
-                           LoadSpeciesTreeAction, "Step3Img",
-                           "If a species tree is provided, the species tree reconciliation algorithm of Zmasek and "
-                           "Eddy (2001) will be used to identify all duplication and speciation events. Otherwise, "
-                           "only duplications where the same species exists in both descendent lineages of a node "
-                           "will be inferred.",
+                           LoadSpeciesTreeAction,
+                           {"Step3Img", "load-species-tree",
+                            "If a species tree is provided, the species tree reconciliation algorithm of Zmasek and "
+                            "Eddy (2001) will be used to identify all duplication and speciation events. Otherwise, "
+                            "only duplications where the same species exists in both descendent lineages of a node "
+                            "will be inferred."},
                            "SkipSpTreeBtn", &SkipSpTreeBtn);
   FStepLabels[3] =
-      AddStep("RootGeneTreeLabel", "Root the Gene Tree (optional)", "RootGeneTreeBtn", RootGeneTreeAction, "Step4Img",
-              "The analysis requires a rooted gene tree. If the root is unknown, all possible rootings "
-              "will be analyzed and the one(s) producing the fewest number of duplication events will be "
-              "retained.",
+      AddStep("RootGeneTreeLabel", "Root the Gene Tree (optional)", "RootGeneTreeBtn", RootGeneTreeAction,
+              {"Step4Img", "root-the-gene-tree",
+               "The analysis requires a rooted gene tree. If the root is unknown, all possible rootings "
+               "will be analyzed and the one(s) producing the fewest number of duplication events will be "
+               "retained."},
               "SkipRootGeneTreeBtn", &SkipRootGeneTreeBtn);
   FStepLabels[4] =
-      AddStep("RootSpeciesTreeLabel", "Root the Species Tree", "RootSpeciesTreeBtn", RootSpeciesTreeAction, "Step5Img",
-              "If a trusted species tree is used, then the analysis requires that the root of the tree is "
-              "known. ",
+      AddStep("RootSpeciesTreeLabel", "Root the Species Tree", "RootSpeciesTreeBtn", RootSpeciesTreeAction,
+              {"Step5Img", "root-the-species-tree",
+               "If a trusted species tree is used, then the analysis requires that the root of the tree is "
+               "known. "},
               "SkipRootSpTreeBtn", &SkipRootSpTreeBtn);
   connect(SkipSpTreeBtn, &QPushButton::clicked, this, [this] { SkipSpTreeBtnClick(); });
   connect(SkipRootGeneTreeBtn, &QPushButton::clicked, this, [this] { SkipRootGeneTreeBtnClick(); });

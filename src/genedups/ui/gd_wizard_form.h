@@ -67,10 +67,16 @@ class TGDWizardForm : public QWidget, public IGeneDupWizardHost {
  private:
   void BuildActions();
   void BuildBlocks();
-  // A step's block: its label, help picture, button and skip button (when
-  // SkipName is given) in a row of the window's layout.
+  // A step's block: its label, help picture (opening the step's Section of
+  // the wizard's page), button and skip button (when SkipName is given) in a
+  // row of the window's layout.
+  struct TStepHelp {
+    const char* Name;
+    const char* Section;
+    const char* Hint;
+  };
   QLabel* AddStep(const char* LabelName, const char* Caption, const char* ButtonName, QAction* Action,
-                  const char* HelpName, const char* Hint, const char* SkipName, QPushButton** Skip);
+                  const TStepHelp& Help, const char* SkipName, QPushButton** Skip);
   void UnhighlightAllPanels();
   void AdvanceToStep();
   // The common frame of the step handlers: Work answers the wizard's result.

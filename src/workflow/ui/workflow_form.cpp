@@ -228,7 +228,7 @@ void TWorkflowNodePanel::resizeEvent(QResizeEvent*) { FNodes.Resize(width(), hei
 TWorkflowForm::TWorkflowForm(QWidget* Parent) : QWidget(Parent, Qt::Window) {
   setObjectName(QStringLiteral("WorkflowForm"));
   setWindowTitle(QStringLiteral("ZOVA Skeinry"));
-  SetHelpPage(this, 0, "Workflows.htm");
+  SetHelpPage(this, 0, "Workflows.htm#workflow-editor");
   resize(1287, 753);
   setStyleSheet(QStringLiteral("QWidget#WorkflowForm{background:#F2F2F3;color:#4A4A4A}"));
   FEditor = std::make_unique<TWorkflowEditor>(*this);
@@ -590,7 +590,7 @@ void TWorkflowForm::ControlAction(TGuiControlNode& Node) {
 TCratellForm::TCratellForm(TWorkflowForm& AEditor, QWidget* Parent) : QWidget(Parent, Qt::Window), FEditor(AEditor) {
   setObjectName(QStringLiteral("CratellForm"));
   setWindowTitle(QStringLiteral("ZOVA Cratell"));
-  SetHelpPage(this, 0, "Workflows.htm");
+  SetHelpPage(this, 0, "Workflows.htm#cratell");
   resize(800, 800);
   auto* Layout = new QVBoxLayout(this);
   Chromium1 = new QWebEngineView(this);
