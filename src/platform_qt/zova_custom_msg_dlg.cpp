@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/stay_in_front.h"
 #include "platform_qt/window_title_fit.h"
@@ -141,10 +142,9 @@ TModalResult TZovaCustomMsgDlg::DoCustomShowModal(const std::string& Caption, co
   layout()->invalidate();
   layout()->activate();
   adjustSize();
-  const QPointer<TZovaCustomMsgDlg> self(this);
-  const int result = exec();
+  int result = QDialog::Rejected;
   // Gone with the window it was made over while it waited: not answered.
-  if (!self) return mrCancel;
+  if (!RunCommandDialog(this, &result)) return mrCancel;
   CheckState = CheckBox->isChecked();
   if (result == QDialog::Rejected) return FUsingYesNo ? mrNo : mrAbort;
   return result;
