@@ -41,6 +41,7 @@
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_loader.h"
@@ -218,20 +219,20 @@ void TZovaForm::Queue(std::function<void()> Work) {
 
 std::string TZovaForm::ChooseFile(const TFileDialogRequest& Request) {
   if (FileDialogHook) return FileDialogHook(Request);
-  QFileDialog dialog(this, ToQString(Request.Title), ToQString(Request.InitialDir));
+  TCommandDialog<QFileDialog> dialog(this, ToQString(Request.Title), ToQString(Request.InitialDir));
   if (Request.Save) {
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
   } else {
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog->setFileMode(QFileDialog::ExistingFile);
   }
   const QStringList filters = QtFileFilter(Request.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
-  dialog.setNameFilters(filters);
+  dialog->setNameFilters(filters);
   if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
-    dialog.selectNameFilter(filters[Request.FilterIndex - 1]);
-  if (!Request.FileName.empty()) dialog.selectFile(ToQString(Request.FileName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toStdString();
+    dialog->selectNameFilter(filters[Request.FilterIndex - 1]);
+  if (!Request.FileName.empty()) dialog->selectFile(ToQString(Request.FileName));
+  if (!dialog.Answered() || dialog->selectedFiles().isEmpty()) return {};
+  return dialog->selectedFiles().front().toStdString();
 }
 
 // ---- Showing and activation ----
