@@ -18,6 +18,12 @@ for the handler it is used in. A what() of that exception is allowed only
   - as *e.what(), a test whether there is any text at all (an error already
     reported by a warning dialog carries none).
 
+An exception's class name (ExceptionClassName(e): "Exception", "EFileError")
+is no user's word either: it may be compared ("... == \"EOutOfMemory\"") or
+written to a developer's stream, and nothing else (a message, a log line a
+window shows, a field that one does: "Error (Exception) in ML search
+thread: ..."). The helper's file is not checked for it either.
+
 Anything else that holds what() (a message box, a status text, a log or an
 error string handed back, which windows show) counts as shown; so does a
 what() wrapped in a new error that is thrown on, since the program's own
@@ -88,12 +94,13 @@ def own_error_classes(texts):
     return own
 
 
-def block_end(text, open_brace):
+def block_end(text, open_brace, opener="{", closer="}"):
+    """Where the bracket opened at open_brace closes (the end of text if never)."""
     depth = 0
     for i in range(open_brace, len(text)):
-        if text[i] == "{":
+        if text[i] == opener:
             depth += 1
-        elif text[i] == "}":
+        elif text[i] == closer:
             depth -= 1
             if depth == 0:
                 return i
@@ -172,12 +179,39 @@ def handlers(text, own):
         yield "", m.start(1), m.end(1)
 
 
+CLASS_NAME_CALL = re.compile(r"\bExceptionClassName\s*\(")
+COMPARED_AFTER = re.compile(r"\s*(?:==|!=)")
+COMPARED_BEFORE = re.compile(r"(?:==|!=)\s*$")
+DECLARED_BEFORE = re.compile(r"\b(?:std::string|auto)\s*$")
+
+
+def shown_class_names(text):
+    """Offsets of ExceptionClassName calls whose result may reach a user:
+    every one that is neither compared, nor written to a developer's stream,
+    nor the function's own declaration."""
+    found = []
+    for m in CLASS_NAME_CALL.finditer(text):
+        before = text[:m.start()]
+        if DECLARED_BEFORE.search(before) or COMPARED_BEFORE.search(before):
+            continue
+        if COMPARED_AFTER.match(text, block_end(text, m.end() - 1, "(", ")") + 1):
+            continue
+        statement = statement_around(text, m.start(), 0, len(text))
+        if DEVELOPER_STREAMS.search(statement):
+            continue
+        found.append(m.start())
+    return found
+
+
 def shown_lines(text, own):
-    """Line numbers (1-based) of the what() calls in text that may reach a user."""
+    """Line numbers (1-based) of the what() calls and exception class names
+    in text that may reach a user."""
     lines = set()
     for var, start, end in handlers(text, own):
         for pos in shown_whats(text, var, start, end):
             lines.add(text.count("\n", 0, pos) + 1)
+    for pos in shown_class_names(text):
+        lines.add(text.count("\n", 0, pos) + 1)
     return sorted(lines)
 
 
@@ -213,6 +247,19 @@ CASES = [
     ("a macro for a developer's stream", "#define TRACE_FAILURE(x) std::cerr << (x).what()", False),
     ("a helper that takes an own error", "void Tell(const EZovaError& E) { ShowMessage(E.what()); }", False),
     ("a helper that takes something else", "void Tell(const std::string& Text) { ShowMessage(Text); }", False),
+    ("the class name in a message",
+     'catch (const std::exception& E) { Show(fmt::format("Error ({}) in ML search thread: {}", '
+     "ExceptionClassName(E), UserErrorText(E))); }", True),
+    ("the class name as a log line", "catch (const std::exception& E) { Log().Add(ExceptionClassName(E)); }", True),
+    ("the class name kept for a window", "catch (const std::exception& E) { Caption = ExceptionClassName(E); }",
+     True),
+    ("the class name compared",
+     'catch (const std::exception& E) { OutOfMemory = ExceptionClassName(E) == "EOutOfMemory"; }', False),
+    ("the class name compared, written the other way",
+     'catch (const std::exception& E) { if ("EOutOfMemory" != ExceptionClassName(E)) Retry(); }', False),
+    ("the class name for a developer", "catch (const std::exception& E) { std::cerr << ExceptionClassName(E); }",
+     False),
+    ("the class name's declaration", "std::string ExceptionClassName(const std::exception& E);", False),
 ]
 
 
@@ -270,8 +317,8 @@ def main():
     for path, line, text in found:
         print(f"{path}:{line}: {text}")
     if found:
-        print(f"{len(found)} places show an exception's what(): show UserErrorText(e) instead, after what failed "
-              "(\"Could not save the tree: \" + UserErrorText(e))", file=sys.stderr)
+        print(f"{len(found)} places show an exception's what() or its class name: show UserErrorText(e) instead, "
+              "after what failed (\"Could not save the tree: \" + UserErrorText(e))", file=sys.stderr)
         return 1
     return 0
 

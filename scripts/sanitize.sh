@@ -33,11 +33,14 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 
 # The engine's test programs that CI runs under AddressSanitizer and
-# UndefinedBehaviorSanitizer: the computations. On CI's two cores the whole
-# CI path must stay under an hour; the launch and alignment programs would
-# add about 11 and over 12 minutes (their libraries' build and their run),
-# so they run under the sanitizers in the whole suite (address) only.
-engine_programs=(likelihood mlanalysis data formats distance parsimony divtime trees)
+# UndefinedBehaviorSanitizer: the computations, and the stop logic of the
+# searches and of the progress window (distance_trees, parsimony_threads,
+# progress). On CI's two cores the whole CI path must stay under an hour; the
+# launch and alignment programs would add about 11 and over 12 minutes (their
+# libraries' build and their run), so they run under the sanitizers in the
+# whole suite (address) only.
+engine_programs=(likelihood mlanalysis data formats distance distance_trees parsimony parsimony_threads progress divtime
+  trees)
 
 # Engine programs that start threads; the Qt programs are left out of the
 # thread run because the Qt libraries are not instrumented.
@@ -45,6 +48,20 @@ thread_programs=(common platform progress analysis data formats trees likelihood
   parsimony_threads mlanalysis explorers explorers_sequence alignment shell launch divtime genedups links mutation
   tumour timewizard workflow)
 chosen_programs=()
+
+# Chromium inside Qt WebEngine (not instrumented, its own allocator) frees
+# some of its objects through a base of another size and keeps blocks the
+# leak checker cannot see; those reports name no frame of ZOVA's. The tests
+# of the programs that load it run with these two checks off, whether the
+# whole suite runs or the programs are named.
+# (links_ui: a setting's help page; workflow_ui: a run's result pages.)
+webengine_programs=(browser_ui treeexplorer_web app links_ui workflow_ui)
+webengine_relief="detect_leaks=0:new_delete_type_mismatch=0"
+loads_webengine() {
+  local w
+  for w in "${webengine_programs[@]}"; do [ "$w" = "$1" ] && return 0; done
+  return 1
+}
 if [ -n "${ZOVA_SANITIZE_PROGRAMS:-}" ]; then
   read -r -a chosen_programs <<< "$ZOVA_SANITIZE_PROGRAMS"
   thread_programs=("${chosen_programs[@]}")
@@ -69,26 +86,34 @@ run_programs() {
     local started=$SECONDS
     program="$(find "$build/tests" -name "test_$p" -type f -print -quit)"
     [ -n "$program" ] || fail "test_$p was not found under $build/tests (is $p a test program's name?)"
-    local logs="$build/tsan-reports/test_$p"
+    local logs="$build/$reports/test_$p"
+    rm -f "$logs".*
+    mkdir -p "$build/$reports"
+    # Quoted: the sanitizers split their options at blanks, and a clone's path may hold one.
     if [ "$kind" = thread ]; then
-      rm -f "$logs".*
-      mkdir -p "$build/tsan-reports"
-      export TSAN_OPTIONS="$tsan_options:log_path=$logs"
-    fi
-    if [ "$kind" = thread ]; then
+      export TSAN_OPTIONS="$tsan_options:log_path='$logs'"
       run_suites "$program" || status=1
     # Newer kernels randomise more address bits than ThreadSanitizer allows.
-    elif ! (cd "$(dirname "$program")" && setarch "$(uname -m)" -R "$program" --gtest_brief=1 "${program_args[@]}"); then
+    elif ! (cd "$(dirname "$program")" && relieve_webengine "$p" && export ASAN_OPTIONS="$ASAN_OPTIONS:log_path='$logs'" &&
+      setarch "$(uname -m)" -R "$program" --gtest_brief=1 "${program_args[@]}"); then
       status=1
     fi
     # The reports of ZOVA's code fail the program; races wholly inside the
-    # uninstrumented Qt libraries are only counted (see the script's header).
-    if [ "$kind" = thread ] && ! "$root/scripts/tsan-reports.py" "$logs".*; then
+    # uninstrumented Qt libraries, and leaks wholly inside libdbus, are only
+    # counted (see the scripts' headers).
+    if ! "$report_reader" "$logs".*; then
       status=1
     fi
     echo "=== test_$p: $((SECONDS - started)) s"
   done
   return "$status"
+}
+
+# In the subshell that runs program $1: the WebEngine relief (above) for a
+# program that loads it.
+relieve_webengine() {
+  if [ "$kind" != thread ] && loads_webengine "$1"; then export ASAN_OPTIONS="$ASAN_OPTIONS:$webengine_relief"; fi
+  return 0
 }
 
 # Under ThreadSanitizer each test suite runs in a process of its own. Qt
@@ -164,10 +189,16 @@ fi
 
 program_args=("$@")
 if [ "$kind" != thread ]; then
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
+  # A leak ends the program without failing it (exitcode=0): scripts/lsan-reports.py
+  # reads the reports from the log files and judges each leak by its whole
+  # stack. Every other report still aborts the program (abort_on_error).
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:exitcode=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  # Quoted: the sanitizers split their options at blanks, and a clone's path may hold one.
-  export LSAN_OPTIONS="suppressions='$root/scripts/lsan.supp'"
+  reports=asan-reports
+  report_reader="$root/scripts/lsan-reports.py"
+else
+  reports=tsan-reports
+  report_reader="$root/scripts/tsan-reports.py"
 fi
 if [ "$kind" = engine ]; then
   status=0
@@ -182,12 +213,6 @@ if [ "$kind" = address ]; then
   fi
   cmake --build "$build" -j "$jobs" || fail "building $build failed (see the compiler's messages above)"
   cd "$build"
-  # Chromium inside Qt WebEngine (not instrumented, its own allocator) frees
-  # some of its objects through a base of another size and keeps blocks the
-  # leak checker cannot see; those reports name no frame of ZOVA's. The tests
-  # of the programs that load it run with these two checks off.
-  # (links_ui: a setting's help page; workflow_ui: a run's result pages.)
-  webengine_programs=(browser_ui treeexplorer_web app links_ui workflow_ui)
   suites=()
   for p in "${webengine_programs[@]}"; do
     list="$("$build/tests/$p/test_$p" --gtest_list_tests)" || fail "test_$p could not list its tests"
@@ -195,9 +220,15 @@ if [ "$kind" = address ]; then
   done
   webengine_tests="^($(IFS='|'; echo "${suites[*]}"))\\."
   status=0
-  ctest --output-on-failure -j "$jobs" -E "$webengine_tests" "$@" || status=1
-  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0:new_delete_type_mismatch=0" \
+  # The reports go to these files (one per process); they are read at the end.
+  logs="$build/$reports/suite"
+  rm -rf "${build:?}/$reports"
+  mkdir -p "$build/$reports"
+  ASAN_OPTIONS="$ASAN_OPTIONS:log_path='$logs'" \
+    ctest --output-on-failure -j "$jobs" -E "$webengine_tests" "$@" || status=1
+  ASAN_OPTIONS="$ASAN_OPTIONS:$webengine_relief:log_path='$logs'" \
     ctest --output-on-failure -j "$jobs" -R "$webengine_tests" "$@" || status=1
+  "$report_reader" "$logs".* || status=1
   exit "$status"
 else
   # Reports go to log files that scripts/tsan-reports.py reads: it prints

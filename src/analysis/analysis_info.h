@@ -575,7 +575,8 @@ class TAnalysisInfo : public IDataSubsetAnalysisInfo, public IPublishedPropertie
   bool TransferTreeOutgroupInfoToOtuInfos(const std::vector<TOutgroupNameValuePair>& Pairs);
   void UpdateTreeListOutgroupMembersFromOtuInfos();
   // The used taxa are copies: after the user edits the outgroup of the
-  // active data, this takes the marks of the taxa of the same names.
+  // active data, this takes the marks and group names of the taxa of the
+  // same names.
   void TakeOutgroupOfActiveData();
   // Appends the taxa chosen as Taxon A, Taxon B and Outgroup.
   void FillThreeOutInfos(TOtuInfoList& List) const;

@@ -249,6 +249,8 @@ void TAnalysisInfo::InitAnalysisPrefsDlg(TDistTreeDlgOption Operation) {
   if (!IsPrototyper) P.SetNumTaxa(NoOfSeqs);
   P.SetOperation(Operation);
   P.SetProcessPack(MyProcessPack);
+  // The tree file offered is the one last chosen for these data.
+  P.SetDataFileName(IsPrototyper ? std::string() : DataFilename);
   if (D_InputSeqData) {
     const bool Nuc = D_InputSeqData->GetIsNuc();
     P.SetIsDist(false);

@@ -211,10 +211,18 @@ bool TAnalysisInfo::TransferTreeOutgroupInfoToOtuInfos(const std::vector<TOutgro
 void TAnalysisInfo::TakeOutgroupOfActiveData() {
   const TAllOtuInfo* All = CurrentAllOtuInfos();
   if (!All) return;
-  for (TOtuInfo* Info : MyUsedOtuInfos)
-    if (Info)
-      if (const TOtuInfo* Source = All->GetOtuInfoByName(Info->GetName()))
-        Info->IsOutgroupMember = Source->IsOutgroupMember;
+  for (TOtuInfo* Info : MyUsedOtuInfos) {
+    if (!Info) continue;
+    const TOtuInfo* Source = All->GetOtuInfoByName(Info->GetName());
+    if (!Source) continue;
+    Info->IsOutgroupMember = Source->IsOutgroupMember;
+    // The outgroup page also names the group ("outgroup"), and the group
+    // names are what the likelihood runs mark their outgroup from.
+    const std::string Group = Source->GetGpName();
+    if (Group == Info->GetGpName()) continue;
+    if (!Info->GeographicalInfo) Info->GeographicalInfo = std::make_unique<TGeographicalInfo>();
+    Info->SetGpName(Group);
+  }
 }
 
 void TAnalysisInfo::UpdateTreeListOutgroupMembersFromOtuInfos() {

@@ -54,25 +54,11 @@ TModalResult AskTreeResolution(const std::string& Caption, const std::string& Ms
   return Answer == mrCancel ? CancelAnalysisAnswer : Answer;
 }
 
-// The first few of Names ("t1, t2, t3 and 4 more"), so that a long list
-// does not fill the screen.
-std::string FirstNames(const TStringList& Names) {
-  constexpr int32_t Shown = 3;
+// What does not fit between the data and the tree, each kind on a line of
+// its own.
+std::string MismatchLines(const TStringList& Missing, const TStringList& Extra, const TStringList& Repeated) {
   std::string text;
-  const int32_t n = Names.Count();
-  for (int32_t i = 0; i < n && i < Shown; ++i) {
-    if (i > 0) text += i + 1 == n ? " and " : ", ";
-    text += Names[i];
-  }
-  if (n > Shown) text += fmt::format(" and {} more", n - Shown);
-  return text;
-}
-
-// What does not match between the data and the tree: the data's taxa the
-// tree lacks and the tree's taxa the data lack, each one line.
-std::string MismatchLines(const TStringList& Missing, const TStringList& Extra) {
-  std::string text = "Taxa of the data not in the tree: " + FirstNames(Missing) + ".\n";
-  if (!Extra.IsEmpty()) text += "Taxa of the tree not in the data: " + FirstNames(Extra) + ".\n";
+  for (const std::string& line : TaxaMismatchLines(Missing, Extra, Repeated)) text += line + "\n";
   return text;
 }
 
@@ -133,7 +119,9 @@ bool TAnalysisInfo::GetUserTreeInput(TDistTreeDlgOption /*Operation*/, const std
         if (!Trees.ImportFromNewickFile(File))
           throw EZovaError("error when importing the Newick file: " + ExtractFileName(File));
         Trees.ValidateActiveDataNames(DataNames, Missing, Extra);
-        if (Missing.IsEmpty()) {
+        // A taxon twice in the tree cannot be pruned away: the user decides.
+        const TStringList Repeated = Trees.RepeatedOTUNames();
+        if (Missing.IsEmpty() && Repeated.IsEmpty()) {
           const bool KeepOutgroup = Trees.NoOfTrees() > 0 && Trees.NumOutgroupMembers(0) > 0;
           for (int32_t i = 0; i < Extra.Count(); ++i) {
             std::string Msgs;
@@ -143,10 +131,11 @@ bool TAnalysisInfo::GetUserTreeInput(TDistTreeDlgOption /*Operation*/, const std
             Pruned = true;
           }
         } else {
-          Answer = AskTreeResolution("Taxa Name Mismatch",
-                                     "The contents of this tree file need to be edited.\n\r" +
-                                         MismatchLines(Missing, Extra) + "How would you like to resolve this?",
-                                     NoAutomaticTree, Progress);
+          Answer =
+              AskTreeResolution("Taxa Name Mismatch",
+                                "The contents of this tree file need to be edited.\n\r" +
+                                    MismatchLines(Missing, Extra, Repeated) + "How would you like to resolve this?",
+                                NoAutomaticTree, Progress);
         }
       } else {
         Answer = AskTreeResolution("Non standard newick file",
@@ -240,7 +229,8 @@ bool TAnalysisInfo::GetVelocronUserTreeInput(const std::string& TreeFile, const 
     TStringList Missing;
     TStringList Extra;
     if (!Trees.ImportFromNewickFile(TreeFile) ||
-        (Trees.ValidateActiveDataNames(Names, Missing, Extra), !Missing.IsEmpty()))
+        (Trees.ValidateActiveDataNames(Names, Missing, Extra), !Missing.IsEmpty()) ||
+        !Trees.RepeatedOTUNames().IsEmpty())
       throw EZovaError(
           "The taxa names in the provided Newick file do not match the expected taxa names. Please resolve the "
           "mismatches before executing this analysis.");

@@ -10,6 +10,8 @@
 #include "analysis/analysis_host.h"
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
+#include "common/file_utils.h"
+#include "common/private_folder.h"
 #include "common/string_utils.h"
 #include "common/zova_switches.h"
 #include "common/zova_thread.h"
@@ -17,6 +19,12 @@
 namespace zova {
 
 namespace {
+
+// The caption of the user's tree file, and the remembered entry that holds
+// the tree file last chosen for each of the latest data files.
+constexpr char UserTreeFileRow[] = "User Tree File";
+constexpr char UserTreeFilesOfData[] = "User Tree Files of Data";
+constexpr int32_t MaxDataWithRememberedTrees = 20;
 
 // The captions that never take a remembered value.
 constexpr std::string_view BarredCaptions[] = {"Max No. of Sites Per Sample", "Focal Sequence"};
@@ -49,10 +57,12 @@ void TAnalysisPrefs::AddStringSetting(const std::string& Name, const std::string
   TAnalysisSetting* Prev = PreviousOption(Name);
   if (Prev && !IsReadOnly && Name != "Statistical Method" && Prev->GetSettingType() == stString) {
     Row->AssignValues(static_cast<const TStringAnalysisSetting&>(*Prev));
-    // The file typed in this dialog wins; without one the remembered file
-    // stays, or the next store of this row would remember a blank.
-    if (Name == "User Tree File" && (FNoWizardTreeFile || !FTreeFileText.empty()))
-      Row->SetStringValue(FNoWizardTreeFile ? NotApplicableStr : FTreeFileText);
+    // The file typed in this dialog wins; without one the file last chosen
+    // for these data (another data set's file would not fit them).
+    if (Name == UserTreeFileRow)
+      Row->SetStringValue(FNoWizardTreeFile        ? std::string(NotApplicableStr)
+                          : !FTreeFileText.empty() ? FTreeFileText
+                                                   : RememberedUserTreeFile());
   }
   Row->SetDescription(Hint);
   AddRow(std::move(Row));
@@ -311,7 +321,41 @@ void TAnalysisPrefs::RemoveRemembered(const std::string& Name) {
   if (FPreviousOptions.Remove(Name)) RelinkValueRecords();
 }
 
+std::string TAnalysisPrefs::RememberedUserTreeFile() const {
+  const TAnalysisSetting* Entry = FPreviousOptions.Find(UserTreeFilesOfData, stString);
+  if (!Entry) return {};
+  const std::string Key = FDataFileName + '\t';
+  for (const std::string& Line : SplitOnSingleChar(Entry->StoredValueString(), '\n', true)) {
+    if (Line.rfind(Key, 0) != 0) continue;
+    const std::string File = Line.substr(Key.size());
+    return RegularFileExists(File) && !IsInScratchPlace(File) ? File : std::string();
+  }
+  return {};
+}
+
+void TAnalysisPrefs::RememberUserTreeFile(const std::string& File) {
+  if (Trim(File).empty() || File == NotApplicableStr || IsInScratchPlace(File)) return;
+  // One line per data file, "<data file><tab><tree file>", the latest first.
+  const std::string Key = FDataFileName + '\t';
+  std::string Text = Key + File + '\n';
+  int32_t Kept = 1;
+  if (const TAnalysisSetting* Entry = FPreviousOptions.Find(UserTreeFilesOfData, stString))
+    for (const std::string& Line : SplitOnSingleChar(Entry->StoredValueString(), '\n', true))
+      if (Kept < MaxDataWithRememberedTrees && Line.rfind(Key, 0) != 0) {
+        Text += Line + '\n';
+        ++Kept;
+      }
+  TStringAnalysisSetting Record(0);
+  Record.Update(UserTreeFilesOfData, Text);
+  if (FPreviousOptions.StoreOption(Record)) RelinkValueRecords();
+}
+
 void TAnalysisPrefs::StoreOption(const TAnalysisSetting& Setting) {
+  if (Setting.GetName() == UserTreeFileRow) {
+    // A scratch copy is not the user's: the settings never hold one.
+    if (IsInScratchPlace(Setting.StoredValueString())) return;
+    RememberUserTreeFile(Setting.StoredValueString());
+  }
   if (FPreviousOptions.StoreOption(Setting)) RelinkValueRecords();
   if (Setting.GetSettingType() != stPicklist) return;
   const auto& PickList = static_cast<const TPickListAnalysisSetting&>(Setting);

@@ -163,6 +163,10 @@ class TAnalysisPrefs {
   // Tree File" shows it (read-only) instead of being emptied. The caller
   // sets it for one opening of the dialog and clears it afterwards.
   void SetUserTreeFileName(const std::string& Value) { FUserTreeFileName = Value; }
+  // The data file the dialog's analysis runs on: "User Tree File" offers
+  // only the tree file last chosen for these data.
+  void SetDataFileName(const std::string& Value) { FDataFileName = Value; }
+  const std::string& GetDataFileName() const { return FDataFileName; }
   // A private instance serving one workflow step.
   void SetIsWorkflowDialog(bool Value) { FIsWorkflowDialog = Value; }
   bool GetIsWorkflowDialog() const { return FIsWorkflowDialog; }
@@ -228,6 +232,10 @@ class TAnalysisPrefs {
   TAnalysisSetting* PreviousOption(const std::string& Name, TSettingType SettingType = stNone);
   std::string PreviousOptionStr(const std::string& Name);
   void RemovePreviousOption(const std::string& Name);
+  // The tree file last chosen for the dialog's data (SetDataFileName) while
+  // it exists; never a file of the program's own scratch places (a copy a
+  // run or a wizard made); empty when there is none.
+  std::string RememberedUserTreeFile() const;
   static bool IsBlacklistedFromUsingPrevOp(std::string_view Name);
   bool CheckPreviousPickListOptionValid(const std::string& Name, const std::string& PickList);
   std::string GetDefaultOptions(const std::string& Name, const std::string& PickListName = {}) const;
@@ -434,6 +442,9 @@ class TAnalysisPrefs {
   // Points every current pick-list row at the value record of its name, or at none.
   void RelinkValueRecords();
   void RemoveRemembered(const std::string& Name);
+  // Remembers File as the tree file chosen for the dialog's data, unless it
+  // is no file of the user's ("Not Applicable", empty, a scratch copy).
+  void RememberUserTreeFile(const std::string& File);
   void ApplyLittleBootstrapPanel(TEllipsisPanel Panel, const std::string& Caption, bool Applicable);
   void ModelStep(const std::string& Caption);
   void BootstrapStep(const std::string& Caption);
@@ -476,6 +487,7 @@ class TAnalysisPrefs {
   std::string FHelpKeyword;
   std::string FTreeFileText;
   std::string FUserTreeFileName;
+  std::string FDataFileName;
   // Panels.
   TCodonPositionsPanel FCodonPositions;
   std::vector<TSiteLabelBox> FSiteLabelBoxes;

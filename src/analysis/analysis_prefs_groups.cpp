@@ -197,8 +197,7 @@ void TAnalysisPrefs::UpdateAnalysisScopeRows() {
       if (!FUserTreeFileName.empty()) SetRowState("User Tree File", true, true);
     } else if (IsCurrentSetting("Tree to Use", "Use tree from file")) {
       if (!IsPrototyper) {
-        const std::string Remembered = PreviousOptionStr("User Tree File");
-        UpdateRow("User Tree File", RegularFileExists(Remembered) ? Remembered : std::string());
+        UpdateRow("User Tree File", RememberedUserTreeFile());
         if (IsDeveloper && k != dtdoEpML) TakeRemembered("Keep user tree branch lengths");
         if (k == dtdoEpML && !FTreeFromTopologyEditor) TakeRemembered("Use times from tree file");
       }

@@ -1,33 +1,32 @@
 // TZovaForm: creation, showing and activation, the close query and its
 // questions, destruction.
 #include "app/zova_form.h"
-#include "analysis/progress/runtime_progress.h"
-#include "common/error_handling.h"
-#include "launch/ui/analysis_wizard_form.h"
-#include "links/iqtree_wizard_rules.h"
-#include "links/qvl_linker.h"
-#include "links/ui/qvl_ophrix_run.h"
-#include "links/ui/applink_options_manager.h"
 
 #include <QApplication>
-#include <QPrinter>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 
 #include "alignment/alignment_file_opener.h"
 #include "alignment/ui/align_edit_main_form.h"
+#include "analysis/progress/runtime_progress.h"
+#include "analysis/progress/ui/runtime_progress_dlg.h"
 #include "app/image_form.h"
 #include "app/menu_renderer.h"
 #include "app/shell/active_data_rules.h"
 #include "app/shell/job_queue.h"
+#include "app/shell/quit_silence.h"
 #include "app/shell/time_tree_commands.h"
 #include "app/unique_instance.h"
+#include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/file_utils.h"
 #include "common/main_menu_preferences.h"
@@ -38,11 +37,18 @@
 #include "editor/recently_used_files.h"
 #include "editor/ui/editor_form.h"
 #include "explorers/ui/dist_data_explorer.h"
+#include "explorers/ui/gene_domain_dlg.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/taxa_gps_dlg.h"
+#include "launch/ui/analysis_wizard_form.h"
+#include "links/iqtree_wizard_rules.h"
+#include "links/qvl_linker.h"
+#include "links/ui/applink_options_manager.h"
+#include "links/ui/qvl_ophrix_run.h"
 #include "platform/dialogs.h"
 #include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/window_tray.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_loader.h"
 
@@ -161,6 +167,19 @@ TZovaForm::TZovaForm(QWidget* Parent) : QMainWindow(Parent) {
   SetDataFileOpenerHost(FOpenerHost.get());
   SetDataHost(FDataHost.get());
   SetTrayHost(this);
+  // The progress windows of running calculations put their buttons here too:
+  // the quit's question about running calculations counts them.
+  class TWindowTrayAdapter : public IWindowTray {
+   public:
+    explicit TWindowTrayAdapter(TZovaForm& Form) : F(Form) {}
+    void AddWindowToTray(QWidget* Form, bool, std::function<QString()>) override { F.AddWindowToTray(Form, false); }
+    void RemoveWindowFromTray(QWidget* Form) override { F.RemoveWindowFromTray(Form); }
+
+   private:
+    TZovaForm& F;
+  };
+  FWindowTray = std::make_unique<TWindowTrayAdapter>(*this);
+  SetWindowTray(FWindowTray.get());
   // The genetic code chosen in the sequence explorer is the program's.
   SetSeqExplorerCodeTableHandler([this](const std::string& Name, const std::string& Table) {
     SetCodeTableName(Name);
@@ -204,6 +223,7 @@ TZovaForm::~TZovaForm() {
   if (&DataFileOpenerHost() == FOpenerHost.get()) SetDataFileOpenerHost(nullptr);
   if (&DataHost() == FDataHost.get()) SetDataHost(nullptr);
   SetTrayHost(nullptr);
+  if (WindowTray() == FWindowTray.get()) SetWindowTray(nullptr);
   if (PrefMenu == &FPrefMenu) PrefMenu = nullptr;
   FPrefMenu.OnChange = nullptr;
   if (ZovaForm == this) ZovaForm = nullptr;
@@ -273,10 +293,26 @@ void TZovaForm::StartServicesOnce() {
 }
 
 // ---- Closing ----
+//
+// A quit asks everything, then ends everything. Every question comes first,
+// in this order: the running calculations, the exit, the text editor's,
+// Tree Explorers' and Alignment Explorers' unsaved work, the data's unsaved
+// selection, the workflow's steps, then the other windows as they close.
+// Until the last answer nothing is stopped, closed or released, so a No or
+// a Cancel anywhere leaves the program as it was. Then every run is told to
+// stop, the program waits for their threads to end (nothing more is asked
+// and no result window opens: the quit silence), closes the windows,
+// releases the data and ends.
 
 void TZovaForm::closeEvent(QCloseEvent* Event) {
-  if (!FormCloseQuery()) {
+  if (!FQuitAnswered) {
     Event->ignore();
+    // The questions come once this close request has returned; another close
+    // while they are asked, or while the quit ends, is the same quit.
+    if (!FQuitUnderWay) {
+      FQuitUnderWay = true;
+      Queue([this] { RunQuit(); });
+    }
     return;
   }
   Event->accept();
@@ -287,118 +323,172 @@ void TZovaForm::closeEvent(QCloseEvent* Event) {
     QuitHook();
   else
     QCoreApplication::quit();
+  // Nothing runs after this but the program's end; a window shown again
+  // (tests) starts its next quit afresh.
+  FQuitAnswered = false;
+  FQuitUnderWay = false;
+  FQuitSilence.reset();
 }
 
-bool TZovaForm::CloseOtherWindowsForQuit() {
-  // Closing one window may close or delete others: a snapshot of guarded pointers.
+void TZovaForm::RunQuit() {
+  bool answered = false;
+  try {
+    answered = AskQuitQuestions();
+  } catch (const std::exception& e) {
+    ShowCommandError("An application error has occurred: ", e);
+  }
+  if (!answered) {
+    FQuitUnderWay = false;
+    return;
+  }
+  try {
+    EndForQuit();
+  } catch (const std::exception& e) {
+    // The user chose to quit: what could not be released goes with the
+    // program, and nothing more is asked.
+    std::fprintf(stderr, "ZOVA: %s\n", UserErrorText(e, "Closing ZOVA could not release everything").c_str());
+  }
+  FQuitAnswered = true;
+  close();
+}
+
+bool TZovaForm::CalculationsRunning() const { return FProgressWindowCount > 0 || TRuntimeProgress::RunsGoingOn() > 0; }
+
+bool TZovaForm::AskQuitQuestions() {
+  // The workflow mode ends first: the data it set aside are back to be
+  // asked about below (the editor only hides, keeping its steps).
+  if (!CloseWorkflowEditorForQuit()) return false;
+  // Prototyper mode asks only about the workflow's steps, which cannot be saved.
+  if (IsPrototyper) return WorkflowStepsMayGo();
+  if (CalculationsRunning() && !FCloseDespiteCalculations && !WarnUserThatCalculationsAreRunning()) return false;
+  if (HasActiveData() && !ExitConfirmedForQuit()) return false;
+  if (!AskResultWindowsForQuit()) return false;
+  if (HasActiveData() && !FDataSessionHandled && !OfferToSaveChanges()) {
+    FExitConfirmed = false;
+    return false;
+  }
+  return WorkflowStepsMayGo() && CloseOtherWindowsForQuit();
+}
+
+bool TZovaForm::ExitConfirmedForQuit() {
+  try {
+    bool checked = false;
+    std::string value;
+    if (TryToGetPreferencesMainMenu(PrefExitWithoutConfirmation, checked, value) && checked) {
+      UpdatePreferencesMainMenu(PrefExitWithoutConfirmation, true, "True");
+      return true;
+    }
+  } catch (...) {
+    // A damaged preference never keeps the program from closing.
+    return true;
+  }
+  return FExitConfirmed || ConfirmCloseZova(false);
+}
+
+std::vector<QPointer<QWidget>> TZovaForm::OtherVisibleWindows() const {
+  // Closing one window may close or delete others: guarded pointers.
   std::vector<QPointer<QWidget>> windows;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != this && w->isVisible() && w->isWindow()) windows.emplace_back(w);
-  for (const QPointer<QWidget>& w : windows) {
-    if (!w || !w->isVisible()) continue;
-    // A running calculation's window goes with the program (its question was asked above).
-    if (auto* tray = dynamic_cast<ITrayWindow*>(w.data()); tray && tray->TrayFacts().ClassName == "TRuntimeProgressDlg")
-      continue;
-    if (auto* tree = qobject_cast<TTreeViewForm*>(w.data())) {
-      if (!tree->CloseForQuit()) return false;
-    } else if (auto* align = qobject_cast<TAlignEditMainForm*>(w.data())) {
-      if (!align->CloseForQuit()) return false;
-    } else if (!w->close()) {
-      return false;
-    }
-  }
+  return windows;
+}
+
+bool TZovaForm::AskResultWindowsForQuit() {
+  if (EditorForm && EditorForm->isVisible() && !EditorForm->AskForQuit()) return false;
+  // The trees first, then the alignments, whatever the order of the windows.
+  const std::vector<QPointer<QWidget>> windows = OtherVisibleWindows();
+  for (const QPointer<QWidget>& w : windows)
+    if (auto* tree = qobject_cast<TTreeViewForm*>(w.data()); tree && !tree->AskForQuit()) return false;
+  for (const QPointer<QWidget>& w : windows)
+    if (auto* align = qobject_cast<TAlignEditMainForm*>(w.data()); align && !align->AskForQuit()) return false;
   return true;
 }
 
-bool TZovaForm::FormCloseQuery() {
-  // The workflow mode ends first: the data it set aside are back to be
-  // asked about below.
-  if (!CloseWorkflowEditorForQuit()) return false;
-  // Prototyper mode closes without questions but the one about the
-  // workflow's steps, which cannot be saved.
-  if (IsPrototyper) {
-    if (!WorkflowStepsMayGo()) return false;
-    try {
-      SaveMainMenuPreferencesOnDestroy();
-    } catch (...) {
-    }
-    return true;
-  }
-  if (FProgressWindowCount > 0 && !FCloseDespiteCalculations) {
-    Queue([this] { WarnUserThatCalculationsAreRunning(); });
-    return false;
-  }
-  // The text editor asks about its unsaved pages first; a page kept open keeps the program running.
-  if (EditorForm && EditorForm->isVisible() && !EditorForm->close()) return false;
-  if (HasActiveData()) {
-    try {
-      bool checked = false;
-      std::string value;
-      if (TryToGetPreferencesMainMenu(PrefExitWithoutConfirmation, checked, value) && checked) {
-        UpdatePreferencesMainMenu(PrefExitWithoutConfirmation, true, "True");
-      } else if (!FExitConfirmed) {
-        Queue([this] { ConfirmCloseZova(false); });
-        return false;
-      }
-    } catch (...) {
-      // A damaged preference never keeps the program from closing.
-    }
-  }
-  // Tree Explorers, browsers and option dialogs close with the program. The preferences are
-  // saved only once the close is certain: a cancelled save question keeps
-  // the program running with its preferences still open.
+bool TZovaForm::ClosesWithItsOwner(QWidget* Window) {
+  // A run's window goes with its run, the data's windows with the data;
+  // the windows asked about above close once every answer is in.
+  return qobject_cast<TRuntimeProgressDlg*>(Window) || qobject_cast<TV_SeqDataExplorer*>(Window) ||
+         qobject_cast<TV_DistDataExplorer*>(Window) || qobject_cast<TTaxaGpsDlg*>(Window) ||
+         qobject_cast<TGeneDomainDlg*>(Window) || qobject_cast<TTreeViewForm*>(Window) ||
+         qobject_cast<TAlignEditMainForm*>(Window) || Window == EditorForm;
+}
+
+bool TZovaForm::CloseOtherWindowsForQuit() {
+  // The last step of the questions: each of these windows asks about its
+  // own work as it closes, and one kept open keeps the program running.
+  for (const QPointer<QWidget>& w : OtherVisibleWindows())
+    if (w && w->isVisible() && !ClosesWithItsOwner(w.data()) && !w->close()) return false;
+  return true;
+}
+
+void TZovaForm::EndForQuit() {
+  FQuitSilence = std::make_unique<TQuitSilence>();
+  StopRunsForQuit();
   auto savePreferences = [] {
     try {
       SaveMainMenuPreferencesOnDestroy();
     } catch (...) {
+      // A damaged preference file never keeps the program from closing.
     }
   };
-  // The workflow's steps are asked about once the close is otherwise certain.
-  if (!HasActiveData()) {
-    if (!WorkflowStepsMayGo() || !CloseOtherWindowsForQuit()) return false;
+  if (IsPrototyper) {
     savePreferences();
-    return true;
+    return;
   }
-  FClosing = true;
-  if (!FDataSessionHandled && (HasDataSubsetChanged() || HasDataViewChanged())) {
-    SaveSessionWithPermission();
-    return false;
-  }
-  if (!WorkflowStepsMayGo() || !CloseOtherWindowsForQuit()) {
-    FClosing = false;
-    return false;
+  if (EditorForm && EditorForm->isVisible()) EditorForm->CloseAfterQuitAnswers();
+  for (const QPointer<QWidget>& w : OtherVisibleWindows()) {
+    if (auto* tree = qobject_cast<TTreeViewForm*>(w.data())) {
+      tree->SetFormIsClosing(true);
+      tree->CloseAfterQuitAnswers();
+    } else if (auto* align = qobject_cast<TAlignEditMainForm*>(w.data())) {
+      align->CloseAfterQuitAnswers();
+    }
   }
   savePreferences();
-  ClearData();
-  CleanUpTempFiles();
-  return true;
+  if (HasActiveData()) {
+    FClosing = true;
+    ClearData();
+    CleanUpTempFiles();
+  }
+  for (const QPointer<QWidget>& w : OtherVisibleWindows())
+    if (w) w->close();
+}
+
+void TZovaForm::StopRunsForQuit() {
+  if (TRuntimeProgress::RunsGoingOn() == 0) return;
+  TRuntimeProgress::StopEveryRunForQuit();
+  // No thread is freed while it runs: the program waits for every run to
+  // end, serving what their threads need of this one (their windows say
+  // that they stop). The user's input waits too.
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(10);
+  connect(&poll, &QTimer::timeout, &loop, [&loop] {
+    if (TRuntimeProgress::RunsGoingOn() == 0) loop.quit();
+  });
+  poll.start();
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TZovaForm::CleanUpTempFiles() { CleanUpTempResultFiles(GetTemp()); }
 
-void TZovaForm::ConfirmCloseZova(bool DoNotAsk) {
+bool TZovaForm::ConfirmCloseZova(bool DoNotAsk) {
   TCheckDialogRequest request;
   request.Msg = "Are you sure you want to close ZOVA?                ";
   request.Caption = "Closing ZOVA";
   request.CheckText = "Do not ask me when closing ZOVA again.";
   request.UseYesNoButtons = true;
   bool checked = DoNotAsk;
-  if (Dialogs().MessageDlgCheck(request, checked) == mrYes) {
-    UpdatePreferencesMainMenu(PrefExitWithoutConfirmation, checked, "True");
-    FExitConfirmed = true;
-    close();
-  } else {
-    UpdatePreferencesMainMenu(PrefExitWithoutConfirmation, checked, "False");
-    FExitConfirmed = false;
-  }
+  FExitConfirmed = Dialogs().MessageDlgCheck(request, checked) == mrYes;
+  UpdatePreferencesMainMenu(PrefExitWithoutConfirmation, checked, FExitConfirmed ? "True" : "False");
+  return FExitConfirmed;
 }
 
-void TZovaForm::WarnUserThatCalculationsAreRunning() {
+bool TZovaForm::WarnUserThatCalculationsAreRunning() {
   FCloseDespiteCalculations = true;
-  if (Dialogs().MessageDlg(
-          "At least one calculation is currently running in ZOVA. Are you sure you want to close ZOVA?",
-          TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, "Confirm cancel calculation") == mrYes)
-    close();
+  return Dialogs().MessageDlg(
+             "At least one calculation is currently running in ZOVA. Are you sure you want to close ZOVA?",
+             TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0, "Confirm cancel calculation") == mrYes;
 }
 
 }  // namespace zova

@@ -62,6 +62,8 @@ class TAnalysisWizardForm;
 class TApplinkOptionsManager;
 class TIQTreeLink;
 class TQvlLinker;
+class TQuitSilence;
+class IWindowTray;
 
 class TCheckHelpFilesThread;
 class TDisplaySettingsForm;
@@ -392,6 +394,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // ---- Closing ----
   // The exit was confirmed, or the user was warned about running calculations.
   bool ExitConfirmed() const { return FExitConfirmed; }
+  // A quit asks its questions or ends (the window's close does nothing more meanwhile).
+  bool QuitUnderWay() const { return FQuitUnderWay; }
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -428,12 +432,32 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void ZovaGuiFormCreate();
   void FormActivate();
   void StartServicesOnce();
-  bool FormCloseQuery();
-  // Closes every other window of the program, each asking about its unsaved
-  // work once; false when one of them was kept open.
+  // The quit (see zova_form.cpp): every question, then the end.
+  void RunQuit();
+  // Asks every question of the quit, changing nothing but what an answer
+  // itself does (a session saved, a preference); false at a No or Cancel.
+  bool AskQuitQuestions();
+  bool CalculationsRunning() const;
+  // The exit question, unless the preference or an earlier answer settles it.
+  bool ExitConfirmedForQuit();
+  // The text editor's, Tree Explorers' and Alignment Explorers' questions.
+  bool AskResultWindowsForQuit();
+  // The visible windows other than this one, guarded.
+  std::vector<QPointer<QWidget>> OtherVisibleWindows() const;
+  // A window that goes with what owns it (a run, the data) or that was
+  // asked about already, not closed among the other windows.
+  static bool ClosesWithItsOwner(QWidget* Window);
+  // Closes the remaining windows, each asking about its unsaved work as it
+  // closes; false when one of them was kept open.
   bool CloseOtherWindowsForQuit();
-  void ConfirmCloseZova(bool DoNotAsk);
-  void WarnUserThatCalculationsAreRunning();
+  // Every answer is in: stops the runs and waits for them, closes the
+  // windows and releases the data, asking nothing.
+  void EndForQuit();
+  void StopRunsForQuit();
+  // The exit question; true on yes.
+  bool ConfirmCloseZova(bool DoNotAsk);
+  // The question while calculations run (asked once in a run); true on yes.
+  bool WarnUserThatCalculationsAreRunning();
   // Deletes the temporary spreadsheet results of this run.
   void CleanUpTempFiles();
   // The one message box of a failed command: Prefix and the error's message.
@@ -504,6 +528,12 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   bool FExitConfirmed = false;
   bool FCloseDespiteCalculations = false;
   bool FDataSessionHandled = false;
+  // A quit's questions are being asked or it is ending; every answer was
+  // yes and the quit has ended (the window's close then passes).
+  bool FQuitUnderWay = false;
+  bool FQuitAnswered = false;
+  // From the end of a quit's questions on: nothing more is shown.
+  std::unique_ptr<TQuitSilence> FQuitSilence;
   std::string FNewickMessage;
 
   // Active data.
@@ -528,6 +558,7 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // Owned helpers.
   std::unique_ptr<IDataFileOpenerHost> FOpenerHost;
   std::unique_ptr<IDataHost> FDataHost;
+  std::unique_ptr<IWindowTray> FWindowTray;
   std::unique_ptr<TMenuRenderer> FMenuRenderer;
   std::unique_ptr<TUniqueInstance> FUniqueInstance;
   TPreferencesMenu FPrefMenu;

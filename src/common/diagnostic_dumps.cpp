@@ -86,7 +86,7 @@ std::unique_ptr<TStringList> IntsToList(std::span<const int32_t> Values) {
 void ShowDumpFailure(const std::string& Msg) { Dialogs().ShowMessage(Msg); }
 
 void ShowDumpFailure(const std::exception& E) {
-  ShowDumpFailure(ExceptionClassName(E) + " raised error: " + UserErrorText(E));
+  ShowDumpFailure("The diagnostic file could not be written: " + UserErrorText(E));
 }
 
 void AppendLinesToFile(const std::string& FileName, const std::vector<std::string>& Lines) {

@@ -70,7 +70,7 @@ bool DebugRemoveLowCoverageSitesAndWriteToFasta(const TStringList& Seqs, const T
 // Shared by the dumps in other modules: the plain message box of a failed
 // dump, and appending lines to a text file (created when missing).
 void ShowDumpFailure(const std::string& Msg);
-// The message of the appending dumps: the exception's class, " raised error: " and its message.
+// The message of the appending dumps: what failed and why, in plain words.
 void ShowDumpFailure(const std::exception& E);
 void AppendLinesToFile(const std::string& FileName, const std::vector<std::string>& Lines);
 

@@ -281,14 +281,15 @@ void ShowErrorMessage(const std::exception& E, TMsgDlgType /*DlgType*/) {
   int32_t helpCtx = 0;
   if (auto* z = dynamic_cast<const EZovaError*>(&E)) helpCtx = z->HelpContext();
   TMsgDlgButtons buttons{mbOK};
-  // A Help that would open the page every unknown context falls back on
-  // says nothing about the error: only a context with its own page has one.
-  if (HelpContextHasPage(helpCtx)) buttons = {mbOK, mbHelp};
+  // Every error with a code has Help: the help table gives the code's own
+  // page, or its default page where the code has none.
+  if (helpCtx > 0) buttons = {mbOK, mbHelp};
   Dialogs().MessageDlg(msg, TMsgDlgType::mtError, buttons, helpCtx);
 }
 
 void ShowWarningMessage(const std::string& Msg, int32_t HelpContext) {
-  if (!HelpContextHasPage(HelpContext)) {
+  // Only context 0 means "no help"; -1 (no specific code) has Help too.
+  if (HelpContext == 0) {
     Dialogs().MessageDlg(Msg, TMsgDlgType::mtWarning, {mbOK}, 0);
     return;
   }

@@ -60,12 +60,13 @@ TZovaErrorHandler& ZovaErrorHandler();
 // A program limit was reached: an exception with help context 0, no dialog.
 [[noreturn]] void RaiseLimitationMessage(const std::string& Msg);
 
-// Shows UserErrorText(E) in an error dialog (with a Help button when its help
-// context has a page of its own, HelpContextHasPage). An own error with an
-// empty message shows nothing. DlgType is unused.
+// Shows UserErrorText(E) in an error dialog, with a Help button when its help
+// context is above zero (the help table's page of the context, else its
+// default page). An own error with an empty message shows nothing. DlgType
+// is unused.
 void ShowErrorMessage(const std::exception& E, TMsgDlgType DlgType = TMsgDlgType::mtError);
-// A warning dialog; a help context with a page of its own adds a Help
-// button, and closing it with anything but OK opens that help page.
+// A warning dialog; any help context but 0 adds a Help button, and closing it
+// with anything but OK opens the help table's page of the context.
 void ShowWarningMessage(const std::string& Msg, int32_t HelpContext = 0);
 
 inline constexpr char ThreadCrashCaption[] = "Oh no! ZOVA encountered an error!";

@@ -9,8 +9,8 @@ namespace zova {
 class TSequenceList;
 
 // Appends (creating the file when missing) one line per sequence: "#", its
-// name, a blank and its raw characters. A failure is shown as the exception's
-// class, " raised error: " and its message; the result is then false.
+// name, a blank and its raw characters. A failure is shown in plain words
+// (what failed and why); the result is then false.
 bool SequenceListToFile(const TSequenceList& List, const std::string& FileName);
 
 }  // namespace zova

@@ -5,6 +5,7 @@
 #include "analysis/analysis_info.h"
 #include "common/error_handling.h"
 #include "common/errors.h"
+#include "data/command_data.h"
 #include "data/data_services.h"
 #include "launch/launch_support.h"
 
@@ -78,6 +79,13 @@ TModalResult AskUserForOutgroup(TAnalysisInfo& Info) {
         Dialogs().MessageDlg(ask, TMsgDlgType::mtConfirmation, {mbOK, mbCancel}, 0) != mrOk || !editor->EditOutgroup())
       return done(mrAbort);
   }
+  // The dialog edited the data's taxa; the run holds copies of them, which
+  // take the outgroup it saved (only from the data the run was taken from).
+  if (!Info.TaxaSourceIsActive()) {
+    Dialogs().ShowMessage(MsgDataChangedDuringPrompt);
+    return done(mrAbort);
+  }
+  Info.TakeOutgroupOfActiveData();
   // The run's groups and outgroup follow the taxa as the dialog left them.
   Info.SetupOutgroupMembers();
   if (Info.MyOriTreeList) Info.UpdateTreeListOutgroupMembersFromOtuInfos();

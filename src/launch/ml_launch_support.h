@@ -38,8 +38,11 @@ IOutgroupEditor* SetOutgroupEditor(IOutgroupEditor* Editor);
 // define one. The answer: mrOk (an outgroup is defined), mrNo (ancestral
 // states without an outgroup, no dialog shown), or what ended the question
 // (mrCancel, mrAbort). Raises "invalid user operation" for a kind that asks
-// no outgroup. On OK the descriptor's group names and outgroup marks are
-// rebuilt from the taxa. The progress window is hidden while the question
+// no outgroup. On OK the descriptor's taxa (copies) take the outgroup marks
+// and group names the dialog saved in the data's taxa, and its group names
+// and outgroup marks are rebuilt from them; when the data the run was taken
+// from are no longer the active data, it says so and answers mrAbort. The
+// progress window is hidden while the question
 // is open and shown again afterwards.
 TModalResult AskUserForOutgroup(TAnalysisInfo& Info);
 

@@ -84,9 +84,16 @@ std::string LogOf(const TZOVAThread& T) { return Trim(T.GetLogText()); }
 // How a handler words an exception of its body.
 using TFailureText = std::string (*)(const std::exception&);
 
+// A failure is told in its own words, never by the exception's class.
 std::string SearchFailureText(const std::exception& E) {
   if (dynamic_cast<const EAbort*>(&E)) return fmt::format("{} : {}", "ML calculation cancelled", UserErrorText(E));
-  return fmt::format("Error ({}) in ML search thread: {}", ExceptionClassName(E), UserErrorText(E));
+  return UserErrorText(E, "The likelihood analysis failed");
+}
+
+// What a failed thread logged: its own words for the failure.
+std::string FailureOf(const TZOVAThread& T) {
+  const std::string Log = LogOf(T);
+  return Log.empty() ? std::string("The likelihood analysis failed") : Log;
 }
 
 std::string PlainFailureText(const std::exception& E) { return UserErrorText(E); }
@@ -151,7 +158,8 @@ void TMLThreadTerminator::Done(TZOVAThread* Sender, bool BootstrapHandler) {
         HideProgressAndSay(info.get(), StoppedLikelihoodRunNotice);
         return;
       }
-      throw EZovaError(LogOf(*ml));
+      HideProgressAndSay(info.get(), FailureOf(*ml));
+      return;
     }
     PrepareDisplay(*info);
     if (boot || (TreePackHas(*info, ttInferTree) && TreePackHas(*info, ttBootstrap))) {

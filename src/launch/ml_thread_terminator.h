@@ -8,7 +8,7 @@
 // and frees what was not handed to a window.
 //
 // Messages: a stop StoppedLikelihoodRunNotice (analysis/stop_notices.h); a
-// failure "Error (<class>) in ML search thread: <the thread's log>". A
+// failure the thread's log, its own words for what failed. A
 // bootstrap stopped after some replicates still shows its tree with the
 // supports of the finished replicates.
 //

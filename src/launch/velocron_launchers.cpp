@@ -555,11 +555,12 @@ void PrepareDisplay(TAnalysisInfo& Info) {
   }
 }
 
-TRunEnd EndOf(const TVelocronTreeThread& Thread, const char* ThreadName) {
+// A failure is told in the thread's own words, never by an exception's class.
+TRunEnd EndOf(const TVelocronTreeThread& Thread) {
   TRunEnd End;
   End.Cancelled = Thread.Canceled();
   if (!End.Cancelled && !Thread.ExceptionName.empty())
-    End.Failure = fmt::format("Error ({}) in {} thread: {}", Thread.ExceptionName, ThreadName, Thread.ExceptionMessage);
+    End.Failure = Thread.ExceptionMessage.empty() ? "The divergence-time analysis failed" : Thread.ExceptionMessage;
   return End;
 }
 
@@ -599,7 +600,7 @@ bool ShowsResult(std::unique_ptr<TAnalysisInfo>& Info, const TRunEnd& End) {
 
 }  // namespace
 
-void TVelocronTerminator::TreeThreadDone(TZOVAThread* Sender, const char* ThreadName, bool LeastSquares) {
+void TVelocronTerminator::TreeThreadDone(TZOVAThread* Sender, bool LeastSquares) {
   std::unique_ptr<TAnalysisInfo> Info = std::move(FInfo);
   if (!Info) return;
   auto* Thread = dynamic_cast<TVelocronTreeThread*>(Sender);
@@ -608,7 +609,7 @@ void TVelocronTerminator::TreeThreadDone(TZOVAThread* Sender, const char* Thread
     HideProgressAndSay(Info.get(), "Application Error: expected a divergence-time thread");
     return ReleaseRun(std::move(Info));
   }
-  const TRunEnd End = EndOf(*Thread, ThreadName);
+  const TRunEnd End = EndOf(*Thread);
   if (LeastSquares && Thread->ExceptionName == "EOutOfMemory" && !End.Cancelled) {
     if (IRuntimeProgress* Progress = Info->GetARP()) Progress->Hide();
     ReportThreadCrash(Thread->ExceptionName, Thread->ExceptionMessage);
@@ -629,9 +630,9 @@ void TVelocronTerminator::TreeThreadDone(TZOVAThread* Sender, const char* Thread
   ReleaseRun(std::move(Info));
 }
 
-void TVelocronTerminator::OnBlensThreadDone(TZOVAThread* Sender) { TreeThreadDone(Sender, "BLens search", false); }
+void TVelocronTerminator::OnBlensThreadDone(TZOVAThread* Sender) { TreeThreadDone(Sender, false); }
 
-void TVelocronTerminator::OnLeastSquaresThreadDone(TZOVAThread* Sender) { TreeThreadDone(Sender, "LS search", true); }
+void TVelocronTerminator::OnLeastSquaresThreadDone(TZOVAThread* Sender) { TreeThreadDone(Sender, true); }
 
 void TVelocronTerminator::OnRatelinkThreadDone(TZOVAThread* Sender) {
   std::unique_ptr<TAnalysisInfo> Info = std::move(FInfo);
@@ -643,7 +644,7 @@ void TVelocronTerminator::OnRatelinkThreadDone(TZOVAThread* Sender) {
   TRunEnd End;
   std::unique_ptr<TCorrelationTest> Test;
   if (Blen) {
-    End = EndOf(*Blen, "Ratelink");
+    End = EndOf(*Blen);
     Test = Blen->TakeResult();
   } else if (ML) {
     End = EndOf(*ML);

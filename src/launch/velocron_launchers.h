@@ -128,7 +128,7 @@ class TVelocronTerminator {
   void OnCalTestThreadDone(TZOVAThread* Sender);
 
  private:
-  void TreeThreadDone(TZOVAThread* Sender, const char* ThreadName, bool LeastSquares);
+  void TreeThreadDone(TZOVAThread* Sender, bool LeastSquares);
   TDistTreeDlgOption FOperation;
   std::unique_ptr<TAnalysisInfo> FInfo;
 };

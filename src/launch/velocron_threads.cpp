@@ -62,8 +62,9 @@ void TVelocronTreeThread::Execute() {
       return;
     }
     IsSuccess = false;
-    ExceptionName = ExceptionClassName(E);
-    ExceptionMessage = UserErrorText(E);
+    // Only out of memory is told apart (a notice of its own); the class is no word for the user.
+    ExceptionName = ExceptionClassName(E) == "EOutOfMemory" ? "EOutOfMemory" : "Exception";
+    ExceptionMessage = UserErrorText(E, "The divergence-time analysis failed");
   } catch (...) {
     IsSuccess = false;
     ExceptionName = "Exception";

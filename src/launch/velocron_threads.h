@@ -67,7 +67,8 @@ class TVelocronTreeThread : public TTreeSearchThread {
   TVelocronTreeThread();
   ~TVelocronTreeThread() override;
 
-  // Empty while the run has not failed.
+  // Empty while the run has not failed; then "EOutOfMemory" or "Exception"
+  // (the kind decides the notice, ExceptionMessage says what failed).
   std::string ExceptionName;
   std::string ExceptionMessage;
 

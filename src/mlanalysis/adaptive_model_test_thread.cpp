@@ -277,6 +277,21 @@ void TAdaptiveModelTestThread::LeaveOutFamiliesNotGiven() {
 
 // ---- One worker ----
 
+void TAdaptiveModelTestThread::EndIfStopped() const {
+  if (Terminated()) throw EAbort("model selection analysis cancelled");
+}
+
+void TAdaptiveModelTestThread::KeepFitsOfStoppedWorker(TMLTreeAnalyzer* Analyzer) {
+  if (!Analyzer || !Analyzer->ModelInfoList) return;
+  // Records of candidates the Stop left waiting would rank first with a BIC of 0.
+  Analyzer->ClearUnevaluatedModels(true);
+  for (int32_t i = 0; i < Analyzer->ModelInfoList->Count(); ++i)
+    if (const TModelInfo* r = Analyzer->ModelInfoList->GetItems(i)) {
+      FBestModels->Add(std::make_unique<TModelInfo>(*r));
+      ++FNumModelsEvaluated;
+    }
+}
+
 std::vector<std::unique_ptr<TModelInfo>> TAdaptiveModelTestThread::RunWorker(const TGammaRateVariationModelArray& A,
                                                                              const std::string& Status) {
   std::unique_ptr<IModelSelectionWorker> W = WorkerFactory(*FAnalysisInfo, A, FNumThreads);
@@ -291,20 +306,27 @@ std::vector<std::unique_ptr<TModelInfo>> TAdaptiveModelTestThread::RunWorker(con
   } ReRegister{FProgress, this};
 
   W->Thread().SkipSummaryUpdate = true;
-  FNumModelsEvaluated += static_cast<int32_t>(A.size());
   W->SetStatusText(Status);
   if (FUseBootTable) W->SetBootTable(FNumSites, FBootTable);
   W->Thread().FreeOnTerminate = false;
   W->SetProgressDlg(FProgress);
   W->SetShowProgress(true);
   if (FProgress) FProgress->SetThread(&W->Thread());
+  // Between two workers only this thread is registered: a Stop then (up to
+  // the worker's registration) told this thread alone.
+  EndIfStopped();
   W->Thread().Start();
   W->Thread().WaitFor();
-  if (W->Cancelled()) throw EAbort("model selection analysis cancelled");
+  if (W->Cancelled()) {
+    // The fits the worker finished before the Stop are results too.
+    KeepFitsOfStoppedWorker(W->Analyzer());
+    throw EAbort("model selection analysis cancelled");
+  }
   if (!W->Thread().IsSuccess)
     throw EZovaError(LogTextAsMessage(W->Thread().GetLogText(), "the model-selection worker failed"));
   const TMLTreeAnalyzer* Analyzer = W->Analyzer();
   if (!Analyzer || !Analyzer->ModelInfoList) throw EZovaError("The model-selection worker left no results");
+  FNumModelsEvaluated += static_cast<int32_t>(A.size());
   std::vector<std::unique_ptr<TModelInfo>> Results;
   for (int32_t i = 0; i < Analyzer->ModelInfoList->Count(); ++i)
     if (const TModelInfo* r = Analyzer->ModelInfoList->GetItems(i)) Results.push_back(std::make_unique<TModelInfo>(*r));

@@ -27,8 +27,11 @@
 // rows and hiding the progress window go to the user-interface thread
 // through Synchronize. FLogCallback runs on this thread.
 //
-// Failure: nothing leaves Execute. A stopped worker ends the run cancelled
-// (FCancelled) with the results so far handed over; a failed worker or the
+// Failure: nothing leaves Execute. A Stop ends the run cancelled
+// (FCancelled) at whatever stage it comes: a stopped worker, or, between
+// workers (while only this thread is registered), this thread's own flag,
+// read before each worker starts. Every fit complete at the Stop (those of a
+// stopped worker too) is handed over and counted. A failed worker or the
 // 24/64 cap ends it with IsSuccess false and the message in Log(). Creation
 // raises when the descriptor lacks either threshold setting.
 
@@ -159,7 +162,13 @@ class TAdaptiveModelTestThread : public TZOVAThread {
   // them belongs to were ruled out before this run.
   void LeaveOutFamiliesNotGiven();
   // Fits A in one worker and returns copies of its records in its order.
+  // A Stop (told to this thread before the worker starts, or ending the
+  // worker) raises EAbort; the fits a stopped worker finished go to
+  // FBestModels first.
   std::vector<std::unique_ptr<TModelInfo>> RunWorker(const TGammaRateVariationModelArray& A, const std::string& Status);
+  // Raises EAbort once the progress window told this thread to stop.
+  void EndIfStopped() const;
+  void KeepFitsOfStoppedWorker(TMLTreeAnalyzer* Analyzer);
   bool IsInBestModelInfoList(const TGammaRateVariationModel& c, bool F) const;
   void RemoveFromGammaInvarModels(const std::string& BaseName);
   void SortBestAndShow();

@@ -255,8 +255,7 @@ void TLittleBootstrapMLThread::Search() {
     UpdateLog(std::string("Application error: ") + UserErrorText(E));
     RestoreFullData();
     IsSuccess = false;
-    Log().Add(ExceptionClassName(E));
-    Log().Add(UserErrorText(E));
+    Log().Add(UserErrorText(E, "The little bootstraps failed"));
   }
 }
 

@@ -119,13 +119,7 @@ bool TBootstrapMLThread::Initialize() {
   std::unique_ptr<TTreeData> StartTree;
   if (D.MyTreePack && D.MyTreePack->DoesContain(ttUserTree)) {
     TTreeList& Trees = *D.MyOriTreeList;
-    bool Loaded = false;
-    try {
-      Loaded = Trees.ImportFromNewick(D.MyUserNewickTree, &D.MyOtuNames);
-    } catch (const EZovaError&) {
-      Loaded = false;
-    }
-    if (!Loaded || Trees.NoOfTrees() == 0) throw EZovaError("failed to load the newick string: " + D.MyUserNewickTree);
+    ImportRunUserTree(Trees, D.MyUserNewickTree, D.MyOtuNames);
     StartTree = std::make_unique<TTreeData>(NoOfSeqs, false, false, false);
     StartTree->Assign(*Trees.Items(0));
   }

@@ -67,8 +67,7 @@ bool TMLClockTestThread::Initialize() {
   TTreeList& trees = *info.MyOriTreeList;
   if (!info.MyTreePack || !info.MyTreePack->DoesContain(ttUserTree))
     throw EZovaError("required tree for molecular clock test is missing");
-  if (!trees.ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames) || trees.NoOfTrees() == 0)
-    throw EZovaError("failed to load the newick string: " + info.MyUserNewickTree);
+  ImportRunUserTree(trees, info.MyUserNewickTree, info.MyOtuNames);
   bool rootByOutgroup = false;
   if (trees.isRooted()) {
     // The given root stays: the smaller side becomes the outgroup.

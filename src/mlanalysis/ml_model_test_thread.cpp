@@ -73,14 +73,7 @@ bool TModelTestThread::Initialize() {
   std::unique_ptr<TTreeData> FixedTree;
   if (Info.MyTreePack && Info.MyTreePack->DoesContain(ttUserTree)) {
     TTreeList& Trees = *Info.MyOriTreeList;
-    bool Loaded = false;
-    try {
-      Loaded = Trees.ImportFromNewick(Info.MyUserNewickTree, &Info.MyOtuNames);
-    } catch (const EZovaError&) {
-      Loaded = false;
-    }
-    if (!Loaded || Trees.NoOfTrees() == 0)
-      throw EZovaError("failed to load the newick string: " + Info.MyUserNewickTree);
+    ImportRunUserTree(Trees, Info.MyUserNewickTree, Info.MyOtuNames);
     FixedTree = std::make_unique<TTreeData>(Info.MySeqStrings->Count(), false, false, false);
     if (!FixedTree->Assign(*Trees.Items(0)))
       throw EZovaError("The user tree does not have one leaf for each sequence of the data");

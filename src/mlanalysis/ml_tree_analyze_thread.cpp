@@ -89,14 +89,7 @@ bool TMLTreeAnalyzeThread::Initialize() {
   const int32_t noOfSeqs = info.MySeqStrings->Count();
   std::unique_ptr<TTreeData> userTree;
   if (PackContains(info, ttUserTree)) {
-    bool loaded = false;
-    try {
-      loaded = trees.ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames);
-    } catch (const EZovaError&) {
-      loaded = false;
-    }
-    if (!loaded || trees.NoOfTrees() == 0)
-      throw EZovaError("failed to load the newick string: " + info.MyUserNewickTree);
+    ImportRunUserTree(trees, info.MyUserNewickTree, info.MyOtuNames);
     const TDistTreeDlgOption kind = info.InitialUsrOperation;
     if ((kind == dtdoEpML || kind == dtdoMLInferAncSeq || PackContains(info, ttClock)) && GroupNames) {
       for (int32_t i = 0; i < GroupNames->Count(); ++i)

@@ -80,8 +80,7 @@ bool TMLTreeSearchThread::Initialize() {
       std::unique_ptr<TTreeData> userTree;
       if (SearchPackContains(info, ttUserTree)) {
         TTreeList& trees = *info.MyOriTreeList;
-        if (!trees.ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames) || trees.NoOfTrees() == 0)
-          throw EZovaError("failed to load the newick string: " + info.MyUserNewickTree);
+        ImportRunUserTree(trees, info.MyUserNewickTree, info.MyOtuNames);
         const TTreeData& first = *trees.Items(0);
         userTree = std::make_unique<TTreeData>(info.MySeqStrings->Count(), first.isBLen(), first.isSE(),
                                                first.isStats());

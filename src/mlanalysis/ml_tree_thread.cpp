@@ -46,13 +46,12 @@ void TMLTreeThread::Execute() {
     SetCanceled(true);
     Log().Add("calculation aborted by user");
   } catch (const std::exception& E) {
+    // The log holds what the user is told: the failure in its own words.
     IsSuccess = false;
-    Log().Add(ExceptionClassName(E));
-    Log().Add(UserErrorText(E));
+    Log().Add(UserErrorText(E, "The likelihood analysis failed"));
   } catch (...) {
     IsSuccess = false;
-    Log().Add("Exception");
-    Log().Add("Unknown error in the ML analysis");
+    Log().Add("The likelihood analysis failed with an unknown error");
   }
   ReleaseAnalyzer();
 }
@@ -97,10 +96,9 @@ void TMLTreeThread::DoOnProgress() {
 }
 
 void TMLTreeThread::SynchronizeErrorMessage(const std::exception& E) {
-  MsgCaption = ExceptionClassName(E);
-  MsgText = UserErrorText(E);
-  Synchronize(
-      [this] { Dialogs().ShowMessage(fmt::format("Error ({}) in ML search thread: {}", MsgCaption, MsgText)); });
+  MsgCaption.clear();
+  MsgText = UserErrorText(E, "The likelihood analysis failed");
+  Synchronize([this] { Dialogs().ShowMessage(MsgText); });
 }
 
 void TMLTreeThread::SynchronizeAbortMessage(const std::string& Msg) {

@@ -2,9 +2,10 @@
 // TMLTreeThread: the base of every maximum-likelihood worker thread. Its
 // Execute runs the descendant's Search and turns the outcome into what the
 // completion handler reads: the cancelled flag (EAbort, a stop request), the
-// success flag and two log lines (class name, message) for a failure; no
-// exception leaves Execute. It then records memory and times in the analysis
-// summary and optionally the site coverage of the result tree.
+// success flag and, for a failure, one log line that says what failed in
+// plain words (never an exception's class); no exception leaves Execute. It
+// then records memory and times in the analysis summary and optionally the
+// site coverage of the result tree.
 //
 // Progress and sub-task reports run on the user-interface thread through the
 // platform's synchronise call while the worker waits; the fields handed
@@ -46,7 +47,7 @@ class TMLTreeThread : public TTreeSearchThread {
   virtual bool SubTaskCheckCancelFunc(int32_t Progress, const std::string& Status);
 
   // Messages on the user-interface thread, for the completion handlers:
-  // "Error (<class>) in ML search thread: <message>" and
+  // the failure in its own words (UserErrorText) and
   // "ML calculation cancelled : <Msg>".
   void SynchronizeErrorMessage(const std::exception& E);
   void SynchronizeAbortMessage(const std::string& Msg);

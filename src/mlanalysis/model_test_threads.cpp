@@ -79,7 +79,12 @@ TTestModelsChildThread::~TTestModelsChildThread() {
   }
 }
 
-bool TTestModelsChildThread::CheckCancelProxy(int32_t, const std::string&) { return Cancelled.load(); }
+bool TTestModelsChildThread::CheckCancelProxy(int32_t, const std::string&) {
+  // A Stop told to the pool alone (the progress answer, a pool registered
+  // after the Stop) ends every fit in progress too; after a failure the run
+  // has no result to finish them for.
+  return Cancelled.load() || Parent->RunStopped() || Parent->RunFailed();
+}
 
 int64_t TTestModelsChildThread::GetApproximateSizeInBytes(const TTreeData& Tree, int32_t& NoOfSites, int32_t& NoOfRates,
                                                           bool IsAminoAcid) const {
@@ -119,18 +124,37 @@ void TTestModelsChildThread::RecordFailure(std::exception_ptr Error) {
   try {
     std::rethrow_exception(Error);
   } catch (const EAbort& E) {
-    Cancelled.store(true);
     Log().Add(E.what());
+    StopRun();
+    return;
   } catch (const std::exception& E) {
     Log().Add(UserErrorText(E));
   } catch (...) {
     Log().Add("unknown error");
   }
+  Failed.store(true);
+  Parent->NoteFailure();
+}
+
+bool TTestModelsChildThread::MustLeave() const {
+  return Terminated() || Cancelled.load() || Parent->RunStopped() || Parent->RunFailed();
+}
+
+void TTestModelsChildThread::StopRun() {
+  Cancelled.store(true);
+  Parent->Cancelled.store(true);
+  Parent->Terminate();
+}
+
+void TTestModelsChildThread::FitCutShort() {
+  // The pool ends its workers after a failure too: only then is a fit cut
+  // short by something other than the user's Stop.
+  if (!Parent->RunFailed()) StopRun();
 }
 
 void TTestModelsChildThread::TestModels() {
   while (true) {
-    if (Terminated() || Cancelled.load()) {
+    if (MustLeave()) {
       Done.store(true);
       IsSuccess = false;
       return;
@@ -164,11 +188,11 @@ bool TTestModelsChildThread::FitCandidate(int32_t Index, TGammaRateVariationMode
     }
   } Publish{*Parent, Index};
   if (UsesBootTable) Candidate.SetOrigNoOfSites(BootTableNoOfSites);
-  if (Terminated()) Cancelled.store(true);
-  if (Cancelled.load()) return false;
+  // Whatever ends the run (a Stop, another worker's failure) is the pool's
+  // to tell: leaving says nothing of why.
+  if (MustLeave()) return false;
   const TTestModelsThread::TFitStart* Start = Parent->WaitForStart(Index, *this);
-  if (Terminated()) Cancelled.store(true);
-  if (Cancelled.load()) return false;
+  if (MustLeave()) return false;
   Candidate.SetParamsFromSeqs(*SeqData);
   // A warm start: the neighbour's branch lengths, and its shape and
   // invariant proportion where the candidate has them too.
@@ -199,16 +223,10 @@ bool TTestModelsChildThread::FitCandidate(int32_t Index, TGammaRateVariationMode
       Publish.Published = true;
       return true;
     }
-    Cancelled.store(true);
-    Parent->Cancelled.store(true);
-    Parent->Terminate();
-    Terminate();
+    FitCutShort();
     return false;
   } catch (const EAbort&) {
-    Terminate();
-    Cancelled.store(true);
-    Parent->Cancelled.store(true);
-    Parent->Terminate();
+    FitCutShort();
     return false;
   }
 }
@@ -324,9 +342,7 @@ const TTestModelsThread::TFitStart* TTestModelsThread::WaitForStart(int32_t Inde
   if (p < 0) return nullptr;
   std::unique_lock<std::mutex> Lock(FModelSelectionCS);
   // A stop only raises flags: the wait looks at them now and then.
-  while (!FStarts[static_cast<size_t>(p)].Done && !Terminated() && !Worker.Terminated() && !Cancelled.load() &&
-         !Worker.Cancelled.load())
-    FStartReady.wait_for(Lock, PoolPollInterval);
+  while (!FStarts[static_cast<size_t>(p)].Done && !Worker.MustLeave()) FStartReady.wait_for(Lock, PoolPollInterval);
   return FStarts[static_cast<size_t>(p)].Done ? &FStarts[static_cast<size_t>(p)] : nullptr;
 }
 
@@ -358,7 +374,7 @@ int32_t TTestModelsThread::GetModelIndex(int32_t AThreadIndex, std::optional<TMo
     CurrentModelName = M ? M->GetDescription() : std::string();
     const auto* P = dynamic_cast<const TProteinMatrixModel*>(M);
     if (P && P->UseFreq() && !CurrentModelName.ends_with("+F")) CurrentModelName += " + F";
-    if (Terminated()) Result = -1;
+    if (RunStopped() || RunFailed()) Result = -1;
   }
   Row = ProgressRow();
   return Result;
@@ -410,11 +426,23 @@ bool TTestModelsThread::CheckChildThreadDone() const {
       AllDone = false;
       continue;
     }
-    if (!W->IsSuccess && !W->Cancelled.load())
-      throw EZovaError(
-          fmt::format("TTestModelsChildThread #{} failed with message: {}", W->ThreadIndex, W->GetLogText()));
+    if (W->Failed.load()) throw EZovaError(ChildFailureText(*W));
   }
   return AllDone;
+}
+
+std::string TTestModelsThread::ChildFailureText(const TTestModelsChildThread& Worker) {
+  return fmt::format("TTestModelsChildThread #{} failed with message: {}", Worker.ThreadIndex, Worker.GetLogText());
+}
+
+void TTestModelsThread::NoteFailure() {
+  {
+    // Under the lock, so that no waiter misses the wake-up between its test and its wait.
+    std::lock_guard<std::mutex> Guard(FModelSelectionCS);
+    FFailed.store(true);
+  }
+  FStartReady.notify_all();
+  FWorkerDone.notify_all();
 }
 
 void TTestModelsThread::SetNoOfThreads(int32_t Value) {
@@ -437,36 +465,63 @@ void TTestModelsThread::WaitForWorkers(std::unique_lock<std::mutex>& Lock) {
 
 void TTestModelsThread::Execute() {
   try {
-    {
-      std::lock_guard<std::mutex> Guard(FModelSelectionCS);
-      FChildren[0] = this;
-      for (int32_t i = 1; i < NumThreads; ++i) {
-        FWorkers.push_back(
-            std::make_unique<TTestModelsChildThread>(this, i, *SeqData, *TreeData, UsesBootTable, BootTableNoOfSites));
-        FWorkers.back()->ProgressDlg = ProgressDlg;
-        FChildren[static_cast<size_t>(i)] = FWorkers.back().get();
-      }
-    }
-    for (auto& W : FWorkers) W->Start();
-    TestModels();
-    {
-      std::unique_lock<std::mutex> Lock(FModelSelectionCS);
-      // Woken by every worker's end; the timeout notices a Stop, which only
-      // raises the terminated flag.
-      while (!Terminated() && !CheckChildThreadDone()) FWorkerDone.wait_for(Lock, PoolPollInterval);
-    }
-    const bool AnyCancelled = Cancelled.load() || std::any_of(FWorkers.begin(), FWorkers.end(),
-                                                              [](const auto& W) { return W->Cancelled.load(); });
-    if (!Terminated() && !AnyCancelled && IsSuccess) RefitLeaders();
+    RunWorkers();
   } catch (const EAbort& E) {
+    // The pool's own fit took the Stop.
+    Log().Add(E.what());
+    StopRun();
+  } catch (const std::exception& E) {
+    Log().Add(UserErrorText(E));
+    Failed.store(true);
+    NoteFailure();
+  }
+  EndWorkers();
+  // A failure is told as one whatever else happened meanwhile; only the
+  // user's Stop (the window, the progress answer, a fit it cancelled) is a stop.
+  if (RunFailed()) {
+    IsSuccess = false;
+    Cancelled.store(false);
+    ReturnValue = 0;
+  } else if (RunStopped() || AnyWorkerCancelled()) {
+    ReturnValue = 1;
     IsSuccess = false;
     Cancelled.store(true);
-    Log().Add(E.what());
-  } catch (const std::exception& E) {
-    IsSuccess = false;
-    Log().Add(UserErrorText(E));
+  } else {
+    ReturnValue = 0;
   }
-  const bool Stopped = Terminated();
+  FWorkers.clear();  // joins them
+}
+
+bool TTestModelsThread::AnyWorkerCancelled() const {
+  return std::any_of(FWorkers.begin(), FWorkers.end(), [](const auto& W) { return W->Cancelled.load(); });
+}
+
+void TTestModelsThread::RunWorkers() {
+  {
+    std::lock_guard<std::mutex> Guard(FModelSelectionCS);
+    FChildren[0] = this;
+    for (int32_t i = 1; i < NumThreads; ++i) {
+      FWorkers.push_back(
+          std::make_unique<TTestModelsChildThread>(this, i, *SeqData, *TreeData, UsesBootTable, BootTableNoOfSites));
+      FWorkers.back()->ProgressDlg = ProgressDlg;
+      FChildren[static_cast<size_t>(i)] = FWorkers.back().get();
+    }
+  }
+  for (auto& W : FWorkers) W->Start();
+  TestModels();
+  {
+    std::unique_lock<std::mutex> Lock(FModelSelectionCS);
+    // Woken by every worker's end and by a failure; the timeout notices a
+    // Stop, which only raises the terminated flag.
+    while (!RunStopped() && !RunFailed() && !CheckChildThreadDone()) FWorkerDone.wait_for(Lock, PoolPollInterval);
+    // A worker that failed meanwhile is told here, before anything else.
+    CheckChildThreadDone();
+  }
+  if (!RunStopped() && !RunFailed() && !AnyWorkerCancelled() && IsSuccess) RefitLeaders();
+}
+
+void TTestModelsThread::EndWorkers() {
+  const bool Stopped = RunStopped() && !RunFailed();
   for (auto& W : FWorkers) {
     W->Terminate();
     // A stopped run need not finish the fits in progress.
@@ -476,16 +531,14 @@ void TTestModelsThread::Execute() {
     std::unique_lock<std::mutex> Lock(FModelSelectionCS);
     WaitForWorkers(Lock);
   }
-  for (auto& W : FWorkers)
-    if (W->Cancelled.load() && !Stopped) Cancelled.store(true);
-  if (Stopped) {
-    ReturnValue = 1;
-    IsSuccess = false;
-    Cancelled.store(true);
-  } else {
-    ReturnValue = 0;
-  }
-  FWorkers.clear();  // joins them
+  // A worker that failed while the run was ending: its message is the run's
+  // when the pool has none of its own.
+  if (!RunFailed() || Log().Count() > 0) return;
+  for (const auto& W : FWorkers)
+    if (W->Failed.load()) {
+      Log().Add(ChildFailureText(*W));
+      return;
+    }
 }
 
 }  // namespace zova

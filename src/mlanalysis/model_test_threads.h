@@ -37,13 +37,16 @@
 // end on a condition variable; the pool also wakes every 100 ms to notice a
 // terminate request from the progress window.
 //
-// Failure: a worker's error ends that worker and is raised in the pool as
-// "TTestModelsChildThread #%d failed with message: %s"; the pool records
-// failures in its Log and ends with IsSuccess false. A cancellation (Stop,
-// the progress callback answering true, a cancelled fit) ends the run with
-// Cancelled set or ReturnValue 1. Whatever happens, the pool waits for every
-// worker it started before it ends. Records of candidates not fitted keep the
-// values of a new record.
+// Failure: a worker's error ends the run: every worker leaves at its next
+// check (a fit in progress at its next turn), and the pool ends with
+// IsSuccess false, Cancelled clear and the message in its Log (a worker's as
+// "TTestModelsChildThread #%d failed with message: %s"), whatever the other
+// workers were doing. Only the user's Stop (the window terminating the pool,
+// the progress callback answering true, a fit it cancelled) ends the run with
+// Cancelled set and ReturnValue 1; a run that failed is never told as
+// stopped. Whatever happens, the pool waits for every worker it started
+// before it ends. Records of candidates not fitted keep the values of a new
+// record; those fitted before a Stop keep their fits.
 
 #include <atomic>
 #include <condition_variable>
@@ -104,7 +107,8 @@ class TTestModelsChildThread : public TZOVAThread {
 
   // The fitting loop (pool and workers alike).
   void TestModels();
-  // The likelihood tree's check-cancel callback: the Cancelled flag.
+  // The likelihood tree's check-cancel callback: true once this worker or
+  // the run was stopped, or the run failed.
   bool CheckCancelProxy(int32_t Progress, const std::string& Status);
   // The memory estimate of one worker over SeqData and Tree (a probe
   // Dayhoff+G5+I+F tree), with a margin of 2.1 for amino-acid data and 1.1
@@ -118,17 +122,28 @@ class TTestModelsChildThread : public TZOVAThread {
   TTestModelsThread* const Parent;
   // Set once the worker has left its fitting loop; moves one way.
   std::atomic<bool> Done{false};
+  // Set when an error (not a stop) ended the worker; its Log holds the message.
+  std::atomic<bool> Failed{false};
   std::unique_ptr<TTreeData> TreeData;
   const TStringList* const SeqData;
   std::atomic<bool> Cancelled{false};
   IRuntimeProgress* ProgressDlg = nullptr;  // not owned
 
+  // The run is to end: this worker was told to, or the run was stopped or
+  // failed. Leaving then says nothing of why; the pool tells that.
+  bool MustLeave() const;
+  // The user's Stop reached this worker (its fit was cancelled): the whole
+  // run is stopped.
+  void StopRun();
+
  protected:
   void Execute() override;
-  // Records a failure that ended the worker (EAbort counts as a cancellation).
+  // Records a failure that ended the worker (EAbort counts as a stop).
   void RecordFailure(std::exception_ptr Error);
 
  private:
+  // A fit that did not finish: a stop, unless the run ends for a failure.
+  void FitCutShort();
   // Fits candidate Index; false when the run is to stop.
   bool FitCandidate(int32_t Index, TGammaRateVariationModel& Candidate);
 };
@@ -179,6 +194,12 @@ class TTestModelsThread : public TTestModelsChildThread {
   // memory (1 when it cannot be read).
   void SetNoOfThreads(int32_t Value);
 
+  // The user's Stop reached the run: the window or the progress answer
+  // terminated the pool, or a fit was cancelled.
+  bool RunStopped() const { return Terminated() || Cancelled.load(); }
+  // A worker (the pool included) failed: the run ends as a failure.
+  bool RunFailed() const { return FFailed.load(); }
+
   std::mutex& ModelSelectionCS() { return FModelSelectionCS; }
   // The row slots (index 0 is the pool); read them with the lock held.
   const std::vector<TTestModelsChildThread*>& Children() const { return FChildren; }
@@ -199,6 +220,15 @@ class TTestModelsThread : public TTestModelsChildThread {
 
  private:
   friend class TTestModelsChildThread;
+  // Starts the extra workers, fits with them and refits the leaders.
+  void RunWorkers();
+  // Tells every worker to end (after a Stop, to drop its fit in progress),
+  // waits for them and keeps the message of a worker that failed meanwhile.
+  void EndWorkers();
+  bool AnyWorkerCancelled() const;
+  // Raises the failure flag and wakes every waiting worker and the pool.
+  void NoteFailure();
+  static std::string ChildFailureText(const TTestModelsChildThread& Worker);
   // Waits (lock held through Lock) until every started worker has Done set.
   void WaitForWorkers(std::unique_lock<std::mutex>& Lock);
   // Sets the neighbours of the candidates (after SetModels).
@@ -220,6 +250,7 @@ class TTestModelsThread : public TTestModelsChildThread {
   // shape and proportion are there for the candidates that start from it.
   void PublishStart(int32_t Index, std::unique_ptr<TTreeData> Tree, long double Gamma, long double Invar);
 
+  std::atomic<bool> FFailed{false};
   std::mutex FModelSelectionCS;
   std::condition_variable FWorkerDone;
   std::vector<TTestModelsChildThread*> FChildren;

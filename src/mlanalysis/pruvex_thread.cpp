@@ -218,14 +218,11 @@ void TPruvexThread::RunAdaptiveThread(TAdaptiveModelTestThread& T) {
   FNumModelsEvaluated += T.FNumModelsEvaluated;
 }
 
-void TPruvexThread::KeepPartialResults(const TModelInfoList* Extra) {
+void TPruvexThread::KeepPartialResults() {
   TMLTreeAnalyzer* A = DescriptorAnalyzer();
   if (!FIterationResults.empty() || !A || !A->ModelInfoList || A->NumModelsEvaluated() < 1) return;
   A->ClearUnevaluatedModels(true);
   auto List = CopyOfRecords(*A->ModelInfoList);
-  if (Extra)
-    for (int32_t i = 0; i < Extra->Count(); ++i)
-      if (const TModelInfo* r = Extra->GetItems(i)) List->Add(std::make_unique<TModelInfo>(*r));
   List->Sort(CompBICLess);
   FCurrentBest = List->Count() > 0 ? List->GetItems(0) : nullptr;
   FIterationResults.push_back(std::move(List));
@@ -259,7 +256,7 @@ bool TPruvexThread::TestModelsAdaptive(bool BaseOnly) {
   } catch (const EAbort&) {
     RestoreFullSeqs();
     if (FProgress) FProgress->SetThread(this);
-    KeepPartialResults(nullptr);
+    KeepPartialResults();
     throw EAbort("Pruvex cancelled by user");
   } catch (...) {
     RestoreFullSeqs();
@@ -296,6 +293,16 @@ bool TPruvexThread::CheckCoalesced() {
   return FCoalesced;
 }
 
+std::unique_ptr<TModelInfoList> TPruvexThread::RemainingStageResults(const TModelInfoList& Keep,
+                                                                     const TModelInfoList& Filtered) const {
+  auto List = SortedCopyOfAnalyzerResults();
+  for (int32_t i = 0; i < Keep.Count(); ++i)
+    if (!List->ContainsSameModelInfo(*Keep.GetItems(i))) List->Add(std::make_unique<TModelInfo>(*Keep.GetItems(i)));
+  for (int32_t i = 0; i < Filtered.Count(); ++i) List->Add(std::make_unique<TModelInfo>(*Filtered.GetItems(i)));
+  List->Sort(CompBICLess);
+  return List;
+}
+
 bool TPruvexThread::TestRemainingModelsAdaptive() {
   InstallSubsample();
   const TModelInfoList* Last = FIterationResults.empty() ? nullptr : FIterationResults.back().get();
@@ -324,11 +331,7 @@ bool TPruvexThread::TestRemainingModelsAdaptive() {
   auto T = TAdaptiveModelTestThread::CreateFromModelInfoList(FAnalysisInfo, *Keep);
   try {
     RunAdaptiveThread(*T);
-    auto List = SortedCopyOfAnalyzerResults();
-    for (int32_t i = 0; i < Keep->Count(); ++i)
-      if (!List->ContainsSameModelInfo(*Keep->GetItems(i))) List->Add(std::make_unique<TModelInfo>(*Keep->GetItems(i)));
-    for (int32_t i = 0; i < Filtered->Count(); ++i) List->Add(std::make_unique<TModelInfo>(*Filtered->GetItems(i)));
-    List->Sort(CompBICLess);
+    auto List = RemainingStageResults(*Keep, *Filtered);
     FCurrentBest = List->GetItems(0);
     UpdateRunStatusInfo("Current best model", FCurrentBest->FullName);
     const TModelInfo* Second = List->Count() > 1 ? List->GetItems(1) : nullptr;
@@ -346,7 +349,10 @@ bool TPruvexThread::TestRemainingModelsAdaptive() {
     RestoreFullSeqs();
     if (FProgress) FProgress->SetThread(this);
     FLeftOutByFilterAtStop = T->NumModelsLeftOutByFilter();
-    KeepPartialResults(Filtered.get());
+    // The variants fitted before the Stop share the last iteration's
+    // subsample: they are listed with its models (the stopped thread handed
+    // over the given models and its fits).
+    FIterationResults.push_back(RemainingStageResults(*Keep, *Filtered));
     throw EAbort("Pruvex cancelled by user");
   } catch (...) {
     RestoreFullSeqs();
@@ -426,8 +432,16 @@ void TPruvexThread::Finalize() {
 
 void TPruvexThread::SetStoppedCaption() {
   const int32_t Fitted = FIterationResults.empty() ? 0 : FIterationResults.back()->Count();
-  FAnalysisInfo->ModelSelectionCaption =
-      ModelSelectionCaptionText(true, FLeftOutByFilterAtStop, true, Fitted, MaxModels());
+  if (FAnalysisInfo->PruvexCaption.empty()) {
+    FAnalysisInfo->ModelSelectionCaption =
+        ModelSelectionCaptionText(true, FLeftOutByFilterAtStop, true, Fitted, MaxModels());
+    return;
+  }
+  // The caption puts the subsample's sentence right after the filter's,
+  // which it continues: the filter's stays even when it left nothing out
+  // yet, and the stop's comes after both.
+  FAnalysisInfo->ModelSelectionCaption = ModelsOmittedByFilterText(FLeftOutByFilterAtStop);
+  FAnalysisInfo->PruvexCaption += " " + StoppedModelSelectionText(Fitted, MaxModels());
 }
 
 // ---- The run ----

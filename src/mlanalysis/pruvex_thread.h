@@ -26,9 +26,13 @@
 // writes the run log on its own thread meanwhile, never both at once.
 //
 // Failure: nothing leaves Execute. A stop (during an iteration through the
-// worker, between iterations through this thread) ends the run with FAborted
-// and, when some models were fitted, partial results in the descriptor's
-// analyzer; any other error clears IsSuccess and adds its message to Log().
+// worker, between iterations through this thread, and through the adaptive
+// thread that the progress window tells when the next iteration registers
+// it) ends the run with FAborted and, when some models were fitted,
+// partial results in the descriptor's analyzer: the last finished
+// iteration's, or the fits of the current one when none finished, and in the
+// last step (on the last iteration's subsample) those with its fits so far;
+// any other error clears IsSuccess and adds its message to Log().
 
 #include <cstdint>
 #include <memory>
@@ -110,9 +114,14 @@ class TPruvexThread : public TZOVAThread {
   bool TestModelsAdaptive(bool BaseOnly);
   bool CheckCoalesced();
   bool TestRemainingModelsAdaptive();
+  // The last step's list: the analyzer's records, then the given models
+  // it does not hold, then those the filter set aside, by BIC.
+  std::unique_ptr<TModelInfoList> RemainingStageResults(const TModelInfoList& Keep,
+                                                        const TModelInfoList& Filtered) const;
   void Finalize();
   // A stopped run's caption: how many candidates its partial result holds
-  // and what the filter had ruled out by then.
+  // and what the filter had ruled out by then. The stop's sentence ends the
+  // subsample's (PruvexCaption), which the caption shows after the filter's.
   void SetStoppedCaption();
   std::string GenerateCaption() const;
   void AppendDevLog(const std::string& m);
@@ -122,8 +131,8 @@ class TPruvexThread : public TZOVAThread {
   // EAbort and its failure as EZovaError.
   void RunAdaptiveThread(TAdaptiveModelTestThread& T);
   // After a stop during an iteration: the fitted records become the first
-  // result list when there is none yet (plus Extra).
-  void KeepPartialResults(const TModelInfoList* Extra);
+  // result list when there is none yet.
+  void KeepPartialResults();
   TMLTreeAnalyzer* DescriptorAnalyzer() const;
   std::unique_ptr<TModelInfoList> SortedCopyOfAnalyzerResults() const;
 

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "common/error_handling.h"
 #include "common/errors.h"
@@ -347,6 +348,7 @@ class TNewickTreeParser {
     tree->Freq = 1.0;
     FTree = tree.get();
     FList.Add(std::move(tree));
+    if (FNamesList) CheckNamesFit();
     const int32_t root = ParseSubtree();
     if (root < 0) Fail(FReason.empty() ? "The Newick text could not be parsed" : FReason);
     if (!EveryTaxonPlacedOnce()) Fail(fmt::format("Tree {} does not hold every taxon exactly once", FList.NoOfTrees()));
@@ -461,16 +463,14 @@ class TNewickTreeParser {
 
     // Later trees repeat the first tree's tokens: look the raw token up first.
     if (auto it = FRawIndex.find(raw); it != FRawIndex.end()) return it->second;
-    std::string name = raw.size() && raw.front() == '\'' ? UnquoteName(raw) : TrimmedTaxaName(std::string(raw));
+    std::string name = LeafName(raw);
     int32_t index = -1;
     if (FNamesList) {
-      auto it = FListIndex.find(name);
-      if (it == FListIndex.end()) it = FListIndex.find(TrimmedTaxaName(name));
-      if (it == FListIndex.end()) {
+      index = IndexInNamesList(name);
+      if (index < 0) {
         FReason = fmt::format("The taxon \"{}\" of the tree is not among the names given", name);
         return -1;
       }
-      index = it->second;
       if (index >= n) {
         FReason = fmt::format("The taxon \"{}\" is not among the first {} names given", name, n);
         return -1;
@@ -496,6 +496,80 @@ class TNewickTreeParser {
     // token is a duplicate name that gets its own index.
     if (FNamesList || FList.NoOfTrees() > 1) FRawIndex.emplace(std::string(raw), index);
     return index;
+  }
+
+  static std::string LeafName(std::string_view Raw) {
+    return Raw.size() && Raw.front() == '\'' ? UnquoteName(Raw) : TrimmedTaxaName(std::string(Raw));
+  }
+
+  // The entry of the caller's names a taxon name matches: the name as
+  // read, else cleaned; -1 for none.
+  int32_t IndexInNamesList(const std::string& Name) const {
+    auto it = FListIndex.find(Name);
+    if (it == FListIndex.end()) it = FListIndex.find(TrimmedTaxaName(Name));
+    return it == FListIndex.end() ? -1 : it->second;
+  }
+
+  // With the caller's names, every taxon of the tree must be one of them,
+  // once, and the first tree's taxa the first of them (a caller may give
+  // more names than the tree holds); later trees hold the first tree's taxa.
+  // The reason names every taxon that does not fit, not the first one the
+  // parse trips over (a tree one taxon short used to fail at a taxon it does
+  // hold).
+  void CheckNamesFit() {
+    FSeen.assign(static_cast<size_t>(FNamesList->Count()), 0);
+    TStringList extra, repeated;
+    bool beyond = false;  // a taxon past the first n names
+    std::unordered_set<std::string> extraSeen;
+    size_t j = 0;
+    while (j < s.size()) {
+      const char c = s[j];
+      if (c == '\'') {
+        const size_t len = QuotedLength(s, j);
+        if (len == std::string_view::npos) return;  // the parse says why
+        j += len;
+        continue;
+      }
+      ++j;
+      if ((c != '(' && c != ',') || j >= s.size() || s[j] == '(') continue;
+      // A taxon starts at j, read as ParseLeaf reads it.
+      const size_t start = j;
+      if (s[j] == '\'') {
+        const size_t len = QuotedLength(s, j);
+        if (len == std::string_view::npos) return;
+        j += len;
+      } else {
+        while (j < s.size() && s[j] != Tab && s[j] != ')' && s[j] != ',' && s[j] != ':') ++j;
+      }
+      const std::string_view raw = s.substr(start, j - start);
+      if (raw.empty()) continue;  // the parse says why
+      int32_t index;
+      if (auto it = FRawIndex.find(raw); it != FRawIndex.end()) {
+        index = it->second;
+      } else {
+        std::string name = LeafName(raw);
+        index = IndexInNamesList(name);
+        if (index < 0) {
+          if (extraSeen.insert(name).second) extra.Add(std::move(name));
+          continue;
+        }
+      }
+      if (++FSeen[static_cast<size_t>(index)] == 2) repeated.Add((*FNamesList)[index]);
+      beyond = beyond || index >= n;
+    }
+    // The first tree has n taxa: with none past the first n names and none
+    // twice it holds all of those, and when it fails the reason names every
+    // name it lacks. A later tree must hold the first tree's.
+    const bool first = FList.NoOfTrees() == 1;
+    if (first && !beyond && extra.IsEmpty() && repeated.IsEmpty()) return;
+    TStringList missing;
+    for (int32_t k = 0; k < (first ? FNamesList->Count() : n); ++k)
+      if (FSeen[static_cast<size_t>(k)] == 0) missing.Add((*FNamesList)[k]);
+    if (missing.IsEmpty() && extra.IsEmpty() && repeated.IsEmpty()) return;
+    std::string reason = FList.NoOfTrees() > 1 ? fmt::format("Tree {}:", FList.NoOfTrees()) : std::string();
+    for (const std::string& line : TaxaMismatchLines(missing, extra, repeated))
+      reason += (reason.empty() ? "" : " ") + line;
+    Fail(reason);
   }
 
   bool ParseNodeAnnotations(int32_t node) {
@@ -575,6 +649,7 @@ class TNewickTreeParser {
   TTreeData* FTree = nullptr;
   std::string FReason;
   std::vector<TFrame> FStack;
+  std::vector<int32_t> FSeen;  // per entry of the caller's names: how often the tree holds it
   TNameIndex FListIndex;  // names given by the caller -> first index
   TNameIndex FNameIndex;  // names of the first tree -> first index
   TNameIndex FRawIndex;   // tokens as written -> taxon index
@@ -829,6 +904,25 @@ bool TTreeList::ImportFromNewick(const std::string& NewickStr, const TStringList
     ErrorMsg = UserErrorText(e);
     return false;
   }
+}
+
+void ImportRunUserTree(TTreeList& List, const std::string& Newick, const TStringList& Names) {
+  std::string reason;
+  try {
+    if (List.ImportFromNewick(Newick, &Names) && List.NoOfTrees() > 0) {
+      if (List.NoOfOTUs() == Names.Count()) return;
+      // Read over the first names only: the run needs every one of them.
+      TStringList missing;
+      for (int32_t k = List.NoOfOTUs(); k < Names.Count(); ++k) missing.Add(Names[k]);
+      List.Clear();
+      reason = TaxaMismatchLines(missing, TStringList(), TStringList()).front();
+    } else {
+      reason = List.ErrorMsg.empty() ? "the text holds no tree" : List.ErrorMsg;
+    }
+  } catch (const EZovaError& e) {
+    reason = e.what();
+  }
+  throw EZovaError("failed to load the newick string: " + reason);
 }
 
 bool TTreeList::ImportFromNewickFile(const std::string& FileName, const TStringList* NamesList, bool ShowProgress) {

@@ -374,6 +374,41 @@ bool TTreeList::ValidateActiveDataNames(const TStringList& ActiveNames, TStringL
   return MissingInTree.Count() == 0 && ExtraInTree.Count() == 0;
 }
 
+TStringList TTreeList::RepeatedOTUNames() const {
+  TStringList repeated;
+  std::unordered_set<std::string> seen, told;
+  for (const auto& s : FOTUNames)
+    if (!seen.insert(s).second && told.insert(s).second) repeated.Add(s);
+  return repeated;
+}
+
+namespace {
+
+// The first few of Names ("t1, t2, t3 and 4 more"), so that a long list
+// does not fill the screen.
+std::string FirstNames(const TStringList& Names) {
+  constexpr int32_t Shown = 3;
+  std::string text;
+  const int32_t n = Names.Count();
+  for (int32_t i = 0; i < n && i < Shown; ++i) {
+    if (i > 0) text += i + 1 == n ? " and " : ", ";
+    text += Names[i];
+  }
+  if (n > Shown) text += fmt::format(" and {} more", n - Shown);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> TaxaMismatchLines(const TStringList& Missing, const TStringList& Extra,
+                                           const TStringList& Repeated) {
+  std::vector<std::string> lines;
+  if (!Missing.IsEmpty()) lines.push_back("Taxa of the data not in the tree: " + FirstNames(Missing) + ".");
+  if (!Extra.IsEmpty()) lines.push_back("Taxa of the tree not in the data: " + FirstNames(Extra) + ".");
+  if (!Repeated.IsEmpty()) lines.push_back("Taxa more than once in the tree: " + FirstNames(Repeated) + ".");
+  return lines;
+}
+
 // ---- species names ----
 
 TStringList& TTreeList::EnsureSpeciesNames() {

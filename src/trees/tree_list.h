@@ -130,6 +130,9 @@ class TTreeList {
   bool HasUnwantedTaxa(const TStringList& Names) const;
   bool ValidateActiveDataNames(const TStringList& ActiveNames, TStringList& MissingInTree,
                                TStringList& ExtraInTree) const;
+  // The taxon names held more than once, each once, in the order of their
+  // second appearance (a list read without a names list keeps repeats).
+  TStringList RepeatedOTUNames() const;
 
   // ---- species names ----
   void SetSpeciesName(int32_t i, const std::string& Name);
@@ -174,8 +177,13 @@ class TTreeList {
 
   // ---- Newick reading (newick_reader.cpp) ----
   // Clears the list, then reads every tree of NewickStr. With a NamesList the
-  // taxa get the indexes of their names in it. Raises only for an empty text;
-  // any other failure gives false, an empty list and the reason in ErrorMsg.
+  // taxa get the indexes of their names in it: each taxon must be one of
+  // those names, once, and the n taxa of the first tree the first n of them
+  // (a list may name more taxa than the tree holds); later trees hold the
+  // first tree's taxa. When they do not, the reason names the names the tree
+  // lacks, those it has that the list lacks and those it repeats
+  // (TaxaMismatchLines). Raises only for an empty text; any other failure
+  // gives false, an empty list and the reason in ErrorMsg.
   bool ImportFromNewick(const std::string& NewickStr, const TStringList* NamesList = nullptr,
                         bool ShowProgress = false);
   // False when the file does not exist; raises EFileError when it cannot be read.
@@ -231,5 +239,17 @@ std::string TreeDataToString(const TTreeData& Tree, const TStringList& Names);
 bool WriteTreeToNewickFile(const TTreeData& Tree, const TStringList& Names, const std::string& FileName,
                            std::string& ErrMsg, double MaxStats);
 bool IsRootedTree(const std::string& NewickText, const TStringList* Names);
+
+// What does not fit between the data's taxa and a tree's, one sentence per
+// kind that occurs ("Taxa of the data not in the tree: t1, t2 and t3.",
+// "Taxa of the tree not in the data: ...", "Taxa more than once in the tree:
+// ..."), each naming the first few and how many more.
+std::vector<std::string> TaxaMismatchLines(const TStringList& Missing, const TStringList& Extra,
+                                           const TStringList& Repeated);
+
+// Reads the user tree of a run over the run's taxa into List, the tree
+// holding every one of Names: raises EZovaError "failed to load the newick
+// string: " and the reason (naming the taxa that do not fit) when it cannot.
+void ImportRunUserTree(TTreeList& List, const std::string& Newick, const TStringList& Names);
 
 }  // namespace zova

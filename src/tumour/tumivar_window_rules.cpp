@@ -1,5 +1,6 @@
 #include "tumour/tumivar_window_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -22,6 +23,12 @@ namespace zova {
 TGridSize ReadCountsGridSize(const TTumorSampleProfileList* Profiles, bool ShowCounts) {
   if (!Profiles || Profiles->GetCount() == 0) return {};
   return {(ShowCounts ? 2 : 1) * Profiles->GetCount() + 1, Profiles->GetNumReadCounts() + 1};
+}
+
+std::string ReadCountsStatusText(const TTumorSampleProfileList* Profiles, bool ShowCounts) {
+  const TGridSize size = ReadCountsGridSize(Profiles, ShowCounts);
+  return fmt::format("Columns: {}, Rows: {}, ShowCounts: {}", std::max(size.Cols - 1, 0), std::max(size.Rows - 1, 0),
+                     ShowCounts ? "True" : "False");
 }
 
 TGridSize CnvGridSize(const TCnvProfileList* Profiles) {

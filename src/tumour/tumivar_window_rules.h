@@ -28,6 +28,10 @@ struct TGridSize {
 };
 
 TGridSize ReadCountsGridSize(const TTumorSampleProfileList* Profiles, bool ShowCounts);
+// The window's status line for the read counts: the data columns (two per
+// sample in counts mode) and the read counts, without the header row and
+// column: "Columns: 8, Rows: 12, ShowCounts: True". Without profiles both are 0.
+std::string ReadCountsStatusText(const TTumorSampleProfileList* Profiles, bool ShowCounts);
 TGridSize CnvGridSize(const TCnvProfileList* Profiles);
 std::string ReadCountsCellText(const TTumorSampleProfileList& Profiles, bool ShowCounts, int32_t Col, int32_t Row);
 std::string CnvCellText(const TCnvProfileList& Profiles, int32_t Col, int32_t Row);

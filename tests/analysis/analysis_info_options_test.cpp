@@ -247,19 +247,28 @@ TEST_F(AnalysisOptionsTest, UserTreeLackingDataTaxaAsksHowToResolve) {
     EXPECT_TRUE(info.UserTreeFile.empty());
   }
   // Names written otherwise: the first few of each side, and how many more.
-  {
-    const std::string renamed = WriteFile("renamed.nwk", "((T1:1,T2:1):1,(T3:1,t4:1):1,T5:1);\n");
+  // A data taxon twice (every other one there): pruning cannot mend it, the
+  // user is asked.
+  const std::pair<const char*, const char*> mismatches[] = {
+      {"((T1:1,T2:1):1,(T3:1,t4:1):1,T5:1);\n",
+       "Taxa of the data not in the tree: t1, t2 and t3.\nTaxa of the tree not in the data: T1, T2, T3 and 1 more.\n"},
+      {"((t1:1,t2:1):1,(t3:1,t2:1):1,t4:1);\n", "Taxa more than once in the tree: t2.\n"},
+  };
+  for (const auto& [newick, lines] : mismatches) {
+    SCOPED_TRACE(newick);
+    const std::string mismatched = WriteFile("mismatched.nwk", newick);
     TAnalysisInfo info(dtdoMLTree, nullptr);
     info.SetupUsedOtuInfos(dtdoMLTree);
     info.MyTreePack = std::make_unique<TTreePack>();
     info.MyTreePack->AddType(ttUserTree);
     Dialogs.Clear();
     Dialogs.PushReply(1002);
-    EXPECT_FALSE(info.GetUserTreeInput(dtdoMLTree, renamed, nullptr, nullptr, ttML, true));
+    EXPECT_FALSE(info.GetUserTreeInput(dtdoMLTree, mismatched, nullptr, nullptr, ttML, true));
     ASSERT_EQ(Dialogs.Shown().size(), 1u);
-    EXPECT_EQ(Dialogs.Shown()[0].Msg,
-              "The contents of this tree file need to be edited.\n\rTaxa of the data not in the tree: t1, t2 and t3.\n"
-              "Taxa of the tree not in the data: T1, T2, T3 and 1 more.\nHow would you like to resolve this?");
+    EXPECT_EQ(Dialogs.Shown()[0].Caption, "Taxa Name Mismatch");
+    EXPECT_EQ(Dialogs.Shown()[0].Msg, std::string("The contents of this tree file need to be edited.\n\r") + lines +
+                                          "How would you like to resolve this?");
+    EXPECT_TRUE(info.MyUserNewickTree.empty());
   }
   {
     TAnalysisInfo info(dtdoMLTree, nullptr);

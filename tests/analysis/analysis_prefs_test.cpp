@@ -11,6 +11,7 @@
 #include "analysis/process_pack.h"
 #include "analysis/tree_pack.h"
 #include "common/errors.h"
+#include "common/private_folder.h"
 #include "common/zova_switches.h"
 #include "common/zova_thread.h"
 #include "platform/recording_dialogs.h"
@@ -465,6 +466,64 @@ TEST_F(AnalysisPrefsTest, UserTreeFileChosenInOneDialogIsOfferedInTheNext) {
   // A new run of the program reads it from the settings file.
   auto next = Open(dtdoMLComputeUserTreeBLens, Nuc);
   EXPECT_EQ(next->CurrentOptionStr("User Tree File"), tree);
+}
+
+// "User Tree File" offers the tree file last chosen for the data at hand:
+// never another data set's, and never a copy the program made (here the
+// time-tree wizard's copy of the tree on screen, which its run on the first
+// data set put in the row), however the runs follow each other.
+TEST_F(AnalysisPrefsTest, TheUserTreeFileOfferedIsTheOneChosenForTheseData) {
+  const std::string treeA = Scratch / "a.nwk";
+  const std::string treeB = Scratch / "b.nwk";
+  std::ofstream(treeA) << "((a1,a2),(a3,a4));\n";
+  std::ofstream(treeB) << "((b1,b2),(b3,b4));\n";
+  const std::string dataA = Scratch / "A.fas";
+  const std::string dataB = Scratch / "B.fas";
+  TAnalysisPrefs p(Path);
+  const auto openFor = [&p](TDistTreeDlgOption Kind, const std::string& Data) {
+    p.SetOperation(Kind);
+    p.SetIsNuc(true);
+    p.SetDataFileName(Data);
+    p.InitSettings();
+    return p.CurrentOptionStr("User Tree File");
+  };
+  const auto choose = [&p](const std::string& File) {
+    ASSERT_TRUE(p.AcceptTreeFile(GridRowOf(p, "User Tree File"), File));
+    ASSERT_EQ(p.OkBtnClick(), mrOk);
+    p.FormClose();
+  };
+  EXPECT_EQ(openFor(dtdoMLComputeUserTreeBLens, dataA), "");
+  choose(treeA);
+  std::string copy;
+  {
+    TPrivateFolder wizardFolder(std::string(), "zova-wizard-tree-");
+    copy = wizardFolder.File("sim60x20k.nwk");
+    std::ofstream(copy) << "((a1,a2),(a3,a4));\n";
+    p.SetUserTreeFileName(copy);
+    EXPECT_EQ(openFor(dtdoVelocronML, dataA), copy);
+    ASSERT_EQ(p.OkBtnClick(), mrOk);
+    p.FormClose();
+    p.SetUserTreeFileName("");
+    for (TDistTreeDlgOption kind : {dtdoMLClockTest, dtdoMLInferAncSeq}) {
+      SCOPED_TRACE(kind);
+      EXPECT_EQ(openFor(kind, dataB), "");
+      EXPECT_EQ(openFor(kind, dataA), treeA);
+    }
+    EXPECT_EQ(p.CancelBtnClick(), mrCancel);
+  }
+  EXPECT_EQ(openFor(dtdoMLClockTest, dataB), "");
+  choose(treeB);
+  EXPECT_EQ(openFor(dtdoMLComputeUserTreeBLens, dataA), treeA);
+  EXPECT_EQ(openFor(dtdoMLClockTest, dataB), treeB);
+  // A new run of the program reads the choices from the settings file,
+  // which never held the copy.
+  auto next = Open(dtdoMLClockTest, Nuc);
+  next->SetDataFileName(dataB);
+  next->InitSettings();
+  EXPECT_EQ(next->CurrentOptionStr("User Tree File"), treeB);
+  std::ifstream in(Path);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(saved.find("sim60x20k"), std::string::npos);
 }
 
 }  // namespace

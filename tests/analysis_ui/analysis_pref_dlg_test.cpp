@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -105,6 +106,27 @@ TEST_F(AnalysisPrefDlgTest, DistanceKindModelChoiceAndOk) {
   EXPECT_TRUE(Dlg->Prefs().GetDistPack().DoesContain(gdPropDist));
   EXPECT_EQ(Dlg->Prefs().GetBootVarReps(), 500);
   EXPECT_TRUE(std::filesystem::exists(Path));
+}
+
+// The rows stand on the "Options Summary" tab, whose tab shows whether or not
+// a second page (the prototyper's data settings) stands beside it: the help
+// pages send the user to it by name.
+TEST_F(AnalysisPrefDlgTest, TheOptionsSummaryTabShowsWithOrWithoutASecondPage) {
+  for (const bool prototyper : {false, true}) {
+    SCOPED_TRACE(prototyper ? "prototyper" : "analysis");
+    IsPrototyper = prototyper;
+    ZovaRunMode = prototyper ? zrmPrototyper : zrmGui;
+    Setup(dtdoNJTree);
+    Run([&] {
+      QTabBar* tabs = Dlg->OptionsPageControl->tabBar();
+      EXPECT_TRUE(tabs->isVisible());
+      ASSERT_GE(tabs->count(), 1);
+      EXPECT_EQ(tabs->tabText(0), QStringLiteral("Options Summary"));
+      EXPECT_EQ(tabs->count(), prototyper ? 2 : 1);
+    });
+  }
+  IsPrototyper = false;
+  ZovaRunMode = zrmGui;
 }
 
 // Names from the user's data in the triplet rows: every taxon is an item of

@@ -352,8 +352,8 @@ TEST_F(MainWindow, NucleotideCompositionOffersTheSitesChoiceUsedLast) {
 
 // Quit with data, two Tree Explorers and another window open: the exit
 // question, then each Tree Explorer's save question once; Cancel there keeps
-// the program (data and windows) as it was, and the next Quit closes every
-// window and ends the program.
+// the program (data and windows, also the one answered No) as it was, and
+// the next Quit asks both again, closes every window and ends the program.
 TEST_F(MainWindow, QuitClosesEveryWindowAskingEachOnceAndEndsTheProgram) {
   OpenWoodmouse();
   int quits = 0;
@@ -393,16 +393,18 @@ TEST_F(MainWindow, QuitClosesEveryWindowAskingEachOnceAndEndsTheProgram) {
   EXPECT_TRUE(FForm->isVisible());
   EXPECT_EQ(quits, 0);
   ASSERT_NE(D_InputSeqData, nullptr);
-  const int open = (explorers[0] && explorers[0]->isVisible()) + (explorers[1] && explorers[1]->isVisible());
-  EXPECT_EQ(open, 1);  // the one answered "No" has gone, the cancelled one stays
+  for (const auto& t : explorers) EXPECT_TRUE(t && t->isVisible());  // nothing closes before every answer
+  EXPECT_TRUE(other.isVisible());
 
   FDialogs.Clear();
-  FDialogs.PushReply(mrNo);  // the remaining Tree Explorer: close without saving
+  FDialogs.PushReply(mrNo);  // each Tree Explorer: close without saving
+  FDialogs.PushReply(mrNo);
   FForm->close();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !FForm->isVisible(); }, 5000));
   shown = FDialogs.Shown();
-  ASSERT_EQ(shown.size(), 1u);  // the exit was confirmed already; one question for one window
-  EXPECT_EQ(shown[0].Msg.rfind("Exiting Tree Explorer will discard the results.", 0), 0u) << shown[0].Msg;
+  ASSERT_EQ(shown.size(), 2u);  // the exit was confirmed already; one question for each window
+  for (int i : {0, 1})
+    EXPECT_EQ(shown[i].Msg.rfind("Exiting Tree Explorer will discard the results.", 0), 0u) << shown[i].Msg;
   for (const auto& t : explorers) EXPECT_TRUE(!t || !t->isVisible());
   EXPECT_FALSE(other.isVisible());
   EXPECT_EQ(quits, 1);

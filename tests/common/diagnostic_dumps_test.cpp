@@ -114,7 +114,8 @@ TEST_F(DiagnosticDumps, FailuresAreShownAndReported) {
   const auto shown = Dialogs.Shown();
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0].Msg.rfind("Failed to export array of double", 0), 0u);
-  EXPECT_EQ(shown[1].Msg.rfind("EInOutError raised error: ", 0), 0u);
+  EXPECT_EQ(shown[1].Msg.rfind("The diagnostic file could not be written: ", 0), 0u);
+  EXPECT_EQ(shown[1].Msg.find("EInOutError"), std::string::npos);  // no class name
   EXPECT_EQ(shown[2].Msg.rfind("Failed to export array of integer: ", 0), 0u);
 }
 

@@ -69,9 +69,10 @@ TEST_F(ErrorHandling, RaiseErrorMessageCases) {
       {HC_InvalidDistances, TMsgDlgType::mtError, "x", 4510, false, false},
       {HC_NotEnoughTaxa, TMsgDlgType::mtInformation, "x", 4513, false, false},
       // The warning type shows the dialog at once; the exception is silent.
-      // Help only where the context has a page of its own.
+      // Only context 0 hides Help, so -1 (no specific code) shows it too.
       {HC_NotEnoughGroups, TMsgDlgType::mtWarning, "", 4512, false, true, true},
-      {HC_Unexpected_Error, TMsgDlgType::mtWarning, "", -1, false, true, false},
+      {HC_Unexpected_Error, TMsgDlgType::mtWarning, "", -1, false, true, true},
+      {HC_NotEnoughTaxa, TMsgDlgType::mtWarning, "", 4513, false, true, true},
       // The user stopped: EAbort with no text and never a dialog.
       {HC_User_Stopped, TMsgDlgType::mtWarning, "", -1, true, false},
       {HC_User_Stopped, TMsgDlgType::mtError, "", -1, true, false},
@@ -100,7 +101,9 @@ TEST_F(ErrorHandling, RaiseErrorMessageCases) {
       EXPECT_EQ(shown[0].Msg, "x");
       EXPECT_TRUE(shown[0].Buttons.Contains(mbOK));
       EXPECT_EQ(shown[0].Buttons.Contains(mbHelp), c.ExpectHelpButton);
-      if (c.ExpectHelpButton) EXPECT_EQ(shown[0].HelpCtx, c.ExpectedHelp);
+      if (c.ExpectHelpButton) {
+        EXPECT_EQ(shown[0].HelpCtx, c.ExpectedHelp);
+      }
     } else {
       EXPECT_TRUE(shown.empty());
     }
@@ -125,11 +128,12 @@ TEST_F(ErrorHandling, ShowErrorMessageButtonsFollowHelpContext) {
     bool ExpectHelpButton;
   };
   const TCase cases[] = {
-      // Help only where the code has a page of its own: a Help that opened
-      // the first-time page would say nothing about the error.
+      // Every context above zero has Help, whether the code has a page of
+      // its own or the help table's default page.
       {"code with a page", [] { RaiseErrorMessage(HC_NotEnoughGroups, "Two groups", TMsgDlgType::mtError); }, 4512,
        true},
-      {"code", [] { RaiseErrorMessage(HC_InvalidDistances, "Invalid distances", TMsgDlgType::mtError); }, 4510, false},
+      {"code", [] { RaiseErrorMessage(HC_InvalidDistances, "Invalid distances", TMsgDlgType::mtError); }, 4510, true},
+      {"no common sites", [] { RaiseErrorMessage(HC_NoCommonSites, "No sites", TMsgDlgType::mtError); }, 4511, true},
       {"limitation", [] { RaiseLimitationMessage("Too many taxa"); }, 0, false},
       {"unexpected", [] { RaiseErrorMessage(HC_Unexpected_Error, "boom", TMsgDlgType::mtError); }, -1, false},
       {"std", [] { throw std::runtime_error("std failure"); }, 0, false},
@@ -194,15 +198,18 @@ TEST_F(ErrorHandling, ShowWarningMessageHelp) {
   EXPECT_EQ(shown[1].Kind, TKind::HelpKeyword);
   EXPECT_EQ(shown[1].Msg, "Not_Enough_Groups_Selected.htm");
 
-  // A context without its own page has no Help (it would open the
-  // first-time page), and no page opens whatever the answer.
+  // A context without a page of its own (-1 among them: only 0 hides Help)
+  // has Help too, which opens the help table's default page.
   for (const int32_t context : {-1, HC_NotEnoughTaxa}) {
     Dialogs.Clear();
     Dialogs.PushReply(mrCancel);
     ShowWarningMessage("odd", context);
     shown = Dialogs.Shown();
-    ASSERT_EQ(shown.size(), 1u) << context;
-    EXPECT_FALSE(shown[0].Buttons.Contains(mbHelp)) << context;
+    ASSERT_EQ(shown.size(), 2u) << context;
+    EXPECT_TRUE(shown[0].Buttons.Contains(mbHelp)) << context;
+    EXPECT_EQ(shown[0].HelpCtx, context);
+    EXPECT_EQ(shown[1].Kind, TKind::HelpKeyword);
+    EXPECT_EQ(shown[1].Msg, "First_Time_User.htm") << context;
   }
 }
 

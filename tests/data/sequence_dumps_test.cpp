@@ -35,7 +35,8 @@ TEST(SequenceDumps, ListAppendsOneLinePerSequence) {
   TScopedRecordingDialogs dialogs;
   EXPECT_FALSE(SequenceListToFile(list, "/nonexistent-folder/x.txt"));
   ASSERT_EQ(dialogs.Shown().size(), 1u);
-  EXPECT_EQ(dialogs.Shown()[0].Msg.rfind("EInOutError raised error: ", 0), 0u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg.rfind("The diagnostic file could not be written: ", 0), 0u);
+  EXPECT_EQ(dialogs.Shown()[0].Msg.find("EInOutError"), std::string::npos);  // no class name
 }
 
 }  // namespace

@@ -448,4 +448,38 @@ class LaunchTest : public ::testing::Test {
   TMainWindowHandlers FPreviousHandlers;
 };
 
+// The question every Stop of a running analysis asks first.
+inline constexpr char AbortQuestion[] = "Do you want to abort the process?";
+
+// A launch test whose dialogs are a recorder of its own (Answers, installed
+// for the whole test: it answers the Stop's question as the test wants),
+// with the subsampling analyses offered.
+class StopProbeTest : public LaunchTest {
+ protected:
+  // Answers is the derived fixture's member: only kept here until SetUp.
+  explicit StopProbeTest(TRecordingDialogs& Answers) : FAnswers(Answers) {}
+  void SetUp() override {
+    LaunchTest::SetUp();
+    EnableSubsamplingAnalyses = true;
+    FPrevious = SetDialogs(&FAnswers);
+  }
+  void TearDown() override {
+    SetDialogs(FPrevious);
+    EnableSubsamplingAnalyses = false;
+    LaunchTest::TearDown();
+  }
+  static bool Uncounted() { return !MultiThreadedCalcRunning.load() && NumSingleThreadedMLRuns.load() == 0; }
+  // What the run said and asked, the Stop's question left out.
+  std::vector<std::string> AnswerMessages() const {
+    std::vector<std::string> Out;
+    for (const TRecordedDialog& d : FAnswers.Shown())
+      if (d.Msg != AbortQuestion) Out.push_back(d.Msg);
+    return Out;
+  }
+
+ private:
+  TRecordingDialogs& FAnswers;
+  IUserDialogs* FPrevious = nullptr;
+};
+
 }  // namespace zova::test

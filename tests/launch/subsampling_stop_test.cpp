@@ -22,9 +22,7 @@
 namespace zova {
 namespace {
 
-using test::LaunchTest;
-
-constexpr char AbortQuestion[] = "Do you want to abort the process?";
+using test::AbortQuestion;
 
 // The abort question, answered after DelayMs of serving the main thread as a
 // modal dialog's event loop would. What the run looked like meanwhile is kept.
@@ -66,31 +64,12 @@ class TLateAnswers final : public TRecordingDialogs {
   TRuntimeProgress*& FProgress;
 };
 
-class SubsamplingStop : public LaunchTest {
+class SubsamplingStop : public test::StopProbeTest {
  protected:
-  void SetUp() override {
-    LaunchTest::SetUp();
-    EnableSubsamplingAnalyses = true;
-    FPrevious = SetDialogs(&Answers);
-  }
-  void TearDown() override {
-    SetDialogs(FPrevious);
-    EnableSubsamplingAnalyses = false;
-    LaunchTest::TearDown();
-  }
-  bool Uncounted() const { return !MultiThreadedCalcRunning.load() && NumSingleThreadedMLRuns.load() == 0; }
-  std::vector<std::string> AnswerMessages() const {
-    std::vector<std::string> Out;
-    for (const TRecordedDialog& d : Answers.Shown())
-      if (d.Msg != AbortQuestion) Out.push_back(d.Msg);
-    return Out;
-  }
+  SubsamplingStop() : StopProbeTest(Answers) {}
 
   TRuntimeProgress* Progress = nullptr;
   TLateAnswers Answers{MainThread, Progress};
-
- private:
-  IUserDialogs* FPrevious = nullptr;
 };
 
 TEST_F(SubsamplingStop, StopAtRandomMomentsWithTheQuestionAnsweredLateYesOrNo) {

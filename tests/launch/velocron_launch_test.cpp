@@ -245,7 +245,7 @@ TEST_F(VelocronLaunch, RatelinkOnBranchLengthsShowsItsTestAndLeavesTheTreeList) 
   EXPECT_TRUE(HasValue(Info, "Ratelink Score"));
 }
 
-// A run whose engine fails says why in the thread's own words and shows no
+// A run whose engine fails says why in the failure's own words and shows no
 // result: never an empty error, and never a Ratelink page without a test.
 TEST_F(VelocronLaunch, AFailedRunSaysWhyAndShowsNothing) {
   // Every taxon in the outgroup: the engine has no ingroup to time.
@@ -255,9 +255,9 @@ TEST_F(VelocronLaunch, AFailedRunSaysWhyAndShowsNothing) {
     Dialogs.Clear();
     RunBLens(Kind, Tree, Groups);
     ASSERT_EQ(Messages().size(), 1u) << Kind;
-    const std::string Thread = Kind == dtdoVelocronBLens ? "BLens search" : "Ratelink";
-    EXPECT_EQ(Messages()[0].rfind("Error (", 0), 0u) << Messages()[0];
-    EXPECT_NE(Messages()[0].find(") in " + Thread + " thread: "), std::string::npos) << Messages()[0];
+    // The failure's own words, no exception class ("Error (Exception) in ...").
+    EXPECT_EQ(Messages()[0].find("Error ("), std::string::npos) << Messages()[0];
+    EXPECT_EQ(Messages()[0].find("Exception"), std::string::npos) << Messages()[0];
     EXPECT_NE(Messages()[0].find("every taxon is marked as outgroup"), std::string::npos) << Messages()[0];
     EXPECT_TRUE(Recorder.Trees.empty());
     EXPECT_TRUE(AllProgressWindowsGone());

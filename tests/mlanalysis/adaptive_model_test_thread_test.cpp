@@ -241,29 +241,37 @@ TEST_F(AdaptiveModelTest, StopDuringVariantsLeavesEveryEarlierResult) {
 
 // A stop leaves candidates unfitted that the filter never judged: the
 // caption counts as omitted only those the filter ruled out, and says the
-// run was stopped with how many candidates were fitted. Unnamed candidates
-// score 5000, so every family but the two named ones fails the base filter.
+// run was stopped with how many candidates were fitted, the fits the stopped
+// stage finished included (they are listed too). Unnamed candidates score
+// 5000, so every family but the two named ones fails the base filter.
 TEST(AdaptiveModelTestStop, AStoppedRunSaysSoAndCountsOnlyTheFiltersOmissions) {
   struct Case {
     const char* Name;
     bool Amino;
     std::map<std::string, mstest::TScores> Scores;
-    int32_t StopAtStage;
+    int32_t StopAtStage, FittedBeforeStop;
     int32_t Fitted, Candidates, Omitted;
   };
+  const std::map<std::string, mstest::TScores> HkyAndGtr = {{"HKY", {1000, 1000}}, {"GTR", {1002, 1002}}};
   const Case Cases[] = {
       // TN93, T92, K2 and JC out with their 3 variants each; the 6 of HKY
       // and GTR were waiting.
-      {"nucleotide variants", false, {{"HKY", {1000, 1000}}, {"GTR", {1002, 1002}}}, 1, 6, 24, 4 * 3},
+      {"nucleotide variants", false, HkyAndGtr, 1, 0, 6, 24, 4 * 3},
+      // The same stop after 4 of the 6 variants: they are fits too.
+      {"nucleotide variants, four fitted", false, HkyAndGtr, 1, 4, 10, 24, 4 * 3},
+      // The base stage stopped after two fits: no filter had judged anything.
+      {"nucleotide base models, two fitted", false, HkyAndGtr, 0, 2, 2, 24, 0},
       // Six families out with their +F model and 6 variants each; the 2 +F
       // and 12 variants of LG and WAG were waiting.
-      {"amino-acid +F stage", true, {{"LG", {1000, 1000}}, {"WAG", {1001, 1001}}}, 1, 8, 64, 6 * 7},
+      {"amino-acid +F stage", true, {{"LG", {1000, 1000}}, {"WAG", {1001, 1001}}}, 1, 0, 8, 64, 6 * 7},
+      {"amino-acid +F stage, one fitted", true, {{"LG", {1000, 1000}}, {"WAG", {1001, 1001}}}, 1, 1, 9, 64, 6 * 7},
       // LG+F replaces LG; WAG+F and then WAG fall behind it: WAG's 6
       // variants are out too; the 6 of LG were waiting.
       {"amino-acid variants",
        true,
        {{"LG", {1000, 1000}}, {"WAG", {1001, 1001}}, {"LG+F", {990, 990}}, {"WAG+F", {1020, 1020}}},
        2,
+       0,
        10,
        64,
        6 * 7 + 6},
@@ -276,6 +284,7 @@ TEST(AdaptiveModelTestStop, AStoppedRunSaysSoAndCountsOnlyTheFiltersOmissions) {
     TFitScript Script;
     Script.Scores = c.Scores;
     Script.CancelAtStage = c.StopAtStage;
+    Script.FittedBeforeCancel = c.FittedBeforeStop;
     TAdaptiveModelTestThread T(&Info);
     T.FreeOnTerminate = false;
     T.WorkerFactory = Script.Factory();
@@ -283,14 +292,43 @@ TEST(AdaptiveModelTestStop, AStoppedRunSaysSoAndCountsOnlyTheFiltersOmissions) {
     T.WaitFor();
     ASSERT_TRUE(T.FCancelled);
     EXPECT_EQ(T.GetNumBestModels(), c.Fitted);
+    const TModelInfoList& Listed = *dynamic_cast<TMLTreeAnalyzer&>(*Info.MyMLAnalyzer).ModelInfoList;
+    ASSERT_EQ(Listed.Count(), c.Fitted);
+    for (int32_t i = 0; i < Listed.Count(); ++i) EXPECT_GT(Listed[i]->BIC, 0) << Listed[i]->ModelName;
     EXPECT_EQ(T.NumModelsLeftOutByFilter(), c.Omitted);
     const std::string& Caption = Info.ModelSelectionCaption;
-    EXPECT_NE(Caption.find(fmt::format("omitted for {} substitution models", c.Omitted)), std::string::npos) << Caption;
+    if (c.Omitted > 0) {
+      EXPECT_NE(Caption.find(fmt::format("omitted for {} substitution models", c.Omitted)), std::string::npos)
+          << Caption;
+    } else {
+      EXPECT_EQ(Caption.find("omitted for"), std::string::npos) << Caption;
+    }
     EXPECT_NE(Caption.find(fmt::format("stopped before it finished: ML fits were made for {} of the {} candidate",
                                        c.Fitted, c.Candidates)),
               std::string::npos)
         << Caption;
   }
+}
+
+// A Stop that reaches only the selection's own thread, between two workers
+// (its flag raised as the base stage's last fit is scored, as the window's
+// Stop does to the registered thread): no further worker starts, and the run
+// ends stopped with the base fits.
+TEST_F(AdaptiveModelTest, AStopBetweenWorkersEndsTheRunBeforeTheNextWorkerStarts) {
+  SetUp(false);
+  Thread = std::make_unique<TAdaptiveModelTestThread>(&Info);
+  TAdaptiveModelTestThread* Self = Thread.get();
+  Script.ScoreFunc = [Self](const std::string& Name, int32_t) {
+    if (Name == "JC") Self->Terminate();
+    return mstest::TScores{Name == "HKY" ? 1000.0 : 1001.0, 1000.0};
+  };
+  TAdaptiveModelTestThread& T = Run(std::move(Thread));
+  EXPECT_EQ(Script.Stages.size(), 1u) << "a worker started after the Stop";
+  EXPECT_TRUE(T.FCancelled);
+  EXPECT_FALSE(T.IsSuccess);
+  EXPECT_EQ(Results().Count(), 6);
+  EXPECT_NE(Info.ModelSelectionCaption.find("ML fits were made for 6 of the 24 candidate"), std::string::npos)
+      << Info.ModelSelectionCaption;
 }
 
 TEST_F(AdaptiveModelTest, WorkerFailureEndsTheRunWithItsMessage) {

@@ -676,7 +676,9 @@ TEST(LittleBootstrapThread, TheTimeTreeKindTimesAGivenTreeWithoutASearch) {
 TEST(LittleBootstrapThread, TheTimingOfAGivenTreeNeedsATreeOfTheDatasTaxa) {
   const std::pair<std::string, std::string> Cases[] = {
       {"", MsgLbsTimingNeedsTree},
-      {"((No305,No304),(No306,No0906S),No0908S);", "The tree does not hold the taxa of the data"},
+      // The reason names the data's taxa the tree lacks.
+      {"((No305,No304),(No306,No0906S),No0908S);",
+       "failed to load the newick string: Taxa of the data not in the tree: No0909S, No0910S, No0912S and 7 more."},
   };
   for (const auto& [Newick, Message] : Cases) {
     TLbsRun R(2, 2, 50.0, 9);

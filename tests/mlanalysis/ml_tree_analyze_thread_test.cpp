@@ -13,6 +13,7 @@
 #include "analysis/analysis_summary.h"
 #include "analysis/dist_pack.h"
 #include "analysis/tree_pack.h"
+#include "mlanalysis/ml_clock_test_thread.h"
 #include "mlanalysis/ml_fixtures.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/recording_dialogs.h"
@@ -48,9 +49,13 @@ struct TUserTreeRun {
     Progress.SetAnalysisInfo(&Info);
   }
 
-  // Runs a thread made and set up here (Setup may change it) and waits.
+  // Runs a thread made and set up here (Setup may change it) and waits; a
+  // clock test's thread for the clock-test kind.
   TMLTreeAnalyzeThread& Run(const std::function<void(TMLTreeAnalyzeThread&)>& Setup = {}) {
-    Thread = std::make_unique<TMLTreeAnalyzeThread>(nullptr);
+    if (Info.InitialUsrOperation == dtdoMLClockTest)
+      Thread = std::make_unique<TMLClockTestThread>(nullptr);
+    else
+      Thread = std::make_unique<TMLTreeAnalyzeThread>(nullptr);
     Thread->FreeOnTerminate = false;
     Thread->SetProgressDlg(&Progress);
     Thread->DoOptimizeBLens = true;
@@ -130,7 +135,11 @@ TEST(MLTreeAnalyzeThread, BadInputEndsAsAFailureWithTheReasonInTheLog) {
     std::vector<std::string> Log;
   };
   const std::vector<Case> cases = {
-      {"unreadable tree", "((t1,t2),(t3", true, {"Exception", "failed to load the newick string: ((t1,t2),(t3"}},
+      {"unreadable tree",
+       "((t1,t2),(t3",
+       true,
+       {"failed to load the newick string: the tree has 3 left parentheses and 1 right parentheses but their number "
+        "must be equal."}},
       {"no user tree", mltest::TenTaxaNewick(), false, {}},
   };
   TScopedRecordingDialogs dialogs;  // the tree reader asks about the missing semicolon
@@ -141,9 +150,37 @@ TEST(MLTreeAnalyzeThread, BadInputEndsAsAFailureWithTheReasonInTheLog) {
     EXPECT_FALSE(t.IsSuccess) << c.Name;
     EXPECT_FALSE(t.Canceled()) << c.Name;
     EXPECT_EQ(t.ReturnValue, 1) << c.Name;
-    ASSERT_EQ(t.Log().Count(), 2) << c.Name;  // class name, then message
+    ASSERT_EQ(t.Log().Count(), 1) << c.Name;  // what failed, in plain words
     if (!c.Log.empty()) {
       EXPECT_EQ(run.LogLines(), c.Log) << c.Name;
+    }
+  }
+}
+
+// A tree whose taxa do not fit the run's fails the run with the reason
+// naming them (it used to give the whole Newick text), in each analysis that
+// reads its user tree on the worker.
+TEST(MLTreeAnalyzeThread, ATreeWhoseTaxaDoNotFitFailsTheRunNamingThem) {
+  const std::pair<const char*, TDistTreeDlgOption> kinds[] = {
+      {"branch lengths", dtdoMLComputeUserTreeBLens},
+      {"ancestral states", dtdoMLInferAncSeq},
+      {"clock test", dtdoMLClockTest},
+  };
+  const std::pair<const char*, const char*> trees[] = {
+      {"((((t1,t2),t3),(t4,t5)),((t6,t7),(t8,(t9,(t10,t33)))));", "Taxa of the tree not in the data: t33."},
+      {"((((t1,t2),t3),(t4,t5)),((t6,t7),(t8,t9)));", "Taxa of the data not in the tree: t10."},
+      {"((((t1,t2),t3),(t4,t5)),((t6,t7),(t8,(t9,(t10,t2)))));", "Taxa more than once in the tree: t2."},
+      {"((((t1,t1),t3),(t4,t5)),((t6,x),(t8,(t9,y))));",
+       "Taxa of the data not in the tree: t2, t7 and t10. Taxa of the tree not in the data: x and y. Taxa more than "
+       "once in the tree: t1."},
+  };
+  for (const auto& [kind, op] : kinds) {
+    for (const auto& [newick, reason] : trees) {
+      SCOPED_TRACE(std::string(kind) + ": " + newick);
+      TUserTreeRun run = TenTaxaRun(op, newick);
+      TMLTreeAnalyzeThread& t = run.Run();
+      EXPECT_FALSE(t.IsSuccess);
+      EXPECT_EQ(run.LogLines(), std::vector<std::string>{std::string("failed to load the newick string: ") + reason});
     }
   }
 }
@@ -250,15 +287,19 @@ TEST(MLTreeAnalyzeThread, LittleBootstrapReplicateLeavesTheProgressRowsAlone) {
   EXPECT_LT(a.GetLogLikelihood(), 0.0L);
 }
 
+// A failure is told in its own words, never by the exception's class.
 TEST(MLTreeThread, MessagesReachTheUserThroughTheDialogs) {
   TScopedRecordingDialogs dialogs;
   TMLTreeAnalyzeThread t(nullptr);
   t.SynchronizeErrorMessage(EZovaError("bad data"));
   t.SynchronizeAbortMessage("stopped");
+  t.SynchronizeErrorMessage(std::bad_alloc());
   const auto shown = dialogs.Shown();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].Msg, "Error (Exception) in ML search thread: bad data");
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].Msg, "bad data");
   EXPECT_EQ(shown[1].Msg, "ML calculation cancelled : stopped");
+  EXPECT_EQ(shown[2].Msg.rfind("The likelihood analysis failed: ", 0), 0u) << shown[2].Msg;
+  EXPECT_EQ(shown[2].Msg.find("EOutOfMemory"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -261,14 +264,20 @@ TEST(ModelTestPool, SizingFollowsTheDataType) {
   EXPECT_EQ(Results.Count(), 30);  // the later pool reset the list
 }
 
-// A candidate whose start from the data can be slowed down or made to fail.
-// Finished (the test's, outliving the pool that frees the model) is raised
-// once the start is done.
+// A candidate whose start from the data can be slowed down or made to fail
+// (after Before returns, when given). Finished (the test's, outliving the
+// pool that frees the model) is raised once the start is done.
 class TScriptedModel : public THKYModel {
  public:
-  TScriptedModel(bool Fails, int32_t DelayMs, std::atomic<bool>* Finished = nullptr)
-      : THKYModel(0.0L, false, 1), FFails(Fails), FDelayMs(DelayMs), FFinished(Finished) {}
+  TScriptedModel(bool Fails, int32_t DelayMs, std::atomic<bool>* Finished = nullptr, std::function<void()> Before = {},
+                 int32_t NoOfRates = 1)
+      : THKYModel(0.0L, false, NoOfRates),
+        FFails(Fails),
+        FDelayMs(DelayMs),
+        FFinished(Finished),
+        FBefore(std::move(Before)) {}
   void SetParamsFromSeqs(const TStringList& Seqs) override {
+    if (FBefore) FBefore();
     if (FFails) throw EZovaError("cannot fit this candidate");
     std::this_thread::sleep_for(std::chrono::milliseconds(FDelayMs));
     THKYModel::SetParamsFromSeqs(Seqs);
@@ -279,6 +288,7 @@ class TScriptedModel : public THKYModel {
   bool FFails;
   int32_t FDelayMs;
   std::atomic<bool>* FFinished;
+  std::function<void()> FBefore;
 };
 
 TEST(ModelTestPool, AFailedFitEndsTheRunAfterEveryWorkerHasStopped) {
@@ -297,6 +307,94 @@ TEST(ModelTestPool, AFailedFitEndsTheRunAfterEveryWorkerHasStopped) {
   // The slow fit that was running when the other failed has finished.
   EXPECT_TRUE(SlowFinished.load());
   EXPECT_EQ(Run.Results[1]->ModelName, "");  // the failed one keeps a new record
+}
+
+// The first candidate fails once the other worker has been handed the
+// second, which starts from the first and so waits for its start: the run
+// is a failure with its message, never a stop, whichever worker fails and
+// whatever the other one was doing when the pool ended it. Several pools,
+// as the workers take the candidates in either order.
+TEST(ModelTestPool, AFailureWhileAnotherWorkerWaitsForItsStartIsToldAsAFailure) {
+  const TData Data = LoadData("woodmouse");
+  for (int Round = 0; Round < 8; ++Round) {
+    SCOPED_TRACE("pool " + std::to_string(Round));
+    std::mutex Lock;
+    std::condition_variable HandedOut;
+    int HandOuts = 0;
+    std::vector<std::unique_ptr<TGammaRateVariationModel>> Models;
+    Models.push_back(std::make_unique<TScriptedModel>(true, 0, nullptr, [&] {
+      std::unique_lock<std::mutex> Guard(Lock);
+      HandedOut.wait_for(Guard, std::chrono::seconds(60), [&] { return HandOuts >= 2; });
+    }));
+    for (int i = 0; i < 3; ++i) Models.push_back(std::make_unique<TScriptedModel>(false, 0));
+    TRun Run;
+    RunPool(Run, Data, std::move(Models), 2, false, [&](TTestModelsThread& Pool) {
+      Pool.ProgressCallback = [&](int32_t, const std::string&, const std::string& Text) {
+        if (Text != "Done") {
+          std::lock_guard<std::mutex> Guard(Lock);
+          ++HandOuts;
+        }
+        HandedOut.notify_all();
+        return false;
+      };
+    });
+    ASSERT_EQ(Run.NumThreads, 2);
+    EXPECT_FALSE(Run.IsSuccess);
+    EXPECT_FALSE(Run.Cancelled) << "a failure told as a stop";
+    EXPECT_EQ(Run.ReturnValue, 0);
+    EXPECT_NE(Run.Log.find("cannot fit this candidate"), std::string::npos) << Run.Log;
+  }
+}
+
+// What ends the run ends the fits in progress too, at their next turn: a
+// Stop told to the pool alone (its terminated flag, as the progress answer
+// or a pool registered after the Stop gets it; nothing registered is
+// cancelled), and another worker's failure. The fit cut short leaves a new
+// record. In the second case the failing candidate starts no neighbour's
+// wait (HKY+G and HKY are each the first of their kind), and fails once the
+// other fit is under way.
+TEST(ModelTestPool, AStopOrAFailureEndsTheFitsInProgress) {
+  const TData Data = LoadData("woodmouse");
+  {
+    SCOPED_TRACE("stop told to the pool");
+    TTestModelsThread* PoolPtr = nullptr;
+    std::vector<std::unique_ptr<TGammaRateVariationModel>> Models;
+    Models.push_back(std::make_unique<TScriptedModel>(false, 0, nullptr, [&] { PoolPtr->Terminate(); }));
+    Models.push_back(std::make_unique<TScriptedModel>(false, 0));
+    TRun Run;
+    RunPool(Run, Data, std::move(Models), 1, false, [&](TTestModelsThread& Pool) { PoolPtr = &Pool; });
+    EXPECT_TRUE(Run.Cancelled);
+    EXPECT_EQ(Run.ReturnValue, 1);
+    EXPECT_EQ(Run.Results[0]->BIC, 0.0) << "the fit went on after the Stop";
+  }
+  {
+    SCOPED_TRACE("another worker failed");
+    // A fit long enough not to be over before the failure.
+    const TData Long = LoadData("laurasiatherian");
+    std::mutex Lock;
+    std::condition_variable Started;
+    bool FitUnderWay = false;
+    std::vector<std::unique_ptr<TGammaRateVariationModel>> Models;
+    Models.push_back(std::make_unique<TScriptedModel>(
+        false, 0, nullptr,
+        [&] {
+          std::lock_guard<std::mutex> Guard(Lock);
+          FitUnderWay = true;
+          Started.notify_all();
+        },
+        4));
+    Models.push_back(std::make_unique<TScriptedModel>(true, 0, nullptr, [&] {
+      std::unique_lock<std::mutex> Guard(Lock);
+      Started.wait_for(Guard, std::chrono::seconds(60), [&] { return FitUnderWay; });
+    }));
+    TRun Run;
+    RunPool(Run, Long, std::move(Models), 2, false);
+    ASSERT_EQ(Run.NumThreads, 2);
+    EXPECT_FALSE(Run.IsSuccess);
+    EXPECT_FALSE(Run.Cancelled);
+    EXPECT_NE(Run.Log.find("cannot fit this candidate"), std::string::npos) << Run.Log;
+    EXPECT_EQ(Run.Results[0]->BIC, 0.0) << "the fit went on after the failure";
+  }
 }
 
 TEST(ModelTestPool, ProgressAnswerStopsTheRunAndKeepsTheFitsMade) {

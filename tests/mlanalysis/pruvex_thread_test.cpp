@@ -1,5 +1,6 @@
 #include "mlanalysis/pruvex_thread.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,11 @@
 #include <numeric>
 
 #include "common/zova_switches.h"
+#include "mlanalysis/model_test_results.h"
 #include "model_selection_fixtures.h"
+#include "platform/recording_dialogs.h"
+#include "results/caption_engine/legend_generator.h"
+#include "results/tables/results_exporters.h"
 
 namespace zova {
 namespace {
@@ -180,11 +185,26 @@ TEST_F(PruvexTest, StopInTheFirstIterationShowsWhatWasFitted) {
   }
 }
 
-// A stopped run shows the models of its last finished step: its caption says
-// it was stopped and how many of the 24 candidates those are, and counts as
+// The text of a caption with every run of blanks and line breaks as one blank.
+std::string Squeezed(const std::string& Text) {
+  std::string Out;
+  for (char ch : Text) {
+    const bool Blank = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t';
+    if (Blank && (Out.empty() || Out.back() == ' ')) continue;
+    Out += Blank ? ' ' : ch;
+  }
+  return Out;
+}
+
+// A stopped run shows the models of its last finished step, and of its last
+// step (the variants, on the last iteration's subsample) the fits finished
+// before the Stop too. Its caption, in the window, in the saved table and in
+// the printed note, reads in order: the filter's sentence, counting as
 // omitted only what the filter had ruled out (nothing before the last step,
 // the variants of the four families behind HKY and TN93 in it), never the
-// candidates the stop left waiting.
+// candidates the stop left waiting; the subsample's sentence, which
+// continues it; then, whole, the stop's, with how many of the 24 candidates
+// are listed.
 TEST_F(PruvexTest, AStoppedRunSaysSoAndCountsOnlyTheFiltersOmissions) {
   struct Case {
     const char* Name;
@@ -195,7 +215,9 @@ TEST_F(PruvexTest, AStoppedRunSaysSoAndCountsOnlyTheFiltersOmissions) {
       {"first iteration", 0, 2, 2, 0},
       {"second iteration", 1, 0, 6, 0},
       {"variants", 2, 0, 6, 4 * 3},
+      {"variants, two fitted", 2, 2, 8, 4 * 3},
   };
+  TScopedRecordingDialogs Dialogs;  // the caption engine's messages
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.Name);
     Script.Reset();
@@ -204,20 +226,49 @@ TEST_F(PruvexTest, AStoppedRunSaysSoAndCountsOnlyTheFiltersOmissions) {
     Script.FittedBeforeCancel = c.FittedBeforeStop;
     Info.MyMLAnalyzer.reset();
     Info.ModelSelectionCaption.clear();
+    Info.PruvexCaption.clear();
     TPruvexThread& T = Run();
     ASSERT_TRUE(T.FAborted);
     ASSERT_EQ(Script.Stages.size(), static_cast<size_t>(c.StopAtStage + 1));
     EXPECT_EQ(Results().Count(), c.Fitted);
-    const std::string& Caption = Info.ModelSelectionCaption;
-    EXPECT_NE(Caption.find("stopped before it finished: ML fits were made for " + std::to_string(c.Fitted) +
-                           " of the 24 candidate"),
-              std::string::npos)
-        << Caption;
-    if (c.Omitted > 0)
-      EXPECT_NE(Caption.find("omitted for " + std::to_string(c.Omitted) + " substitution"), std::string::npos)
-          << Caption;
-    else
-      EXPECT_EQ(Caption.find("omitted for"), std::string::npos) << Caption;
+    for (int32_t i = 0; i < Results().Count(); ++i) EXPECT_GT(Results()[i]->BIC, 0) << Results()[i]->ModelName;
+    const std::string Filter = fmt::format(
+        "ML calculations were omitted for {} substitution models deemed likely suboptimal based on BIC and AICc "
+        "values of base models from which ",
+        c.Omitted);
+    const std::string Stopped = fmt::format(
+        "used by Pruvex. The optimal numbers of site patterns and subsamples were determined adaptively as described "
+        "by the method's authors [{{POST_PROCESS_CITATION:PruvexCitation}}]. This model selection was stopped before "
+        "it finished: ML fits were made for {} of the 24 candidate substitution models, and only those are listed.",
+        c.Fitted);
+    EXPECT_NE(Squeezed(Info.ModelSelectionCaption + " " + Info.PruvexCaption).find(Filter), std::string::npos)
+        << Info.ModelSelectionCaption << "|" << Info.PruvexCaption;
+    TModelTestResults Shown(Info);
+    const TModelTestMatrixExport& Saved = Shown.GetMatrixExport();
+    ASSERT_NE(Saved.Caption(), nullptr);
+    const std::pair<const char*, std::string> Captions[] = {
+        {"window", Squeezed(Shown.GetCaptionExpert().GenerateLegend())},
+        {"saved", Squeezed(Saved.Caption()->Text())},
+        {"printed", Squeezed(Shown.GetCaption().Text())},
+    };
+    for (const auto& [Where, Text] : Captions) {
+      SCOPED_TRACE(Where);
+      const size_t AtFilter = Text.find(Filter);
+      const size_t AtStop = Text.find("This model selection was stopped");
+      ASSERT_NE(AtFilter, std::string::npos) << Text;
+      ASSERT_NE(AtStop, std::string::npos) << Text;
+      // The reference's marker is resolved in the window: the sentences
+      // around it are compared on their own there.
+      if (Text.find("POST_PROCESS_CITATION") != std::string::npos) {
+        EXPECT_NE(Text.find(Stopped), std::string::npos) << Text;
+      } else {
+        EXPECT_NE(Text.find(Stopped.substr(Stopped.find("This model selection"))), std::string::npos) << Text;
+        EXPECT_LT(Text.find("used by Pruvex."), AtStop) << Text;
+      }
+      EXPECT_LT(AtFilter, AtStop);
+      EXPECT_EQ(Text.find("from which", AtStop), std::string::npos) << "the data sentence after the stop's: " << Text;
+      EXPECT_EQ(Text.find("This model selection was stopped", AtStop + 1), std::string::npos) << Text;
+    }
   }
 }
 

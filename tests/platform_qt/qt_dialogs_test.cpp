@@ -82,11 +82,13 @@ TEST(QtMessageDlg, EscapeAndTheFrameButtonCloseEveryBox) {
   }
 }
 
-// The warning the diversity analyses give for too few groups, with OK and
-// Help: a click on either button answers it (Help with its page), and F1
-// opens the page with the box still up, which OK then answers. The clicks
-// come as the window system delivers them, to the box's window.
-TEST(QtMessageDlg, AWarningWithHelpTakesClicksOnItsButtonsAndTheHelpKey) {
+// Every box with a help context other than 0 has Help: the diversity
+// analyses' group warning (a page of its own), a warning of no specific code
+// (-1) and an error of a code without a page of its own (the help table's
+// default page). A click on either button answers it (Help with its page),
+// and F1 opens the page with the box still up, which OK then answers. The
+// clicks come as the window system delivers them, to the box's window.
+TEST(QtMessageDlg, ABoxWithAHelpContextTakesClicksOnItsButtonsAndTheHelpKey) {
   InstallWindowOrder();  // the program's filter of window events, which takes F1
   TQtDialogs dialogs;
   std::vector<std::string> topics;
@@ -95,47 +97,73 @@ TEST(QtMessageDlg, AWarningWithHelpTakesClicksOnItsButtonsAndTheHelpKey) {
   const auto button = [](QMessageBox& Box, QMessageBox::StandardButton Which) -> QWidget& {
     return *Box.button(Which);
   };
-  const std::vector<std::string> page = {"Not_Enough_Groups_Selected.htm"};
   const struct {
     const char* Name;
-    std::function<void(QMessageBox&)> Answer;
-    std::vector<std::string> Topics;
-  } cases[] = {
-      {"OK", [&](QMessageBox& Box) { test::ClickAsTheUser(button(Box, QMessageBox::Ok)); }, {}},
-      {"Help", [&](QMessageBox& Box) { test::ClickAsTheUser(button(Box, QMessageBox::Help)); }, page},
-      {"F1, then OK",
-       [&](QMessageBox& Box) {
-         QTest::keyClick(Box.windowHandle(), Qt::Key_F1);
-         EXPECT_EQ(topics, page);
-         EXPECT_TRUE(Box.isVisible());
-         test::ClickAsTheUser(button(Box, QMessageBox::Ok));
+    std::function<void()> Show;
+    std::string Page;
+  } boxes[] = {
+      {"group warning", [] { ShowWarningMessage("At least two groups (subpopulations) must be defined.", 4512); },
+       "Not_Enough_Groups_Selected.htm"},
+      {"warning of no specific code", [] { ShowWarningMessage("Something odd.", -1); }, "First_Time_User.htm"},
+      {"error of a code without a page",
+       [] {
+         try {
+           RaiseErrorMessage(4510, "Invalid distances.", TMsgDlgType::mtError);
+         } catch (const std::exception& E) {
+           ShowErrorMessage(E);
+         }
        },
-       page},
+       "First_Time_User.htm"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    topics.clear();
-    bool answered = false, stayedOpen = false;
-    std::function<void(int)> poll = [&](int Tries) {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !QTest::qWaitForWindowExposed(box)) {
-        if (Tries > 0) QTimer::singleShot(0, [&, Tries] { poll(Tries - 1); });
-        return;
-      }
-      c.Answer(*box);
-      answered = true;
-      // Still up: the click was lost; pressed away so that the test ends.
-      QTimer::singleShot(0, [box = QPointer<QMessageBox>(box), &stayedOpen] {
-        if (!box || !box->isVisible()) return;
-        stayedOpen = true;
-        box->reject();
-      });
+  for (const auto& b : boxes) {
+    const std::vector<std::string> page = {b.Page};
+    const struct {
+      const char* Name;
+      std::function<void(QMessageBox&)> Answer;
+      std::vector<std::string> Topics;
+    } cases[] = {
+        {"OK", [&](QMessageBox& Box) { test::ClickAsTheUser(button(Box, QMessageBox::Ok)); }, {}},
+        {"Help", [&](QMessageBox& Box) { test::ClickAsTheUser(button(Box, QMessageBox::Help)); }, page},
+        {"F1, then OK",
+         [&](QMessageBox& Box) {
+           QTest::keyClick(Box.windowHandle(), Qt::Key_F1);
+           EXPECT_EQ(topics, page);
+           EXPECT_TRUE(Box.isVisible());
+           test::ClickAsTheUser(button(Box, QMessageBox::Ok));
+         },
+         page},
     };
-    QTimer::singleShot(0, [&] { poll(10000); });
-    ShowWarningMessage("At least two groups (subpopulations) must be defined.", 4512);
-    EXPECT_TRUE(answered);
-    EXPECT_FALSE(stayedOpen);
-    EXPECT_EQ(topics, c.Topics);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(b.Name) + ", " + c.Name);
+      topics.clear();
+      bool answered = false, stayedOpen = false, hadHelp = false;
+      std::function<void(int)> poll = [&](int Tries) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !QTest::qWaitForWindowExposed(box)) {
+          if (Tries > 0) QTimer::singleShot(0, [&, Tries] { poll(Tries - 1); });
+          return;
+        }
+        hadHelp = box->button(QMessageBox::Help) != nullptr;
+        if (!hadHelp) {
+          box->reject();
+          return;
+        }
+        c.Answer(*box);
+        answered = true;
+        // Still up: the click was lost; pressed away so that the test ends.
+        QTimer::singleShot(0, [box = QPointer<QMessageBox>(box), &stayedOpen] {
+          if (!box || !box->isVisible()) return;
+          stayedOpen = true;
+          box->reject();
+        });
+      };
+      QTimer::singleShot(0, [&] { poll(10000); });
+      b.Show();
+      EXPECT_TRUE(hadHelp) << "the box has no Help button";
+      EXPECT_TRUE(answered);
+      EXPECT_FALSE(stayedOpen);
+      EXPECT_EQ(topics, c.Topics);
+    }
   }
   SetDialogs(previous);
 }

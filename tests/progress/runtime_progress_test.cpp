@@ -21,6 +21,7 @@
 #include "analysis/progress/progress_panel.h"
 #include "analysis/progress/stoppable_thread.h"
 #include "common/zova_thread.h"
+#include "held_worker.h"
 #include "platform/main_thread.h"
 #include "platform/pumped_main_thread.h"
 #include "platform/recording_dialogs.h"
@@ -637,6 +638,88 @@ TEST_F(RuntimeProgressTest, AStopUnaskedEndsTheRunAndAThreadRegisteredAfterIt) {
   TStopTestThread next;
   other->SetThread(&next);
   EXPECT_FALSE(next.Terminated());
+}
+
+// A quit reaches every run that goes on, wherever its progress object is
+// held, and only those: a held worker is told to stop without a question,
+// its window says that it stops, and the run counts as going on until the
+// worker has ended; a finished run and one without a thread are left alone
+// (run under ThreadSanitizer as well).
+TEST_F(RuntimeProgressTest, AQuitStopsEveryRunGoingOnAndWaitsForItsThread) {
+  using test::THeldWorker;
+  TPumpedMainThread mainThread;
+  IMainThread* previous = SetMainThread(&mainThread);
+  const int32_t before = TRuntimeProgress::RunsGoingOn();
+  auto running = MakeProgress();
+  const std::shared_ptr<TFakeView::TLog> runningWindow = Log;
+  running->Show();
+  THeldWorker worker;
+  running->SetThread(&worker);
+  worker.Start();
+  auto finished = MakeProgress();
+  THeldWorker done;
+  finished->SetThread(&done);
+  done.Start();
+  done.Terminate();
+  done.WaitFor();
+  auto idle = MakeProgress();
+  const std::shared_ptr<TFakeView::TLog> idleWindow = Log;
+  EXPECT_TRUE(running->RunGoesOn());
+  EXPECT_FALSE(finished->RunGoesOn());
+  EXPECT_FALSE(idle->RunGoesOn());
+  EXPECT_EQ(TRuntimeProgress::RunsGoingOn(), before + 1);
+
+  TRuntimeProgress::StopEveryRunForQuit();
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  EXPECT_TRUE(worker.Terminated());
+  EXPECT_TRUE(running->GetUserCancelled());
+  EXPECT_TRUE(runningWindow->StopNotice);
+  EXPECT_FALSE(runningWindow->StopEnabled);
+  EXPECT_FALSE(idle->GetUserCancelled());
+  EXPECT_FALSE(idleWindow->StopNotice);
+  // Going on until its end has reached the main thread, which is served meanwhile.
+  while (running->RunGoesOn())
+    if (mainThread.WaitForWork(std::chrono::milliseconds(5))) mainThread.Pump();
+  worker.WaitFor();
+  EXPECT_FALSE(runningWindow->Visible);
+  EXPECT_EQ(TRuntimeProgress::RunsGoingOn(), before);
+  // A thread given later to a run the quit passed by is not stopped by it.
+  THeldWorker later;
+  idle->SetThread(&later);
+  EXPECT_FALSE(later.Terminated());
+  idle->SetThread(nullptr);
+  running.reset();
+  EXPECT_EQ(TRuntimeProgress::RunsGoingOn(), before);
+  SetMainThread(previous);
+}
+
+// A Stop confirmed while the run's own thread is between two of its steps
+// (only that thread is registered, and it alone is told): every step the run
+// registers afterwards is told to end as it begins, whatever the run's
+// thread does with the Stop meanwhile. A run registered once the stopped one
+// has gone is not.
+TEST_F(RuntimeProgressTest, AStepRegisteredAfterItsRunWasStoppedIsToldToEnd) {
+  auto progress = MakeProgress();
+  TStopTestThread run;
+  progress->SetThread(&run);
+  progress->Stop();  // answered Yes
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_TRUE(run.Terminated());
+  TStopTestThread first, second;
+  progress->SetThread(&first);
+  EXPECT_TRUE(first.Terminated());
+  EXPECT_TRUE(first.Canceled);
+  // The run's thread registered again between its steps, then the next step.
+  progress->SetThread(&run);
+  progress->SetThread(&second);
+  EXPECT_TRUE(second.Terminated());
+  EXPECT_TRUE(second.Canceled);
+  progress->SetThread(nullptr);
+  TStopTestThread next;
+  progress->SetThread(&next);
+  EXPECT_FALSE(next.Terminated());
+  EXPECT_FALSE(next.Canceled);
+  progress->SetThread(nullptr);
 }
 
 TEST_F(RuntimeProgressTest, UnregisteredCancellablesAreLeftAlone) {

@@ -738,8 +738,10 @@ TEST_F(WizardWindow, TipDatesReadFromTheNamesOpenInTheEditorForChecking) {
     return true;
   };
   std::vector<int32_t> shown;
-  f.OnCalibrationEditorOpened = [&shown](TCalibrationDlg& Dlg) {
+  QPointer<TTreeBox> calibrationTree;
+  f.OnCalibrationEditorOpened = [&shown, &calibrationTree](TCalibrationDlg& Dlg) {
     shown.push_back(Dlg.Editor().GetNumCalibrations());
+    calibrationTree = Dlg.TreePanel->findChild<TTreeBox*>();
     QTimer::singleShot(0, &Dlg, [&Dlg] { QTest::mouseClick(Dlg.OkButton, Qt::LeftButton); });
   };
   Files.PushAnswer(tree);
@@ -753,6 +755,12 @@ TEST_F(WizardWindow, TipDatesReadFromTheNamesOpenInTheEditorForChecking) {
   // 1 January 1998 as the calibration reader counts it.
   EXPECT_NEAR(f.Wizard().CalibrationTimes().GetCalibration(0)->GetMinTime(), 1998 + 1.0 / 365, 1e-9);
   EXPECT_EQ(shown, std::vector<int32_t>{8});
+  // Closed at once, before the editor's deferred clean-up ran: the editor
+  // hands the lent tree back as it goes, and the tree is the wizard's.
+  ASSERT_TRUE(calibrationTree);
+  Commands.FreeWizard();
+  EXPECT_FALSE(calibrationTree) << "the calibration tree outlived its wizard";
+  delete calibrationTree.data();
 }
 
 }  // namespace

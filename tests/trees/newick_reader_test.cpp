@@ -246,7 +246,7 @@ TEST(NewickReader, SeveralTreesShareTheNames) {
 }
 
 TEST(NewickReader, NamesListGivesIndexes) {
-  TStringList names{"c", "Homo sapiens", "a", "b", "z"};
+  TStringList names{"c", "Homo sapiens", "a", "b"};
   TTreeList list;
   ASSERT_TRUE(list.ImportFromNewick("((a,Homo_sapiens),(b,c));", &names));
   const TTreeData& t = *list.Items(0);
@@ -254,8 +254,66 @@ TEST(NewickReader, NamesListGivesIndexes) {
   EXPECT_EQ(t.GetNode(0).des2, 1);
   EXPECT_EQ(list.GetOTUName(1), "Homo sapiens");
   EXPECT_FALSE(list.ImportFromNewick("((a,q),(b,c));", &names));
-  // Taxa at entries 0, 2 and 4 are not the first three entries.
-  EXPECT_FALSE(list.ImportFromNewick("((c,a),z);", &names));
+}
+
+// With the data's names, a tree whose taxa do not fit them fails, and the
+// reason names the taxa that do not fit: all of them, and for a tree one
+// taxon short the missing one (it used to name a taxon the tree does hold).
+// A tree of the first names only is read over them (callers that give more
+// names than the tree holds rely on it).
+TEST(NewickReader, ATreeWhoseTaxaDoNotFitTheNamesNamesThem) {
+  const TStringList names{"t1", "t2", "t3", "t4", "t5"};
+  struct TCase {
+    const char* Name;
+    const char* Newick;
+    const char* Reason;
+  } cases[] = {
+      {"a taxon the data lack", "((t1,t2),(t3,(t4,t33)),t5);", "Taxa of the tree not in the data: t33."},
+      {"one short, the first name", "((t2,t3),(t4,t5));", "Taxa of the data not in the tree: t1."},
+      {"one twice", "((t1,t2),(t3,(t4,t5)),t2);", "Taxa more than once in the tree: t2."},
+      {"several at once", "((t1,t1),(t3,'t 9'),(x,y),(z,w));",
+       "Taxa of the data not in the tree: t2, t4 and t5. Taxa of the tree not in the data: t 9, x, y and 2 more. "
+       "Taxa more than once in the tree: t1."},
+      {"in a later tree", "((t1,t2),(t3,(t4,t5)));((t1,t2),(t3,t4));", "Tree 2: Taxa of the data not in the tree: t5."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTreeList list;
+    EXPECT_FALSE(list.ImportFromNewick(c.Newick, &names));
+    EXPECT_EQ(list.NoOfTrees(), 0);
+    EXPECT_EQ(list.ErrorMsg, c.Reason);
+  }
+  // Names written otherwise than in the data still fit.
+  TTreeList list;
+  EXPECT_TRUE(list.ImportFromNewick("(('t1',t2),(t3,(t4,'t5')));", &names)) << list.ErrorMsg;
+  EXPECT_TRUE(list.ImportFromNewick("((t1,t3),(t2,t4));", &names)) << list.ErrorMsg;
+  EXPECT_EQ(list.NoOfOTUs(), 4);
+}
+
+// A run's user tree must hold every taxon of the run: the reason comes with
+// the failure, not the whole Newick text.
+TEST(NewickReader, ARunsUserTreeFailsWithTheReadersReason) {
+  const TStringList names{"t1", "t2", "t3", "t4"};
+  TTreeList list;
+  ImportRunUserTree(list, "((t1,t2),(t3,t4));", names);
+  EXPECT_EQ(list.NoOfOTUs(), 4);
+  const std::pair<const char*, const char*> cases[] = {
+      {"((t1,t2),t3);", "failed to load the newick string: Taxa of the data not in the tree: t4."},
+      {"((t1,t2),(t3,t44));",
+       "failed to load the newick string: Taxa of the data not in the tree: t4. Taxa of the "
+       "tree not in the data: t44."},
+      {"",
+       "failed to load the newick string: The newick tree file you specified was empty.  Please check that your "
+       "tree file is valid."},
+  };
+  for (const auto& [newick, message] : cases) {
+    try {
+      ImportRunUserTree(list, newick, names);
+      ADD_FAILURE() << newick;
+    } catch (const EZovaError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
 }
 
 TEST(NewickReader, DuplicateNamesAreWarned) {
@@ -263,6 +321,8 @@ TEST(NewickReader, DuplicateNamesAreWarned) {
   ASSERT_TRUE(list.ImportFromNewick("((a,b),(a,c));"));
   EXPECT_EQ(list.NoOfOTUs(), 4);
   EXPECT_EQ(list.ParserWarnings(), "duplicate name found: a\n");
+  ASSERT_TRUE(list.ImportFromNewick("((a,b),(a,(b,(c,a))));"));
+  EXPECT_EQ(list.RepeatedOTUNames().ToVector(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(NewickReader, FailuresReportTheirReason) {

@@ -46,6 +46,10 @@ TEST(TumivarWindowRules, GridTextsAndBars) {
   EXPECT_EQ(ReadCountsGridSize(&p, false).Cols, 3);
   EXPECT_EQ(ReadCountsGridSize(&p, true).Rows, 3);
   EXPECT_EQ(ReadCountsGridSize(nullptr, true).Rows, 0);
+  // Two samples, two read counts: the status line counts the data cells.
+  EXPECT_EQ(ReadCountsStatusText(&p, true), "Columns: 4, Rows: 2, ShowCounts: True");
+  EXPECT_EQ(ReadCountsStatusText(&p, false), "Columns: 2, Rows: 2, ShowCounts: False");
+  EXPECT_EQ(ReadCountsStatusText(nullptr, true), "Columns: 0, Rows: 0, ShowCounts: True");
   struct {
     bool Counts;
     int32_t Col, Row;

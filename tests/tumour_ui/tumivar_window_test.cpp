@@ -64,9 +64,12 @@ TEST(TumivarWindow, LoadingResultsAndClosing) {
   EXPECT_EQ(form->ReadCountsGrid->model()->columnCount(), 13);
   EXPECT_EQ(form->ReadCountsGrid->model()->rowCount(), 31);
   EXPECT_EQ(form->ReadCountsGrid->model()->index(0, 2).data().toString(), "T1:alt");
-  EXPECT_EQ(form->statusBar()->currentMessage(), "Columns: 13, Rows: 31, ShowCounts: True");
+  // The status line counts the data (six samples, two columns each; thirty
+  // read counts), not the header row and column.
+  EXPECT_EQ(form->statusBar()->currentMessage(), "Columns: 12, Rows: 30, ShowCounts: True");
   form->SetShowCounts(false);
   EXPECT_EQ(form->ReadCountsGrid->model()->columnCount(), 7);
+  EXPECT_EQ(form->statusBar()->currentMessage(), "Columns: 6, Rows: 30, ShowCounts: False");
 
   // A run's results reach the window through the host.
   test::TTempDir dir;

@@ -28,12 +28,11 @@
 #include "alignment/align_explorer_state.h"
 #include "alignment/align_grid.h"
 #include "alignment/alignment_file_opener.h"
+#include "alignment/clustal/clustalw.h"
 #include "alignment/ui/align_explorer_hooks.h"
 #include "alignment/ui/align_grid_view.h"
 #include "analysis/progress/runtime_progress.h"
-#include "alignment/clustal/clustalw.h"
 #include "common/error_handling.h"
-#include "links/muscle_link.h"
 #include "common/file_utils.h"
 #include "common/genetic_codes.h"
 #include "common/main_menu_preferences.h"
@@ -42,12 +41,13 @@
 #include "common/version.h"
 #include "data/sequence_list.h"
 #include "editor/recently_used_files.h"
+#include "links/muscle_link.h"
 #include "platform/dialogs.h"
 #include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
-#include "platform_qt/window_placement.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/window_placement.h"
 
 namespace zova {
 
@@ -624,9 +624,14 @@ void TAlignEditMainForm::CheckSaveChanges() {
   close();
 }
 
-bool TAlignEditMainForm::CloseForQuit() {
+bool TAlignEditMainForm::CloseForQuit() { return AskForQuit() && CloseAfterQuitAnswers(); }
+
+bool TAlignEditMainForm::AskForQuit() {
   // Asked now, not deferred: the program's close goes on with the answer.
-  if (!AskToClose()) return false;
+  return AskToClose();
+}
+
+bool TAlignEditMainForm::CloseAfterQuitAnswers() {
   FCanCloseNow = true;
   return close();
 }

@@ -189,6 +189,12 @@ class TAlignEditMainForm : public QMainWindow, public ISequenceImportTarget, pub
   // The program's Quit: asks about unsaved work at once and closes the
   // window; false when the user keeps it (Cancel, or a save that failed).
   bool CloseForQuit();
+  // The same in two steps, for a quit that asks every question before it
+  // closes anything: AskForQuit asks (Save Session... saves) and leaves the
+  // window as it was; false when the user keeps it. CloseAfterQuitAnswers
+  // then closes asking nothing.
+  bool AskForQuit();
+  bool CloseAfterQuitAnswers();
   bool FAlignmentInProgress = false;
 
   // Controls (named as the window's parts).

@@ -55,9 +55,11 @@ TRuntimeProgress::TRuntimeProgress(TProgressClock Clock)
     FHasView.store(FView != nullptr);
   });
   AddRunStatusInfo("Start time", FormatDateTime("yyyy-mm-dd hh:nn:ss", zova::Now()));
+  Register(this, true);
 }
 
 TRuntimeProgress::~TRuntimeProgress() {
+  Register(this, false);
   FAlive.reset();
   // No window update may run from here on, posted or not.
   FFlusher.reset();

@@ -154,7 +154,9 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // object watches the thread's end: a Stop question still open then goes.
   // A thread registered while the registered one still runs is a step of
   // that run (the EP run registers its fits): the run ends when the first
-  // one ends, and Stop ends both.
+  // one ends, and Stop ends both. A step registered after a Stop of its run
+  // (while the run's thread, told alone, was between two steps) is told to
+  // end at once.
   void SetThread(TZOVAThread* AThread) override;
   TZOVAThread* GetThread() const override;
   void RegisterCancellable(TCancellable* AObject) override;
@@ -185,6 +187,19 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // instead) while the registered thread runs or none is registered.
   // May ask the user, like Stop.
   bool CloseRequestedByUser();
+  // The program quits: the run ends as after a confirmed Stop, asking
+  // nothing; the window says that it stops until the thread has ended.
+  void StopForQuit();
+
+  // ---- Every run of the program (runtime_progress_stop.cpp) ----
+  // Whether this run's thread (or the run's own, while a step's is
+  // registered) has yet to end. Any thread.
+  bool RunGoesOn() const;
+  // The progress objects whose run goes on: the calculations the program
+  // must stop before it ends. Any thread.
+  static int32_t RunsGoingOn();
+  // Main thread: StopForQuit for every run that goes on.
+  static void StopEveryRunForQuit();
   // The window is going (closed or freed); it is never used again.
   void DetachView();
 
@@ -226,6 +241,8 @@ class TRuntimeProgress final : public IRuntimeProgress {
   };
 
   int64_t Now() const { return ClockNow(FClock); }
+  // Adds this object to the program's list of progress objects, or takes it out.
+  static void Register(TRuntimeProgress* Progress, bool Add);
   // Runs Work on the main thread (at once when already there).
   static void OnMainThread(const std::function<void()>& Work);
   // Sets a row under FLock and queues its display.
@@ -287,6 +304,9 @@ class TRuntimeProgress final : public IRuntimeProgress {
   // in its place (the EP run's fits): the run ends when this one ends, not
   // when a step does.
   TZOVAThread* FOuterThread = nullptr;
+  // A Stop was carried out on the registered run (with FThreadLock held):
+  // every thread the run registers afterwards is told to end as well.
+  bool FRunStopped = false;
   mutable std::recursive_mutex FCancelLock;  // a cancellable may unregister while cancelled
   std::vector<TCancellable*> FCancellables;
 

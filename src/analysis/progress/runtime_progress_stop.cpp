@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "analysis/progress/progress_panel.h"
 #include "analysis/progress/runtime_progress.h"
@@ -21,9 +23,16 @@ constexpr int32_t MinRepsToKeep = 50;
 
 void TRuntimeProgress::SetThread(TZOVAThread* AThread) {
   std::lock_guard<std::mutex> guard(FThreadLock);
+  // A thread of the run that was stopped: a step registered after the Stop,
+  // or the run's own thread registered again.
+  bool ofStoppedRun = false;
   if (AThread && AThread != FThread) {
     // Registered while the run's thread still runs: a step of that run.
-    if (FThread && !FRunEnded.load() && !FOuterThread) FOuterThread = FThread;
+    const bool step = (FThread && !FRunEnded.load()) || FOuterThread;
+    if (step && !FOuterThread) FOuterThread = FThread;
+    // A thread registered on its own begins a run that nobody stopped yet.
+    if (!step) FRunStopped = false;
+    ofStoppedRun = step && FRunStopped;
     FRunEnded.store(false);
   }
   if (!AThread || AThread == FOuterThread) FOuterThread = nullptr;
@@ -35,8 +44,10 @@ void TRuntimeProgress::SetThread(TZOVAThread* AThread) {
     AThread->SetEndWatcher([this, alive = std::weak_ptr<char>(FAlive), AThread] {
       if (!alive.expired()) RunEnded(AThread);
     });
-  // Stopped while the run was being prepared: its thread ends as it begins.
-  if (AThread && FStoppedUnasked.load()) {
+  // Stopped while the run was being prepared, or before this step of it
+  // began (the run's thread may be between two steps, when a Stop tells it
+  // alone): the thread ends as it begins.
+  if (AThread && (FStoppedUnasked.load() || ofStoppedRun)) {
     AThread->Terminate();
     if (auto* stoppable = dynamic_cast<IStoppableThread*>(AThread)) stoppable->SetCanceled(true);
   }
@@ -184,6 +195,8 @@ void TRuntimeProgress::EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t 
     // The thread may have changed or ended while a question was open;
     // the lock keeps it from being swapped (and freed) while it is told.
     std::lock_guard<std::mutex> guard(FThreadLock);
+    // The steps the run registers from here on are told too.
+    if (FThread || FOuterThread) FRunStopped = true;
     if (FThread) {
       auto* stoppable = dynamic_cast<IStoppableThread*>(FThread);
       if (stoppable && KeepReps && FThread == Asked) stoppable->UseCompletedReps(Reps);
@@ -200,6 +213,65 @@ void TRuntimeProgress::EndStoppedRun(TZOVAThread* Asked, bool KeepReps, int32_t 
   for (auto& panel : FPanels) panel->SetCancelled(true);
   NotifyCalculationCancelled();
   HideOrShowStopping();
+}
+
+namespace {
+
+// Every progress object alive, so that a quit reaches the runs nobody holds
+// (their threads own them). Recursive: a run told to stop hides its window,
+// and what the hide reaches may count the runs again.
+std::recursive_mutex& ProgressRegistryLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+std::vector<TRuntimeProgress*>& ProgressRegistry() {
+  static std::vector<TRuntimeProgress*> all;
+  return all;
+}
+
+}  // namespace
+
+void TRuntimeProgress::Register(TRuntimeProgress* Progress, bool Add) {
+  std::lock_guard<std::recursive_mutex> guard(ProgressRegistryLock());
+  std::vector<TRuntimeProgress*>& all = ProgressRegistry();
+  if (Add)
+    all.push_back(Progress);
+  else
+    std::erase(all, Progress);
+}
+
+bool TRuntimeProgress::RunGoesOn() const {
+  std::lock_guard<std::mutex> guard(FThreadLock);
+  return (FThread && !FRunEnded.load()) || FOuterThread;
+}
+
+int32_t TRuntimeProgress::RunsGoingOn() {
+  std::lock_guard<std::recursive_mutex> guard(ProgressRegistryLock());
+  return static_cast<int32_t>(std::count_if(ProgressRegistry().begin(), ProgressRegistry().end(),
+                                            [](const TRuntimeProgress* p) { return p->RunGoesOn(); }));
+}
+
+void TRuntimeProgress::StopEveryRunForQuit() {
+  // Held throughout: a worker freeing its progress object meanwhile waits.
+  // One freed on this thread while another is told (a window's hide may
+  // serve the event loop) leaves the list, and is passed over.
+  std::lock_guard<std::recursive_mutex> guard(ProgressRegistryLock());
+  const std::vector<TRuntimeProgress*> all = ProgressRegistry();
+  for (TRuntimeProgress* p : all) {
+    const std::vector<TRuntimeProgress*>& now = ProgressRegistry();
+    if (std::find(now.begin(), now.end(), p) != now.end() && p->RunGoesOn()) p->StopForQuit();
+  }
+}
+
+void TRuntimeProgress::StopForQuit() {
+  OnMainThread([this] {
+    if (FView) {
+      FView->SetStopNotice(true);
+      FView->SetStopEnabled(false);
+    }
+    StopUnasked();
+  });
 }
 
 bool TRuntimeProgress::CloseRequestedByUser() {

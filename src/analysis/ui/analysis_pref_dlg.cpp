@@ -245,7 +245,6 @@ void TAnalysisPrefDlg::PositionButtonsPanel() {
     OptionsPageControl->addTab(DataSettingsPage, QStringLiteral("Gaps/Identical/Missing Data Treatment"));
   else if (!dataPage && index >= 0)
     OptionsPageControl->removeTab(index);
-  OptionsPageControl->tabBar()->setVisible(OptionsPageControl->count() > 1);
 }
 
 // ---- The modal run ----

@@ -301,25 +301,30 @@ bool TEditorForm::CloseActiveSheet() {
   }
 }
 
+TEditorForm::TPageAnswer TEditorForm::AskToSavePage(TInnerForm& Page) {
+  const TModalResult answer =
+      Dialogs().MessageDlg(SaveChangesQuestion(Page.Title()), TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+  if (answer == mrNo) return TPageAnswer::Discard;
+  if (answer != mrYes) return TPageAnswer::Keep;
+  std::error_code ec;
+  if (Page.FileName().empty() || !std::filesystem::is_regular_file(Page.FileName(), ec)) {
+    // A page without a file: ask where, write it there, and ask nothing more.
+    const std::string location = AskUserForFileSaveLocation(SuggestedSaveName(Page.Title()), nullptr);
+    if (location.empty() || !Page.SaveFile(location)) return TPageAnswer::Keep;
+    Page.SetFileName(location);
+  } else if (!Page.SaveFile(Page.FileName())) {
+    return TPageAnswer::Keep;
+  }
+  return TPageAnswer::Saved;
+}
+
 bool TEditorForm::CloseSheet(QWidget* Sheet) {
   TInnerForm* page = SheetToForm(Sheet);
   if (!page) return false;
   if (page->GetNeedsSaved()) {
-    const TModalResult answer = Dialogs().MessageDlg(SaveChangesQuestion(page->Title()), TMsgDlgType::mtConfirmation,
-                                                     {mbYes, mbNo, mbCancel}, 0);
-    if (answer == mrCancel || answer == mrNone) return false;
-    if (answer == mrNo) {
-      page->SetModified(false);
-    } else if (answer == mrYes) {
-      std::error_code ec;
-      if (page->FileName().empty() || !std::filesystem::is_regular_file(page->FileName(), ec)) {
-        // A page without a file: ask where, write it there, and ask nothing more.
-        const std::string location = AskUserForFileSaveLocation(SuggestedSaveName(page->Title()), nullptr);
-        if (location.empty()) return false;
-        if (!page->SaveFile(location)) return false;
-        page->SetFileName(location);
-      }
-    }
+    const TPageAnswer answer = AskToSavePage(*page);
+    if (answer == TPageAnswer::Keep) return false;
+    if (answer == TPageAnswer::Discard) page->SetModified(false);
   }
   try {
     page->CloseFile();
@@ -336,26 +341,53 @@ bool TEditorForm::CloseSheet(QWidget* Sheet) {
 
 // ---- Closing the window ----
 
+bool TEditorForm::ConfirmClosingPages() {
+  bool checked = false;
+  std::string value;
+  if (TryToGetPreferencesMainMenu(PrefCloseEditorWithoutWarning, checked, value) && checked) return true;
+  TCheckDialogRequest request;
+  request.Caption = "Closing Editor";
+  request.Msg = windowTitle().toStdString();
+  request.CheckText = PrefCloseEditorWithoutWarning;
+  bool check = false;
+  const TModalResult answer = Dialogs().MessageDlgCheck(request, check);
+  UpdatePreferencesMainMenu(PrefCloseEditorWithoutWarning, check, PrefBoolToStr(check));
+  return answer == mrOk || answer == mrYes;
+}
+
+bool TEditorForm::AskForQuit() {
+  const int32_t modified = GetNumOpenFiles();
+  if (modified == 0) return true;
+  if (modified > 1 && !ConfirmClosingPages()) return false;
+  // The last page first, as the window's own close asks them, each in view
+  // while asked; the page the user had in front comes back.
+  const int current = PageControl1->currentIndex();
+  bool mayGo = true;
+  for (int32_t i = PageCount() - 1; i >= 0 && mayGo; --i) {
+    TInnerForm* page = Page(i);
+    if (!page || !page->GetNeedsSaved()) continue;
+    PageControl1->setCurrentIndex(i);
+    mayGo = AskToSavePage(*page) != TPageAnswer::Keep;
+  }
+  PageControl1->setCurrentIndex(current);
+  return mayGo;
+}
+
+void TEditorForm::CloseAfterQuitAnswers() {
+  // Each unsaved page was answered: what is still unsaved, the user let go.
+  for (int32_t i = 0; i < PageCount(); ++i)
+    if (TInnerForm* page = Page(i)) page->SetModified(false);
+  close();
+}
+
 void TEditorForm::closeEvent(QCloseEvent* Event) {
   FIsClosing = true;
   const int32_t modified = GetNumOpenFiles();
   if (modified > 1) {
-    bool checked = false;
-    std::string value;
-    const bool always = TryToGetPreferencesMainMenu(PrefCloseEditorWithoutWarning, checked, value) && checked;
-    if (!always) {
-      TCheckDialogRequest request;
-      request.Caption = "Closing Editor";
-      request.Msg = windowTitle().toStdString();
-      request.CheckText = PrefCloseEditorWithoutWarning;
-      bool check = false;
-      const TModalResult answer = Dialogs().MessageDlgCheck(request, check);
-      UpdatePreferencesMainMenu(PrefCloseEditorWithoutWarning, check, PrefBoolToStr(check));
-      if (answer != mrOk && answer != mrYes) {
-        FIsClosing = false;
-        Event->ignore();
-        return;
-      }
+    if (!ConfirmClosingPages()) {
+      FIsClosing = false;
+      Event->ignore();
+      return;
     }
     for (int32_t i = PageCount() - 1; i >= 0; --i) {
       if (i >= PageCount()) continue;

@@ -85,6 +85,13 @@ class TEditorForm : public QMainWindow, public ITrayWindow {
   // Close a page with the save question; false when the page stayed open.
   bool CloseActiveSheet();
   bool CloseSheet(QWidget* Sheet);
+  // The program is quitting and asks every question before it closes
+  // anything. AskForQuit asks what closing the window asks (Yes saves a
+  // page) and leaves the pages as they were; false when the user keeps
+  // them. CloseAfterQuitAnswers then closes the window, letting go of the
+  // pages the user chose not to save, and asks nothing.
+  bool AskForQuit();
+  void CloseAfterQuitAnswers();
   // The number of pages with unsaved changes.
   int32_t GetNumOpenFiles() const;
   // The active tab's caption.
@@ -167,6 +174,13 @@ class TEditorForm : public QMainWindow, public ITrayWindow {
   void CreateToolBar();
   void FormActivate();
   void HookPage(TInnerForm* Page);
+  // The question of a page with unsaved changes; Yes writes it. Keep when
+  // the user cancelled or the page was not written.
+  enum class TPageAnswer { Keep, Saved, Discard };
+  TPageAnswer AskToSavePage(TInnerForm& Page);
+  // "Closing Editor" before several unsaved pages close (unless the user
+  // chose never to be asked); false when the user cancelled.
+  bool ConfirmClosingPages();
   void RebuildReopenMenu();
   // Saves the active page where Where says ("" stops), reporting errors.
   void SaveActivePage(const std::function<std::string(TInnerForm& Page)>& Where);

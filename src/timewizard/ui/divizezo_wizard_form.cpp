@@ -523,12 +523,20 @@ void TDiviZezoWizardForm::CalibrationEditorClosed() {
   dlg->hide();
   ConnectCalibrationEditorToAnalysis(dlg->Editor(), nullptr);
   LendTreeToCalibrationEditor(dlg->Editor(), nullptr);
-  TTreeBox* tree = FCalibrationTree;
+  // The tree and its view go with the call below, or with the call's
+  // closure when the editor is destroyed first (the wizard closed at once):
+  // the editor hands a lent tree back rather than freeing it.
+  struct TRetiredTree {
+    std::unique_ptr<TCalibrationTreeBox> View;
+    std::unique_ptr<TTreeBox> Tree;  // freed before its view, as it always was
+  };
+  auto retired = std::make_shared<TRetiredTree>();
+  retired->View = std::move(FCalibrationTreeView);
+  retired->Tree.reset(FCalibrationTree);
   FCalibrationTree = nullptr;
-  auto view = std::shared_ptr<TCalibrationTreeBox>(FCalibrationTreeView.release());
-  QTimer::singleShot(0, dlg, [dlg, tree, view] {
+  QTimer::singleShot(0, dlg, [dlg, retired] {
     dlg->TakeTree();
-    delete tree;
+    retired->Tree.reset();
     dlg->deleteLater();
   });
 }

@@ -1067,20 +1067,32 @@ void TTreeViewForm::PromptToSaveSession() {
   if (AskToSaveSession()) close();
 }
 
-bool TTreeViewForm::CloseForQuit() {
+bool TTreeViewForm::CloseForQuit() { return AskForQuit() && CloseAfterQuitAnswers(); }
+
+bool TTreeViewForm::AskForQuit() {
+  const bool promptShown = SessionPromptShown;
+  const bool closeConfirmed = CloseConfirmed;
+  bool mayGo = true;
   switch (TreeViewCloseOutcome(CloseFacts())) {
     case TTreeViewCloseOutcome::RefuseWhileComputing:
       // The program's close has asked about running calculations already.
-      StopMPBLens();
-      if (!TTreeViewModel::HoldsTrees(OriTree) || SessionPromptShown || AskToSaveSession()) break;
-      return false;
+      mayGo = !TTreeViewModel::HoldsTrees(OriTree) || SessionPromptShown || AskToSaveSession();
+      break;
     case TTreeViewCloseOutcome::AskToSave:
       // Asked now, not queued: the program's close waits for the answer.
-      if (!AskToSaveSession()) return false;
+      mayGo = AskToSaveSession();
       break;
     case TTreeViewCloseOutcome::Close:
-      break;
+      return true;
   }
+  // Only the close acts on the answer: until then the user's own close asks again.
+  SessionPromptShown = promptShown;
+  CloseConfirmed = closeConfirmed;
+  return mayGo;
+}
+
+bool TTreeViewForm::CloseAfterQuitAnswers() {
+  StopMPBLens();
   CloseConfirmed = true;
   return close();
 }

@@ -243,6 +243,12 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   // running branch-length computation, and closes; false when the user
   // cancelled, and the window stays.
   bool CloseForQuit();
+  // The same in two steps, for a quit that asks every question before it
+  // closes anything: AskForQuit asks (Yes saves the session) and leaves the
+  // window as it was, so that a quit cancelled later asks again; false on
+  // Cancel. CloseAfterQuitAnswers then closes asking nothing.
+  bool AskForQuit();
+  bool CloseAfterQuitAnswers();
   bool IgnorePreferences = false;
 
   // ---- rooting-only mode (tree_view_form_rooting.cpp) ----
@@ -356,8 +362,7 @@ class TTreeViewForm : public QMainWindow, public ITreeViewWindow, public ITrayWi
   void ActionVelocronExecute();
   // The wizard's launch: the outgroup marked, the window's own time tree
   // computed and shown; a failure is said and leaves the original tree shown.
-  void LaunchDivizezoAnalysis(const TCalibrations& Calibrations, const TStringList& Outgroup,
-                              long double MaxRateRatio);
+  void LaunchDivizezoAnalysis(const TCalibrations& Calibrations, const TStringList& Outgroup, long double MaxRateRatio);
   // The wizard ended without a launch: the window comes back as it was.
   void CancelDivizezoAnalysis();
   // Frees the wizard once the handler it may be in has returned.

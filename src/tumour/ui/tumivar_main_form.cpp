@@ -477,8 +477,7 @@ void TTumivarMainForm::RefreshReadCountsGrid() {
     ReadCountsGrid->setColumnWidth(0, fontMetrics().horizontalAdvance(QString::number(size.Rows - 1)) + 8);
   ReadCountsGrid->viewport()->update();
   statusBar()->showMessage(
-      QString::fromStdString(fmt::format("Columns: {}, Rows: {}, ShowCounts: {}", size.Cols, size.Rows,
-                                         FReadCountsModel->ShowCounts() ? "True" : "False")));
+      QString::fromStdString(ReadCountsStatusText(FProfiles.get(), FReadCountsModel->ShowCounts())));
 }
 
 void TTumivarMainForm::RefreshCnvGrid() {
