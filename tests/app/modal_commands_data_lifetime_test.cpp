@@ -196,16 +196,20 @@ class TDialogAnswerer {
       out->DisplayOnlyBtn->setChecked(true);
       out->OkActionExecute();
     } else if (auto* files = qobject_cast<QFileDialog*>(Modal)) {
-      // A file to save, else one that is there (or the folder itself).
+      // A file to save, else one that is there (or the folder itself). A
+      // name no case has saved to: the box that asks to replace one would
+      // wait inside this answer, where no answer reaches it.
+      static int Saved = 0;
       const fs::path file = files->fileMode() == QFileDialog::Directory ? FFolder
                             : files->acceptMode() == QFileDialog::AcceptOpen
                                 ? FFolder / "alpha.fas"
-                                : FFolder / ("chosen" + std::to_string(Answered) + ".txt");
-      // Typed, as a user does: selectFile leaves the name out while the box has the focus.
+                                : FFolder / ("chosen" + std::to_string(++Saved) + ".txt");
+      // Chosen, and typed as a user does: selectFile leaves the name out
+      // while the box has the focus, and a name typed before the dialog has
+      // settled gives way to the one it proposed.
+      files->selectFile(QString::fromStdString(file.string()));
       if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         name->setText(QString::fromStdString(file.string()));
-      else
-        files->selectFile(QString::fromStdString(file.string()));
       // Through QDialog: the file dialog's own checks run, as for a click.
       static_cast<QDialog*>(files)->accept();
     } else if (auto* input = qobject_cast<QInputDialog*>(Modal)) {
