@@ -257,7 +257,9 @@ struct TCommandCase {
 class ModalCommandsDataLifetime : public test::TMainWindowFixture {
  protected:
   static void SetUpTestSuite() {
-    StartApplication("modal-commands");
+    // Kept for a repeated run: the output choice dialog, made once for the
+    // program, keeps the fonts of the application it was made under.
+    StartApplication("modal-commands", true);
     InstallProgressWindows();
     InstallAnalysisDispatch();
   }
