@@ -1106,16 +1106,29 @@ TEST(DataChangeWorkerTable, TheScanFindsKindsBehindAliasesAndTemplatesAndThreads
                                    "src/threads/qt_thread.h", "src/threads/declared.cpp"}));
 }
 
-// Every kind of thread the runs of this program started has a row or a
-// reason: a kind the scan above cannot see (a shape it does not know) still
-// fails here once a test starts it.
+// The kinds of thread only the tests define (their stand-in workers): the
+// kinds of the program's sources and the tests' together, less the program's.
+std::set<std::string> KindsOfTheTestsOnly() {
+  auto sources = ScannedSources(ZOVA_SOURCE_DIR);
+  const std::set<std::string> program = ScanThreads(sources).Kinds;
+  for (auto& test : ScannedSources(ZOVA_SOURCE_DIR, "tests")) sources.push_back(std::move(test));
+  std::set<std::string> tests;
+  for (const std::string& kind : ScanThreads(sources).Kinds)
+    if (!program.count(kind)) tests.insert(kind);
+  return tests;
+}
+
+// Every kind of thread of the program that the runs of this test program
+// started has a row or a reason: a kind the scan above cannot see (a shape
+// it does not know) still fails here once a test starts it.
 class TStartedKindsHaveRows : public ::testing::Environment {
  public:
   void TearDown() override {
     std::set<std::string> inRows;
     for (const TWorkerLaunch& row : WorkerLaunches()) inRows.insert(row.Kinds.begin(), row.Kinds.end());
+    const std::set<std::string> testsOnly = KindsOfTheTestsOnly();
     for (const auto& [kind, starts] : TZOVAThread::KindsStarted())
-      EXPECT_TRUE(inRows.count(kind) || KindsWithoutARow().count(kind))
+      EXPECT_TRUE(inRows.count(kind) || KindsWithoutARow().count(kind) || testsOnly.count(kind))
           << kind << " started " << starts << " times and has no row in WorkerLaunches() and no reason in "
           << "KindsWithoutARow()";
   }

@@ -257,10 +257,11 @@ std::set<std::string> DerivedFrom(const std::map<std::string, std::set<std::stri
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> ScannedSources(const std::filesystem::path& Top) {
+std::vector<std::pair<std::string, std::string>> ScannedSources(const std::filesystem::path& Top,
+                                                                const std::string& Folder) {
   namespace fs = std::filesystem;
   std::vector<std::pair<std::string, std::string>> sources;
-  for (const auto& entry : fs::recursive_directory_iterator(Top / "src")) {
+  for (const auto& entry : fs::recursive_directory_iterator(Top / Folder)) {
     const std::string ext = entry.path().extension().string();
     if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
     std::ifstream in(entry.path(), std::ios::binary);

@@ -23,9 +23,10 @@
 
 namespace zova::test {
 
-// The sources (.h and .cpp) under Top/src by path from Top, each without its
-// comments and literals.
-std::vector<std::pair<std::string, std::string>> ScannedSources(const std::filesystem::path& Top);
+// The sources (.h and .cpp) under Top/Folder by path from Top, each without
+// its comments and literals.
+std::vector<std::pair<std::string, std::string>> ScannedSources(const std::filesystem::path& Top,
+                                                                const std::string& Folder = "src");
 
 struct TThreadScan {
   std::set<std::string> Kinds;       // by class name, without namespaces
