@@ -6,6 +6,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/check-includes.sh"
 # So does a catch that shows an exception's own text, not the user's words.
 "$root/scripts/check-user-messages.py"
+# And a modal dialog run outside the guarded helper, with its rule checked on its fixture.
+"$root/scripts/check-modal-dialogs.py"
+"$root/scripts/check-modal-dialogs.py" --fixture "$root/tests/fixtures/modal_dialogs"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 # Qt and the single-instance guard keep per-user folders in the runtime folder;

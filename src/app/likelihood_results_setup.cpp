@@ -14,6 +14,7 @@
 #include "launch/ml_launch_support.h"
 #include "mlanalysis/lbs_time_tree.h"
 #include "mlanalysis/model_test_results.h"
+#include "platform_qt/command_dialog.h"
 #include "results/caption_engine/legend_generator.h"
 #include "results/tables/output_choice.h"
 #include "results/tables/output_prompt.h"
@@ -44,10 +45,9 @@ class TTaxaGpsOutgroupEditor final : public IOutgroupEditor {
     dlg->FillGroupTreeViewFromOtuInfo(true);
     dlg->JumpToOutgroupPage();
     dlg->State().OutgroupSelectionMode = true;
-    const QPointer<TTaxaGpsDlg> guard(dlg);
-    const int result = dlg->exec();
+    int result = QDialog::Rejected;
     // The dialog goes with its data: none were chosen.
-    if (!guard) return false;
+    if (!RunCommandDialog(dlg, &result)) return false;
     dlg->State().OutgroupSelectionMode = false;
     dlg->JumpToTaxaPage();
     return result == QDialog::Accepted;

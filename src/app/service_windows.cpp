@@ -24,6 +24,7 @@
 #include "common/version.h"
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 
@@ -235,8 +236,8 @@ TAboutBox::TAboutBox(QWidget* Parent) : QDialog(Parent) {
   layout->addLayout(text, 1);
   AskPassword = [this](std::string& Entry) {
     bool ok = false;
-    const QString s = QInputDialog::getText(this, QStringLiteral("Authentication Needed"), QStringLiteral("Password"),
-                                            QLineEdit::Password, QString(), &ok);
+    const QString s = GuardedText(this, QStringLiteral("Authentication Needed"), QStringLiteral("Password"),
+                                  QLineEdit::Password, QString(), &ok);
     Entry = s.toStdString();
     return ok;
   };

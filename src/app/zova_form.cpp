@@ -48,6 +48,7 @@
 #include "links/ui/qvl_ophrix_run.h"
 #include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/window_tray.h"
 #include "treeexplorer/ui/tree_view_form.h"
@@ -242,20 +243,20 @@ void TZovaForm::Queue(std::function<void()> Work) {
 
 std::string TZovaForm::ChooseFile(const TFileDialogRequest& Request) {
   if (FileDialogHook) return FileDialogHook(Request);
-  QFileDialog dialog(this, ToQString(Request.Title), ToQString(Request.InitialDir));
+  TCommandDialog<QFileDialog> dialog(this, ToQString(Request.Title), ToQString(Request.InitialDir));
   if (Request.Save) {
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
   } else {
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog->setFileMode(QFileDialog::ExistingFile);
   }
   const QStringList filters = QtFileFilter(Request.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
-  dialog.setNameFilters(filters);
+  dialog->setNameFilters(filters);
   if (Request.FilterIndex >= 1 && Request.FilterIndex <= filters.size())
-    dialog.selectNameFilter(filters[Request.FilterIndex - 1]);
-  if (!Request.FileName.empty()) dialog.selectFile(ToQString(Request.FileName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toStdString();
+    dialog->selectNameFilter(filters[Request.FilterIndex - 1]);
+  if (!Request.FileName.empty()) dialog->selectFile(ToQString(Request.FileName));
+  if (!dialog.Answered() || dialog->selectedFiles().isEmpty()) return {};
+  return dialog->selectedFiles().front().toStdString();
 }
 
 // ---- Showing and activation ----

@@ -57,6 +57,7 @@ class QPrinter;
 
 namespace zova {
 
+class TAnalysisWizard;
 class TAnalysisWizardForm;
 class TApplinkOptionsManager;
 class TIQTreeLink;
@@ -414,12 +415,15 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   void CreateLinkActions();
   void RunIQTreeWizard(bool ModelSelection);
   void SLACActionExecute();
+  // Shows the wizard over this window until it is answered.
+  void RunAnalysisWizardForm(std::unique_ptr<TAnalysisWizard> Wizard, bool WithData);
   void AddIQTreePopupToMainForm(std::unique_ptr<TIQTreeLink> Link);
   void IQTreeDropdownItemClick(uint64_t LinkId, const std::string& Command);
   // A finished Ophrix run: its results menu on the tray, "Ophrix: " and its target node.
   void AddOphrixPopupToMainForm(std::unique_ptr<TQvlLinker> Link);
   void QvlResultsDropdownItemClick(uint64_t LinkId, const std::string& Command);
-  std::unique_ptr<TAnalysisWizardForm> FAnalysisWizardForm;
+  // The last wizard, a child of this window: it may go while it waits.
+  QPointer<TAnalysisWizardForm> FAnalysisWizardForm;
   std::unique_ptr<TApplinkOptionsManager> FAppLinkOptionsManager;
   std::unique_ptr<TRuntimeProgress> FConcatProgress;
   std::unique_ptr<QPrinter> FPrinter;

@@ -32,6 +32,7 @@
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "launch/composition_threads.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 
@@ -314,9 +315,8 @@ void TZovaForm::SelectTaxaGroupActionExecute() {
       return;
     }
     const TCommandData started = TCommandData::OfActiveData();
-    TaxaGpsDlg->exec();
     // The dialog goes with its data; other data have nothing to apply.
-    if (!started.StillActive()) return;
+    if (!RunCommandDialog(TaxaGpsDlg) || !started.StillActive()) return;
     TAllOtuInfo* infos = CurrentAllOtuInfos();
     if (infos && infos->IsDirty) {
       if (V_DistDataExplorer) V_DistDataExplorer->ApplyUpdate();

@@ -7,6 +7,7 @@
 #include "common/zova_switches.h"
 #include "divtime/ui/calibrate_clock_dlg.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "timewizard/ui/divizezo_wizard_form.h"
 
 namespace zova {
@@ -90,11 +91,10 @@ void TZovaForm::CreateClocksActions() {
   // more; developers reach it here to try its checks.
   QAction* clock = NewAction("CalibrateClockAction", "Calibrate Molecular Clock (Developer)...", [this] {
     if (!IsDeveloper) return;
-    TCalibrateClockDlg dlg(this);
-    dlg.SetCalibrateClockMode(ccmEvoRate);
-    dlg.SetFocusedNode(-1);
-    if (dlg.exec() == QDialog::Accepted)
-      Dialogs().ShowMessage("Global rate: " + dlg.EvoRateEdit->text().trimmed().toStdString());
+    TCommandDialog<TCalibrateClockDlg> dlg(this);
+    dlg->SetCalibrateClockMode(ccmEvoRate);
+    dlg->SetFocusedNode(-1);
+    if (dlg.Answered()) Dialogs().ShowMessage("Global rate: " + dlg->EvoRateEdit->text().trimmed().toStdString());
   });
   clock->setVisible(IsDeveloper);
 }

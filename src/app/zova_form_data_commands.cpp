@@ -18,6 +18,8 @@
 #include "explorers/ui/seq_data_explorer.h"
 #include "formats/concatenate_alignments.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -34,10 +36,10 @@ void TZovaForm::ConcatenateFilesActionExecute() {
     }
     constexpr char title[] = "Select a Directory Containing Files To Concatenate";
     const std::string start = QDir::currentPath().toStdString();
-    const std::string folder = FolderDialogHook ? FolderDialogHook(title, start)
-                                                : QFileDialog::getExistingDirectory(this, QString::fromUtf8(title),
-                                                                                    QString::fromStdString(start))
-                                                      .toStdString();
+    const std::string folder =
+        FolderDialogHook
+            ? FolderDialogHook(title, start)
+            : GuardedExistingDirectory(this, QString::fromUtf8(title), QString::fromStdString(start)).toStdString();
     if (folder.empty()) return;
     FConcatProgress = std::make_unique<TRuntimeProgress>();
     TRuntimeProgress* progress = FConcatProgress.get();
@@ -68,19 +70,21 @@ bool TZovaForm::SelectGeneticCodeActionExecute(bool FromDataMenu) {
       return false;
     }
     const std::string current = GetCodeTableName().empty() ? std::string("Standard") : GetCodeTableName();
-    TSelectGeneticCodeDlg dialog(this);
-    dialog.SetCodeTableName(current);
+    TCommandDialog<TSelectGeneticCodeDlg> dialog(this);
+    dialog->SetCodeTableName(current);
     const TCommandData started = TCommandData::OfActiveData();
-    const bool ok = GeneticCodeDialogHook ? GeneticCodeDialogHook(dialog) : dialog.exec() == QDialog::Accepted;
+    const bool ok = GeneticCodeDialogHook ? GeneticCodeDialogHook(*dialog) : dialog.Answered();
+    // Gone with this window: nothing to set.
+    if (dialog.Gone()) return false;
     // The choice is for the data the dialog was opened over.
     if (!started.StillActive()) {
       Dialogs().ShowMessage(MsgDataChangedDuringPrompt);
       return true;
     }
-    if (!ok) dialog.SetCodeTableName(current);
-    SetCodeTableName(dialog.GetCodeTableName());
-    SetCodeTable(dialog.GetCodeTable());
-    if (D_InputSeqData) D_InputSeqData->SetCodeTable(dialog.GetCodeTable());
+    if (!ok) dialog->SetCodeTableName(current);
+    SetCodeTableName(dialog->GetCodeTableName());
+    SetCodeTable(dialog->GetCodeTable());
+    if (D_InputSeqData) D_InputSeqData->SetCodeTable(dialog->GetCodeTable());
     if (V_SeqDataExplorer && D_InputSeqData) V_SeqDataExplorer->Core().UpdateCodeTable();
     return true;
   } catch (const std::exception& e) {
@@ -102,8 +106,8 @@ void TZovaForm::DataPrinterSetupActionExecute() {
       PrinterSetupDialogHook(Printer());
       return;
     }
-    QPageSetupDialog dialog(&Printer(), this);
-    dialog.exec();
+    TCommandDialog<QPageSetupDialog> dialog(&Printer(), this);
+    dialog.Run();
   } catch (const std::exception& e) {
     ShowCommandError("An error occurred when setting up a printer: ", e);
   }

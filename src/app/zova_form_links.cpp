@@ -42,6 +42,7 @@
 #include "mutation/ui/mutation_dialogs.h"
 #include "mutation/ui/mutation_explorer_form.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/window_placement.h"
 #include "traces/ui/trace_edit_form.h"
@@ -90,8 +91,8 @@ void TZovaForm::CreateLinkActions() {
   Rebind(Action("IQTREEModelSelAction"), this, [this] { RunIQTreeWizard(true); });
   Rebind(Action("SLACAction"), this, [this] { SLACActionExecute(); });
   Rebind(Action("ThirdPartyToolsAction"), this, [this] {
-    TThirdPartyForm form(this);
-    form.exec();
+    TCommandDialog<TThirdPartyForm> form(this);
+    form.Run();
   });
   struct TAlign {
     const char* Action;
@@ -180,8 +181,8 @@ void TZovaForm::CreateLinkActions() {
   // The variant-diagnosis client: its run-mode question, the Sequence Data
   // Explorer's Diagnose button, and the species alignments it opens.
   Rebind(Action("DiagnoseMutationAction"), this, [this] {
-    TMdWelcomeForm welcome(this);
-    welcome.exec();
+    TCommandDialog<TMdWelcomeForm> welcome(this);
+    welcome.Run();
   });
   // One client, bound to the main window that exists now.
   static std::unique_ptr<TMutationDiagnosisClient> DiagnosisClient;
@@ -244,15 +245,21 @@ void TZovaForm::RunIQTreeWizard(bool ModelSelection) {
       wizard->GetAnalysisPreferences();
       return;
     }
-    FAnalysisWizardForm = std::make_unique<TAnalysisWizardForm>(std::move(wizard), this);
-    AddWindowToTray(FAnalysisWizardForm.get(), true);
-    FAnalysisWizardForm->InitForm(true);
-    FAnalysisWizardForm->exec();
-    RemoveWindowFromTray(FAnalysisWizardForm.get());
+    RunAnalysisWizardForm(std::move(wizard), true);
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error has occurred so that the analysis could not be completed: ") +
                           UserErrorText(e));
   }
+}
+
+void TZovaForm::RunAnalysisWizardForm(std::unique_ptr<TAnalysisWizard> Wizard, bool WithData) {
+  // The last one stays until the next (its run may still read it).
+  delete FAnalysisWizardForm.data();
+  FAnalysisWizardForm = new TAnalysisWizardForm(std::move(Wizard), this);
+  AddWindowToTray(FAnalysisWizardForm, WithData);
+  FAnalysisWizardForm->InitForm(WithData);
+  // Gone while it waited (with its button), or this window with it.
+  if (RunCommandDialog(FAnalysisWizardForm)) RemoveWindowFromTray(FAnalysisWizardForm);
 }
 
 void TZovaForm::SLACActionExecute() {
@@ -269,11 +276,7 @@ void TZovaForm::SLACActionExecute() {
     wizard->UsrOperation = dtdoMLCodonOmega;
     wizard->Pack.AddProcessType(ppEstimateSelectionCodons);
     wizard->ActivateData = [this] { return AskUserToActivateDataFile({}) && HasSequenceData(); };
-    FAnalysisWizardForm = std::make_unique<TAnalysisWizardForm>(std::move(wizard), this);
-    AddWindowToTray(FAnalysisWizardForm.get(), HasSequenceData());
-    FAnalysisWizardForm->InitForm(HasSequenceData());
-    FAnalysisWizardForm->exec();
-    RemoveWindowFromTray(FAnalysisWizardForm.get());
+    RunAnalysisWizardForm(std::move(wizard), HasSequenceData());
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string("Oh no! An error has occurred: ") + UserErrorText(e));
   }

@@ -11,6 +11,7 @@
 #include "common/private_files.h"
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 
 namespace zova {
 
@@ -37,7 +38,10 @@ void TZovaForm::SetRunMode(TZovaRunMode Mode) {
       own = std::make_unique<TProtoDataTypeDlg>(this);
       dlg = own.get();
     }
-    if (dlg->exec() == QDialog::Accepted) {
+    int answer = QDialog::Rejected;
+    // Gone with this window while it waited: nothing more to set.
+    if (!RunCommandDialog(dlg, &answer)) return;
+    if (answer == QDialog::Accepted) {
       if (Mode == zrmWorkflow) BeginWorkflowSession();
       if (FDataType == snTree) FDataType = snNoToken;
       IsPrototyper = true;

@@ -39,6 +39,7 @@
 #include "platform/dialogs.h"
 #include "platform/document_opener.h"
 #include "platform/replace_file.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
 #include "results/summary/analysis_summary.h"
 #include "results/summary/usage_record.h"
@@ -360,9 +361,10 @@ void TZovaForm::UpdateThreadDone(const TUpdateCheckResult& Result, bool UserAske
       Dialogs().ShowMessage(notice.Text);
     } else if (notice.Kind == TUpdateNotice::Offer) {
       FDownloadUrl = Result.DownloadUrl;
-      TUpdatesDlg dlg(this);
-      dlg.ShowOffer(notice.Header, notice.Lines, Result.DownloadUrl);
-      if (dlg.exec() != QDialog::Accepted && dlg.IgnoreUpdateCheckBox->isChecked())
+      TCommandDialog<TUpdatesDlg> dlg(this);
+      dlg->ShowOffer(notice.Header, notice.Lines, Result.DownloadUrl);
+      int answer = QDialog::Rejected;
+      if (dlg.Run(&answer) && answer != QDialog::Accepted && dlg->IgnoreUpdateCheckBox->isChecked())
         SetIgnoreThisUpdate(GetPrivateFile(IgnoreUpdatesFile, false), Result.BuildCode);
     }
   } catch (const std::exception& e) {
@@ -394,7 +396,7 @@ void TZovaForm::ShowDataCollectionSettings() {
     QWidget* front = QApplication::activeWindow();
     if (!front || !front->isVisible() || front->isModal()) front = this;
     // Modal, it stays over any window that shows while it waits.
-    TDataCollectionSettingsForm form(front);
+    TCommandDialog<TDataCollectionSettingsForm> form(front);
     TDemographics answers;
     {
       std::ifstream in(folder + DemographicsFileName, std::ios::binary);
@@ -403,9 +405,9 @@ void TZovaForm::ShowDataCollectionSettings() {
       std::string error;
       if (in) LoadFeedbackFromJSON(text.str(), answers, error);  // a damaged file leaves boxes unticked
     }
-    form.SetCurrentOptions(
+    form->SetCurrentOptions(
         CheckIfDataCollectPrefSpecified() ? std::optional<bool>(CollectUsageDataIsAllowed()) : std::nullopt, answers);
-    form.OnSave = [folder](bool Allowed, const TDemographics& Answers) {
+    form->OnSave = [folder](bool Allowed, const TDemographics& Answers) {
       SaveDataCollectPrefs(Allowed);
       SaveUserType(UserTypeString(Allowed, Answers));
       UpdatePreferencesMainMenu(PrefCollectUsageData, Allowed, PrefBoolToStr(Allowed));
@@ -416,7 +418,8 @@ void TZovaForm::ShowDataCollectionSettings() {
       // The questionnaire goes out only with consent.
       QueueUsageRecord(json, Allowed, ServiceSettings().Website);
     };
-    form.exec();
+    // Gone with the window it was asked over (maybe this one): nothing was asked.
+    if (!form.Run(nullptr, this)) return;
     FDataCollectPrefsUpdated = true;
   } catch (const std::exception& e) {
     ShowCommandError("Application error when updating data collection preferences: ", e);
@@ -439,9 +442,9 @@ void TZovaForm::CitationBtnClick() {
 }
 
 void TZovaForm::AboutWindowActionExecute() {
-  TAboutBox about(this);
-  about.OnDeveloperSettings = [this] { DevSettingsActionExecute(); };
-  about.exec();
+  TCommandDialog<TAboutBox> about(this);
+  about->OnDeveloperSettings = [this] { DevSettingsActionExecute(); };
+  about.Run();
 }
 
 void TZovaForm::OpenServiceUrl(const std::string& Service, const std::string& Path, const std::string& What,

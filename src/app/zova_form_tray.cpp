@@ -17,6 +17,7 @@
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/zova_info_form.h"
 
 namespace zova {
@@ -220,7 +221,7 @@ void TZovaForm::TrayButtonClick(QObject* Sender) {
         return;
       }
       info->hide();  // a window's modality changes only while it is hidden
-      info->exec();
+      RunCommandDialog(info);
       return;
     }
     if (window->isMinimized()) window->showNormal();

@@ -16,7 +16,7 @@ QStringList RunGuardedFileDialog(QWidget* Parent, const QString& Caption, const 
   dialog->setFileMode(Mode);
   dialog->setAcceptMode(Accept);
   if (SelectedFilter && !SelectedFilter->isEmpty()) dialog->selectNameFilter(*SelectedFilter);
-  if (dialog->exec() != QDialog::Accepted || dialog.Gone()) return {};
+  if (!dialog.Answered()) return {};
   if (SelectedFilter) *SelectedFilter = dialog->selectedNameFilter();
   return dialog->selectedFiles();
 }
@@ -56,8 +56,8 @@ QFont GuardedFont(bool* Ok, const QFont& Initial, QWidget* Parent, const QString
   dialog->setOptions(Options);
   dialog->setCurrentFont(Initial);
   if (!Title.isEmpty()) dialog->setWindowTitle(Title);
-  const bool chosen =
-      (dialog->exec() == QDialog::Accepted || Options.testFlag(QFontDialog::NoButtons)) && !dialog.Gone();
+  int result = QDialog::Rejected;
+  const bool chosen = dialog.Run(&result) && (result == QDialog::Accepted || Options.testFlag(QFontDialog::NoButtons));
   if (Ok) *Ok = chosen;
   return chosen ? dialog->selectedFont() : Initial;
 }
@@ -68,8 +68,21 @@ QColor GuardedColor(const QColor& Initial, QWidget* Parent, const QString& Title
   if (!Title.isEmpty()) dialog->setWindowTitle(Title);
   dialog->setOptions(Options);
   dialog->setCurrentColor(Initial);
-  if (dialog->exec() != QDialog::Accepted || dialog.Gone()) return {};
+  if (!dialog.Answered()) return {};
   return dialog->selectedColor();
+}
+
+QString GuardedText(QWidget* Parent, const QString& Title, const QString& Label, QLineEdit::EchoMode Mode,
+                    const QString& Text, bool* Ok, Qt::InputMethodHints Hints) {
+  TCommandDialog<QInputDialog> dialog(Parent);
+  dialog->setWindowTitle(Title);
+  dialog->setLabelText(Label);
+  dialog->setTextValue(Text);
+  dialog->setTextEchoMode(Mode);
+  dialog->setInputMethodHints(Hints);
+  const bool answered = dialog.Answered();
+  if (Ok) *Ok = answered;
+  return answered ? dialog->textValue() : QString();
 }
 
 }  // namespace zova

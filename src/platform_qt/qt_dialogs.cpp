@@ -109,7 +109,7 @@ void TQtDialogs::ShowMessage(const std::string& Msg, const std::string& Caption)
                                     ToQString(Msg), QMessageBox::Ok, BoxParent());
     box->setTextFormat(Qt::PlainText);
     FitTitle(*box);
-    box->exec();
+    box.Run();
     return mrOk;
   });
 }
@@ -140,7 +140,8 @@ TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
     }
     FitTitle(*box);
     // A box whose window went while it waited answers as none of its buttons.
-    const int pressed = box->exec();
+    int pressed = QMessageBox::NoButton;
+    box.Run(&pressed);
     for (const auto& m : kButtons) {
       if (pressed == m.Std) {
         if (m.Btn == mbHelp && HelpCtx != 0) ShowHelpContext(HelpCtx);
@@ -175,7 +176,7 @@ TModalResult TQtDialogs::ChooseItem(const TChoiceRequest& Request, int32_t& Item
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
     layout->addWidget(buttons);
     FitTitle(*dialog);
-    if (dialog->exec() != QDialog::Accepted || dialog.Gone()) return mrCancel;
+    if (!dialog.Answered()) return mrCancel;
     ItemIndex = items->currentIndex();
     return mrOk;
   });
@@ -194,8 +195,7 @@ TModalResult TQtDialogs::QuestionDlg(const std::string& Caption, const std::stri
     escape->hide();
     box->setEscapeButton(escape);
     FitTitle(*box);
-    box->exec();
-    if (box.Gone()) return mrCancel;
+    if (!box.Run()) return mrCancel;
     for (size_t i = 0; i < pushButtons.size(); ++i)
       if (box->clickedButton() == pushButtons[i]) return Buttons[i].Result;
     return mrCancel;

@@ -6,6 +6,7 @@
 #include <QInputDialog>
 
 #include "platform_qt/command_dialog.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -27,7 +28,7 @@ std::vector<std::string> RunFileDialog(const TFileDialogOptions& Options, bool S
   }
   if (!Options.FileName.empty()) dialog->selectFile(QFileInfo(ToQString(Options.FileName)).fileName());
   // A dialog whose window went while it waited was not answered.
-  if (dialog->exec() != QDialog::Accepted || dialog.Gone()) return {};
+  if (!dialog.Answered()) return {};
   std::vector<std::string> files;
   for (const QString& f : dialog->selectedFiles()) files.push_back(f.toStdString());
   return files;
@@ -51,8 +52,8 @@ std::string TQtFileDialogs::SaveFileName(const TFileDialogOptions& Options) {
 
 bool TQtFileDialogs::InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
   bool ok = false;
-  const QString answer = QInputDialog::getText(QApplication::activeWindow(), ToQString(Caption), ToQString(Prompt),
-                                               QLineEdit::Normal, ToQString(Value), &ok);
+  const QString answer = GuardedText(QApplication::activeWindow(), ToQString(Caption), ToQString(Prompt),
+                                     QLineEdit::Normal, ToQString(Value), &ok);
   if (ok) Value = answer.toStdString();
   return ok;
 }

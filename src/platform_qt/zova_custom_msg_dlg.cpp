@@ -143,10 +143,9 @@ TModalResult TZovaCustomMsgDlg::DoCustomShowModal(const std::string& Caption, co
   layout()->invalidate();
   layout()->activate();
   adjustSize();
-  const QPointer<TZovaCustomMsgDlg> self(this);
-  const int result = exec();
+  int result = QDialog::Rejected;
   // Gone with the window it was made over while it waited: not answered.
-  if (!self) return mrCancel;
+  if (!RunCommandDialog(this, &result)) return mrCancel;
   CheckState = CheckBox->isChecked();
   if (result == QDialog::Rejected) return FUsingYesNo ? mrNo : mrAbort;
   return result;

@@ -235,6 +235,10 @@ bool TDiviZezoWizard::DataAreStillActive() {
   return false;
 }
 
+bool TDiviZezoWizard::GoesOnAfterPrompt(const std::weak_ptr<const bool>& Alive) {
+  return !Alive.expired() && DataAreStillActive();
+}
+
 bool TDiviZezoWizard::LoadTree() {
   if (!DataAreStillActive()) return false;
   try {
@@ -483,8 +487,10 @@ bool TDiviZezoWizard::AcceptOutgroup() {
 
 bool TDiviZezoWizard::SetOutgroupViaTaxaGpsDlg() {
   if (!DataAreStillActive()) return false;
-  TAllOtuInfo* taxa = D_InputSeqData ? D_InputSeqData->GetOtuInfos() : nullptr;
+  const std::weak_ptr<const bool> alive = FAlive;
   const bool confirmed = FHost.EditOutgroupOfActiveData();
+  if (!GoesOnAfterPrompt(alive)) return false;
+  TAllOtuInfo* taxa = D_InputSeqData ? D_InputSeqData->GetOtuInfos() : nullptr;
   if (!confirmed || !taxa || !taxa->OutgroupIsDefined()) {
     if (!taxa || !taxa->OutgroupIsDefined()) Say(MsgOutgroupRequired);
     UpdateView(ttpsDoOutgroup);
@@ -499,7 +505,10 @@ bool TDiviZezoWizard::SetOutgroupViaSelectOutgroupDlg() {
   if (!DataAreStillActive()) return false;
   TStringList ingroup, outgroup;
   FAnalysisInfo->GroupInfo().GetTaxaGroups(ingroup, outgroup);
-  if (!FHost.PickOutgroupTaxa(ingroup, outgroup)) {
+  const std::weak_ptr<const bool> alive = FAlive;
+  const bool picked = FHost.PickOutgroupTaxa(ingroup, outgroup);
+  if (!GoesOnAfterPrompt(alive)) return false;
+  if (!picked) {
     if (!OutgroupIsDefined()) Say(MsgOutgroupRequired);
     UpdateView(ttpsDoOutgroup);
     return false;
@@ -517,7 +526,10 @@ bool TDiviZezoWizard::SetOutgroupViaTE() {
   if (!DataAreStillActive()) return false;
   try {
     TStringList outgroup;
-    if (!FHost.SelectOutgroupBranch(*FAnalysisInfo->MyOriTreeList, outgroup)) {
+    const std::weak_ptr<const bool> alive = FAlive;
+    const bool selected = FHost.SelectOutgroupBranch(*FAnalysisInfo->MyOriTreeList, outgroup);
+    if (!GoesOnAfterPrompt(alive)) return false;
+    if (!selected) {
       UpdateView(ttpsDoOutgroup);
       return false;
     }

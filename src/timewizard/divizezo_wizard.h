@@ -203,6 +203,10 @@ class TDiviZezoWizard {
   void ShowLaunchError(const char* Prefix, const std::exception& E);
   // RunsOnActiveData, else the message and the end of the wizard.
   bool DataAreStillActive();
+  // After a prompt of the host: false when the wizard went with its window
+  // while the prompt waited (Alive, taken before it, has expired: nothing of
+  // the wizard may be touched), or when the data it runs on went (said).
+  bool GoesOnAfterPrompt(const std::weak_ptr<const bool>& Alive);
 
   IDiviZezoWizardHost& FHost;
   TDistTreeDlgOption FUsrOperation = dtdoVelocronML;
@@ -225,6 +229,8 @@ class TDiviZezoWizard {
   // the user works through the steps, and the wizard keeps no closed set.
   std::weak_ptr<TD_InputSeqData> FData;
   bool FReadsData = false;
+  // Lives as long as the wizard: a prompt's caller asks it afterwards.
+  std::shared_ptr<const bool> FAlive = std::make_shared<const bool>(true);
 };
 
 }  // namespace zova

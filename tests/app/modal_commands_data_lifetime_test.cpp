@@ -2,10 +2,15 @@
 // a user does: while the dialog waits, another file is handed to the running
 // copy (a second launch), or the data are closed, or another file replaces
 // them at once (as a change that does not wait would), or the command's
-// window goes; then the dialog is answered. Nothing crashes (under
-// AddressSanitizer no freed window or data set is reached), no command shows
-// or saves anything of the other data, and a handed-over file waits until no
-// dialog is open, then is asked about and opened.
+// window is freed (deleteLater, and the wait until it has gone); then the
+// dialog is answered, if it is still there. Nothing crashes (under
+// AddressSanitizer no freed window, dialog or data set is reached), no
+// command shows or saves anything of the other data, and a handed-over file
+// waits until no dialog is open, then is asked about and opened. The
+// commands are of every kind of window that asks: the data explorers, the
+// Tree Explorer, the main window (File > Open's input data too), the
+// Alignment Explorer and its outside program, the analysis wizard, the
+// time-tree and gene duplication wizards, the workflow editor and Tumivar.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,7 +22,9 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "alignment/explorer_rules.h"
+#include "alignment/ui/align_edit_main_form.h"
 #include "analysis/analysis_info.h"
 #include "analysis/progress/ui/progress_windows.h"
 #include "analysis/ui/analysis_pref_dlg.h"
@@ -42,13 +51,22 @@
 #include "explorers/ui/dist_data_explorer.h"
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/seq_explorer_install_host.h"
+#include "formats/ui/input_data_options_dlg.h"
+#include "genedups/ui/gd_wizard_form.h"
+#include "launch/ui/analysis_wizard_form.h"
 #include "main_window_fixture.h"
+#include "platform/file_dialogs.h"
 #include "platform/result_display.h"
 #include "platform_qt/modal_wait.h"
 #include "results/ui/write_output_dlg.h"
+#include "timewizard/ui/divizezo_wizard_form.h"
 #include "treeexplorer/ui/export_options_dialogs.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_list.h"
+#include "tumour/ui/tumivar_main_form.h"
+#include "workflow/ui/workflow_form.h"
+#include "workflow/workflow_catalogue.h"
+#include "workflow/workflow_nodes.h"
 
 namespace zova {
 void InstallAnalysisDispatch();
@@ -94,6 +112,11 @@ constexpr char DistA[] = R"(#zova
 0.60   0.30   0.20
 )";
 constexpr char TreeA[] = "((alpha0:0.1,alpha1:0.2):0.05,(alpha2:0.1,alpha3:0.3):0.05);\n";
+constexpr char FastaA[] =
+    ">alpha0\nACGTACGTACGTACGTACGTACGT\n>alpha1\nACGTACGTACGAACGTACGTACGA\n"
+    ">alpha2\nACGTTCGTACGTACGAACGTTCGT\n>alpha3\nACCTACGTACGTACGTACTTACGT\n";
+// A gene tree of the gene duplication wizard.
+constexpr char GeneTreeA[] = "((alpha0,alpha1),(alpha2,(alpha3,alpha4)));\n";
 
 bool NamesOther(const std::string& Text) {
   return Text.find("beta") != std::string::npos || Text.find("Beta") != std::string::npos;
@@ -173,8 +196,20 @@ class TDialogAnswerer {
       out->DisplayOnlyBtn->setChecked(true);
       out->OkActionExecute();
     } else if (auto* files = qobject_cast<QFileDialog*>(Modal)) {
-      const fs::path file = FFolder / ("chosen" + std::to_string(Answered) + ".txt");
+      // A file to save, else one that is there (or the folder itself). A
+      // name no case has saved to: the box that asks to replace one would
+      // wait inside this answer, where no answer reaches it.
+      static int Saved = 0;
+      const fs::path file = files->fileMode() == QFileDialog::Directory ? FFolder
+                            : files->acceptMode() == QFileDialog::AcceptOpen
+                                ? FFolder / "alpha.fas"
+                                : FFolder / ("chosen" + std::to_string(++Saved) + ".txt");
+      // Chosen, and typed as a user does: selectFile leaves the name out
+      // while the box has the focus, and a name typed before the dialog has
+      // settled gives way to the one it proposed.
       files->selectFile(QString::fromStdString(file.string()));
+      if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(QString::fromStdString(file.string()));
       // Through QDialog: the file dialog's own checks run, as for a click.
       static_cast<QDialog*>(files)->accept();
     } else if (auto* input = qobject_cast<QInputDialog*>(Modal)) {
@@ -201,18 +236,30 @@ class ModalCommandsDataLifetime;
 
 struct TCommandCase {
   const char* Name;
-  enum TData { Sequences, Distances, Tree } Data = Sequences;
+  // The data opened first (none for a window that brings its own).
+  enum TData { Sequences, Distances, Tree, NoData } Data = Sequences;
   // Runs the command; it returns once its dialogs were answered (or the
   // first is up, for a command that asks later).
   std::function<void(ModalCommandsDataLifetime&)> Start;
   std::vector<std::string> Inputs = {};  // typed into its input boxes, in order
   bool ShowsOwnData = false;             // with the data kept, what it shows names them
+  // Opens the command's window once the data are there and gives it (null:
+  // it did not come); without one the window is the data's explorer, or the
+  // Tree Explorer, or the main window's own command has none.
+  std::function<QWidget*(ModalCommandsDataLifetime&)> Open = {};
+  // Frees the window as its owner does, when that is not deleteLater.
+  std::function<void(ModalCommandsDataLifetime&)> Free = {};
+  // The window when the command makes it (a wizard that is itself the
+  // command's dialog), asked while it waits.
+  std::function<QWidget*()> MadeWindow = {};
 };
 
 class ModalCommandsDataLifetime : public test::TMainWindowFixture {
  protected:
   static void SetUpTestSuite() {
-    StartApplication("modal-commands");
+    // Kept for a repeated run: the output choice dialog, made once for the
+    // program, keeps the fonts of the application it was made under.
+    StartApplication("modal-commands", true);
     InstallProgressWindows();
     InstallAnalysisDispatch();
   }
@@ -231,6 +278,8 @@ class ModalCommandsDataLifetime : public test::TMainWindowFixture {
     Write("beta.zov", SeqB);
     Write("alpha_dist.zov", DistA);
     Write("alpha.nwk", TreeA);
+    Write("alpha.fas", FastaA);
+    Write("alpha_genes.nwk", GeneTreeA);
   }
   void TearDown() override {
     CloseResults();
@@ -243,13 +292,25 @@ class ModalCommandsDataLifetime : public test::TMainWindowFixture {
   void Write(const std::string& Name, const char* Text) { std::ofstream(FFolder / Name) << Text; }
   std::string File(const std::string& Name) const { return (FFolder / Name).string(); }
 
-  // Opens the case's data (and its Tree Explorer); false when they did not come.
+  // Opens the case's data, then its window; false when they did not come.
   bool OpenFor(const TCommandCase& C) {
-    if (C.Data == TCommandCase::Distances) return FForm->ProcessFile(File("alpha_dist.zov")) && V_DistDataExplorer;
-    if (!FForm->ProcessFile(File("alpha.zov")) || !V_SeqDataExplorer) return false;
-    if (C.Data != TCommandCase::Tree) return true;
+    FWindow = nullptr;
+    if (!OpenData(C)) return false;
+    if (C.Open) FWindow = C.Open(*this);
+    return C.MadeWindow || !FWindow.isNull();
+  }
+  // The data and their explorer (or the Tree Explorer): the command's window.
+  bool OpenData(const TCommandCase& C) {
+    if (C.Data == TCommandCase::NoData) return true;
+    if (C.Data == TCommandCase::Distances) {
+      FWindow = FForm->ProcessFile(File("alpha_dist.zov")) ? V_DistDataExplorer.data() : nullptr;
+      return !FWindow.isNull();
+    }
+    FWindow = FForm->ProcessFile(File("alpha.zov")) ? V_SeqDataExplorer.data() : nullptr;
+    if (!FWindow || C.Data != TCommandCase::Tree) return !FWindow.isNull();
     FForm->ProcessFile(File("alpha.nwk"));
     Tree = WaitForWindow<TTreeViewForm>(30000);
+    FWindow = Tree.data();
     if (!Tree) return false;
     Tree->OpenTextPage = [this](const std::string& Title, const std::vector<std::string>& Lines) {
       FShown.ShowTextPage(Lines, Title);
@@ -257,16 +318,30 @@ class ModalCommandsDataLifetime : public test::TMainWindowFixture {
     return QTest::qWaitForWindowExposed(Tree);
   }
 
-  // The command's window, gone as it goes with its data (an explorer) or
-  // closed (a Tree Explorer).
-  void CloseWindow(const TCommandCase& C) {
-    if (C.Data == TCommandCase::Tree) {
-      if (Tree) Tree->close();
-    } else if (C.Data == TCommandCase::Distances) {
-      delete V_DistDataExplorer.data();
-    } else {
-      delete V_SeqDataExplorer.data();
+  // The command's window, freed while its dialog waits (the dialog, made
+  // over it, goes with it): as a window is freed (deleteLater, then the
+  // event loop), or as its owner frees it.
+  void FreeWindow(const TCommandCase& C) {
+    const QPointer<QWidget> window = C.MadeWindow ? C.MadeWindow() : FWindow.data();
+    ASSERT_TRUE(window) << "the command's window went before its dialog came";
+    if (C.Free)
+      C.Free(*this);
+    else
+      window->deleteLater();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 10000)) << "the window was not freed";
+  }
+
+  // The windows the cases opened that may still be there.
+  void CloseCaseWindows() {
+    if (TAlignEditMainForm* f = AlignEditMainForm()) {
+      f->AlignGrid1->MarkSaved();
+      delete f;
     }
+    FForm->SetDiviZezoWizardFree();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TGDWizardForm*>(w) || qobject_cast<TWorkflowForm*>(w) || qobject_cast<TTumivarMainForm*>(w))
+        w->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // Every text a command may have shown, or saved in the answers' folder.
@@ -286,10 +361,12 @@ class ModalCommandsDataLifetime : public test::TMainWindowFixture {
   }
   static bool IsDataFile(const fs::path& Path) {
     const std::string name = Path.filename().string();
-    return name == "alpha.zov" || name == "beta.zov" || name == "alpha_dist.zov" || name == "alpha.nwk";
+    return name == "alpha.zov" || name == "beta.zov" || name == "alpha_dist.zov" || name == "alpha.nwk" ||
+           name == "alpha.fas" || name == "alpha_genes.nwk";
   }
 
   void CloseResults() {
+    CloseCaseWindows();
     if (EditorForm) {
       for (int32_t i = 0; i < EditorForm->PageCount(); ++i) EditorForm->Page(i)->SetModified(false);
       delete EditorForm.data();
@@ -303,31 +380,42 @@ class ModalCommandsDataLifetime : public test::TMainWindowFixture {
   }
 
   void RunWhile(const TCommandCase& C, TChange Change);
+  void RunAll(const std::vector<TCommandCase>& Cases);
   static std::vector<TCommandCase> Cases();
+  static std::vector<TCommandCase> OtherWindowsCases();
+
+  // The windows of the cases beyond the data explorers and the Tree Explorer.
+  static QWidget* OpenAlignmentExplorer(ModalCommandsDataLifetime& T);
+  static QWidget* OpenTimeTreeWizard(ModalCommandsDataLifetime& T);
+  static QWidget* OpenGeneDupsWizard(ModalCommandsDataLifetime& T);
+  static QWidget* OpenWorkflowEditor(ModalCommandsDataLifetime& T);
+  static QWidget* OpenTumivar(ModalCommandsDataLifetime& T);
 
   std::unique_ptr<TSeqExplorerInstallHost> FExplorers;
   std::unique_ptr<TQtAnalysisPrefDialogs> FPrefs;
   TShownResults FShown;
   QPointer<TTreeViewForm> Tree;
+  QPointer<QWidget> FWindow;  // the command's window
   fs::path FFolder;
 };
 
 void ModalCommandsDataLifetime::RunWhile(const TCommandCase& C, TChange Change) {
   SCOPED_TRACE(std::string(C.Name) + ", " + ChangeName(Change));
   ASSERT_TRUE(OpenFor(C));
-  const std::shared_ptr<TD_InputSeqData> own = D_InputSeqData.Share();
-  const TD_InputDistdata* ownDistances = D_InputDistData;
   FDialogs.Clear();
   bool ownWhileAnswered = false;
   size_t waitingWhileAnswered = 0;
   TDialogAnswerer answerer(
       [&] {
         switch (Change) {
-          case TChange::HandOver:
+          case TChange::HandOver: {
+            const TD_InputSeqData* own = D_InputSeqData.get();
+            const TD_InputDistdata* ownDistances = D_InputDistData;
             FForm->OnOtherInstance({File("beta.zov")});
-            ownWhileAnswered = D_InputSeqData.get() == own.get() && D_InputDistData == ownDistances;
+            ownWhileAnswered = D_InputSeqData.get() == own && D_InputDistData == ownDistances;
             waitingWhileAnswered = WorkWaitingForModalDialogs();
             break;
+          }
           case TChange::CloseData:
             FForm->ClearData();
             break;
@@ -335,7 +423,7 @@ void ModalCommandsDataLifetime::RunWhile(const TCommandCase& C, TChange Change) 
             FForm->OpenAsActiveData(File("beta.zov"), true, {});
             break;
           case TChange::CloseWindow:
-            CloseWindow(C);
+            FreeWindow(C);
             break;
         }
       },
@@ -359,7 +447,8 @@ void ModalCommandsDataLifetime::RunWhile(const TCommandCase& C, TChange Change) 
     bool asked = false;
     for (const TRecordedDialog& d : FDialogs.Shown())
       asked = asked || d.Msg == "A file is already activated for analysis. Would you like to use another?";
-    EXPECT_TRUE(asked);
+    // (Over no data it opens without asking.)
+    EXPECT_TRUE(asked || C.Data == TCommandCase::NoData);
   }
   bool ownShown = false;
   for (const std::string& text : Results()) {
@@ -428,13 +517,135 @@ std::vector<TCommandCase> ModalCommandsDataLifetime::Cases() {
   };
 }
 
-TEST_F(ModalCommandsDataLifetime, EveryCommandThatAsksGoesOnOnlyWithItsOwnWindowAndData) {
-  for (const TCommandCase& c : Cases())
+void ModalCommandsDataLifetime::RunAll(const std::vector<TCommandCase>& Cases) {
+  for (const TCommandCase& c : Cases)
     for (const TChange change : {TChange::HandOver, TChange::CloseData, TChange::Replace, TChange::CloseWindow}) {
       // The main window's commands have no window of their own to lose.
       if (change == TChange::CloseWindow && std::string(c.Name).rfind("Main window", 0) == 0) continue;
       RunWhile(c, change);
     }
+}
+
+QWidget* ModalCommandsDataLifetime::OpenAlignmentExplorer(ModalCommandsDataLifetime& T) {
+  T.FForm->InstallAlignmentExplorer();
+  TAlignEditMainForm* f = ShowAlignmentFromFile(T.File("alpha.fas"));
+  if (!f || !QTest::qWaitFor([f] { return f->AlignGrid1->GetNoOfSeqs() == 4; }, 10000)) return nullptr;
+  return f;
+}
+
+QWidget* ModalCommandsDataLifetime::OpenTimeTreeWizard(ModalCommandsDataLifetime& T) {
+  T.FForm->Action("ComputeDivizezoMLAction")->trigger();
+  auto* w = WaitForWindow<TDiviZezoWizardForm>(10000);
+  auto* load = w ? w->findChild<QPushButton*>(QStringLiteral("LoadTreeBtn")) : nullptr;
+  if (!load) return nullptr;
+  TScopedRecordingFileDialogs files;
+  files.PushAnswer(T.File("alpha.nwk"));
+  load->click();
+  return QTest::qWaitFor([w] { return w->ProcessStep() == ttpsDoOutgroup; }, 10000) ? w : nullptr;
+}
+
+QWidget* ModalCommandsDataLifetime::OpenGeneDupsWizard(ModalCommandsDataLifetime& T) {
+  T.FForm->Action("GeneDupsAction")->trigger();
+  auto* w = WaitForWindow<TGDWizardForm>(10000);
+  if (!w) return nullptr;
+  TScopedRecordingFileDialogs files;
+  files.PushAnswer(T.File("alpha_genes.nwk"));
+  w->LoadGeneTreeActionExecute();
+  return w->ProcessStep() == gdpsMapSpecies ? w : nullptr;
+}
+
+QWidget* ModalCommandsDataLifetime::OpenWorkflowEditor(ModalCommandsDataLifetime&) {
+  auto* w = new TWorkflowForm;
+  w->SetSequenceDataType(snNucleotide, false);
+  TStringList lines;
+  for (const TCatalogueApp& app : CatalogueApps())
+    if (app.Name == "FASTA Alignment") lines.Add(CatalogueLine(app));
+  w->show();
+  if (!w->AddAppStoreSelections(lines)) return nullptr;
+  return w;
+}
+
+QWidget* ModalCommandsDataLifetime::OpenTumivar(ModalCommandsDataLifetime& T) {
+  T.FForm->Action("TumivarAction")->trigger();
+  auto* w = T.FForm->findChild<TTumivarMainForm*>();
+  std::string message;
+  const std::string counts = std::string(ZOVA_TEST_DATA_DIR) + "/tumour/clone_mixture_read_counts.txt";
+  return w && w->ParseTumorProfileFile(counts, message) ? w : nullptr;
+}
+
+// The commands of the windows beyond the data explorers and the Tree
+// Explorer, and the main window's File > Open, which asks how to read a file.
+std::vector<TCommandCase> ModalCommandsDataLifetime::OtherWindowsCases() {
+  using TF = ModalCommandsDataLifetime;
+  using TC = TCommandCase;
+  auto alignAction = [](TAlignAct A) { return [A](TF&) { AlignEditMainForm()->Act(A)->trigger(); }; };
+  return {
+      // The options dialog is over no window: it is the one that goes.
+      {.Name = "File > Open: the input data options",
+       .Start =
+           [](TF& T) {
+             TQtInputOptionsPrompt prompt;
+             IInputOptionsPrompt* previous = SetInputOptionsPrompt(&prompt);
+             T.FForm->FileDialogHook = [&T](const TFileDialogRequest&) { return T.File("alpha.fas"); };
+             T.FDialogs.PushReply(mrYes);  // another file replaces the active data
+             T.FDialogs.PushReply(22);     // analyzed
+             T.FForm->Action("DataOpenAFileAction")->trigger();
+             T.FForm->FileDialogHook = [](const TFileDialogRequest&) { return std::string(); };
+             SetInputOptionsPrompt(previous);
+           },
+       .MadeWindow = [] { return static_cast<QWidget*>(QApplication::activeModalWidget()); }},
+      {.Name = "Analysis wizard (IQ-TREE): the wizard itself",
+       .Start =
+           [](TF& T) {
+             T.FDialogs.PushReply(mrYes);  // the active data are used
+             T.FForm->Action("IQTREETreeInfAction")->trigger();
+           },
+       .MadeWindow = [] { return static_cast<QWidget*>(QApplication::activeModalWidget()); }},
+      {.Name = "Alignment Explorer: Genetic Code",
+       .Data = TC::NoData,
+       .Start = alignAction(TAlignAct::ActionGeneticCode),
+       .Open = OpenAlignmentExplorer},
+      {.Name = "Alignment Explorer: Find Motif",
+       .Data = TC::NoData,
+       .Start = alignAction(TAlignAct::ActionFind),
+       .Inputs = {"ACGT"},
+       .Open = OpenAlignmentExplorer},
+      {.Name = "Alignment Explorer: Align by MUSCLE, the outside program's options",
+       .Data = TC::NoData,
+       .Start =
+           [](TF&) {
+             AlignEditMainForm()->AlignGrid1->SelectAll();
+             AlignEditMainForm()->Act(TAlignAct::ActionMuscleAlign)->trigger();
+           },
+       .Open = OpenAlignmentExplorer},
+      {.Name = "Time-tree wizard: Specify Outgroup Taxa",
+       .Start = [](TF& T) { T.FWindow->findChild<QPushButton*>(QStringLiteral("SpecifyOutgroupTaxaBtn"))->click(); },
+       .Open = OpenTimeTreeWizard,
+       .Free = [](TF& T) { T.FForm->SetDiviZezoWizardFree(); }},
+      {.Name = "Gene duplication wizard: Map Species",
+       .Data = TC::NoData,
+       .Start = [](TF& T) { qobject_cast<TGDWizardForm*>(T.FWindow)->MapSpeciesActionExecute(); },
+       .Open = OpenGeneDupsWizard},
+      {.Name = "Workflow editor: an input step's file",
+       .Data = TC::NoData,
+       .Start =
+           [](TF& T) {
+             TGuiNodeList& nodes = qobject_cast<TWorkflowForm*>(T.FWindow)->Editor().Nodes;
+             for (const auto& node : nodes.Items())
+               if (auto* input = dynamic_cast<TGuiInputNode*>(node.get())) return nodes.OnControlAction(*input);
+           },
+       .Open = OpenWorkflowEditor},
+      {.Name = "Tumivar: Infer Clones, the options",
+       .Data = TC::NoData,
+       .Start = [](TF& T) { qobject_cast<TTumivarMainForm*>(T.FWindow)->InferClones(); },
+       .Open = OpenTumivar},
+  };
+}
+
+TEST_F(ModalCommandsDataLifetime, EveryCommandThatAsksGoesOnOnlyWithItsOwnWindowAndData) { RunAll(Cases()); }
+
+TEST_F(ModalCommandsDataLifetime, TheOtherWindowsCommandsThatAskGoOnOnlyWithTheirOwnWindowAndData) {
+  RunAll(OtherWindowsCases());
 }
 
 }  // namespace

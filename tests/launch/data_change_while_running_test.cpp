@@ -61,6 +61,7 @@
 #include "launch/velocron_launchers.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "platform/file_dialogs.h"
+#include "thread_kind_scan.h"
 #include "trees/calibration_records.h"
 #include "trees/tree_list.h"
 #include "tumour/clone_data_parsers.h"
@@ -1068,86 +1069,14 @@ const std::map<std::string, const char*>& ThreadsOutsideTheBase() {
   return reasons;
 }
 
-// The program's sources under src/, by path from the top of the tree.
-std::vector<std::pair<std::string, std::string>> ProgramSources() {
-  namespace fs = std::filesystem;
-  const fs::path top(ZOVA_SOURCE_DIR);
-  std::vector<std::pair<std::string, std::string>> sources;
-  for (const auto& entry : fs::recursive_directory_iterator(top / "src")) {
-    const std::string ext = entry.path().extension().string();
-    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    sources.emplace_back(fs::relative(entry.path(), top).generic_string(), text.str());
-  }
-  return sources;
-}
-
-bool IsNameChar(char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_'; }
-
-// The bases of every class or struct defined with a base clause in Text:
-// "class TA final : public TB, private IC {" gives TA -> {TB, IC}.
-void AddClassBases(const std::string& Text, std::map<std::string, std::set<std::string>>& Bases) {
-  for (const std::string keyword : {"class ", "struct "}) {
-    for (size_t at = Text.find(keyword); at != std::string::npos; at = Text.find(keyword, at + 1)) {
-      if (at > 0 && IsNameChar(Text[at - 1])) continue;
-      size_t i = at + keyword.size();
-      const size_t nameStart = i;
-      while (i < Text.size() && IsNameChar(Text[i])) ++i;
-      const std::string name = Text.substr(nameStart, i - nameStart);
-      while (i < Text.size() && std::isspace(static_cast<unsigned char>(Text[i]))) ++i;
-      if (Text.compare(i, 5, "final") == 0) i += 5;
-      while (i < Text.size() && std::isspace(static_cast<unsigned char>(Text[i]))) ++i;
-      if (name.empty() || i >= Text.size() || Text[i] != ':' || Text.compare(i, 2, "::") == 0) continue;
-      const size_t end = Text.find_first_of("{;", i);
-      if (end == std::string::npos) continue;
-      // Each base: its last name, without access words or template arguments.
-      std::string clause = Text.substr(i + 1, end - i - 1);
-      int depth = 0;
-      std::string word, last;
-      const auto endBase = [&] {
-        if (!last.empty()) Bases[name].insert(last);
-        last.clear();
-      };
-      for (const char c : clause + ",") {
-        if (c == '<') ++depth;
-        if (c == '>') --depth;
-        if (depth > 0 || c == '<' || c == '>') continue;
-        if (IsNameChar(c)) {
-          word += c;
-          continue;
-        }
-        if (!word.empty() && word != "public" && word != "private" && word != "protected" && word != "virtual")
-          last = word;
-        word.clear();
-        if (c == ',') endBase();
-      }
-    }
-  }
-}
-
 // The table covers every kind of thread the program's sources define: a
-// class that derives from TZOVAThread (at any depth) is started by a row or
-// has a reason, and so does every source that starts a thread outside the
-// base. A worker added without either fails here.
+// class that derives from TZOVAThread (at any depth, thread_kind_scan.h says
+// through what) is started by a row or has a reason, and so does every source
+// that starts a thread outside the base. A worker added without either fails
+// here.
 TEST(DataChangeWorkerTable, EveryThreadKindHasARowOrAReason) {
-  std::map<std::string, std::set<std::string>> bases;
-  std::set<std::string> ownThreads;
-  for (const auto& [path, text] : ProgramSources()) {
-    AddClassBases(text, bases);
-    for (const char* start :
-         {"std::thread ", "std::thread(", "std::vector<std::thread>", "std::jthread", "pthread_create(", "std::async("})
-      if (text.find(start) != std::string::npos) ownThreads.insert(path);
-  }
-  std::set<std::string> kinds = {"TZOVAThread"};
-  for (size_t before = 0; before != kinds.size();) {
-    before = kinds.size();
-    for (const auto& [name, of] : bases)
-      for (const std::string& base : of)
-        if (kinds.count(base)) kinds.insert(name);
-  }
-  kinds.erase("TZOVAThread");
+  const TThreadScan scan = ScanThreads(ScannedSources(ZOVA_SOURCE_DIR));
+  const std::set<std::string>& kinds = scan.Kinds;
   ASSERT_GT(kinds.size(), 1u) << "the sources under " << ZOVA_SOURCE_DIR << "/src were not read";
   std::set<std::string> inRows;
   for (const TWorkerLaunch& row : WorkerLaunches()) inRows.insert(row.Kinds.begin(), row.Kinds.end());
@@ -1158,11 +1087,54 @@ TEST(DataChangeWorkerTable, EveryThreadKindHasARowOrAReason) {
   for (const std::string& kind : inRows) EXPECT_TRUE(kinds.count(kind)) << kind << " is not a kind of thread";
   for (const auto& [kind, reason] : KindsWithoutARow())
     EXPECT_TRUE(kinds.count(kind)) << kind << " is not a kind of thread";
-  for (const std::string& path : ownThreads)
+  for (const std::string& path : scan.OwnThreads)
     EXPECT_TRUE(ThreadsOutsideTheBase().count(path)) << path << " starts a thread outside TZOVAThread";
   for (const auto& [path, reason] : ThreadsOutsideTheBase())
-    EXPECT_TRUE(ownThreads.count(path)) << path << " starts no thread of its own";
+    EXPECT_TRUE(scan.OwnThreads.count(path)) << path << " starts no thread of its own";
 }
+
+// The scan finds a kind however it derives from the base (an alias, a
+// typedef, a template's parameter, a template base) and a thread started
+// outside it in any shape, and nothing a comment, a literal or a mention of
+// std::thread::id holds (tests/fixtures/thread_kinds).
+TEST(DataChangeWorkerTable, TheScanFindsKindsBehindAliasesAndTemplatesAndThreadsOfTheirOwn) {
+  const TThreadScan scan = ScanThreads(ScannedSources(std::string(ZOVA_TEST_DATA_DIR) + "/thread_kinds"));
+  EXPECT_EQ(scan.Kinds, (std::set<std::string>{"TPlain", "TBehindAlias", "TBehindTypedef", "TBehindTemplate",
+                                               "TBehindAliasOfATemplate", "TTypedWorker", "TOfTypedWorker"}));
+  EXPECT_EQ(scan.OwnThreads,
+            (std::set<std::string>{"src/threads/braces.cpp", "src/threads/concurrent.cpp", "src/threads/pointer.cpp",
+                                   "src/threads/qt_thread.h", "src/threads/declared.cpp"}));
+}
+
+// The kinds of thread only the tests define (their stand-in workers): the
+// kinds of the program's sources and the tests' together, less the program's.
+std::set<std::string> KindsOfTheTestsOnly() {
+  auto sources = ScannedSources(ZOVA_SOURCE_DIR);
+  const std::set<std::string> program = ScanThreads(sources).Kinds;
+  for (auto& test : ScannedSources(ZOVA_SOURCE_DIR, "tests")) sources.push_back(std::move(test));
+  std::set<std::string> tests;
+  for (const std::string& kind : ScanThreads(sources).Kinds)
+    if (!program.count(kind)) tests.insert(kind);
+  return tests;
+}
+
+// Every kind of thread of the program that the runs of this test program
+// started has a row or a reason: a kind the scan above cannot see (a shape
+// it does not know) still fails here once a test starts it.
+class TStartedKindsHaveRows : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::set<std::string> inRows;
+    for (const TWorkerLaunch& row : WorkerLaunches()) inRows.insert(row.Kinds.begin(), row.Kinds.end());
+    const std::set<std::string> testsOnly = KindsOfTheTestsOnly();
+    for (const auto& [kind, starts] : TZOVAThread::KindsStarted())
+      EXPECT_TRUE(inRows.count(kind) || KindsWithoutARow().count(kind) || testsOnly.count(kind))
+          << kind << " started " << starts << " times and has no row in WorkerLaunches() and no reason in "
+          << "KindsWithoutARow()";
+  }
+};
+[[maybe_unused]] ::testing::Environment* const StartedKindsCheck =
+    ::testing::AddGlobalTestEnvironment(new TStartedKindsHaveRows);
 
 // While a composition report runs, the explorer keeps drawing the site
 // attributes of the same set on the main thread. The report's launch

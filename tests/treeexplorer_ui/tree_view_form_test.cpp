@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -44,6 +45,7 @@
 #include "treeexplorer/time_tree_run.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "treeexplorer/treeexplorer_test_support.h"
+#include "treeexplorer/ui/export_options_dialogs.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 #include "treeexplorer/ui/tree_info_form.h"
 #include "treeexplorer/ui/tree_view_options.h"
@@ -859,6 +861,34 @@ TEST_F(TreeViewFormTest, NewickExportsReadBackAsTheSameTree) {
   TTreeList reread;
   ASSERT_TRUE(reread.ImportFromNewick(Pages[0].second[0], &names));
   EXPECT_EQ(TRobinsonFouldsMetric().Compute_RF_Distance(*reread[0], *shown[0]), 0.0);
+}
+
+// A Tree Explorer freed while its Newick options wait takes the options
+// dialog along: the export ends without freeing it a second time and shows
+// nothing.
+TEST_F(TreeViewFormTest, ANewickExportWhoseWindowIsFreedWhileItsOptionsWaitEndsQuietly) {
+  for (const char* action : {"ActionExportCurrentTree", "ActionExportAllTrees"}) {
+    SCOPED_TRACE(action);
+    Pages.clear();
+    TTreeViewForm& w = ShowNJ();
+    w.AskNewickOptions = nullptr;  // the real options dialog
+    const QPointer<TTreeViewForm> window(&w);
+    bool freed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* options = qobject_cast<TNewickExportOptionsForm*>(QApplication::activeModalWidget());
+      if (freed || !options || !options->isVisible()) return;
+      freed = true;
+      window->Release();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 10000)) << "the window was not freed";
+    });
+    poll.start(5);
+    w.Action(action)->trigger();
+    EXPECT_TRUE(freed) << "the options dialog did not come";
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(Pages.empty());
+    Windows.clear();
+  }
 }
 
 TEST_F(TreeViewFormTest, PairwiseDistancesOpenAMatrixWindow) {

@@ -5,6 +5,7 @@
 // user-interface thread, puts the aligned rows back as one undo step (a
 // codon run goes back to the codons when it returns to the data page).
 // ClustalW runs the same way after its set-up dialog.
+#include <QPointer>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -30,6 +31,7 @@
 #include "links/ui/applink_options_manager.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/window_placement.h"
 
 namespace zova {
@@ -136,8 +138,11 @@ void TAlignEditMainForm::ActionMuscleAlignExecute(bool Codons) {
   SetAlignmentInProgress(true);
   try {
     TStringList options;
+    // The options dialog is not this window's: this window may go while it waits.
+    const QPointer<TAlignEditMainForm> self(this);
     const bool ok = AskMuscleOptions ? AskMuscleOptions(options, dataType)
                                      : TApplinkOptionsManager().GetMuscleSettings(options, dataType);
+    if (!self) return;
     if (!ok || (Codons && !PrepareMuscleCodons(options))) {
       SetAlignmentInProgress(false);
       CurView()->update();
@@ -239,15 +244,15 @@ void TAlignEditMainForm::InitClustalW() {
 }
 
 bool TAlignEditMainForm::RunClustalSetup(TClustalW& Clustal, bool Codons) {
-  TClustalSetupDlg dialog(this);
-  dialog.SelectGeneticCode = [this] { ActionGeneticCodeExecute(); };
-  dialog.CurrentGeneticCodeName = [this] { return GetCurGeneticCodeName(); };
-  dialog.SetClustalW(&Clustal);
-  dialog.SetCodonFlag(Codons);
+  TCommandDialog<TClustalSetupDlg> dialog(this);
+  dialog->SelectGeneticCode = [this] { ActionGeneticCodeExecute(); };
+  dialog->CurrentGeneticCodeName = [this] { return GetCurGeneticCodeName(); };
+  dialog->SetClustalW(&Clustal);
+  dialog->SetCodonFlag(Codons);
   // Codons are aligned as their translation: the protein page.
-  dialog.SetIsDNA(CurAlignGrid->GetIsDNA() && !Codons);
-  PlaceNewWindow(dialog);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  dialog->SetIsDNA(CurAlignGrid->GetIsDNA() && !Codons);
+  PlaceNewWindow(*dialog);
+  if (!dialog.Answered()) return false;
   // Saved now, not only when the window goes, so a crash keeps the choice.
   Clustal.SaveSessionProperties(DefaultClustalSessionFileName());
   return true;

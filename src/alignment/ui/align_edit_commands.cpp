@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
@@ -21,6 +22,8 @@
 #include "data/sequence_list.h"
 #include "explorers/ui/genetic_code_dlg.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -32,13 +35,15 @@ using A = TAlignAct;
 }  // namespace
 
 void TAlignEditMainForm::RunCommand(const char* Prefix, const std::function<void()>& Command) {
+  // A command that asked may find this window gone after the answer.
+  const QPointer<TAlignEditMainForm> self(this);
   try {
     Command();
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
     Dialogs().ShowMessage(std::string(Prefix) + UserErrorText(e));
   }
-  RefreshAll();
+  if (self) RefreshAll();
 }
 
 void TAlignEditMainForm::ConnectActions() {
@@ -122,7 +127,7 @@ void TAlignEditMainForm::ConnectActions() {
   on(A::ActionDelSeq, [grid] { grid()->DeleteSequence(); });
   on(A::ActionFontSetup, [this] {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, CurView()->font(), this);
+    const QFont f = GuardedFont(&ok, CurView()->font(), this);
     if (!ok) return;
     for (TAlignGridView* v : {AlignGridView1, AlignGridView2}) {
       v->setFont(f);
@@ -194,13 +199,13 @@ void TAlignEditMainForm::ConnectActions() {
 
 bool TAlignEditMainForm::ActionGeneticCodeExecute() {
   if (AlignGrid1->CodeTableName.empty()) AlignGrid1->CodeTableName = "Standard";
-  TSelectGeneticCodeDlg dlg(this);
-  dlg.SetCodeTableName(AlignGrid1->CodeTableName);
-  const bool ok = AskGeneticCode ? AskGeneticCode(dlg) : dlg.exec() == QDialog::Accepted;
+  TCommandDialog<TSelectGeneticCodeDlg> dlg(this);
+  dlg->SetCodeTableName(AlignGrid1->CodeTableName);
+  const bool ok = AskGeneticCode ? AskGeneticCode(*dlg) : dlg.Answered();
   if (!ok) return false;
   for (TAlignGrid* g : {AlignGrid1.get(), AlignGrid2.get()}) {
-    g->CodeTableName = dlg.GetCodeTableName();
-    g->CodeTable = dlg.GetCodeTable();
+    g->CodeTableName = dlg->GetCodeTableName();
+    g->CodeTable = dlg->GetCodeTable();
   }
   UpdateGeneticCodeLabel();
   return true;
@@ -220,7 +225,7 @@ void TAlignEditMainForm::FindMotif(int Kind) {
     if (AskMotif) {
       ok = AskMotif(motif);
     } else {
-      const QString answer = QInputDialog::getText(
+      const QString answer = GuardedText(
           this, QStringLiteral("Find Motif"),
           QStringLiteral("Enter the sequence to search. \nExtended IUPAC codes such as R (for A or G) and Y (for T or "
                          "C) can be used."),

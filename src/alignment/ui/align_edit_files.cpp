@@ -25,6 +25,7 @@
 #include "formats/open_data_file.h"
 #include "formats/raw_fasta_loader.h"
 #include "platform/dialogs.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -158,8 +159,8 @@ bool TAlignEditMainForm::SaveSession(bool AskForName) {
   std::string name = FSessionFileName;
   if (AskForName || name.empty()) {
     name = AskFile ? AskFile("Save Alignment Session", AlignSessionFilter, FSessionFileName, true)
-                   : QFileDialog::getSaveFileName(this, QStringLiteral("Save Alignment Session"),
-                                                  ToQString(FSessionFileName), QtFileFilter(AlignSessionFilter))
+                   : GuardedSaveFileName(this, QStringLiteral("Save Alignment Session"), ToQString(FSessionFileName),
+                                         QtFileFilter(AlignSessionFilter))
                          .toStdString();
     if (name.empty()) return false;
     if (!IsAlignmentSessionFileExt(name)) name += ".zas";
@@ -191,10 +192,11 @@ void TAlignEditMainForm::ExportAlignment(TAlignExport Kind) {
   const char* ext = Kind == TAlignExport::Fasta ? ".fas" : Kind == TAlignExport::Zova ? ".zov" : ".nex";
   const std::string proposed = AlignExportProposal(
       ChangeAlignFileExt(FSessionFileName.empty() ? "alignment" : FSessionFileName, ext), FInputFileName);
-  std::string name = AskFile ? AskFile("Export Alignment", filter, proposed, true)
-                             : (QFileDialog::getSaveFileName(this, QStringLiteral("Export Alignment"),
-                                                             ToQString(proposed), QtFileFilter(filter)))
-                                   .toStdString();
+  std::string name =
+      AskFile
+          ? AskFile("Export Alignment", filter, proposed, true)
+          : (GuardedSaveFileName(this, QStringLiteral("Export Alignment"), ToQString(proposed), QtFileFilter(filter)))
+                .toStdString();
   if (name.empty()) return;
   if (Kind == TAlignExport::Fasta) {
     SaveGridToFastaFile(*CurAlignGrid, name);
@@ -255,9 +257,8 @@ void TAlignEditMainForm::ActionOpenFileExecute(int Filter) {
   if (AskFile)
     name = AskFile("Open a File", filter, "", false);
   else
-    name =
-        (QFileDialog::getOpenFileName(this, QStringLiteral("Open a File"), ToQString(FOpenDir), QtFileFilter(filter)))
-            .toStdString();
+    name = (GuardedOpenFileName(this, QStringLiteral("Open a File"), ToQString(FOpenDir), QtFileFilter(filter)))
+               .toStdString();
   if (name.empty()) return;
   // The data were offered for saving above.
   AlignGrid1->SetModified(false);
@@ -280,8 +281,8 @@ void TAlignEditMainForm::ActionAddFromFileExecute() {
   if (AskFiles) {
     files = AskFiles("Insert Sequence From File", filter);
   } else {
-    for (const QString& f : QFileDialog::getOpenFileNames(this, QStringLiteral("Insert Sequence From File"),
-                                                          ToQString(FOpenDir), QtFileFilter(filter)))
+    for (const QString& f : GuardedOpenFileNames(this, QStringLiteral("Insert Sequence From File"), ToQString(FOpenDir),
+                                                 QtFileFilter(filter)))
       files.push_back(f.toStdString());
   }
   if (files.empty()) return;

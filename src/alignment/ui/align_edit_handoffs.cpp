@@ -22,6 +22,7 @@
 #include "data/sequence_list.h"
 #include "formats/open_data_file.h"
 #include "platform/dialogs.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -134,7 +135,7 @@ void TAlignEditMainForm::ActionShowInfoExecute() {
   }
   bool ok = false;
   const QString text =
-      QInputDialog::getText(this, ToQString(seq->SeqName), QString(), QLineEdit::Normal, ToQString(seq->SeqInfo), &ok);
+      GuardedText(this, ToQString(seq->SeqName), QString(), QLineEdit::Normal, ToQString(seq->SeqInfo), &ok);
   if (ok) seq->SeqInfo = (text).toStdString();
 }
 

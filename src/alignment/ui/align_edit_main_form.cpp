@@ -43,6 +43,7 @@
 #include "editor/recently_used_files.h"
 #include "links/muscle_link.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
@@ -779,32 +780,34 @@ void TAlignEditMainForm::StoreProperties() {
 
 void ShowWelcomeMessage() {
   QWidget* owner = AlignExplorerHooks().MainWindow ? AlignExplorerHooks().MainWindow() : nullptr;
-  QDialog d(owner);
-  d.setObjectName(QStringLiteral("WelcomeForm"));
-  d.setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Alignment Editor"));
-  SetHelpPage(&d, 0, AlignExplorerHelpKeyword + std::string("#edit-build-alignment"));
-  auto* l = new QVBoxLayout(&d);
-  auto* title = new QLabel(QStringLiteral("<b>Select an Option</b>"), &d);
+  TCommandDialog<QDialog> d(owner);
+  d->setObjectName(QStringLiteral("WelcomeForm"));
+  d->setWindowTitle(ToQString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Alignment Editor"));
+  SetHelpPage(d.get(), 0, AlignExplorerHelpKeyword + std::string("#edit-build-alignment"));
+  auto* l = new QVBoxLayout(d.get());
+  auto* title = new QLabel(QStringLiteral("<b>Select an Option</b>"), d.get());
   title->setObjectName(QStringLiteral("Label1"));
   l->addWidget(title);
-  auto* newBtn = new QRadioButton(QStringLiteral("Create a &New Alignment"), &d);
+  auto* newBtn = new QRadioButton(QStringLiteral("Create a &New Alignment"), d.get());
   newBtn->setObjectName(QStringLiteral("NewAlignmentBtn"));
-  auto* sessionBtn = new QRadioButton(QStringLiteral("Open a Saved Alignment &Session"), &d);
+  auto* sessionBtn = new QRadioButton(QStringLiteral("Open a Saved Alignment &Session"), d.get());
   sessionBtn->setObjectName(QStringLiteral("OpenSessionBtn"));
-  auto* fileBtn = new QRadioButton(QStringLiteral("Retrieve Sequences From a &File"), &d);
+  auto* fileBtn = new QRadioButton(QStringLiteral("Retrieve Sequences From a &File"), d.get());
   fileBtn->setObjectName(QStringLiteral("OpenFileBtn"));
   for (QRadioButton* b : {newBtn, sessionBtn, fileBtn}) l->addWidget(b);
   // The last choice comes back.
   TFormProperties props("TWelcomeForm");
   const int last = props.Value(QStringLiteral("Choice"), 0).toInt();
   (last == 1 ? sessionBtn : last == 2 ? fileBtn : newBtn)->setChecked(true);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d.get());
   buttons->button(QDialogButtonBox::Ok)->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, d.get(), &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, d.get(), &QDialog::reject);
   l->addWidget(buttons);
-  PlaceNewWindow(d);
-  const int result = d.exec();
+  PlaceNewWindow(*d);
+  int result = QDialog::Rejected;
+  // The main window it was asked over went: nothing to open.
+  if (!d.Run(&result)) return;
   props.SetValue(QStringLiteral("Choice"), sessionBtn->isChecked() ? 1 : fileBtn->isChecked() ? 2 : 0);
   props.Sync();
   TAlignEditMainForm* form = FindAlignmentEditorWindow(false);

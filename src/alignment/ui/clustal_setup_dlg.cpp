@@ -15,6 +15,7 @@
 
 #include "alignment/clustal/clustalw.h"
 #include "platform/dialogs.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 #include "platform_qt/qt_text.h"
@@ -173,8 +174,7 @@ TClustalSetupDlg::TClustalSetupDlg(QWidget* Owner) : QDialog(Owner) {
   connect(ResetAction, &QAction::triggered, this, &TClustalSetupDlg::ResetActionExecute);
   connect(HelpAction, &QAction::triggered, this, [] { ShowHelpPage(ClustalSetupHelpContext); });
   connect(SelectGuideTreeBtn, &QPushButton::clicked, this, [this] {
-    const QString file =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Guide Tree"), SelectedGuideTreeEdit->text());
+    const QString file = GuardedOpenFileName(this, QStringLiteral("Guide Tree"), SelectedGuideTreeEdit->text());
     if (!file.isEmpty()) SelectedGuideTreeEdit->setText(file);
   });
   // The list holds only the current code; choosing another goes through the

@@ -33,6 +33,8 @@
 #include "common/zova_consts.h"
 #include "common/zova_switches.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 
@@ -52,8 +54,8 @@ QLineEdit* OneCharEdit(QWidget* Parent, const char* Name) {
 std::string ChooseZaoFile(QWidget* Parent, const std::string& Title, const std::string& FileName,
                           const std::string& Filter, const std::string& InitialDir) {
   const QString start = InitialDir.empty() ? ToQString(FileName) : ToQString(InitialDir + "/" + FileName);
-  return QFileDialog::getSaveFileName(Parent, ToQString(Title), start, QtFileFilter(Filter), nullptr,
-                                      QFileDialog::DontConfirmOverwrite)
+  return GuardedSaveFileName(Parent, ToQString(Title), start, QtFileFilter(Filter), nullptr,
+                             QFileDialog::DontConfirmOverwrite)
       .toStdString();
 }
 
@@ -256,7 +258,9 @@ TModalResult TAnalysisPrefDlg::ShowModal() {
                                                                                               : OptionsSummaryTab);
   FShowDataPageNext = false;
   SizeFormToFitOptions();
-  const int result = exec();
+  int result = QDialog::Rejected;
+  // Gone while it waited, with the window it was made over: cancelled.
+  if (!RunCommandDialog(this, &result)) return mrCancel;
   FPrefs->FormClose();
   // Closing by the window's own means counts as Cancel.
   return result == QDialog::Rejected ? mrCancel : static_cast<TModalResult>(result);

@@ -23,6 +23,7 @@
 #include "analysis/ui/analysis_pref_dlg.h"
 #include "common/file_utils.h"
 #include "common/string_utils.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -66,8 +67,8 @@ class TTreeFileNameEdit : public QWidget {
     setFocusProxy(Edit);
     connect(browse, &QToolButton::clicked, this, [this] {
       const QString start = QFileInfo(Edit->text()).exists() ? QFileInfo(Edit->text()).absolutePath() : QString();
-      const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Select Tree File"), start,
-                                                          QtFileFilter(NewickFilesFilter));
+      const QString chosen =
+          GuardedOpenFileName(this, QStringLiteral("Select Tree File"), start, QtFileFilter(NewickFilesFilter));
       if (!chosen.isEmpty()) {
         Chosen = chosen.toStdString();
         Edit->setText(chosen);

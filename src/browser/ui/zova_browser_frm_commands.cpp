@@ -37,6 +37,7 @@
 #include "common/version.h"
 #include "common/zova_thread.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 
 namespace zova {
 
@@ -217,8 +218,8 @@ void TZovaBrowserFrm::actPrintExecute() {
   QWebEngineView* v = ActiveTabChromium();
   if (!v) return;
   auto* printer = new QPrinter(QPrinter::HighResolution);
-  QPrintDialog dialog(printer, this);
-  if (dialog.exec() != QDialog::Accepted) {
+  TCommandDialog<QPrintDialog> dialog(printer, this);
+  if (!dialog.Answered()) {
     delete printer;
     return;
   }

@@ -18,6 +18,7 @@
 #include <QValueAxis>
 
 #include "common/version.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
 #include "platform_qt/help_key.h"
 #include "platform/dialogs.h"
@@ -347,9 +348,9 @@ void TCalibrationParamsDlg::UpdateAreaSeries() {
 
 bool AskCalibrationParams(QWidget* Parent, TCalibrationTime& C, TCalibrationCategory Category,
                           const std::vector<std::string>& Taxa) {
-  TCalibrationParamsDlg dlg(Parent);
-  dlg.Initialize(C, Category, Taxa);
-  return dlg.exec() == QDialog::Accepted;
+  TCommandDialog<TCalibrationParamsDlg> dlg(Parent);
+  dlg->Initialize(C, Category, Taxa);
+  return dlg.Answered();
 }
 
 }  // namespace zova

@@ -22,6 +22,7 @@
 #include "common/error_handling.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
 
 namespace zova {
@@ -285,10 +286,10 @@ void TParseTipDatesForm::showEvent(QShowEvent* Event) {
 
 std::optional<std::vector<std::string>> AskTipDatesFromLabels(QWidget* Parent, const std::vector<std::string>& Labels) {
   TTipDatesFinder finder;
-  TParseTipDatesForm form(Parent);
-  form.SetFinder(&finder);
-  form.SetLabels(Labels);
-  if (form.exec() != QDialog::Accepted) return std::nullopt;
+  TCommandDialog<TParseTipDatesForm> form(Parent);
+  form->SetFinder(&finder);
+  form->SetLabels(Labels);
+  if (!form.Answered()) return std::nullopt;
   return finder.GetCalibrationStrings();
 }
 

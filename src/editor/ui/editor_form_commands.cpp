@@ -32,6 +32,8 @@
 #include "editor/ui/text_search_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/command_dialog.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "results/ui/write_output_dlg.h"
 
@@ -390,8 +392,8 @@ void TEditorForm::PrintActionExecute() {
     if (PrintDialogHook) {
       go = PrintDialogHook(printer);
     } else {
-      QPrintDialog dialog(&printer, this);
-      go = dialog.exec() == QDialog::Accepted;
+      TCommandDialog<QPrintDialog> dialog(&printer, this);
+      go = dialog.Answered();
     }
     if (go && !PrintActivePage(printer)) Dialogs().ShowMessage("The page could not be printed.");
   } catch (const std::exception& e) {
@@ -408,8 +410,8 @@ void TEditorForm::SetFontActionExecute() {
   if (ChooseFontHook) {
     chosen = ChooseFontHook(font);
   } else {
-    font = QFontDialog::getFont(&chosen, font, this, QStringLiteral("Font"),
-                                QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
+    font = GuardedFont(&chosen, font, this, QStringLiteral("Font"),
+                       QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
   }
   if (!chosen) return;
   memo->setFont(font);

@@ -17,6 +17,7 @@
 #include "formats/ui/format_convert_opt_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -34,12 +35,12 @@ void TEditorForm::DoConvertAction() {
   try {
     std::string source;
     if (TInnerForm* active = GetActiveInnerForm()) source = active->FileName();
-    TFormatConvertOptDlg dialog(this);
-    if (!source.empty()) dialog.SetImportFileName(source);
-    const bool ok = ConvertDialogHook ? ConvertDialogHook(dialog) : dialog.exec() == QDialog::Accepted;
+    TCommandDialog<TFormatConvertOptDlg> dialog(this);
+    if (!source.empty()) dialog->SetImportFileName(source);
+    const bool ok = ConvertDialogHook ? ConvertDialogHook(*dialog) : dialog.Answered();
     if (!ok) return;
-    source = dialog.GetImportFileName();
-    const TImportFormatType format = dialog.GetImportFileType();
+    source = dialog->GetImportFileName();
+    const TImportFormatType format = dialog->GetImportFileType();
     if (format == gm_NONE) {
       Dialogs().ShowMessage(MsgUnknownImportType);
       return;

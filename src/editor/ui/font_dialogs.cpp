@@ -16,6 +16,8 @@
 
 #include "common/version.h"
 #include "editor/font_dialog_rules.h"
+#include "platform_qt/command_dialog.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -285,7 +287,7 @@ void TZovaFontDialog::SetColor(const QColor& Color) {
 }
 
 void TZovaFontDialog::ChooseColor() {
-  const QColor chosen = QColorDialog::getColor(FColor, this);
+  const QColor chosen = GuardedColor(FColor, this);
   if (!chosen.isValid()) return;
   SetColor(chosen);
   UpdatePreview();
@@ -321,7 +323,7 @@ void TZovaFontDialog::UpdatePreview() {
   SampleLabel->setPalette(p);
 }
 
-bool TZovaFontDialog::Execute() { return exec() == QDialog::Accepted; }
+bool TZovaFontDialog::Execute() { return CommandDialogAnswered(this); }
 
 QFont TZovaFontDialog::GetSelectedFont() const { return SampleLabel->font(); }
 

@@ -260,12 +260,10 @@ void TV_DistDataExplorer::UpdateGroupActions() {
 
 void TV_DistDataExplorer::EditTaxaGroups() {
   const TCommandData started = TCommandData::OfActiveData();
-  const QPointer<TV_DistDataExplorer> self(this);
   try {
     if (TaxaGpsDlg) {
-      TaxaGpsDlg->exec();
       // The window goes with its data.
-      if (!self || !started.StillActive()) return;
+      if (!RunCommandDialog(TaxaGpsDlg, nullptr, this) || !started.StillActive()) return;
       TAllOtuInfo* infos = D_InputDistData ? D_InputDistData->GetOtuInfos() : nullptr;
       if (infos && infos->IsDirty) {
         ApplyUpdate();

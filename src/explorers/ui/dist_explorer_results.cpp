@@ -73,7 +73,7 @@ std::unique_ptr<TDistExportOptions> TQtDistExplorerResults::AskExportOptions(con
     default:
       break;
   }
-  const int result = ExecExportDialog ? ExecExportDialog(*dlg) : dlg->exec();
+  const int result = ExecExportDialog ? ExecExportDialog(*dlg) : CommandDialogResult(*dlg);
   if (dlg.Gone() || result != QDialog::Accepted) return nullptr;
   return dlg->GetExportOptions();
 }

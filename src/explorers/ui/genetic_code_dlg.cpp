@@ -235,7 +235,7 @@ void TSelectGeneticCodeDlg::SetCheckedBox(int32_t Row) {
 
 bool TSelectGeneticCodeDlg::RunEditor(TDefineNewGeneticCodeDlg& Editor) {
   if (RunEditorHook) return RunEditorHook(Editor);
-  return Editor.exec() == QDialog::Accepted;
+  return CommandDialogResult(Editor) == QDialog::Accepted;
 }
 
 TExportType TSelectGeneticCodeDlg::PromptOutput(std::string& FileName) {

@@ -635,11 +635,10 @@ void TV_SeqDataExplorer::RefillTaxaGpsTree() {
 bool TV_SeqDataExplorer::ShowTaxaGpsDlg(int32_t& GroupTagIndex, bool& GroupTagSourceChanged) {
   if (!TaxaGpsDlg) return false;
   TaxaGpsDlg->SetGroupTagIndex(GroupTagIndex);
-  TaxaGpsDlg->exec();
-  if (TaxaGpsDlg) {
-    GroupTagIndex = TaxaGpsDlg->GroupSourceCombo->currentIndex();
-    GroupTagSourceChanged = TaxaGpsDlg->State().GroupTagSourceChanged;
-  }
+  // Gone with this window or its data: nothing to show.
+  if (!RunCommandDialog(TaxaGpsDlg, nullptr, this)) return false;
+  GroupTagIndex = TaxaGpsDlg->GroupSourceCombo->currentIndex();
+  GroupTagSourceChanged = TaxaGpsDlg->State().GroupTagSourceChanged;
   return true;
 }
 
@@ -652,7 +651,7 @@ bool TV_SeqDataExplorer::ChooseGeneticCode(std::string& Name, std::string& Table
     Dialogs().ShowMessage(UserErrorText(e, "Could not choose the genetic code"));
   }
   // Gone with this window while it waited: no choice.
-  if (dialog.Gone() || dialog->exec() != QDialog::Accepted || dialog.Gone()) return false;
+  if (dialog.Gone() || !dialog.Answered()) return false;
   Name = dialog->GetCodeTableName();
   Table = dialog->GetCodeTable();
   return true;

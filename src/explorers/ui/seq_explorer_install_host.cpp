@@ -6,6 +6,7 @@
 #include "explorers/ui/seq_data_explorer.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/zova_info_form.h"
 
 namespace zova {
@@ -67,16 +68,16 @@ bool TSeqExplorerInstallHost::SetCodeTableName(const std::string& Name, std::str
 }
 
 bool TSeqExplorerInstallHost::ShowGeneticCodeDialog() {
-  TSelectGeneticCodeDlg dialog(Owner());
+  TCommandDialog<TSelectGeneticCodeDlg> dialog(Owner());
   try {
-    dialog.SetCodeTableName(FCodeName);
+    dialog->SetCodeTableName(FCodeName);
   } catch (const std::exception&) {
     // A name the list no longer has: the dialog starts at its first table.
   }
-  const bool ok = RunCodeDialogHook ? RunCodeDialogHook(dialog) : dialog.exec() == QDialog::Accepted;
-  if (!ok) return false;
-  FCodeName = dialog.GetCodeTableName();
-  FCodeTable = dialog.GetCodeTable();
+  const bool ok = RunCodeDialogHook ? RunCodeDialogHook(*dialog) : dialog.Answered();
+  if (!ok || dialog.Gone()) return false;
+  FCodeName = dialog->GetCodeTableName();
+  FCodeTable = dialog->GetCodeTable();
   return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 #include "platform_qt/qt_text.h"
@@ -210,15 +211,15 @@ void TInputDataOptionsDlg::CenterToolBar() {
 // ---- The prompt ----
 
 bool TQtInputOptionsPrompt::PromptInputDataOptions(TInputDataOptions& Options, bool AllowDistance) {
-  TInputDataOptionsDlg dlg;
-  if (!AllowDistance) dlg.HideDistDataOption();
-  dlg.SetValues(FHaveLast ? FLast : Options);
-  if (dlg.exec() != QDialog::Accepted) return false;
-  Options.DataType = dlg.GetDataType();
-  Options.DataFormat = dlg.GetDataFormat();
-  Options.MissingSym = dlg.GetMissSym();
-  Options.IdenticalSym = dlg.GetIdenSym();
-  Options.GapSym = dlg.GetGapSym();
+  TCommandDialog<TInputDataOptionsDlg> dlg;
+  if (!AllowDistance) dlg->HideDistDataOption();
+  dlg->SetValues(FHaveLast ? FLast : Options);
+  if (!dlg.Answered()) return false;
+  Options.DataType = dlg->GetDataType();
+  Options.DataFormat = dlg->GetDataFormat();
+  Options.MissingSym = dlg->GetMissSym();
+  Options.IdenticalSym = dlg->GetIdenSym();
+  Options.GapSym = dlg->GetGapSym();
   FLast = Options;
   FHaveLast = true;
   return true;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 #include "analysis/analysis_info.h"
 #include "common/version.h"
 #include "genedups/ui/taxon_species_dlg.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 #include "platform_qt/window_order.h"
@@ -245,7 +247,12 @@ void TGDWizardForm::RunStep(QAction* Action, const std::function<bool()>& Work,
   if (!Action->isEnabled()) return;
   const TGDProcessStep before = FStep;
   Action->setEnabled(false);
-  if (Work()) SetProcessStep(Next());
+  // A step that asks may find this window gone after the answer (the
+  // wizard's dialogs are its children and go with it: the step then fails).
+  const QPointer<TGDWizardForm> self(this);
+  const bool done = Work();
+  if (!self) return;
+  if (done) SetProcessStep(Next());
   if (FStep == before) Action->setEnabled(true);
 }
 
@@ -312,10 +319,10 @@ void TGDWizardForm::CancelActionExecute() {
 }
 
 bool TGDWizardForm::MapSpecies(const std::vector<std::string>& Taxa, std::vector<std::string>& MapLines) {
-  TSpeciesMapDlg dlg(this);
-  dlg.LoadTaxaNames(Taxa);
-  if (dlg.exec() != QDialog::Accepted) return false;
-  MapLines = dlg.BuildMapList();
+  TCommandDialog<TSpeciesMapDlg> dlg(this);
+  dlg->LoadTaxaNames(Taxa);
+  if (!dlg.Answered()) return false;
+  MapLines = dlg->BuildMapList();
   return true;
 }
 

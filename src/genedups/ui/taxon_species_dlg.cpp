@@ -24,6 +24,8 @@
 #include "explorers/ui/taxon_dialogs.h"
 #include "genedups/taxon_species.h"
 #include "platform/replace_file.h"
+#include "platform_qt/command_dialog.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/help_key.h"
 
 namespace zova {
@@ -38,14 +40,15 @@ TSpeciesMapDlg::TSpeciesMapDlg(QWidget* Owner) : QDialog(Owner) {
   setModal(true);
   // Plain text: the messages hold taxon names and search terms.
   ShowMessage = [this](const QString& Msg) {
-    QMessageBox box(QMessageBox::Information, windowTitle(), Msg, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    TCommandDialog<QMessageBox> box(QMessageBox::Information, windowTitle(), Msg, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box.Run();
   };
   Confirm = [this](const QString& Msg) {
-    QMessageBox box(QMessageBox::Question, windowTitle(), Msg, QMessageBox::Yes | QMessageBox::No, this);
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+    TCommandDialog<QMessageBox> box(QMessageBox::Question, windowTitle(), Msg, QMessageBox::Yes | QMessageBox::No,
+                                    this);
+    box->setTextFormat(Qt::PlainText);
+    return box.Answered(QMessageBox::Yes);
   };
   auto* Layout = new QVBoxLayout(this);
   FNotice = new QLabel(this);
@@ -92,12 +95,12 @@ void TSpeciesMapDlg::BuildActions() {
     return A;
   };
   Bar->addAction(Add("Import", "Import the taxa to species mapping from a text file", QKeySequence("Ctrl+O"), [this] {
-    const QString F = QFileDialog::getOpenFileName(this, "Please select a taxa to species mapping file", QDir::currentPath());
+    const QString F = GuardedOpenFileName(this, "Please select a taxa to species mapping file", QDir::currentPath());
     if (!F.isEmpty()) ImportFromFile(F);
   }));
   Bar->addAction(Add("Export", "Export the taxa to species mapping to a text file", QKeySequence("Ctrl+E"), [this] {
-    const QString F = QFileDialog::getSaveFileName(this, "Please specify a file to save to", QDir::currentPath(), {},
-                                                   nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString F = GuardedSaveFileName(this, "Please specify a file to save to", QDir::currentPath(), {}, nullptr,
+                                          QFileDialog::DontConfirmOverwrite);
     if (F.isEmpty()) return;
     if (QFileInfo::exists(F) && !Confirm("That file already exists. Are you sure you want to over write it?")) return;
     ExportToFile(F);

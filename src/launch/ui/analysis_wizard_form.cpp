@@ -24,6 +24,7 @@
 #include "links/app_link.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 
 namespace zova {
@@ -31,7 +32,7 @@ namespace zova {
 // ---- The wizard ----
 
 TAnalysisWizard::TAnalysisWizard() {
-  ShowOptions = [](TAppOptions& D) { return D.exec(); };
+  ShowOptions = [](TAppOptions& D) { return CommandDialogResult(D); };
   RemoteSettings = RemoteJobSettingsFromIni;
 }
 
@@ -167,9 +168,9 @@ bool TAnalysisWizard::LaunchAnalysis() {
 }
 
 bool TAnalysisWizard::LaunchRemote() {
-  TLoginForm login;
-  if (login.exec() != QDialog::Accepted) return false;
-  auto job = std::make_unique<TRemoteIQTreeJob>(RemoteSettings(), login.UserName(), login.Password());
+  TCommandDialog<TLoginForm> login;
+  if (!login.Answered()) return false;
+  auto job = std::make_unique<TRemoteIQTreeJob>(RemoteSettings(), login->UserName(), login->Password());
   // The runner lives until its job has ended (it polls on its own timer).
   auto* runner = new TRemoteJobRunner(std::move(job), qApp);
   if (!runner->Start(FLink->InputNexusFile(), FRemoteArgs)) {

@@ -17,6 +17,7 @@
 #include "links/app_link.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/command_dialog.h"
 
 namespace zova {
 
@@ -39,7 +40,7 @@ const char* SetupFailure(TAppOptionsProgram P) {
 }  // namespace
 
 std::function<int(TAppOptions&)>& TApplinkOptionsManager::ShowDialogHook() {
-  static std::function<int(TAppOptions&)> hook = [](TAppOptions& D) { return D.exec(); };
+  static std::function<int(TAppOptions&)> hook = [](TAppOptions& D) { return CommandDialogResult(D); };
   return hook;
 }
 

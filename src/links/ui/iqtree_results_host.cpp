@@ -5,6 +5,7 @@
 #include "browser/ui/zova_browser_frm.h"
 #include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -32,8 +33,7 @@ void TIQTreeResultsHost::ShowPicture(const std::string& Path, const std::string&
 }
 
 std::string TIQTreeResultsHost::ChooseFolder(const std::string& Start) {
-  return QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Select a folder for the IQ-TREE2 results"),
-                                           ToQString(Start))
+  return GuardedExistingDirectory(nullptr, QStringLiteral("Select a folder for the IQ-TREE2 results"), ToQString(Start))
       .toStdString();
 }
 

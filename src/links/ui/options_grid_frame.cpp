@@ -17,6 +17,7 @@
 
 #include "common/string_utils.h"
 #include "platform/dialogs.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -238,7 +239,7 @@ class TOptionsGridDelegate : public QStyledItemDelegate {
     lay->addStretch(1);
     lay->addWidget(browse);
     connect(browse, &QToolButton::clicked, box, [this, box, Row] {
-      const QString file = QFileDialog::getOpenFileName(box, QStringLiteral("Select a file"));
+      const QString file = GuardedOpenFileName(box, QStringLiteral("Select a file"));
       if (file.isEmpty()) return;
       std::string msg;
       if (!FItems.Model().AcceptFileName(Row, ToStd(file), msg)) Dialogs().ShowMessage(msg);

@@ -40,6 +40,7 @@
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -80,8 +81,8 @@ QWidget* QvlGeneralPathRow(QWidget* Parent, QLineEdit* Edit, bool Folder) {
   h->addWidget(Edit, 1);
   h->addWidget(browse);
   QObject::connect(browse, &QToolButton::clicked, row, [row, Edit, Folder] {
-    const QString chosen = Folder ? QFileDialog::getExistingDirectory(row, QString(), Edit->text())
-                                  : QFileDialog::getOpenFileName(row, QString(), Edit->text());
+    const QString chosen = Folder ? GuardedExistingDirectory(row, QString(), Edit->text())
+                                  : GuardedOpenFileName(row, QString(), Edit->text());
     if (!chosen.isEmpty()) Edit->setText(chosen);
   });
   return row;

@@ -32,6 +32,7 @@
 #include "links/ui/qvl_ophrix_run.h"
 #include "platform/dialogs.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -197,8 +198,8 @@ void TQvlOptionsDlg::WireControls() {
           [this] { NumSitesPerPartitionEditingDone(); });
   connect(OphFastaDirectoryEdit, &QLineEdit::textEdited, this, [this] { UseFilesInDirectoryBtn->setChecked(true); });
   connect(OphFastaDirectoryBtn, &QToolButton::clicked, this, [this] {
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Directory of FASTA gene alignments"),
-                                                          OphFastaDirectoryEdit->text());
+    const QString dir = GuardedExistingDirectory(this, QStringLiteral("Directory of FASTA gene alignments"),
+                                                 OphFastaDirectoryEdit->text());
     if (dir.isEmpty()) return;
     OphFastaDirectoryEdit->setText(dir);
     UseFilesInDirectoryBtn->setChecked(true);

@@ -16,6 +16,7 @@
 #include "editor/ui/editor_form.h"
 #include "editor/ui/inner_form.h"
 #include "platform/dialogs.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "results/captions/ophrix_caption.h"
 
@@ -97,8 +98,8 @@ void TQvlResultsHost::CloseGridImage(TQvlLinker& Link) {
 }
 
 std::string TQvlResultsHost::ChooseFolder() {
-  return QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Select a folder for the Ophrix results"),
-                                           QDir::currentPath())
+  return GuardedExistingDirectory(nullptr, QStringLiteral("Select a folder for the Ophrix results"),
+                                  QDir::currentPath())
       .toStdString();
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/string_utils.h"
 #include "common/version.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
 
 namespace zova {
@@ -63,9 +64,9 @@ std::string TQvlSubmitConfirmDlg::Email() const { return Trim(EmailEdit->text().
 
 bool TQvlSubmitConfirmDlg::Confirm(QWidget* Owner, std::string& Email, const std::string& Endpoint,
                                    const std::vector<std::string>& Files) {
-  TQvlSubmitConfirmDlg dlg(Owner, Email, Endpoint, Files);
-  if (dlg.exec() != QDialog::Accepted) return false;
-  Email = dlg.Email();
+  TCommandDialog<TQvlSubmitConfirmDlg> dlg(Owner, Email, Endpoint, Files);
+  if (!dlg.Answered()) return false;
+  Email = dlg->Email();
   return true;
 }
 

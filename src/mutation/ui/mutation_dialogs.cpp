@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "mutation/ui/mutation_explorer_form.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
 #include "platform/dialogs.h"
@@ -184,9 +185,9 @@ void ShowQuenbyMessages(QWidget* Owner, const std::string& Text) {
     Dialogs().ShowMessage(Text, "ZOVA-MD: Messages");
     return;
   }
-  TQuenbyMessageDlg dlg(Owner);
-  dlg.AddLines(Text);
-  dlg.exec();
+  TCommandDialog<TQuenbyMessageDlg> dlg(Owner);
+  dlg->AddLines(Text);
+  dlg.Run();
 }
 
 }  // namespace zova

@@ -35,6 +35,7 @@
 #include "platform/document_opener.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_thread.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
@@ -894,7 +895,7 @@ void TMutationExplorerForm::DecreasePrecision() {
 
 void TMutationExplorerForm::FindActionExecute() {
   if (FDiagnoses.empty()) return;
-  if (FSearchDialog->exec() != QDialog::Accepted) return;
+  if (!CommandDialogAnswered(FSearchDialog)) return;
   FindTerm(FSearchDialog->Edit1->text().toStdString());
 }
 

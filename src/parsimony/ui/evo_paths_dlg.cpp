@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform_qt/command_dialog.h"
+
 namespace zova {
 
 TEvoPathsDlg::TEvoPathsDlg(QWidget* Owner) : QDialog(Owner) {
@@ -96,7 +98,8 @@ void TEvoPathsDlg::Timer1Timer() {
 TEvoPathsAnswer TQtEvoPathsDialog::ShowModal(int32_t NumPathsToTry) {
   if (!FDlg) FDlg = std::make_unique<TEvoPathsDlg>();
   FDlg->SetNumPathsToTry(NumPathsToTry);
-  const int R = FDlg->exec();
+  int R = QDialog::Rejected;
+  RunCommandDialog(FDlg.get(), &R);
   return {R, FDlg->NumPaths(), FDlg->AskAgainAnswer()};
 }
 

@@ -15,6 +15,8 @@
 #include "data/input_dist_data.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
+#include "platform_qt/command_dialog.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "results/caption_engine/legend_generator.h"
 #include "results/tables/output_choice.h"
@@ -68,11 +70,11 @@ void TDisplayMatrixDlg::DecPrecision() {
 
 void TDisplayMatrixDlg::ExportWith(QAction* Preselect) {
   try {
-    TOutputMatrixDlg dlg(this);
-    TMatrixExportChoices& c = dlg.Choices;
+    TCommandDialog<TOutputMatrixDlg> dlg(this);
+    TMatrixExportChoices& c = dlg->Choices;
     c.RowCount = FData->NoOfRows();
     c.ColCount = FData->NoOfCols();
-    dlg.SetAllowStandardError(!FData->DistOnly());
+    dlg->SetAllowStandardError(!FData->DistOnly());
     const TMatrixWindowOffers offers = FState->Offers();
     c.AllowMatrixOutput = offers.MatrixOutputAllowed;
     c.OneColumnData = FData->FDisplayKind == gdWithinGroupMean || FData->FDisplayKind == gdAvgDiversityWithinSubPops;
@@ -84,9 +86,9 @@ void TDisplayMatrixDlg::ExportWith(QAction* Preselect) {
     if (Preselect == ExportToCsvAction) c.SetExportToCSV();
     if (Preselect == ExportToZovaAction) c.SetExportToZova();
     if (Preselect == ExportTextAction) c.SetExportToText();
-    const int result = ExecExportDialog ? ExecExportDialog(dlg) : dlg.exec();
-    if (result != QDialog::Accepted) return;
-    std::unique_ptr<TDistExportOptions> options = dlg.GetExportOptions();
+    const int result = ExecExportDialog ? ExecExportDialog(*dlg) : CommandDialogResult(*dlg);
+    if (result != QDialog::Accepted || dlg.Gone()) return;
+    std::unique_ptr<TDistExportOptions> options = dlg->GetExportOptions();
     bool saved = false;
     const std::unique_ptr<TStringList> lines = FData->WriteExportToFile(*options, &saved);
     if (!saved) return;  // the writer has said why
@@ -228,7 +230,7 @@ void TDisplayMatrixDlg::ToggleNames() {
 
 void TDisplayMatrixDlg::ChangeFont() {
   bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, FGrid->font(), this);
+  const QFont font = GuardedFont(&ok, FGrid->font(), this);
   if (!ok) return;
   FGrid->setFont(font);
   FGrid->verticalHeader()->setFont(font);

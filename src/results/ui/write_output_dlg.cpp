@@ -25,6 +25,7 @@
 #include "common/version.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_dialog_buttons.h"
 #include "platform_qt/qt_text.h"
@@ -336,23 +337,23 @@ TExportType TWriteOutputDlg::ResultKind(std::string& FileName) const {
 
 void TWriteOutputDlg::FilePickBtnClick() {
   const QString ext = ToQString(FChoices.DefaultExtension());
-  QFileDialog dlg(this, QStringLiteral("Please specify a file to save to"));
-  dlg.setAcceptMode(QFileDialog::AcceptSave);
-  dlg.setOption(QFileDialog::DontConfirmOverwrite);
-  dlg.setDefaultSuffix(ext);
-  dlg.setDirectory(QDir::currentPath());
+  TCommandDialog<QFileDialog> dlg(this, QStringLiteral("Please specify a file to save to"));
+  dlg->setAcceptMode(QFileDialog::AcceptSave);
+  dlg->setOption(QFileDialog::DontConfirmOverwrite);
+  dlg->setDefaultSuffix(ext);
+  dlg->setDirectory(QDir::currentPath());
   const std::string name = Trim(selFilename->text().toStdString());
   const std::string folder = Trim(selDirectory->text().toStdString());
   if (!name.empty() || !folder.empty()) {
-    if (DirExists(folder)) dlg.setDirectory(ToQString(folder));
-    dlg.selectFile(ToQString(name));
+    if (DirExists(folder)) dlg->setDirectory(ToQString(folder));
+    dlg->selectFile(ToQString(name));
     const std::string e = ExtractFileExt(name);
-    if (!e.empty()) dlg.setNameFilters({ToQString(e + " files (*" + e + ")"), QStringLiteral("All files (*.*)")});
+    if (!e.empty()) dlg->setNameFilters({ToQString(e + " files (*" + e + ")"), QStringLiteral("All files (*.*)")});
   } else {
-    dlg.selectFile(QStringLiteral("Result.") + ext);
+    dlg->selectFile(QStringLiteral("Result.") + ext);
   }
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-  const std::string chosen = dlg.selectedFiles().first().toStdString();
+  if (!dlg.Answered() || dlg->selectedFiles().isEmpty()) return;
+  const std::string chosen = dlg->selectedFiles().first().toStdString();
   selDirectory->setText(ToQString(ExtractFilePath(chosen)));
   selFilename->setText(ToQString(ExtractFileName(chosen)));
   CheckFileFields();
@@ -398,10 +399,11 @@ void WaitForOpenDialogs() {
 
 TExportType PromptUserWriteOutput(std::string& FileName, bool HideSites, TExportType DefaultType) {
   WaitForOpenDialogs();
-  TWriteOutputDlg& dlg = WriteOutputDlg();
-  dlg.PrepareToPrompt(FileName, HideSites, DefaultType);
-  dlg.exec();
-  return dlg.ResultKind(FileName);
+  TWriteOutputDlg* dlg = &WriteOutputDlg();
+  dlg->PrepareToPrompt(FileName, HideSites, DefaultType);
+  // Gone while it waited (the program ends): nothing chosen.
+  if (!RunCommandDialog(dlg)) return EXnone;
+  return dlg->ResultKind(FileName);
 }
 
 namespace {

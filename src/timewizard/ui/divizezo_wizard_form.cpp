@@ -20,6 +20,7 @@
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/window_order.h"
 #include "platform_qt/window_placement.h"
@@ -148,17 +149,17 @@ void TDiviZezoWizardForm::InstallDefaultDialogs() {
     if (!TaxaGpsDlg) CreateTaxaGpsDlg(this);
     TaxaGpsDlg->FillGroupTreeViewFromOtuInfo(true);
     TaxaGpsDlg->JumpToOutgroupPage();
-    const bool ok = TaxaGpsDlg->exec() == QDialog::Accepted;
+    const bool ok = CommandDialogAnswered(TaxaGpsDlg, QDialog::Accepted, this);
     if (ok) TaxaGpsDlg->JumpToTaxaPage();
     return ok;
   };
   PickOutgroup = [this](const TStringList& In, TStringList& Out) {
-    TSelectOutgroupTaxaDlg dlg(this);
+    TCommandDialog<TSelectOutgroupTaxaDlg> dlg(this);
     const std::vector<std::string> in = ToVector(In), out = ToVector(Out);
-    dlg.SetTaxaGroups(&in, &out);
-    if (dlg.exec() != QDialog::Accepted) return false;
+    dlg->SetTaxaGroups(&in, &out);
+    if (!dlg.Answered()) return false;
     Out.Clear();
-    for (const std::string& t : dlg.OutgroupTaxa) Out.Add(t);
+    for (const std::string& t : dlg->OutgroupTaxa) Out.Add(t);
     return true;
   };
   SelectBranch = [this](const TTreeList& Trees, TStringList& Out) { return AskOutgroupBranch(this, Trees, Out); };

@@ -7,6 +7,7 @@
 
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "timewizard/divizezo_wizard_view.h"
 #include "treedraw/ui/tree_box.h"
 #include "trees/tree_data.h"
@@ -16,23 +17,23 @@ namespace zova {
 
 bool AskOutgroupBranch(QWidget* Parent, const TTreeList& Trees, TStringList& Outgroup) {
   if (Trees.NoOfTrees() == 0) return false;
-  QDialog dlg(Parent);
-  dlg.setObjectName(QStringLiteral("OutgroupBranchDlg"));
-  dlg.setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Select the Outgroup Branch"));
-  dlg.resize(640, 720);
-  auto* v = new QVBoxLayout(&dlg);
-  v->addWidget(new QLabel(QStringLiteral("Click the branch that leads to the outgroup, then OK."), &dlg));
-  auto* box = new TTreeBox(&dlg, tttOriTree);
+  TCommandDialog<QDialog> dlg(Parent);
+  dlg->setObjectName(QStringLiteral("OutgroupBranchDlg"));
+  dlg->setWindowTitle(QString::fromStdString(VER_ZOVA_WIN_CAPTION_PREFIX() + ": Select the Outgroup Branch"));
+  dlg->resize(640, 720);
+  auto* v = new QVBoxLayout(dlg.get());
+  v->addWidget(new QLabel(QStringLiteral("Click the branch that leads to the outgroup, then OK."), dlg.get()));
+  auto* box = new TTreeBox(dlg.get(), tttOriTree);
   auto list = std::make_unique<TTreeList>();
   list->Assign(Trees);
   box->SetTreeList(std::move(list), false);
   v->addWidget(box, 1);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dlg.get());
   v->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dlg.get(), &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dlg.get(), &QDialog::reject);
   box->Refresh();
-  if (dlg.exec() != QDialog::Accepted) return false;
+  if (!dlg.Answered()) return false;
   // Records are 1-based over the tree's nodes.
   const int32_t node = box->FocusedIndex() - 1;
   const TTreeList* shown = box->GetTreeList();

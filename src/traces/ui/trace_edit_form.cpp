@@ -28,7 +28,9 @@
 #include "data/sequence_list.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/window_placement.h"
 #include "traces/ui/trace_edit_widget.h"
@@ -189,7 +191,7 @@ void TTraceEditForm::CreateActions() {
   On(TTraceAction::NextN, [this] { NextN(); });
   On(TTraceAction::Font, [this] {
     bool Ok = false;
-    const QFont F = QFontDialog::getFont(&Ok, FTraceEdit->font(), this);
+    const QFont F = GuardedFont(&Ok, FTraceEdit->font(), this);
     if (Ok) {
       FTraceEdit->setFont(F);
       FTraceEdit->viewport()->update();
@@ -533,8 +535,8 @@ void TTraceEditForm::PrintTo(QPrinter& Printer) {
 
 void TTraceEditForm::Print() {
   QPrinter Printer(QPrinter::HighResolution);
-  QPrintDialog Dlg(&Printer, this);
-  if (Dlg.exec() != QDialog::Accepted) return;
+  TCommandDialog<QPrintDialog> Dlg(&Printer, this);
+  if (!Dlg.Answered()) return;
   try {
     PrintTo(Printer);
   } catch (const std::exception& E) {

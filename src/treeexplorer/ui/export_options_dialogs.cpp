@@ -14,6 +14,7 @@
 #include "common/errors.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/window_title_fit.h"
 
 namespace zova {
@@ -185,7 +186,7 @@ TImageExportForm::TImageExportForm(QWidget* Parent) : QDialog(Parent) {
   connect(browse, &QPushButton::clicked, this, [this] {
     const TImageFormatEntry* e = ImageExportEntry(FormatListBox->currentIndex());
     QString filter = e ? QString::fromStdString(e->Filter).replace('|', ";;") : QString();
-    const QString name = QFileDialog::getSaveFileName(this, "Save As", FilenameEdit->text(), filter);
+    const QString name = GuardedSaveFileName(this, "Save As", FilenameEdit->text(), filter);
     if (!name.isEmpty()) FilenameEdit->setText(name);
   });
 }

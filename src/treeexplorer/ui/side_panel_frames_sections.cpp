@@ -27,6 +27,7 @@
 #include "common/errors.h"
 #include "common/number_format.h"
 #include "platform/dialogs.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_image_files.h"
 #include "treeexplorer/ui/side_panel_frames.h"
 
@@ -887,7 +888,7 @@ QPushButton* ColourButton(const char* Name, TGraphicsColor& Store, std::function
   QObject::connect(b, &QPushButton::clicked, b, [b, &Store, Changed] {
     const QColor start(static_cast<int>(Store & 0xFF), static_cast<int>((Store >> 8) & 0xFF),
                        static_cast<int>((Store >> 16) & 0xFF));
-    const QColor c = QColorDialog::getColor(start, b);
+    const QColor c = GuardedColor(start, b);
     if (!c.isValid()) return;
     Store = RGBToColor(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
     ShowColourOnButton(b, Store);
@@ -988,7 +989,7 @@ TSubtreeCaptionFrame::TSubtreeCaptionFrame(QWidget* Owner)
   connect(FontButton, &QPushButton::clicked, this, [this] {
     bool ok = false;
     QFont start(QString::fromStdString(CaptionFont.Name), std::max(1, CaptionFont.Size));
-    const QFont f = QFontDialog::getFont(&ok, start, this);
+    const QFont f = GuardedFont(&ok, start, this);
     if (!ok) return;
     CaptionFont.Name = f.family().toStdString();
     CaptionFont.Size = f.pointSize();
@@ -1084,11 +1085,11 @@ void TSubtreeImageFrame::GetSubtreeAttrib(TNodeAttrib& A) const {
 }
 
 void TSubtreeImageFrame::LoadImage() {
-  const std::string file = AskOpenPicture ? AskOpenPicture()
-                                          : QFileDialog::getOpenFileName(
-                                                this, "Load Image", {},
-                                                "Pictures (*.png *.bmp *.jpg *.jpeg *.gif *.tif *.tiff);;All Files (*)")
-                                                .toStdString();
+  const std::string file =
+      AskOpenPicture ? AskOpenPicture()
+                     : GuardedOpenFileName(this, "Load Image", {},
+                                           "Pictures (*.png *.bmp *.jpg *.jpeg *.gif *.tif *.tiff);;All Files (*)")
+                           .toStdString();
   if (file.empty()) return;
   std::string error;
   try {
@@ -1106,10 +1107,10 @@ void TSubtreeImageFrame::LoadImage() {
 
 void TSubtreeImageFrame::ExportImage() {
   if (Preview.Empty()) return;
-  const std::string file = AskSavePicture ? AskSavePicture()
-                                          : QFileDialog::getSaveFileName(this, "Export Image", {},
-                                                                         "PNG (*.png);;Bitmap (*.bmp);;JPEG (*.jpg)")
-                                                .toStdString();
+  const std::string file =
+      AskSavePicture
+          ? AskSavePicture()
+          : GuardedSaveFileName(this, "Export Image", {}, "PNG (*.png);;Bitmap (*.bmp);;JPEG (*.jpg)").toStdString();
   if (file.empty()) return;
   // The file holds the format its name says (PNG for .png ...).
   QImage img(reinterpret_cast<const uchar*>(Preview.Pixels.data()), Preview.Width, Preview.Height, Preview.Width * 4,

@@ -42,7 +42,9 @@
 #include "common/zova_switches.h"
 #include "explorers/ui/taxon_dialogs.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/help_key.h"
 #include "treedraw/ui/tree_edit_box.h"
 #include "trees/tree_list.h"
@@ -71,7 +73,7 @@ std::string S(const QString& s) { return s.toStdString(); }
 std::optional<std::string> DefaultAskText(QWidget* Parent, const std::string& Caption, const std::string& Prompt,
                                           const std::string& Default) {
   bool Ok = false;
-  const QString Text = QInputDialog::getText(Parent, Q(Caption), Q(Prompt), QLineEdit::Normal, Q(Default), &Ok);
+  const QString Text = GuardedText(Parent, Q(Caption), Q(Prompt), QLineEdit::Normal, Q(Default), &Ok);
   if (!Ok) return std::nullopt;
   return S(Text);
 }
@@ -146,13 +148,13 @@ TTreeInputForm::TTreeInputForm(QWidget* Parent) : QDialog(Parent) {
   };
   Properties.Load();
   AskOpenFile = [this] {
-    return S(QFileDialog::getOpenFileName(this, QString(),
-                                          DialogStart(Properties.OpenDialogInitialDir, Properties.OpenDialogFileName),
-                                          QtFilter(NewickFilesFilter)));
+    return S(GuardedOpenFileName(this, QString(),
+                                 DialogStart(Properties.OpenDialogInitialDir, Properties.OpenDialogFileName),
+                                 QtFilter(NewickFilesFilter)));
   };
   AskSaveFile = [this](const std::string& Proposed) {
-    return S(QFileDialog::getSaveFileName(this, QString(), DialogStart(Properties.SaveDialogInitialDir, Proposed),
-                                          QtFilter(NewickFilesFilter)));
+    return S(GuardedSaveFileName(this, QString(), DialogStart(Properties.SaveDialogInitialDir, Proposed),
+                                 QtFilter(NewickFilesFilter)));
   };
   CreateActions();
   CreateLayout();
@@ -613,7 +615,7 @@ void TTreeInputForm::FormShow() {
   UpdateActions();
 }
 
-bool TTreeInputForm::ShowModal() { return exec() == QDialog::Accepted; }
+bool TTreeInputForm::ShowModal() { return CommandDialogAnswered(this); }
 
 void TTreeInputForm::CancelWindow() {
   if (isModal())
@@ -795,7 +797,7 @@ void TTreeInputForm::ChangeFont() {
   bool Ok = false;
   const TTreeFont& Current = TreeEditBox->OTU_Font();
   QFont Start(Q(Current.Name), Current.Size);
-  const QFont Chosen = QFontDialog::getFont(&Ok, Start, this);
+  const QFont Chosen = GuardedFont(&Ok, Start, this);
   if (!Ok) return;
   Properties.FontDialogFont = S(Chosen.toString());
   TTreeFont F(S(Chosen.family()), Chosen.pointSize());

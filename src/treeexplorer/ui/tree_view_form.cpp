@@ -55,6 +55,7 @@
 #include "parsimony/parsim_info_services.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_dialogs.h"
 #include "platform_qt/window_placement.h"
 #include "results/ui/form_storage.h"
@@ -683,7 +684,7 @@ std::string TTreeViewForm::AskForTreeFile() {
   const std::string filter =
       "Newick Trees and Tree Sessions (*.nwk *.tre *.newick *.treefile *.ztsx *.zts);;All Files (*)";
   if (AskOpenFile) return AskOpenFile("Open a Tree File", filter);
-  return QFileDialog::getOpenFileName(this, "Open a Tree File", {}, QString::fromStdString(filter)).toStdString();
+  return GuardedOpenFileName(this, "Open a Tree File", {}, QString::fromStdString(filter)).toStdString();
 }
 
 void TTreeViewForm::Release() {

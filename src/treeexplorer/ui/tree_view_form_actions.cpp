@@ -29,6 +29,7 @@
 #include "analysis/divizezo_wizard.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "treedraw/tree_node_info.h"
 #include "treedraw/ui/tree_box.h"
 #include "results/caption_engine/legend_generator.h"
@@ -1003,7 +1004,7 @@ void TTreeViewForm::EditGroupName() {
     if (!GroupNamesEditor) GroupNamesEditor = new TGroupNamesEditor(this);
     GroupNamesEditor->SetGroupNames(t->GetGroupNames().ToVector());
     GroupNamesEditor->SetTaxonGroupName(taxon, group);
-    if (GroupNamesEditor->exec() != QDialog::Accepted) return;
+    if (!CommandDialogAnswered(GroupNamesEditor)) return;
     chosen = GroupNamesEditor->GetGroupName();
   }
   if (t->NodeFocused() && t->FocusedIndex() <= t->NoOfOTUs())

@@ -22,6 +22,8 @@
 #include "common/zova_switches.h"
 #include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "results/caption_engine/style_sheet.h"
 #include "results/summary/analysis_summary.h"
 #include "treedraw/ui/tree_box.h"
@@ -128,10 +130,9 @@ void TTreeViewForm::CaptionZoom(int Delta) {
 void TTreeViewForm::CaptionSaveToText() {
   RunGuarded("Oh no! An error has occurred: ", [this] {
     const std::string file =
-        AskSaveFile
-            ? AskSaveFile("Save Caption", "Text Files (*.txt);;All Files (*)", "Caption.txt")
-            : QFileDialog::getSaveFileName(this, "Save Caption", "Caption.txt", "Text Files (*.txt);;All Files (*)")
-                  .toStdString();
+        AskSaveFile ? AskSaveFile("Save Caption", "Text Files (*.txt);;All Files (*)", "Caption.txt")
+                    : GuardedSaveFileName(this, "Save Caption", "Caption.txt", "Text Files (*.txt);;All Files (*)")
+                          .toStdString();
     if (file.empty()) return;
     SaveFileReplacing(file, CaptionViewer->toPlainText().toStdString());
     // The saved text opens in the text editor.
@@ -148,8 +149,8 @@ void TTreeViewForm::CaptionPrint() {
     if (AskPrinter) {
       if (!AskPrinter(printer)) return;
     } else {
-      QPrintDialog dlg(&printer, this);
-      if (dlg.exec() != QDialog::Accepted) return;
+      TCommandDialog<QPrintDialog> dlg(&printer, this);
+      if (!dlg.Answered()) return;
     }
     CaptionViewer->document()->print(&printer);
   });

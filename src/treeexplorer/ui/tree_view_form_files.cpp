@@ -25,6 +25,8 @@
 #include "data/data_services.h"
 #include "platform/dialogs.h"
 #include "platform/result_display.h"
+#include "platform_qt/command_dialog.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "results/matrix/display_matrix.h"
 #include "results/summary/analysis_summary.h"
 #include "results/ui/display_matrix_dlg.h"
@@ -44,15 +46,14 @@ namespace {
 std::string SaveFile(TTreeViewForm& W, const std::string& Title, const std::string& Filter,
                      const std::string& Proposed) {
   if (W.AskSaveFile) return W.AskSaveFile(Title, Filter, Proposed);
-  return QFileDialog::getSaveFileName(&W, QString::fromStdString(Title), QString::fromStdString(Proposed),
-                                      QString::fromStdString(Filter))
+  return GuardedSaveFileName(&W, QString::fromStdString(Title), QString::fromStdString(Proposed),
+                             QString::fromStdString(Filter))
       .toStdString();
 }
 
 std::string OpenFile(TTreeViewForm& W, const std::string& Title, const std::string& Filter) {
   if (W.AskOpenFile) return W.AskOpenFile(Title, Filter);
-  return QFileDialog::getOpenFileName(&W, QString::fromStdString(Title), {}, QString::fromStdString(Filter))
-      .toStdString();
+  return GuardedOpenFileName(&W, QString::fromStdString(Title), {}, QString::fromStdString(Filter)).toStdString();
 }
 
 std::string MainDataFile() { return DataHost().GetDataFileName(); }
@@ -120,10 +121,10 @@ void TTreeViewForm::ExportNewick(bool All) {
   if (AskNewickOptions) {
     if (!AskNewickOptions(options)) return;
   } else {
-    TNewickExportOptionsForm dlg(this);
-    dlg.SelectEnabledCheckboxes(options);
-    if (dlg.exec() != TNewickExportOptionsForm::ExportResult) return;
-    options = dlg.GetExportOptions();
+    TCommandDialog<TNewickExportOptionsForm> dlg(this);
+    dlg->SelectEnabledCheckboxes(options);
+    if (!dlg.Answered(TNewickExportOptionsForm::ExportResult)) return;
+    options = dlg->GetExportOptions();
   }
   if (All)
     ShowText("Newick Export.nwk", FModel->AllTreesNewick(options).ToVector());
@@ -221,8 +222,8 @@ void TTreeViewForm::DoImageExport(TImageFileFormat Format) {
 
 void TTreeViewForm::PrinterSetup() {
   if (!FPrinter) FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  QPageSetupDialog dlg(FPrinter.get(), this);
-  dlg.exec();
+  TCommandDialog<QPageSetupDialog> dlg(FPrinter.get(), this);
+  dlg.Run();
 }
 
 void TTreeViewForm::PrintTree(bool Small) {
@@ -233,8 +234,8 @@ void TTreeViewForm::PrintTree(bool Small) {
     if (AskPrinter) {
       if (!AskPrinter(printer)) return;
     } else {
-      QPrintDialog dlg(&printer, this);
-      if (dlg.exec() != QDialog::Accepted) return;
+      TCommandDialog<QPrintDialog> dlg(&printer, this);
+      if (!dlg.Answered()) return;
     }
     if (Small)
       Tree()->PrintSmall(printer);
@@ -281,7 +282,7 @@ void TTreeViewForm::ExportGroupNames() {
 }
 
 void TTreeViewForm::LoadTaxonImages() {
-  const std::string folder = QFileDialog::getExistingDirectory(this).toStdString();
+  const std::string folder = GuardedExistingDirectory(this).toStdString();
   if (folder.empty()) return;
   LoadTaxonImagesFromFolder(*Tree(), folder);
   Tree()->Refresh();

@@ -20,6 +20,8 @@
 #include "editor/ui/font_dialogs.h"
 #include "platform/dialogs.h"
 #include "platform/display_info.h"
+#include "platform_qt/command_dialog.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/qt_image_files.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/ui/side_panel_frames.h"
@@ -206,7 +208,7 @@ bool TTreeViewOptions::GetFontPreferences(const TTreeFont& AFont, TTreeFont& Cho
   start.setUnderline(AFont.Style.Contains(fsUnderline));
   start.setStrikeOut(AFont.Style.Contains(fsStrikeOut));
   bool ok = false;
-  const QFont f = QFontDialog::getFont(&ok, start, &FForm, "Font");
+  const QFont f = GuardedFont(&ok, start, &FForm, "Font");
   if (!ok) return false;
   Chosen = AFont;
   Chosen.Name = f.family().toStdString();
@@ -407,7 +409,7 @@ void TTreeViewOptions::ActionGlobalFontExecute() {
     dlg.SetTree(Tree(), name);
     OfferOverwrite(*dlg.OverwriteGroupFontsCheckbox, groups);
     OfferOverwrite(*dlg.OverwriteNodeFontsCheckbox, nodes);
-    if (dlg.exec() != QDialog::Accepted || !FFontNameDialog) return;
+    if (!CommandDialogAnswered(FFontNameDialog)) return;
     if (dlg.SelectedFontName().empty()) return;
     name = dlg.SelectedFontName();
     overwriteGroups = dlg.GetOverwriteGroupSpecificFonts();
@@ -451,7 +453,7 @@ std::string TTreeViewOptions::AskSaveImageFile(const std::string& Filter) {
   if (FForm.AskSaveFile) return FForm.AskSaveFile("Export Image", Filter, "");
   QString f = QString::fromStdString(Filter);
   f.replace('|', " (").append(')');
-  return QFileDialog::getSaveFileName(&FForm, "Export Image", {}, f).toStdString();
+  return GuardedSaveFileName(&FForm, "Export Image", {}, f).toStdString();
 }
 
 void TTreeViewOptions::SaveImageFile(const TTreeImage& Image, const std::string& FileName) {

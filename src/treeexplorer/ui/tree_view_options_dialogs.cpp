@@ -25,6 +25,7 @@
 #include "common/errors.h"
 #include "common/version.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/ui/side_panel_frames.h"
@@ -370,14 +371,17 @@ void TTreeViewOptions::ShowCutoffDialog(bool) {
   if (AskCutoffs) {
     ok = AskCutoffs(consensus, condensed, consensusEnabled, condensedEnabled);
   } else {
-    TTreeCutoffForm f(&FForm);
-    f.CondensedSEdit->setValue(condensed);
-    f.ConsensusSEdit->setValue(consensus);
-    f.CondensedSEdit->setEnabled(condensedEnabled);
-    f.ConsensusSEdit->setEnabled(consensusEnabled);
-    ok = f.exec() == QDialog::Accepted;
-    consensus = f.ConsensusSEdit->value();
-    condensed = f.CondensedSEdit->value();
+    TCommandDialog<TTreeCutoffForm> f(&FForm);
+    f->CondensedSEdit->setValue(condensed);
+    f->ConsensusSEdit->setValue(consensus);
+    f->CondensedSEdit->setEnabled(condensedEnabled);
+    f->ConsensusSEdit->setEnabled(consensusEnabled);
+    int result = QDialog::Rejected;
+    // Gone with the window while it waited: nothing to apply.
+    if (!f.Run(&result)) return;
+    ok = result == QDialog::Accepted;
+    consensus = f->ConsensusSEdit->value();
+    condensed = f->CondensedSEdit->value();
   }
   if (ok) ApplyConsensusCondensedTreeOptions(consensus, condensed);
 }

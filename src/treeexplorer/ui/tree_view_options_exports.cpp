@@ -20,6 +20,7 @@
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "parsimony/compute_parsim_info.h"
 #include "platform/dialogs.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "results/tables/output_choice.h"
 #include "results/ui/write_output_dlg.h"
 #include "treedraw/ui/tree_box.h"
@@ -275,8 +276,8 @@ void TTreeViewOptions::ActionActStateExportMostProbableSequenceExecute() {
         "\"Cancel\" to keep all states).";
     while (true) {
       bool ok = false;
-      answer = QInputDialog::getText(&FForm, "Ancestral State Probability Cutoff", QString::fromStdString(prompt),
-                                     QLineEdit::Normal, {}, &ok);
+      answer = GuardedText(&FForm, "Ancestral State Probability Cutoff", QString::fromStdString(prompt),
+                           QLineEdit::Normal, {}, &ok);
       if (!ok) break;
       double v = 0;
       if (TryStrToFloat(Trim(answer.toStdString()), v) && !(v < -1e-12) && !(v > 1 + 1e-12)) {

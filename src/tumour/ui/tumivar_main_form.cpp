@@ -28,6 +28,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/result_display.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 #include "trees/tree_list.h"
 #include "tumour/clone_data_parsers.h"
@@ -144,7 +145,7 @@ TTumivarMainForm::TTumivarMainForm(QWidget* Parent) : QMainWindow(Parent) {
   FPreviousHost = SetTumivarHost(this);
   SetTumivarOptionsPrompt([this] {
     FOptionsDlg->SetDataState(HasCnvData(), HasCcfData(), FReadCoverage);
-    return FOptionsDlg->exec() == QDialog::Accepted ? mrOk : mrCancel;
+    return CommandDialogAnswered(FOptionsDlg.get()) ? mrOk : mrCancel;
   });
   EnableDisableTreeNodes();
 }

@@ -31,6 +31,7 @@
 #include "common/string_utils.h"
 #include "links/ui/options_grid_frame.h"
 #include "platform/dialogs.h"
+#include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/window_order.h"
 #include "treeexplorer/tree_view_window.h"
@@ -549,9 +550,11 @@ void TWorkflowForm::UpdateNodeSettingsComboBox() {
 }
 
 void TWorkflowForm::ControlAction(TGuiControlNode& Node) {
+  // A chooser whose window went answers as cancelled; the steps went with it.
+  const QPointer<TWorkflowForm> self(this);
   const QString Start = QDir::currentPath();
   if (auto* Iter = dynamic_cast<TGuiInputIteratorNode*>(&Node)) {
-    const QString Dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"), Start);
+    const QString Dir = GuardedExistingDirectory(this, QStringLiteral("Select Directory"), Start);
     if (Dir.isEmpty()) return;
     try {
       Iter->SetTargetDirectory(Dir.toStdString());
@@ -562,10 +565,10 @@ void TWorkflowForm::ControlAction(TGuiControlNode& Node) {
   } else if (auto* Input = dynamic_cast<TGuiInputNode*>(&Node)) {
     QString Filter = Q(Input->GetFileDlgFilter());
     Filter.replace(QLatin1Char('|'), QStringLiteral(";;"));
-    const QString File = QFileDialog::getOpenFileName(this, Q(Input->GetControlCaptionString()), Start);
+    const QString File = GuardedOpenFileName(this, Q(Input->GetControlCaptionString()), Start);
     if (!File.isEmpty()) Input->SetFileName(File.toStdString());
   } else if (auto* Out = dynamic_cast<TGuiOutputNode*>(&Node)) {
-    const QString File = QFileDialog::getSaveFileName(this, Q(Out->GetControlCaptionString()), Start);
+    const QString File = GuardedSaveFileName(this, Q(Out->GetControlCaptionString()), Start);
     if (!File.isEmpty()) Out->SetOutputFileName(File.toStdString());
   } else if (auto* Compute = dynamic_cast<TGuiComputeNode*>(&Node)) {
     const std::string Text = Trim(Compute->GetSettingsStrings().Text());
@@ -581,6 +584,7 @@ void TWorkflowForm::ControlAction(TGuiControlNode& Node) {
       if (FEditor->Nodes.LastClickedNode == &Node) NodesClicked();
     }
   }
+  if (!self) return;
   NodePanel->update();
   UpdateNodeSettingsComboBox();
 }

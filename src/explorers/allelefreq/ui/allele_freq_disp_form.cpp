@@ -19,10 +19,14 @@
 #include "explorers/allelefreq/ui/allele_freq_dlgs.h"
 #include "formats/allele_freq_reader.h"
 #include "platform/dialogs.h"
+#include "platform_qt/command_dialog.h"
+#include "platform_qt/guarded_dialogs.h"
 
 namespace zova {
 
-std::function<int(QDialog&)> TAlleleFreqDispForm::ModalRunner = [](QDialog& Dialog) { return Dialog.exec(); };
+std::function<int(QDialog&)> TAlleleFreqDispForm::ModalRunner = [](QDialog& Dialog) {
+  return CommandDialogResult(Dialog);
+};
 
 namespace {
 constexpr int BoxSize = 13;
@@ -208,7 +212,7 @@ void TAlleleFreqDispForm::CreateActions() {
   });
   connect(EditFontAction, &QAction::triggered, this, [this] {
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, FGridFont, this);
+    const QFont font = GuardedFont(&ok, FGridFont, this);
     if (ok) SetGridFont(font);
   });
   connect(DisplayFreqsAction, &QAction::triggered, this, [this](bool Checked) {
@@ -314,11 +318,11 @@ void TAlleleFreqDispForm::OneLocusOnePopActionExecute() {
       Dialogs().ShowMessage(refusal);
       return;
     }
-    TOneLocusOnePopDlg dialog(this);
-    dialog.SetHasGenotypeFreq(FState->HasGenotypeFreq());
-    dialog.SetHasMultiplePops(FState->NoOfUsedPops() > 1);
-    if (ModalRunner(dialog) != QDialog::Accepted) return;
-    ShowReport("Analysis for one locus in one population", FState->OneLocusOnePopReport(dialog.Choices()));
+    TCommandDialog<TOneLocusOnePopDlg> dialog(this);
+    dialog->SetHasGenotypeFreq(FState->HasGenotypeFreq());
+    dialog->SetHasMultiplePops(FState->NoOfUsedPops() > 1);
+    if (ModalRunner(*dialog) != QDialog::Accepted || dialog.Gone()) return;
+    ShowReport("Analysis for one locus in one population", FState->OneLocusOnePopReport(dialog->Choices()));
   } catch (const std::exception& E) {
     Dialogs().ShowMessage(UserErrorText(E, "Could not make the report"));
   }
@@ -330,10 +334,10 @@ void TAlleleFreqDispForm::OneLocusMultiPopActionExecute() {
       Dialogs().ShowMessage(refusal);
       return;
     }
-    TOneLocusMultiPopDlg dialog(this);
-    dialog.SetHasGenotypeFreq(FState->HasGenotypeFreq());
-    if (ModalRunner(dialog) != QDialog::Accepted) return;
-    ShowReport("One Locus in Multiple Populations Analysis", FState->OneLocusMultiPopReport(dialog.Choices()));
+    TCommandDialog<TOneLocusMultiPopDlg> dialog(this);
+    dialog->SetHasGenotypeFreq(FState->HasGenotypeFreq());
+    if (ModalRunner(*dialog) != QDialog::Accepted || dialog.Gone()) return;
+    ShowReport("One Locus in Multiple Populations Analysis", FState->OneLocusMultiPopReport(dialog->Choices()));
   } catch (const std::exception& E) {
     Dialogs().ShowMessage(UserErrorText(E, "Could not make the report"));
   }
@@ -345,9 +349,9 @@ void TAlleleFreqDispForm::MultiLocusMultiPopActionExecute() {
       Dialogs().ShowMessage(refusal);
       return;
     }
-    TMultiLocusMultiPopDlg dialog(this);
-    if (ModalRunner(dialog) != QDialog::Accepted) return;
-    ShowReport("Multilocus Multipopulation Analysis", FState->MultiLocusMultiPopReport(dialog.Choices()));
+    TCommandDialog<TMultiLocusMultiPopDlg> dialog(this);
+    if (ModalRunner(*dialog) != QDialog::Accepted || dialog.Gone()) return;
+    ShowReport("Multilocus Multipopulation Analysis", FState->MultiLocusMultiPopReport(dialog->Choices()));
   } catch (const std::exception& E) {
     Dialogs().ShowMessage(UserErrorText(E, "Could not make the report"));
   }

@@ -22,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/replace_file.h"
+#include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_dialog_buttons.h"
 
 namespace zova {
@@ -319,8 +320,8 @@ void TAlleleFreqResultsForm::PrintTo(QPrinter& Printer) { SynEdit1->print(&Print
 
 void TAlleleFreqResultsForm::Print() {
   QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
+  TCommandDialog<QPrintDialog> dialog(&printer, this);
+  if (dialog.Answered()) PrintTo(printer);
 }
 
 }  // namespace zova
