@@ -135,6 +135,9 @@ class TRoleRecord final : public QObject {
   // The window the user worked in when this one showed; the front goes back
   // to it when this one closes.
   QPointer<QWidget> CameFrom;
+  // CameFrom is the front a window closed just before passed on to it: it
+  // hands that front on as it goes, whether it had the keys or not.
+  bool PassesFrontOn = false;
   uint64_t ShownTurn = 0;  // when it last showed (help: also shown again for another page)
 };
 
@@ -399,6 +402,16 @@ class TWindowOrder final : public QObject {
     if (QApplication::activeWindow() != &Window) Window.activateWindow();
   }
 
+  // The window a window closed since the user's last input gave the front
+  // back to: Showing, shown before that front was seen to (the progress
+  // window of a computation the answer started, the next file's question),
+  // comes from it too, and gives it back in turn.
+  QWidget* FrontPassedOn(const QWidget& Showing) const {
+    QWidget* w = FPassedOn;
+    if (!w || FPassedOnTurn < FInputTurn || w == &Showing || !IsOnScreen(*w) || Showing.isAncestorOf(w)) return nullptr;
+    return w;
+  }
+
   bool ShownAfter(const QWidget& A, const QWidget& B) const {
     const auto a = std::find(FModals.begin(), FModals.end(), &A), b = std::find(FModals.begin(), FModals.end(), &B);
     return a != FModals.end() && b != FModals.end() && a > b;
@@ -478,6 +491,9 @@ class TWindowOrder final : public QObject {
   // The windows those closed while the user worked in them came from, with
   // the turn each closed at.
   std::vector<std::pair<QPointer<QWidget>, uint64_t>> FGiveBack;
+  // The last of those, and the turn it closed at.
+  QPointer<QWidget> FPassedOn;
+  uint64_t FPassedOnTurn = 0;
   std::vector<QPointer<QWidget>> FJustShown;  // shown, not yet activated
   // Shown, not activated themselves since: the window manager's activation
   // of another (the main window as a run's progress window goes) does not
@@ -509,8 +525,11 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
     record.CameFrom = opener;
   else if (QWidget* unreached = UnreachedWindow(*window))
     record.CameFrom = unreached;
+  else if (QWidget* passed = FrontPassedOn(*window))
+    record.CameFrom = passed;
   else if (from && from->isVisible() && from != window && !window->isAncestorOf(from))
     record.CameFrom = from;
+  record.PassesFrontOn = record.CameFrom && record.CameFrom == FrontPassedOn(*window);
   record.ShownTurn = ++FTurn;
   FToldAnswers.clear();
   if (IsModalWindow(*window)) {
@@ -626,13 +645,24 @@ void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
       if (*it && *it != &Window && (*it)->isVisible() && Blocks(**it, *back)) back = *it;
     if (!back || back == &Window) return;
     FGiveBack.emplace_back(back, FTurn);
+    FPassedOn = back;
+    FPassedOnTurn = FTurn;
   } else {  // Hide (a minimised window is still shown)
     const bool wasModal = std::find(FModals.begin(), FModals.end(), &Window) != FModals.end();
     std::erase_if(FModals, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     std::erase_if(FJustShown, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     std::erase_if(FUnreached, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     if (wasModal) FreeHelpAgain(Window);
-    return;
+    // A window that took over the front a closed one gave back and goes
+    // without having had the keys (a progress window shown without them)
+    // hands it on; one that had them does as it loses them.
+    const TRoleRecord* record = RecordOf(Window);
+    if (!record || !record->PassesFrontOn || !record->CameFrom || QApplication::activeWindow() == &Window ||
+        ShownSince(record->ShownTurn, Window))
+      return;
+    FGiveBack.emplace_back(record->CameFrom->window(), FTurn);
+    FPassedOn = record->CameFrom->window();
+    FPassedOnTurn = FTurn;
   }
   Schedule();
 }

@@ -994,6 +994,70 @@ TEST(WindowOrder, AWindowShownJustBeforeAQuestionIsInFrontOnceItIsAnswered) {
   }
 }
 
+// A window shown just before a question the user answers (a click), when
+// another window follows as the question goes: the Tree Explorer whose
+// "Compute branch lengths?" is answered Yes, then the progress window of
+// that computation, after which the window manager gives the keys to the
+// main window (openbox); the Sequence Data Explorer of a handed-over file,
+// then the question about the next file handed over, answered No too. The
+// window the user has not reached yet is in front once the last one goes,
+// not the window the user worked in before.
+TEST(WindowOrder, AWindowShownJustBeforeAnAnsweredQuestionIsInFrontOnceWhatFollowsGoes) {
+  InstallWindowOrder();  // as the program does at start
+  struct TCase {
+    const char* Result;
+    bool ProgressFollows;  // else a second question
+  };
+  for (const TCase& c : {TCase{"Tree Explorer", true}, TCase{"Sequence Data Explorer", false}}) {
+    for (const bool openbox : {false, true}) {
+      SCOPED_TRACE(std::string(c.Result) + (openbox ? ", openbox" : ", twm"));
+      TClickStacking stacking;
+      stacking.NewWindowsGoUnderTheActive(openbox);
+      stacking.DialogsBringTheirWindowAlong(openbox);
+      TWindows windows;
+      QMainWindow& main = windows.Make("main");
+      QMainWindow& earlier = windows.Make("Alignment Explorer");
+      ASSERT_TRUE(test::ShowActive(earlier));
+      ASSERT_TRUE(test::ShowActive(main));
+      Settle();
+      QMainWindow& result = windows.Make(c.Result);
+      result.show();
+      result.raise();
+      const auto answer = [&](const char* Title) {
+        QDialog& question = windows.Question(Title, &main);
+        int answers = 0;
+        QPushButton& button = CountingButton(question, answers);
+        ASSERT_TRUE(test::ShowActive(question));
+        Settle();
+        test::ClickAsTheUser(button);
+        ASSERT_EQ(answers, 1);
+        question.hide();
+        delete &question;
+      };
+      answer(c.ProgressFollows ? "Compute branch lengths?" : "A file is already activated");
+      // What follows shows as the question goes, before the program has
+      // seen to the front.
+      if (c.ProgressFollows) {
+        // Shown without the keys, which the window manager gives to the
+        // question's own window.
+        QWidget& progress = windows.Make<QWidget>("Progress");
+        SetStayInFront(progress, true);
+        progress.setAttribute(Qt::WA_ShowWithoutActivating);
+        progress.show();
+        main.activateWindow();
+        Settle();
+        progress.hide();
+      } else {
+        main.activateWindow();  // as the question goes, the window manager's choice
+        answer("A file is already activated (the next)");
+      }
+      Settle();
+      EXPECT_EQ(stacking.Top(), c.Result);
+      EXPECT_EQ(QApplication::activeWindow(), &result);
+    }
+  }
+}
+
 // Help opened from the main window before its close question (or from a
 // dialog opened from the main window that has gone since, as Input Data
 // goes before the genetic code is asked), under a window manager that stacks by the
