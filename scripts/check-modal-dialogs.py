@@ -27,16 +27,15 @@ A popup menu's or a drag's exec (with arguments) runs no dialog.
                     "// raw" (tests/fixtures/modal_dialogs): exits 1 unless
                     exactly those lines are reported."""
 
-import importlib.util
 import os
 import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("function_length", os.path.join(HERE, "check-function-length.py"))
-_function_length = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(_function_length)
-blank = _function_length.blank
+# The shared module is read in place; no compiled copy is left in the tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+from source_rules import check_fixture as check_marked_fixture, sources  # noqa: E402
 
 HELPER_FILE = os.path.join("src", "platform_qt", "command_dialog.cpp")
 GUARDED_GETTERS_FILE = os.path.join("src", "platform_qt", "guarded_dialogs.cpp")
@@ -52,17 +51,6 @@ STATIC_DIALOG = re.compile(
     r"\bQ(?:FileDialog|InputDialog|MessageBox|ColorDialog|FontDialog)\s*::\s*"
     r"(?:get\w+|question|warning|information|critical|about|aboutQt)\s*\(")
 BY_ADDRESS = re.compile(r"\bRunCommandDialog\s*\(\s*&")
-
-
-def sources(root):
-    """(path relative to root, text with comments and literals blanked, raw text) of root/src."""
-    for folder, _, files in sorted(os.walk(os.path.join(root, "src"))):
-        for name in sorted(files):
-            if name.endswith((".h", ".cpp")):
-                path = os.path.join(folder, name)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    raw = f.read()
-                yield os.path.relpath(path, root), blank(raw), raw
 
 
 def raw_offsets(path, text):
@@ -92,20 +80,7 @@ def findings(root):
 def check_fixture(root):
     """The rule run over a folder of sources whose faulty lines end in the
     comment "// raw": it must report those lines and no others."""
-    marked = set()
-    for path, _, raw in sources(root):
-        for number, line in enumerate(raw.split("\n"), 1):
-            if line.rstrip().endswith("// raw"):
-                marked.add((path, number))
-    found = {(path, line) for path, line, _ in findings(root)}
-    for path, line in sorted(marked - found):
-        print(f"{path}:{line}: not reported")
-    for path, line in sorted(found - marked):
-        print(f"{path}:{line}: reported, but not marked as raw")
-    if not marked:
-        print(f"{root}: no line is marked as raw")
-        return 1
-    return 0 if marked == found else 1
+    return check_marked_fixture(root, findings, "raw")
 
 
 def main():

@@ -36,16 +36,15 @@ user's words and is not checked.
                     "// shown" (tests/fixtures/user_messages): exits 1 unless
                     exactly those lines are reported."""
 
-import importlib.util
 import os
 import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("function_length", os.path.join(HERE, "check-function-length.py"))
-_function_length = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(_function_length)
-blank = _function_length.blank
+# The shared module is read in place; no compiled copy is left in the tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+from source_rules import blank, check_fixture as check_marked_fixture, sources  # noqa: E402
 
 OWN_ROOTS = {"EZovaError", "EPlatformError"}
 HELPER_FILE = os.path.join("src", "common", "error_handling.cpp")
@@ -63,17 +62,6 @@ REFERENCE_PARAM = re.compile(
 # Another name bound to the handler's exception: const std::exception& err = e;
 ALIAS = r"(?:const\s+)?[\w:]+(?:\s+const)?\s*&&?\s*(\w+)\s*=\s*VAR\s*;"
 MACRO = re.compile(r"^[ \t]*#[ \t]*define[ \t]+\w+(?:\([^)]*\))?((?:[^\n]*\\\n)*[^\n]*)", re.M)
-
-
-def sources(root):
-    """(path relative to root, text with comments and literals blanked, raw text) of root/src."""
-    for folder, _, files in sorted(os.walk(os.path.join(root, "src"))):
-        for name in sorted(files):
-            if name.endswith((".h", ".cpp")):
-                path = os.path.join(folder, name)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    raw = f.read()
-                yield os.path.relpath(path, root), blank(raw), raw
 
 
 def own_error_classes(texts):
@@ -291,20 +279,7 @@ def findings(root):
 def check_fixture(root):
     """The rule run over a folder of sources whose faulty lines end in the
     comment "// shown": it must report those lines and no others."""
-    marked = set()
-    for path, _, raw in sources(root):
-        for number, line in enumerate(raw.split("\n"), 1):
-            if line.rstrip().endswith("// shown"):
-                marked.add((path, number))
-    found = {(path, line) for path, line, _ in findings(root)}
-    for path, line in sorted(marked - found):
-        print(f"{path}:{line}: not reported")
-    for path, line in sorted(found - marked):
-        print(f"{path}:{line}: reported, but not marked as shown")
-    if not marked:
-        print(f"{root}: no line is marked as shown")
-        return 1
-    return 0 if marked == found else 1
+    return check_marked_fixture(root, findings, "shown")
 
 
 def main():
