@@ -223,15 +223,16 @@ namespace {
 
 // Every progress object alive, so that a quit reaches the runs nobody holds
 // (their threads own them). Recursive: a run told to stop hides its window,
-// and what the hide reaches may count the runs again.
+// and what the hide reaches may count the runs again. Never destroyed: a
+// worker may free its progress object while static objects go at exit.
 std::recursive_mutex& ProgressRegistryLock() {
-  static std::recursive_mutex lock;
-  return lock;
+  static auto* const lock = new std::recursive_mutex;
+  return *lock;
 }
 
 std::vector<TRuntimeProgress*>& ProgressRegistry() {
-  static std::vector<TRuntimeProgress*> all;
-  return all;
+  static auto* const all = new std::vector<TRuntimeProgress*>;
+  return *all;
 }
 
 }  // namespace
