@@ -173,17 +173,19 @@ esac
 # across functions on the likelihood kernels under either sanitizer.
 if [ "$compiler" = gcc ]; then flags="$flags -fno-ipa-cp"; fi
 
+# Compressed debug sections (-gz, and in the link) keep the folder small.
+compress_link="-Wl,--compress-debug-sections=zlib"
 if [ ! -f "$build/build.ninja" ]; then
   # Line tables only: reports still name functions, files and lines, and the
   # folder stays a fraction of the size.
   # -O1: the sanitizers' usual level; builds markedly faster than -O2.
   CI=true ZOVA_BUILD_DIR="$build" "$root/scripts/configure.sh" "${compiler_args[@]}" \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" ||
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -gz -DNDEBUG" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags $compress_link" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" ||
     fail "configuring $build failed"
 elif ! grep -qF -- "CMAKE_CXX_FLAGS:STRING=$flags" "$build/CMakeCache.txt"; then
   # A folder configured by an earlier version of this script keeps its flags
   # (an older one lacked -fno-ipa-cp): take the current ones.
-  cmake "$build" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" ||
+  cmake "$build" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags $compress_link" "-DCMAKE_SHARED_LINKER_FLAGS=$flags" ||
     fail "configuring $build failed"
 fi
 
