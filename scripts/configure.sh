@@ -14,7 +14,9 @@ if [ "${CI:-}" = "true" ]; then
     "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib")
 else
   # Full debug information makes each of the forty test programs some 300 MB; compressed
-  # in the link (gdb reads it as it is) they take some 130 MB and a build tree about half.
-  args+=("-DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib")
+  # in the objects and in the link (gdb reads it as it is) they take some 130 MB and the
+  # build tree a fraction.
+  args+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g -gz -DNDEBUG"
+    "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib")
 fi
 cmake -S "$root" -B "$build" "${args[@]}" "$@"

@@ -35,7 +35,7 @@ TEST(ZovaInfoForm, GrowsToItsTextAndKeepsOneWindow) {
         "The Sequence Data Explorer is disabled because the active data is too large to display.\n\nAnalyses "
         "still use every site.");
     fresh.show();
-    QTest::qWaitForWindowExposed(&fresh);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
     fresh.grab().save(QString::fromStdString(std::string(dir) + "/info_form.png"));
   }
   f->SetInfoText("short again");
