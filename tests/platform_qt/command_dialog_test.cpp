@@ -17,29 +17,12 @@
 #include <memory>
 
 #include "platform_qt/guarded_dialogs.h"
+#include "when_modal.h"
 
 namespace zova {
 namespace {
 
-// Runs Act once, while the first modal dialog waits.
-class TWhileItWaits {
- public:
-  explicit TWhileItWaits(std::function<void(QDialog&)> Act) : FAct(std::move(Act)) {
-    QObject::connect(&FPoll, &QTimer::timeout, [this] {
-      auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (FDone || !modal || !modal->isVisible()) return;
-      FDone = true;
-      FAct(*modal);
-    });
-    FPoll.start(5);
-  }
-  bool Done() const { return FDone; }
-
- private:
-  std::function<void(QDialog&)> FAct;
-  QTimer FPoll;
-  bool FDone = false;
-};
+using TWhileItWaits = test::TWhenModal<QDialog>;
 
 // Frees Object as the program frees a window and waits until it has gone.
 void FreeAndWait(QObject* Object) {

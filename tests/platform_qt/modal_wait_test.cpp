@@ -28,6 +28,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/main_thread.h"
 #include "platform_qt/guarded_dialogs.h"
+#include "when_modal.h"
 #include "platform_qt/qt_main_thread.h"
 #include "platform_qt/qt_dialogs.h"
 #include "platform_qt/qt_file_dialogs.h"
@@ -35,25 +36,7 @@
 namespace zova {
 namespace {
 
-// Runs Act once a modal dialog is up (Act may close it); true when one came.
-class TWhenModal {
- public:
-  explicit TWhenModal(std::function<void(QWidget&)> Act) : FAct(std::move(Act)) {
-    QObject::connect(&FPoll, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (FDone || !modal || !modal->isVisible()) return;
-      FDone = true;
-      FAct(*modal);
-    });
-    FPoll.start(5);
-  }
-  bool Done() const { return FDone; }
-
- private:
-  std::function<void(QWidget&)> FAct;
-  QTimer FPoll;
-  bool FDone = false;
-};
+using TWhenModal = test::TWhenModal<>;  // Act may close the dialog
 
 TEST(ModalWait, AChangeWaitsForTheDialogAndTheCommandThatAskedThenRunsInOrder) {
   std::vector<std::string> ran;
