@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -348,6 +349,7 @@ class TNewickTreeParser {
     tree->Freq = 1.0;
     FTree = tree.get();
     FList.Add(std::move(tree));
+    FWritten.emplace_back(static_cast<size_t>(std::max(n - 1, 0)), 0);
     if (FNamesList) CheckNamesFit();
     const int32_t root = ParseSubtree();
     if (root < 0) Fail(FReason.empty() ? "The Newick text could not be parsed" : FReason);
@@ -362,6 +364,11 @@ class TNewickTreeParser {
     }
     CheckTrailing();
   }
+
+  // Per tree and internal node: whether the text writes the group (1) or the
+  // node only resolves a multifurcation into pairs (0, no length or support
+  // of its own).
+  const std::vector<std::vector<uint8_t>>& WrittenGroups() const { return FWritten; }
 
  private:
   // A root branch length or a numeric root label may follow the last group.
@@ -426,6 +433,7 @@ class TNewickTreeParser {
         }
         ++i;  // past the ")"
         const int32_t done = f.Node;
+        FWritten.back()[static_cast<size_t>(done - n)] = 1;
         stack.pop_back();
         if (stack.empty()) return done;
         child = done;
@@ -649,6 +657,7 @@ class TNewickTreeParser {
   TTreeData* FTree = nullptr;
   std::string FReason;
   std::vector<TFrame> FStack;
+  std::vector<std::vector<uint8_t>> FWritten;
   std::vector<int32_t> FSeen;  // per entry of the caller's names: how often the tree holds it
   TNameIndex FListIndex;  // names given by the caller -> first index
   TNameIndex FNameIndex;  // names of the first tree -> first index
@@ -677,7 +686,9 @@ int32_t CountTaxa(std::string_view firstTree) {
 }  // namespace
 
 // Decides whether the values after colons also stand for support values.
-static void ReconcileSupportAndLengths(TTreeList& List) {
+// Written marks the groups the text writes: a node that only resolves a
+// multifurcation has length 0 and says nothing of frequencies.
+static void ReconcileSupportAndLengths(TTreeList& List, const std::vector<std::vector<uint8_t>>& Written) {
   if (!List.isBLen() || List.NoOfTrees() == 0) return;
   const TTreeData& first = *List.Items(0);
   const int32_t n = first.NoOfOTUs();
@@ -697,7 +708,9 @@ static void ReconcileSupportAndLengths(TTreeList& List) {
     const TTreeData& tree = *List.Items(t);
     for (int32_t k = 0; k < n; ++k)
       if (std::fabs(tree.GetBLen(k) - full) > 1e-14) return;
+    const std::vector<uint8_t>& written = Written[static_cast<size_t>(t)];
     for (int32_t k = n; k < tree.NumBranches(); ++k) {
+      if (!written[static_cast<size_t>(k - n)]) continue;
       if (tree.GetBLen(k) > full + 1e-14) return;
       if (tree.GetBLen(k) < full - 1e-14) partial = true;
     }
@@ -896,7 +909,7 @@ bool TTreeList::ImportFromNewick(const std::string& NewickStr, const TStringList
       parser.ParseTree(one);
     }
     if (NoOfTrees() == 0) Fail("The Newick text holds no tree");
-    ReconcileSupportAndLengths(*this);
+    ReconcileSupportAndLengths(*this, parser.WrittenGroups());
     if (static_cast<float>(FMaxStats) > 1e-12f) StatsName = "Branch Support";
     return true;
   } catch (const std::exception& e) {

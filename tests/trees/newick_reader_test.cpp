@@ -221,6 +221,49 @@ TEST(NewickReader, EqualTaxonBranchesKeepTheirLengths) {
   EXPECT_DOUBLE_EQ(list.MaxStats(), -1.0);
 }
 
+// A tree that writes no support value is read without any, whatever its
+// shape: equal lengths at a root of three or more children (whose resolved
+// pair has no length of its own) are no consensus frequencies.
+TEST(NewickReader, TreesWithoutSupportValuesHaveNoneInEveryShape) {
+  struct TCase {
+    const char* Text;
+    bool Rooted;
+    bool BLen;
+    const char* Label;  // of the first node joined, when written
+    double FirstNodeBLen;  // 0 for a node that resolves a multifurcation
+  } cases[] = {
+      {"((a:0.1,b:0.1):0.1,c:0.1,(d:0.1,e:0.1):0.1);", false, true, "", 0.1},
+      {"((a:0.1,b:0.1):0.1,c:0.1,d:0.1,e:0.1);", false, true, "", 0.1},
+      {"((a:0.1,b:0.1)'x':0.1,c:0.1,(d:0.1,e:0.1)'y':0.1);", false, true, "x", 0.1},
+      {"((a:0.1,b:0.2):0.1,c:0.1,(d:0.1,e:0.1):0.1);", false, true, "", 0.1},
+      {"((a,b),c,(d,e));", false, false, "", 0.0},
+      {"((a,b)'x',c,(d,e)'y');", false, false, "x", 0.0},
+      {"(((a:0.1,b:0.1):0.1,c:0.1):0.1,(d:0.1,e:0.1):0.1);", true, true, "", 0.1},
+      {"(((a:0.1,b:0.1)'x':0.1,c:0.1):0.1,(d:0.1,e:0.1):0.1);", true, true, "x", 0.1},
+      {"(((a,b),c),(d,e));", true, false, "", 0.0},
+      {"(((a,b)'x',c)'z',(d,e));", true, false, "x", 0.0},
+      {"((a:0.1,b:0.1,c:0.1):0.1,d:0.1,e:0.1);", false, true, "", 0.0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TTreeList list;
+    ASSERT_TRUE(list.ImportFromNewick(c.Text)) << list.ErrorMsg;
+    EXPECT_FALSE(list.isStats());
+    EXPECT_DOUBLE_EQ(list.MaxStats(), -1.0);
+    EXPECT_EQ(list.isRooted(), c.Rooted);
+    EXPECT_EQ(list.isBLen(), c.BLen);
+    const TTreeData& t = *list.Items(0);
+    EXPECT_DOUBLE_EQ(t.GetBLen(0), c.BLen ? 0.1 : 0.0);
+    EXPECT_DOUBLE_EQ(t.GetBLen(t.NoOfOTUs()), c.FirstNodeBLen);
+    EXPECT_EQ(t.GetInternalNodeLabel(0), c.Label);
+  }
+  // A consensus whose partial group stands beside a multifurcation is still one.
+  TTreeList consensus;
+  ASSERT_TRUE(consensus.ImportFromNewick("((a:100,b:100):60,c:100,d:100);"));
+  EXPECT_DOUBLE_EQ(consensus.MaxStats(), 100.0);
+  EXPECT_DOUBLE_EQ(consensus.Items(0)->GetStats(4), 60.0);
+}
+
 TEST(NewickReader, ZeroInternalLengthsAreLengths) {
   TTreeList list;
   ASSERT_TRUE(list.ImportFromNewick("((a:0.1,b:0.2):0.0,c:0.3);"));
