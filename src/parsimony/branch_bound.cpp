@@ -28,10 +28,13 @@ bool TBranchBoundSearch::Search() {
   TreeList().DeleteAll();
   SelectFurthestSequence();
   InitTree();
-  FMinTreeLength = MakeInitialTree();
-  // Stopped while the starting tree was built: no tree is complete.
-  if (IsTerminated()) return false;
+  const int32_t StartLength = MakeInitialTree();
+  // Stopped while the starting tree was built: no tree is complete, so no length is stated.
+  if (StartLength == NoTree) return false;
+  FMinTreeLength = StartLength;
   SaveParsimonyTree();
+  // A stop that comes once the starting tree is whole keeps that tree.
+  if (IsTerminated()) return false;
   ReportProgress(0);
   // The exhaustive search meets every shortest tree again (ties are
   // explored), so the starting tree is kept aside and only comes back when the

@@ -330,15 +330,18 @@ bool TMiniMini_CNISearch::Search() {
   SelectFurthestSequence();
   InitTree();
   std::vector<int32_t> StepBest;
-  FMinTreeLength = StepwiseAddition(false, &StepBest);
-  // Stopped while the starting tree was built: no tree is complete.
+  const int32_t StartLength = StepwiseAddition(false, &StepBest);
+  // Stopped while the starting tree was built: no tree is complete, so no length is stated.
+  if (StartLength == NoTree) return false;
+  FMinTreeLength = StartLength;
+  SaveParsimonyTree();
+  // A stop that comes once the starting tree is whole keeps that tree.
   if (IsTerminated()) return false;
   FMiniMiniBounds.assign(static_cast<size_t>(n), 0);
   for (int32_t i = 3; i < n; ++i)
     FMiniMiniBounds[static_cast<size_t>(i)] = StepBest[static_cast<size_t>(i)] + SearchFactor;
   SetSCD();
   TightenBounds();
-  SaveParsimonyTree();
   ReportProgress(0);
   InitTree();
   FDepth5 = 0;

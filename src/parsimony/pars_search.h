@@ -100,8 +100,10 @@ class TParsimSearch {
   const std::vector<int32_t>& SCD() const { return FSCD; }
   // The tree of positions 0, 1, 2.
   void InitTree();
-  // Stepwise addition of positions 3..n-1 after InitTree; its length (not a
-  // tree's after a stop, see StepwiseAddition).
+  // What the stepwise addition answers when a stop left its tree part built.
+  static constexpr int32_t NoTree = -1;
+  // Stepwise addition of positions 3..n-1 after InitTree; its length, or
+  // NoTree after a stop (see StepwiseAddition).
   int32_t MakeInitialTree();
   // Puts every taxon back at its own position and builds Tree's topology.
   void LoadTreeData(const TTreeData& Tree);
@@ -140,8 +142,9 @@ class TParsimSearch {
   void SwapPositions(int32_t a, int32_t b) { std::swap(FPos[static_cast<size_t>(a)], FPos[static_cast<size_t>(b)]); }
   // Stepwise addition by the best (Mini) or worst (Maxi) candidate; Bounds,
   // when given, receives the best length of each step. A stop leaves the tree
-  // part built and answers 0 (no tree's length): the caller checks
-  // IsTerminated before it uses the tree.
+  // part built and answers NoTree. A tree once complete is whole whatever the
+  // stop question answers next, so the caller tells the two apart by this
+  // answer, never by asking again.
   int32_t StepwiseAddition(bool MostExpensiveFirst, std::vector<int32_t>* StepBest);
   // Renew: MinTreeLength := Length and the list emptied first.
   void StoreTree(bool Renew, int32_t Length);
