@@ -62,6 +62,7 @@ int32_t TBranchBoundSearch::ImprovedBound(int32_t StepwiseLength, std::unique_pt
   Improve.Terminated = [this] { return IsTerminated(); };
   Trees.AddParsimonyTree(BestTree->Clone());
   Improve.Search();
+  NoOfTreesExamined += Improve.NoOfTreesExamined;
   if (Improve.MinTreeLength() >= StepwiseLength || Trees.NoOfTrees() == 0) return StepwiseLength;
   BestTree = Trees.Remove(0);
   BestTree->Value = Improve.MinTreeLength() + NoOfSingletons();
@@ -140,6 +141,9 @@ void TBranchBoundSearch::SearchBranchBound(int32_t d, int32_t L) {
   const auto n2 = static_cast<size_t>(2 * n);
   const auto NB = static_cast<int32_t>(NoOfBlocks());
   if (++NoOfVisits % 10000 == 0) ReportProgress(static_cast<int32_t>(FDepth5 * 100 / 105));
+  // Each extension by the next taxon is examined: the complete ones by their
+  // length, the partial ones by their bound.
+  NoOfTreesExamined += K;
   // Only the branches whose lower side changed since the last count are counted again.
   CountTreeLength();
   FNoOfOps = 0;
@@ -161,7 +165,6 @@ void TBranchBoundSearch::SearchBranchBound(int32_t d, int32_t L) {
     // The complete trees: their lengths are known without building them.
     for (int32_t k = 0; k < K; ++k) {
       const int32_t T = L + Cost[k];
-      ++NoOfTreesExamined;
       if (T <= FMinTreeLength) {
         InsertNode(Q, X, Branch(Next, k));
         if (T < FMinTreeLength)

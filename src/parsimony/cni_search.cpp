@@ -198,8 +198,12 @@ bool TCNISearch::CompareDT6Trees(TParsNode* p) {
 #undef Via
 
 bool TCNISearch::Search() {
-  const int32_t n = NoOfOTUs();
   NoOfTreesExamined = 0;
+  return Interchange();
+}
+
+bool TCNISearch::Interchange() {
+  const int32_t n = NoOfOTUs();
   FCNIPartitions = std::make_unique<TPartitionList>(n, 1000, false, false);
   TTreeList InitialTrees;
   while (TreeList().NoOfTrees() > 0) InitialTrees.Add(TreeList().Remove(0));
@@ -280,6 +284,7 @@ int32_t TRBA_CNISearch::MakeRandomAdditionTree() {
 
 bool TRBA_CNISearch::Search() {
   const int32_t n = NoOfOTUs();
+  NoOfTreesExamined = 0;
   TreeList().DeleteAll();
   int32_t Best = 0;
   for (int32_t r = 0; r < std::max(1, NoOfInitTrees); ++r) {
@@ -292,7 +297,6 @@ bool TRBA_CNISearch::Search() {
       RenewParsimonyTree();
       Best = FMinTreeLength;
     }
-    NoOfTreesExamined = r + 1;
     if (IsTerminated()) break;
   }
   // The bound is the best tree kept, not the last one built.
@@ -300,7 +304,7 @@ bool TRBA_CNISearch::Search() {
   TPartitionList Distinct(n, std::max(1, NoOfInitTrees), false, false);
   Distinct.AddTreeList(TreeList(), true);
   Distinct.ExtractTreeList(TreeList());
-  if (MaxDistance() > 0 && !IsTerminated()) return TCNISearch::Search();
+  if (MaxDistance() > 0 && !IsTerminated()) return Interchange();
   return !IsTerminated();
 }
 
@@ -348,7 +352,7 @@ bool TMiniMini_CNISearch::Search() {
   SearchMiniMini(3);
   ReportProgress(100);
   FMiniMiniBounds.clear();
-  if (MaxDistance() >= 1 && !IsTerminated()) return TCNISearch::Search();
+  if (MaxDistance() >= 1 && !IsTerminated()) return Interchange();
   return !IsTerminated();
 }
 
@@ -360,6 +364,7 @@ void TMiniMini_CNISearch::SearchMiniMini(int32_t d) {
   for (int32_t k = 0; k < NoOfBranches(d); ++k) {
     InsertNode(Q, X, Branch(d, k));
     const int32_t L = CountTreeLength();
+    ++NoOfTreesExamined;
     if (d == n - 1) {
       if (L < FMinTreeLength) {
         FMinTreeLength = L;
@@ -368,7 +373,6 @@ void TMiniMini_CNISearch::SearchMiniMini(int32_t d) {
       } else if (L == FMinTreeLength) {
         SaveParsimonyTree();
       }
-      ++NoOfTreesExamined;
     } else if (L <= FMiniMiniBounds[static_cast<size_t>(d)]) {
       SearchMiniMini(d + 1);
     }

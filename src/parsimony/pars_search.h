@@ -118,7 +118,11 @@ class TParsimSearch {
   int32_t MinTreeLength() const { return FMinTreeLength; }
   TTreeList& TreeList() { return *FTreeList; }
 
-  // Counters of the progress display.
+  // Counters of the progress display. NoOfTreesExamined counts every tree,
+  // partial or complete, whose length or bound the search computed: a
+  // search that finds no complete tree for minutes (a hard exact search,
+  // a stepwise addition over many taxa) still shows its work. It starts at
+  // 0 with each whole search and only grows until the search ends.
   int64_t NoOfVisits = 0;
   int64_t NoOfTreesExamined = 0;
   int32_t Progress = 0;
@@ -133,7 +137,8 @@ class TParsimSearch {
   bool ReportProgress(int32_t Percent);
   bool IsTerminated() const { return FStopped || (Terminated && Terminated()); }
   // Tries taxon X on every branch of the tree of positions 0..i-1 (spare node
-  // Nodes[n+i-2]); calls Visit(Length, Target) for each, in order.
+  // Nodes[n+i-2]); calls Visit(Length, Target) for each, in order. Each try
+  // is a tree examined.
   template <class F>
   void ForEachBranch(int32_t i, TParsNode* X, F&& Visit);
   // The branches of the tree of positions 0..i-1, in trial order.
@@ -197,6 +202,7 @@ void TParsimSearch::ForEachBranch(int32_t i, TParsNode* X, F&& Visit) {
     TParsNode* T = Branch(i, k);
     InsertNode(Q, X, T);
     const int32_t L = CountTreeLength();
+    ++NoOfTreesExamined;
     RemoveNode(X);
     Visit(L, T);
   }
