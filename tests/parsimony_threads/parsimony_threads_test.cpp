@@ -510,6 +510,8 @@ TEST(ParsimonySearchThreads, TheTreesExaminedRowMovesWithTheSearch) {
       };
       EXPECT_EQ(First, TriedBefore(StateAt[0] + 3));
       EXPECT_EQ(Second, TriedBefore(StateAt[1] + 3));
+      // No tree is complete yet, so no length is shown (it read 0).
+      EXPECT_EQ(Progress.Rows.count("Tree Length"), 0u) << Progress.Rows["Tree Length"];
     }
   }
 }
