@@ -499,7 +499,7 @@ TSiteMarkSectionInfo RestoreSiteDomainMarkSection(std::istream& Stream, int32_t 
     RestoreDomainInfoFromFile(Stream, entry);
     if (entry.FromSite < 0 || entry.ToSite < entry.FromSite || entry.ToSite >= M)
       RaiseDamaged(fmt::format("the gene or domain \"{}\" covers sites {} to {} of a table of {} sites", entry.Name,
-                               entry.FromSite + 1, entry.ToSite + 1, M));
+                               int64_t{entry.FromSite} + 1, int64_t{entry.ToSite} + 1, M));
     marker.Add(entry);
   }
   std::vector<TDomainInfo*> records;
@@ -511,6 +511,7 @@ TSiteMarkSectionInfo RestoreSiteDomainMarkSection(std::istream& Stream, int32_t 
   const bool isDirty = ReadBooleanFromFile(Stream);
   Marks.UseIndependentSites = ReadBooleanFromFile(Stream);
   info.LabelledSiteCount = ReadInt32(Stream);
+  CheckSiteCount(info.LabelledSiteCount, M, "labelled sites");
   info.IsDirty = isDirty;
   const std::vector<std::string> types = ReadCommaListFromFile(Stream);
   // The label types in their stored order, before the labels add theirs.
@@ -820,7 +821,7 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(std::istream& Strea
     ReadLongintListFromFile(Stream, im.CodonPos3);
     for (const TLongintList* list : {&im.CodonPos1, &im.CodonPos2, &im.CodonPos3})
       for (int32_t v : list->Values())
-        if (v < 0 || v >= m) RaiseDamaged(fmt::format("codon position at site {} of {}", v + 1, m));
+        if (v < 0 || v >= m) RaiseDamaged(fmt::format("codon position at site {} of {}", int64_t{v} + 1, m));
   }
   ReadLongintListFromFile(Stream, im.DispTaxaList);
   for (int32_t v : im.DispTaxaList.Values())
