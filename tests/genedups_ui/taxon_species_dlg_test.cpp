@@ -2,6 +2,8 @@
 // twice there is noted, not a reason to drop the map), edited, checked on
 // save, and its mapping kept for the next run.
 
+#include "genedups/ui/taxon_species_dlg.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,9 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "genedups/taxon_species.h"
 #include "explorers/ui/taxon_dialogs.h"
-#include "genedups/ui/taxon_species_dlg.h"
+#include "genedups/taxon_species.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -153,7 +154,6 @@ TEST(SpeciesMapDlg, CleaningChangesTheChosenRowsAndRevertsOnNo) {
   EXPECT_EQ(D.Messages.back(), "One or more species names have been modified. Save these changes?");
   EXPECT_EQ(D.Dlg.SpeciesNames(), Typed);
 }
-
 
 // A message over the dialog may outlast it: its window closes meanwhile and
 // takes the dialog along. Import and search then touch nothing of it after

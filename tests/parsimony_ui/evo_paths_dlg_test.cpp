@@ -51,7 +51,6 @@ TEST(EvoPathsDlg, CountdownContinues) {
   EXPECT_TRUE(D.AskAgainAnswer());
 }
 
-
 // The dialog freed while it waits (its window took it): the question ends as
 // closed, and the dialog is neither read nor freed again.
 TEST(EvoPathsDlg, FreedWhileItWaitsItAnswersClosed) {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
+#include <memory>
 #include <string>
 
 #include "common/errors.h"
+#include "common/session_io.h"
 #include "scratch_dir.h"
 #include "session_limit_values.h"
 #include "treedraw/treedraw_test_support.h"
@@ -33,7 +36,7 @@ TEST(TreeSessionLimits, EveryFieldAtTheLimitsOfItsTypeIsRefusedOrDrawn) {
     SCOPED_TRACE(seed.Name);
     int read = 0;
     int refused = 0;
-    const size_t stride = LimitStride(seed.Bytes.size(), 300);
+    const size_t stride = LimitStride(seed.Bytes.size(), 200);
     test::SweepLimitValues(seed.Bytes, seed.Bytes.size() % stride, stride,
                            [&](const std::string& Bytes, size_t At, const test::TLimitValue& V) {
                              test::WriteBytes(file, Bytes);
@@ -48,6 +51,74 @@ TEST(TreeSessionLimits, EveryFieldAtTheLimitsOfItsTypeIsRefusedOrDrawn) {
                            });
     EXPECT_GT(read, 0);
     EXPECT_GT(refused, 0);
+  }
+}
+
+std::string Int32Bytes(int32_t Value) { return test::LittleEndian(static_cast<uint32_t>(Value), 4); }
+
+// Where Field's value stands in Bytes: it must stand there once.
+size_t OnlyPlaceOf(const std::string& Bytes, const std::string& Value, const char* Field) {
+  const size_t at = Bytes.find(Value);
+  EXPECT_NE(at, std::string::npos) << Field;
+  EXPECT_EQ(Bytes.find(Value, at + 1), std::string::npos) << Field << " is not the only field with its value";
+  return at;
+}
+
+// A field whose value no drawing can use is refused with the field's name,
+// and nothing of the file stays in the window; the same session with the
+// values it was saved with reads and draws.
+TEST(TreeSessionLimits, AValueNoDrawingCanUseIsRefusedNamingItsField) {
+  test::TTempDir dir;
+  TTestExplorer a;
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("((A:1.234567,B:2):1,(C:1,(D:2,E:1):1):2);"));
+  std::string err;
+  ASSERT_TRUE(a.Model.ImportTreeList(std::move(list), "five.nwk", err)) << err;
+  TNodeAttrib bracket;
+  bracket.Caption = "Clade";
+  bracket.ShowCaption = true;
+  bracket.ShowBracket = true;
+  bracket.SetBracketLineWidth(997);
+  bracket.LinePen.Width = 998;
+  a.Ori.SetSubtreeAttrib(bracket, test::NodeByName(a.Ori, "A")->Anc->Index);
+  const double pixelsPerUnit = a.Ori.GetPixelsPerUnit();
+  ASSERT_GT(pixelsPerUnit, 0);
+  const std::string good = test::SavedSession(a.Model, dir / "good.ztsx");
+  const test::TSessionOutcome kept = test::ReadAndDrawTreeSession(dir / "good.ztsx");
+  EXPECT_TRUE(kept.Read) << kept.Message;
+  EXPECT_EQ(kept.Drawn, "");
+
+  struct TCase {
+    const char* Field;
+    std::string Saved;
+    std::string Damaged;
+    std::string Message;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<TCase> cases = {
+      {"bracket line width", Int32Bytes(997), Int32Bytes(INT32_MAX),
+       "bracket line width 2147483647 is outside 0..1000"},
+      {"line width", Int32Bytes(998), Int32Bytes(-1), "line width -1 is outside 0..1000"},
+      {"branch length", test::DoubleBytes(1.234567), test::DoubleBytes(inf), "the branch length inf of branch "},
+      {"branch length", test::DoubleBytes(1.234567), test::DoubleBytes(1e300), "the branch length 1e+300 of branch "},
+      {"pixels per unit", test::DoubleBytes(pixelsPerUnit), test::DoubleBytes(1e300), "pixels per unit 1e+300 draw "},
+      {"attribute record version", Int32Bytes(-NodeAttribRecordVersion), Int32Bytes(INT32_MIN),
+       "attribute record version 2147483648"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Field);
+    std::string bytes = good;
+    bytes.replace(OnlyPlaceOf(good, c.Saved, c.Field), c.Damaged.size(), c.Damaged);
+    test::WriteBytes(dir / "damaged.ztsx", bytes);
+    TTestExplorer b;
+    try {
+      b.Model.RetrieveSession(dir / "damaged.ztsx");
+      ADD_FAILURE() << "read";
+    } catch (const EZovaError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind(std::string(MsgDamagedSessionData) + c.Message, 0), 0u) << message;
+    }
+    EXPECT_EQ(b.Ori.NoOfOTUs(), 0) << "nothing half-read stays";
   }
 }
 
