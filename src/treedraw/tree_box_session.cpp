@@ -439,7 +439,7 @@ int32_t TTreeBoxDrawing::ReadBoxAttributes(std::istream& F, int32_t SessionVersi
     ReadInt32(F);
   }
   // Each attribute record takes at least 60 bytes.
-  CheckCount(F, "number of attributes", A - 1, INT32_MAX, 60);
+  CheckCount(F, "number of attributes", int64_t{A} - 1, INT32_MAX, 60);
   if (v >= 3)
     ShowRoot = ReadBool(F);
   else

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -120,6 +121,24 @@ TEST(TreeSessionLimits, AValueNoDrawingCanUseIsRefusedNamingItsField) {
     }
     EXPECT_EQ(b.Ori.NoOfOTUs(), 0) << "nothing half-read stays";
   }
+}
+
+// Sessions the fuzz target once stopped at (tests/fixtures/treeexplorer/
+// session_fuzz): refused with the program's words, or read and drawn. They
+// stopped it under the sanitizers (a count of attributes at the lowest
+// integer overflowed when the reader took one off).
+TEST(TreeSessionLimits, SessionsTheFuzzTargetOnceStoppedAtAreRefusedOrDrawn) {
+  const std::filesystem::path folder = std::filesystem::path(ZOVA_TEST_DATA_DIR) / "treeexplorer" / "session_fuzz";
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    ++seen;
+    const test::TSessionOutcome o = test::ReadAndDrawTreeSession(entry.path().string());
+    if (o.Read)
+      EXPECT_EQ(o.Drawn, "") << entry.path();
+    else
+      EXPECT_TRUE(o.OwnMessage) << entry.path() << ": " << o.Message;
+  }
+  EXPECT_GT(seen, 0);
 }
 
 }  // namespace
