@@ -423,8 +423,8 @@ TEST(LbsTimeTree, TheNexusTextHoldsTheIngroupWithItsTimesAndIntervals) {
   EXPECT_NE(Tree.find(":7.5000000000000000E-001"), std::string::npos) << Tree;
 }
 
-// The limits of each field's type at every offset of a time-tree record
-// (every offset under ZOVA_EVERY_BYTE, else about 300): refused with the
+// The limits of each field's type at every offset of a time-tree record:
+// refused with the
 // reader's message, or read with times a drawing can place, and written out
 // as the result pages do.
 TEST(LbsTimeTree, EveryFieldOfARecordAtTheLimitsOfItsTypeIsRefusedOrHoldsTimes) {
@@ -434,7 +434,7 @@ TEST(LbsTimeTree, EveryFieldOfARecordAtTheLimitsOfItsTypeIsRefusedOrHoldsTimes) 
   std::ostringstream Out;
   ASSERT_TRUE(T.SaveToSessionFile(Out));
   const std::string good = Out.str();
-  const size_t stride = std::getenv("ZOVA_EVERY_BYTE") ? 1 : std::max<size_t>(1, good.size() / 300);
+  const size_t stride = 1;  // the record is small
   int read = 0;
   int refused = 0;
   test::SweepLimitValues(good, good.size() % stride, stride,
