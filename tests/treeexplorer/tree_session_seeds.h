@@ -128,11 +128,18 @@ struct TSessionOutcome {
 };
 
 // A refusal's message is the program's own: no text of the standard library
-// (a fault that escaped unchecked) and not empty.
+// (a fault that escaped unchecked) and not empty. What it quotes of the file
+// ("...") is left out: that may hold anything.
 inline bool IsOwnMessage(const std::string& Msg) {
   if (Msg.empty()) return false;
+  std::string own;
+  bool quoted = false;
+  for (const char c : Msg) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c != '"') own += c;
+  }
   for (const char* sign : {"basic_string", "vector::", "_M_", "std::", "bad_alloc", "stoi", "stol", "bad_array"})
-    if (Msg.find(sign) != std::string::npos) return false;
+    if (own.find(sign) != std::string::npos) return false;
   return true;
 }
 
