@@ -169,7 +169,7 @@ def raw_offsets(path, text, raw, aliases):
         static = re.compile(r"\b(?:" + classes + r")\s*::\s*" + STATIC_NAMES)
         found += [m.start() for m in static.finditer(text)]
     for m in ZERO_TIMER.finditer(text if path != WAIT_QUEUE_FILE else ""):
-        if not HOLD.search(text, m.end(), call_end(text, m.end() - 1 - text[:m.end()][::-1].index("("))):
+        if not HOLD.search(text, m.end(), call_end(text, text.index("(", m.start()))):
             found.append(m.start())
     return found
 
