@@ -101,12 +101,30 @@ run_programs() {
     # The reports of ZOVA's code fail the program; races wholly inside the
     # uninstrumented Qt libraries, and leaks wholly inside libdbus, are only
     # counted (see the scripts' headers).
-    if ! "$report_reader" "$logs".*; then
+    if [ "$kind" != thread ] && "$report_reader" --cut "$logs".*; then
+      judge_with_whole_stacks "$p" "$program" "$logs" "${program_args[@]}" || status=1
+    elif ! "$report_reader" "$logs".*; then
       status=1
     fi
     echo "=== test_$p: $((SECONDS - started)) s"
   done
   return "$status"
+}
+
+# The fast unwinder stops in libdbus (built without frame pointers), so a
+# leak stack that ends there does not say who called libdbus. Runs program
+# $2 (test program name $1) once more with whole unwinding, its reports in
+# $3.whole.*, and judges those: slower, so only for a program that left such
+# a stack. The remaining arguments go to the program.
+judge_with_whole_stacks() {
+  local p="$1" program="$2" logs="$3"
+  shift 3
+  echo "=== test_$p: a leak stack ends in libdbus; judged again with whole unwinding"
+  rm -f "$logs".whole.*
+  (cd "$(dirname "$program")" && relieve_webengine "$p" &&
+    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0:log_path='$logs.whole'" &&
+    setarch "$(uname -m)" -R "$program" --gtest_brief=1 "$@") || return 1
+  "$report_reader" "$logs".whole.*
 }
 
 # In the subshell that runs program $1: the WebEngine relief (above) for a
@@ -226,11 +244,27 @@ if [ "$kind" = address ]; then
   logs="$build/$reports/suite"
   rm -rf "${build:?}/$reports"
   mkdir -p "$build/$reports"
-  ASAN_OPTIONS="$ASAN_OPTIONS:log_path='$logs'" \
+  # log_exe_name: each log names its program (suite.test_x.PID), so that a
+  # program whose leak stack ends in libdbus can be run again whole.
+  ASAN_OPTIONS="$ASAN_OPTIONS:log_exe_name=1:log_path='$logs'" \
     ctest --output-on-failure -j "$jobs" -E "$webengine_tests" "$@" || status=1
-  ASAN_OPTIONS="$ASAN_OPTIONS:$webengine_relief:log_path='$logs'" \
+  ASAN_OPTIONS="$ASAN_OPTIONS:$webengine_relief:log_exe_name=1:log_path='$logs'" \
     ctest --output-on-failure -j "$jobs" -R "$webengine_tests" "$@" || status=1
-  "$report_reader" "$logs".* || status=1
+  shopt -s nullglob
+  judged=()
+  for log in "$logs".*; do
+    name="${log#"$logs".}"
+    name="${name%.*}"
+    if [[ " ${judged[*]} " == *" $name "* ]]; then continue; fi
+    judged+=("$name")
+    program="$(find "$build/tests" -name "$name" -type f -print -quit)"
+    # The process number follows the name: test_results.* would take test_results_ui's too.
+    if [ -n "$program" ] && "$report_reader" --cut "$logs.$name".[0-9]*; then
+      judge_with_whole_stacks "${name#test_}" "$program" "$logs.$name" || status=1
+    else
+      "$report_reader" "$logs.$name".[0-9]* || status=1
+    fi
+  done
   exit "$status"
 else
   # Reports go to log files that scripts/tsan-reports.py reads: it prints

@@ -8,8 +8,10 @@ pool (image conversion and scaling under a paint, say) shows up as races
 between that pool and the thread that queued it. Such a data race is left
 out, and only counted, when it lies wholly inside Qt:
   - each racing access is made by Qt code (its innermost frame beyond the
-    sanitizer's own is in a libQt6 library or inline code of Qt's headers),
-    and
+    sanitizer's own is in a libQt6 library or inline code of Qt's headers;
+    under clang the sanitizer's interceptors, malloc, memcpy, operator new,
+    pthread_mutex_lock and the like, are linked into the program and carry
+    its name, and are the sanitizer's frames too), and
   - at least one of the two is Qt's own work: no frame of its stack lies
     outside the Qt libraries, the C library and the sanitizer runtime; or
     it is a worker handing work to the main thread, where Qt's event queue
@@ -37,7 +39,16 @@ SUMMARY = re.compile(r"\nSUMMARY[^\n]*")
 ACCESS = re.compile(r"\s+(Previous )?(atomic )?(write|read)\b", re.I)
 FRAME = re.compile(r"\s+#\d+ (.*)")
 # The sanitizer runtime and the standard headers inlined into its callers.
-RUNTIME = re.compile(r"libtsan|libsanitizer|gthr-default\.h|/usr/include/c\+\+/")
+# gcc's runtime is a library of its own (libtsan.so); clang links its runtime
+# into the program, where its interceptors (malloc, memcpy, operator new,
+# pthread_mutex_lock, ...) carry the program's name and no source file, and
+# its own functions live in namespaces __tsan and __sanitizer.
+RUNTIME = re.compile(
+    r"libtsan|libsanitizer|compiler-rt/lib/|gthr-default\.h|/usr/include/c\+\+/"
+    r"|^__(?:interceptor|tsan|sanitizer)\w*"
+    r"|^(?:(?:malloc|calloc|realloc|reallocarray|free|cfree|valloc|pvalloc|memalign|posix_memalign|aligned_alloc"
+    r"|mem(?:cpy|move|set|cmp|chr|rchr)|bcmp|bzero|str\w+|wcs\w+|pthread_\w+|sem_\w+|clone|fork|vfork|__cxa_\w+)"
+    r"|operator (?:new|delete)(?:\[\])?\([^)]*\)) (?:<null>|crtstuff\.c) \([^()/]*\+0x[0-9a-f]+\)")
 # Qt's code: its libraries, and its headers' inline code compiled into ours.
 QT = re.compile(r"\(libQt6\w*\.so[.\d]*\+0x[0-9a-f]+\)|/usr/include/[\w-]+/qt6/")
 # The bridge's functions that post to Qt's event queue from a worker.

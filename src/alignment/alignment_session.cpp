@@ -24,6 +24,9 @@ namespace zova {
 
 namespace {
 
+// Largest font size of the grid (negative: in pixels) a session may hold.
+constexpr int32_t MaxGridFontSize = 1000;
+
 using namespace session_io;
 using TSessionClock = std::chrono::steady_clock;
 
@@ -165,6 +168,9 @@ std::unique_ptr<TSequence> ReadRow(std::istream& F, int32_t BlockVersion) {
   if (BlockVersion >= 1011) row->Accession = ReadText(F);
   row->RawData = ReadText(F);
   row->MarkedSite = ReadInt32(F);
+  // 0: none; else a site of the row, which the grid's edits move along.
+  if (row->MarkedSite < 0 || row->MarkedSite > static_cast<int64_t>(row->RawData.size()))
+    RaiseDamaged(fmt::format("the marked site {} of a row of {} sites", row->MarkedSite, row->RawData.size()));
   row->TraceFileName = ReadText(F);
   ReadInt32(F);
   return row;
@@ -200,6 +206,8 @@ void ReadGridBlock(std::istream& F, TAlignSessionContent& C) {
   g.FontName = ReadString(F, MaxFontNameBytes);
   g.FontColor = ReadInt32(F);
   g.FontSize = ReadInt32(F);
+  if (g.FontSize < -MaxGridFontSize || g.FontSize > MaxGridFontSize)
+    RaiseDamaged(fmt::format("the font size {}", g.FontSize));
   g.FontStyle = (v <= 112 ? ReadByte(F) : ReadInt32(F)) & 15;
   g.LeftCol = ReadInt32(F);
   g.TopRow = ReadInt32(F);
@@ -210,6 +218,8 @@ void ReadGridBlock(std::istream& F, TAlignSessionContent& C) {
   if (v >= 110) {
     g.ShowConservedSites = ReadBool(F);
     g.ConservedLevel = ReadInt32(F);
+    if (g.ConservedLevel < 0 || g.ConservedLevel > 100)
+      RaiseDamaged(fmt::format("the conserved-site level {} (a percentage)", g.ConservedLevel));
   }
 }
 
@@ -228,6 +238,9 @@ void ReadClustal(std::istream& F, TClustalSessionSettings& C) {
   C.EndGapSeparation = ReadBool(F);
   C.GapSeparationDistance = ReadInt32(F);
   C.ResetGaps = ReadBool(F);
+  // The aligner turns the numbers into whole matrix scores.
+  std::string Error;
+  if (!CheckClustalSettings(C, Error)) RaiseDamaged("the ClustalW settings: " + Error);
 }
 
 bool AskYes(const char* Question) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "explorers/allelefreq/ui/allele_freq_disp_form.h"
+#include "platform/data_change_hold.h"
 
 namespace zova {
 
@@ -19,7 +20,7 @@ bool StartAlleleFreqDemo(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == AlleleFreqDemoSwitch) fileName = argv[i + 1];
   if (fileName.empty()) return false;
-  QTimer::singleShot(0, [fileName] { OpenAlleleFreqFile(fileName, nullptr); });
+  QTimer::singleShot(0, [fileName, Hold = TDataChangeHold()] { OpenAlleleFreqFile(fileName, nullptr); });
   return true;
 }
 

@@ -28,6 +28,7 @@
 #include "data/sequence_list.h"
 #include "distance/nuc_dist.h"
 #include "formats/raw_fasta_loader.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_text.h"
 #include "results/caption_engine/legend_generator.h"
@@ -155,7 +156,7 @@ bool StartMatrixDemo(int argc, char** argv) {
     if (std::string(argv[i]) == GroupsDemoSwitch) groups = argv[i + 1];
   }
   if (fileName.empty()) return false;
-  QTimer::singleShot(0, [fileName, groups] { RunMatrixDemo(fileName, groups); });
+  QTimer::singleShot(0, [fileName, groups, Hold = TDataChangeHold()] { RunMatrixDemo(fileName, groups); });
   return true;
 }
 

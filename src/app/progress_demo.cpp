@@ -22,6 +22,7 @@
 #include "data/sequence.h"
 #include "data/sequence_list.h"
 #include "formats/raw_fasta_loader.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 
 namespace zova {
@@ -162,7 +163,7 @@ bool StartProgressDemo(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) != DemoSwitch) continue;
     const std::string fileName = argv[i + 1];
-    QTimer::singleShot(0, [fileName] { RunProgressDemo(fileName); });
+    QTimer::singleShot(0, [fileName, Hold = TDataChangeHold()] { RunProgressDemo(fileName); });
     return true;
   }
   return false;

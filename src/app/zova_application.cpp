@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "analysis/progress/ui/progress_windows.h"
 #include "analysis/tree_input_editor.h"
@@ -95,6 +97,19 @@ TZovaApplication::TZovaApplication(int& argc, char** argv)
       [] { return D_InputSeqData && (D_InputSeqData->GetIsAmino() || D_InputSeqData->GetIsCoding()); });
 }
 
+namespace {
+
+// The main-thread queues of the applications that went (see the destructor),
+// never freed: still reachable, so that a process that makes a second
+// application (a test program run twice) does not leave the first one's
+// queue as a leak.
+std::vector<std::unique_ptr<TQtMainThread>>& KeptMainThreads() {
+  static auto* kept = new std::vector<std::unique_ptr<TQtMainThread>>;
+  return *kept;
+}
+
+}  // namespace
+
 TZovaApplication::~TZovaApplication() {
   if (&Dialogs() == FDialogs.get()) SetDialogs(nullptr);
   // Workers may outlive the windows: the queue refuses their work from now on
@@ -102,7 +117,7 @@ TZovaApplication::~TZovaApplication() {
   // rest of the process, as a worker may hold it between looking it up and
   // calling it; without it a late post would run on the worker's own thread.
   FMainThread->Close();
-  (void)FMainThread.release();
+  KeptMainThreads().push_back(std::move(FMainThread));
   if (&InputOptionsPrompt() == FInputOptionsPrompt.get()) SetInputOptionsPrompt(nullptr);
   if (&SeqDataInstallHost() == FSeqDataInstallHost.get()) SetSeqDataInstallHost(nullptr);
   SetPendingEventsPump({});

@@ -107,7 +107,8 @@ void TZovaForm::DataPrinterSetupActionExecute() {
       return;
     }
     TCommandDialog<QPageSetupDialog> dialog(&Printer(), this);
-    dialog.Run();
+    // The dialog sets the printer up itself; nothing follows it.
+    static_cast<void>(dialog.Run());
   } catch (const std::exception& e) {
     ShowCommandError("An error occurred when setting up a printer: ", e);
   }

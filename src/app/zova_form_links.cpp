@@ -92,7 +92,7 @@ void TZovaForm::CreateLinkActions() {
   Rebind(Action("SLACAction"), this, [this] { SLACActionExecute(); });
   Rebind(Action("ThirdPartyToolsAction"), this, [this] {
     TCommandDialog<TThirdPartyForm> form(this);
-    form.Run();
+    static_cast<void>(form.Run());  // nothing follows it
   });
   struct TAlign {
     const char* Action;
@@ -182,7 +182,7 @@ void TZovaForm::CreateLinkActions() {
   // Explorer's Diagnose button, and the species alignments it opens.
   Rebind(Action("DiagnoseMutationAction"), this, [this] {
     TCommandDialog<TMdWelcomeForm> welcome(this);
-    welcome.Run();
+    static_cast<void>(welcome.Run());  // the form starts what was chosen itself
   });
   // One client, bound to the main window that exists now.
   static std::unique_ptr<TMutationDiagnosisClient> DiagnosisClient;

@@ -444,7 +444,7 @@ void TZovaForm::CitationBtnClick() {
 void TZovaForm::AboutWindowActionExecute() {
   TCommandDialog<TAboutBox> about(this);
   about->OnDeveloperSettings = [this] { DevSettingsActionExecute(); };
-  about.Run();
+  static_cast<void>(about.Run());  // nothing follows it
 }
 
 void TZovaForm::OpenServiceUrl(const std::string& Service, const std::string& Path, const std::string& What,

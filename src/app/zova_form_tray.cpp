@@ -221,7 +221,8 @@ void TZovaForm::TrayButtonClick(QObject* Sender) {
         return;
       }
       info->hide();  // a window's modality changes only while it is hidden
-      RunCommandDialog(info);
+      // Nothing follows the window here.
+      static_cast<void>(RunCommandDialog(info));
       return;
     }
     if (window->isMinimized()) window->showNormal();

@@ -149,6 +149,24 @@ std::vector<std::string> ReadCommaListFromFile(std::istream& Stream) {
 
 namespace {
 
+// Bounds of what an explorer view in a session holds: the font size the
+// windows draw with (negative: in pixels), the decimals of a distance and
+// the pixels of its integer part.
+constexpr int32_t MaxSessionFontSize = 1000;
+constexpr int32_t MaxDecimalPlaces = 18;
+constexpr int32_t MaxIntegerPartWidth = 1 << 16;
+
+int32_t ReadFontSize(std::istream& Stream) {
+  const int32_t size = ReadInt32(Stream);
+  if (size < -MaxSessionFontSize || size > MaxSessionFontSize) RaiseDamaged(fmt::format("the font size {}", size));
+  return size;
+}
+
+// A count of sites (used, of an attribute) of a table of Sites sites.
+void CheckSiteCount(int32_t Count, int32_t Sites, const char* What) {
+  if (Count < 0 || Count > Sites) RaiseDamaged(fmt::format("{} {} of {} sites", Count, What, Sites));
+}
+
 std::string LabelOf(const TOtuInfo& Info) {
   const std::string label = Info.GeographicalInfo ? Info.GeographicalInfo->ZovFileCommandString() : std::string();
   return Trim(label).empty() ? std::string(NoGeographicalInfo) : label;
@@ -258,6 +276,10 @@ void RestoreOtuInfosFromFile(std::istream& Stream, TAllOtuInfo& Infos, TOtuDataT
       for (int b = 0; b < 8; ++b)
         v |= static_cast<uint64_t>(bytes[static_cast<size_t>(k) * 8 + static_cast<size_t>(b)]) << (8 * b);
       std::memcpy(&row[static_cast<size_t>(k)], &v, sizeof v);
+      // A missing distance is stored as a negative number, never as one
+      // that is none: an analysis would carry it into every result.
+      if (!std::isfinite(row[static_cast<size_t>(k)]))
+        RaiseDamaged(fmt::format("the distance between taxa {} and {} is no number", i + 1, k + 1));
     }
     Rows.push_back(std::move(row));
     Infos.GetOtuInfo(i)->SetDistRow(Rows.back().data());
@@ -477,7 +499,7 @@ TSiteMarkSectionInfo RestoreSiteDomainMarkSection(std::istream& Stream, int32_t 
     RestoreDomainInfoFromFile(Stream, entry);
     if (entry.FromSite < 0 || entry.ToSite < entry.FromSite || entry.ToSite >= M)
       RaiseDamaged(fmt::format("the gene or domain \"{}\" covers sites {} to {} of a table of {} sites", entry.Name,
-                               entry.FromSite + 1, entry.ToSite + 1, M));
+                               int64_t{entry.FromSite} + 1, int64_t{entry.ToSite} + 1, M));
     marker.Add(entry);
   }
   std::vector<TDomainInfo*> records;
@@ -489,6 +511,7 @@ TSiteMarkSectionInfo RestoreSiteDomainMarkSection(std::istream& Stream, int32_t 
   const bool isDirty = ReadBooleanFromFile(Stream);
   Marks.UseIndependentSites = ReadBooleanFromFile(Stream);
   info.LabelledSiteCount = ReadInt32(Stream);
+  CheckSiteCount(info.LabelledSiteCount, M, "labelled sites");
   info.IsDirty = isDirty;
   const std::vector<std::string> types = ReadCommaListFromFile(Stream);
   // The label types in their stored order, before the labels add theirs.
@@ -759,10 +782,14 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(std::istream& Strea
   const int32_t m = ReadInt32(Stream);
   if (m < 0) RaiseDamaged(fmt::format("{} sites", m));
   im.NoOfMarkedSites = m;
+  // Counts of sites: the analyses size their work by them.
+  CheckSiteCount(im.NoOfSitesUsed, m, "sites used");
   const int32_t counts = ReadInt32(Stream);
   CheckCount(Stream, "attribute", counts, INT64_MAX, 4);
-  for (size_t a = 0; a < im.AttrCounts.size(); ++a)
+  for (size_t a = 0; a < im.AttrCounts.size(); ++a) {
     im.AttrCounts[a] = static_cast<int32_t>(a) < counts ? ReadInt32(Stream) : 0;
+    CheckSiteCount(im.AttrCounts[a], m, "sites of an attribute");
+  }
   if (counts > static_cast<int32_t>(im.AttrCounts.size()))
     SkipBytes(Stream, 4 * static_cast<int64_t>(counts - static_cast<int32_t>(im.AttrCounts.size())));
 
@@ -794,11 +821,11 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(std::istream& Strea
     ReadLongintListFromFile(Stream, im.CodonPos3);
     for (const TLongintList* list : {&im.CodonPos1, &im.CodonPos2, &im.CodonPos3})
       for (int32_t v : list->Values())
-        if (v < 0 || v >= m) RaiseDamaged(fmt::format("codon position at site {} of {}", v + 1, m));
+        if (v < 0 || v >= m) RaiseDamaged(fmt::format("codon position at site {} of {}", int64_t{v} + 1, m));
   }
   ReadLongintListFromFile(Stream, im.DispTaxaList);
   for (int32_t v : im.DispTaxaList.Values())
-    if (v >= n) RaiseDamaged(fmt::format("display row of taxon {} of {}", v + 1, n));
+    if (v < 0 || v >= n) RaiseDamaged(fmt::format("display row of taxon {} of {}", int64_t{v} + 1, n));
   std::vector<uint8_t> used(static_cast<size_t>(n)), hidden(static_cast<size_t>(n));
   for (auto& u : used) u = ReadBooleanFromFile(Stream);
   for (auto& h : hidden) h = ReadBooleanFromFile(Stream);
@@ -830,6 +857,7 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(std::istream& Strea
     im.SiteAttrs[static_cast<size_t>(s)] = TSiteAttr::FromRaw(raw, 32);
   }
   im.NoOfCodonSitesUsed = ReadInt32(Stream);
+  CheckSiteCount(im.NoOfCodonSitesUsed, m, "codon sites used");
   im.DomainInfos = std::make_unique<TAllDomainInfo>();
   im.DomainMarks = std::make_unique<TAllSiteDomainMark>();
   im.SiteMarkInfo = RestoreSiteDomainMarkSection(Stream, m, *im.DomainMarks, *im.DomainInfos);
@@ -847,7 +875,7 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(std::istream& Strea
   im.FontName = ReadStringFromFile(Stream);
   im.FontCharset = ReadInt32(Stream);
   im.FontColor = ReadInt32(Stream);
-  im.FontSize = ReadInt32(Stream);
+  im.FontSize = ReadFontSize(Stream);
   for (bool& style : im.FontStyles) style = ReadBooleanFromFile(Stream);
   const int32_t hits = ReadInt32(Stream);
   CheckCount(Stream, "motif hit", hits, INT64_MAX, 24);
@@ -859,12 +887,18 @@ std::unique_ptr<TSeqDataSessionImage> ReadSeqDataSessionBody(std::istream& Strea
     hit->UserMotif = ReadStringFromFile(Stream);
     hit->SearchedMotif = ReadStringFromFile(Stream);
     hit->MatchedText = ReadStringFromFile(Stream);
+    // The explorer marks the hit in its row.
+    if (hit->SeqIndex < 0 || hit->SeqIndex >= n || hit->StartSite < 0 || hit->StartSite > hit->EndSite ||
+        hit->EndSite > m)
+      RaiseDamaged(fmt::format("a motif hit at sites {} to {} of taxon {} in {} taxa of {} sites", hit->StartSite,
+                               hit->EndSite, int64_t{hit->SeqIndex} + 1, n, m));
     im.SearchResults.push_back(std::move(hit));
   }
   im.MotifQuery = ReadStringFromFile(Stream);
   im.NameQuery = ReadStringFromFile(Stream);
   im.GridRow = ReadInt32(Stream);
   im.GridCol = ReadInt32(Stream);
+  if (im.GridRow < 0 || im.GridCol < 0) RaiseDamaged(fmt::format("the grid cell {}, {}", im.GridRow, im.GridCol));
   const int32_t jobsLength = ReadInt32(Stream);
   CheckCount(Stream, "pending jobs", jobsLength, INT64_MAX, 1);
   if (jobsLength > 0) {
@@ -891,10 +925,14 @@ TDistDataSession ReadDistDataSessionBody(std::istream& Stream, int32_t Version) 
   view.DispSelTaxaItem = ReadBooleanFromFile(Stream);
   view.DispGpNamesItem = ReadBooleanFromFile(Stream);
   view.DecimalPlaces = ReadInt32(Stream);
+  if (view.DecimalPlaces < 0 || view.DecimalPlaces > MaxDecimalPlaces)
+    RaiseDamaged(fmt::format("{} decimal places", view.DecimalPlaces));
   view.IntegerPartWidth = ReadInt32(Stream);
+  if (view.IntegerPartWidth < 0 || view.IntegerPartWidth > MaxIntegerPartWidth)
+    RaiseDamaged(fmt::format("an integer part {} pixels wide", view.IntegerPartWidth));
   view.FontName = ReadStringFromFile(Stream);
   view.FontCharset = ReadInt32(Stream);
-  view.FontSize = ReadInt32(Stream);
+  view.FontSize = ReadFontSize(Stream);
   ReadInt32(Stream);  // reserved
   session.Data->ComputeMaximumDistance();
   return session;

@@ -110,8 +110,8 @@ void TLbsTimeTree::Initialize() {
   if (!FFromSession) {
     FNodeTimeData.clear();
     for (int32_t i = 0; i < FPartitionIds.Count(); ++i) {
-      auto D = std::make_unique<TMultiSampleNodeTimeData>(static_cast<int32_t>(FSubsampleTrees.size()),
-                                                          FPartitionIds[i]);
+      auto D =
+          std::make_unique<TMultiSampleNodeTimeData>(static_cast<int32_t>(FSubsampleTrees.size()), FPartitionIds[i]);
       D->HasDivTimes = Calibrated();
       FNodeTimeData.push_back(std::move(D));
     }
@@ -159,8 +159,8 @@ void TLbsTimeTree::GenerateVelocronTrees() {
           Tree.ResolveVelocronTimes(*FCalibrations);
           Result = Engine.ComputeLbsDivTimes(Tree, *FCalibrations);
         } catch (const std::exception&) {
-          FLog.Add(fmt::format("skipping div time estimation for replicate {} from subsample {} because Velocron failed",
-                               k + 1, l + 1));
+          FLog.Add(fmt::format(
+              "skipping div time estimation for replicate {} from subsample {} because Velocron failed", k + 1, l + 1));
           continue;
         }
       } else {
@@ -172,8 +172,8 @@ void TLbsTimeTree::GenerateVelocronTrees() {
       const int32_t n = Result->NoOfOTUs();
       auto D = std::make_unique<TDivizezoData>(n, Result->isBLen(), Result->isSE(), Result->isStats(), Calibrated());
       D->Assign(*Result);
-      for (auto* a : {&D->NodeHeights, &D->MinNodeHeights, &D->MaxNodeHeights, &D->DivTimes, &D->MinDivTimes,
-                      &D->MaxDivTimes})
+      for (auto* a :
+           {&D->NodeHeights, &D->MinNodeHeights, &D->MaxNodeHeights, &D->DivTimes, &D->MinDivTimes, &D->MaxDivTimes})
         a->assign(static_cast<size_t>(2 * n - 1), 0.0L);
       for (int32_t v = n; v < 2 * n - 1; ++v) {
         const TVelocronTreeNode* Node = Engine.GetNode(v);
@@ -486,7 +486,8 @@ std::string TLbsTimeTree::GetNewickNoOutgroup(bool UseDivTimes) const {
 std::string TLbsTimeTree::GetTabularOutputHeader() {
   const int32_t n = GetNumOtus();
   int32_t Width = 0;
-  for (int32_t i = 0; i < FOtuNames.Count(); ++i) Width = std::max<int32_t>(Width, static_cast<int32_t>(FOtuNames[i].size()));
+  for (int32_t i = 0; i < FOtuNames.Count(); ++i)
+    Width = std::max<int32_t>(Width, static_cast<int32_t>(FOtuNames[i].size()));
   Width += 4;
   if (n <= 50 && Width < n) Width = n;
   FNameFormat = fmt::format("%-{}s", Width);
@@ -664,13 +665,21 @@ std::unique_ptr<TLbsTimeTree> TLbsTimeTree::CreateFromSessionFile(std::istream& 
   for (int32_t v = 0; v < N; ++v) {
     TNode& Node = T->FNodes[static_cast<size_t>(v)];
     ReadInt32(F);
-    Node.IsOtu = ReadBool(F);
+    // Tip and root follow from the tree read above; a record that says
+    // otherwise would send the writers past the taxa.
+    const bool IsOtu = ReadBool(F);
     Node.IsOutgroup = ReadBool(F);
-    Node.IsRoot = ReadBool(F);
+    const bool IsRoot = ReadBool(F);
+    if (IsOtu != Node.IsOtu || IsRoot != Node.IsRoot)
+      RaiseDamaged(fmt::format("node {} of the time tree is stored as {}a tip and {}the root", v, IsOtu ? "" : "not ",
+                               IsRoot ? "" : "not "));
     Node.Height = ReadDouble(F);
     Node.MeanBcl = ReadDouble(F);
     Node.Extra = ReadDouble(F);
     Node.SE = ReadDouble(F);
+    // The drawing places the node and its error bar by these.
+    for (const double x : {Node.Height, Node.SE, Node.MeanBcl})
+      if (!(std::fabs(x) <= 1e100)) RaiseDamaged(fmt::format("node {} of the time tree holds {}", v, x));
   }
   const int32_t M = ReadInt32(F);
   if (M < 0 || M > NumTaxa - 1) RaiseDamaged(fmt::format("{} node-time records for {} internal nodes", M, NumTaxa - 1));
@@ -681,6 +690,12 @@ std::unique_ptr<TLbsTimeTree> TLbsTimeTree::CreateFromSessionFile(std::istream& 
     if (v < NumTaxa || v >= N) RaiseDamaged(fmt::format("a node time for node {} of {}", v, N));
     T->FNodes[static_cast<size_t>(v)].Data = D.get();
     T->FNodeTimeData.push_back(std::move(D));
+  }
+  // Every timed node (inside, neither the root nor in the outgroup) has its times.
+  for (int32_t v = NumTaxa; v < N; ++v) {
+    const TNode& Node = T->FNodes[static_cast<size_t>(v)];
+    if (!Node.IsRoot && !Node.IsOutgroup && !Node.Data)
+      RaiseDamaged(fmt::format("node {} of the time tree has no times", v));
   }
   T->FSmoothed = ReadBool(F);
   GetInternalNodePartitionStrings(T->FPartitionIds, *T->FTreeData, T->FOtuNames);

@@ -21,7 +21,7 @@ bool RunCommandDialog(QDialog* Dialog, int* Result, const QObject* Window) {
 
 int CommandDialogResult(QDialog& Dialog, const QObject* Window) {
   int result = QDialog::Rejected;
-  RunCommandDialog(std::addressof(Dialog), &result, Window);
+  if (!RunCommandDialog(std::addressof(Dialog), &result, Window)) return QDialog::Rejected;
   return result;
 }
 

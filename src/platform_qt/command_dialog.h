@@ -29,14 +29,15 @@ namespace zova {
 // was made over, if any (a dialog over none has none to lose). Result, when
 // given, gets the dialog's result code (QDialog::Rejected when it went). A
 // null dialog is not run (false).
-bool RunCommandDialog(QDialog* Dialog, int* Result = nullptr, const QObject* Window = nullptr);
+[[nodiscard]] bool RunCommandDialog(QDialog* Dialog, int* Result = nullptr, const QObject* Window = nullptr);
 // Whether the dialog was answered Wanted and the command may go on.
-bool CommandDialogAnswered(QDialog* Dialog, int Wanted = QDialog::Accepted, const QObject* Window = nullptr);
+[[nodiscard]] bool CommandDialogAnswered(QDialog* Dialog, int Wanted = QDialog::Accepted,
+                                         const QObject* Window = nullptr);
 // RunCommandDialog for a seam that tests replace (a runner that takes the
 // dialog by reference and gives its result code): the result, or
 // QDialog::Rejected when the command may not go on. The dialog is held as
 // above, and a caller that reads more than the answer asks its guard too.
-int CommandDialogResult(QDialog& Dialog, const QObject* Window = nullptr);
+[[nodiscard]] int CommandDialogResult(QDialog& Dialog, const QObject* Window = nullptr);
 
 // A dialog a command makes for one prompt. The command owns it; but a
 // window that goes while the dialog waits takes its children with it. This
@@ -57,11 +58,11 @@ class TCommandDialog {
   bool Gone() const { return FDialog.isNull(); }
 
   // RunCommandDialog over this dialog: true when the command may go on.
-  bool Run(int* Result = nullptr, const QObject* Window = nullptr) {
+  [[nodiscard]] bool Run(int* Result = nullptr, const QObject* Window = nullptr) {
     return RunCommandDialog(FDialog.data(), Result, Window);
   }
   // Answered Wanted (Accepted by default) and the command may go on.
-  bool Answered(int Wanted = QDialog::Accepted, const QObject* Window = nullptr) {
+  [[nodiscard]] bool Answered(int Wanted = QDialog::Accepted, const QObject* Window = nullptr) {
     return CommandDialogAnswered(FDialog.data(), Wanted, Window);
   }
 

@@ -109,7 +109,8 @@ void TQtDialogs::ShowMessage(const std::string& Msg, const std::string& Caption)
                                     ToQString(Msg), QMessageBox::Ok, BoxParent());
     box->setTextFormat(Qt::PlainText);
     FitTitle(*box);
-    box.Run();
+    // A message has no answer, and nothing of the box is read after it.
+    static_cast<void>(box.Run());
     return mrOk;
   });
 }
@@ -141,7 +142,7 @@ TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
     FitTitle(*box);
     // A box whose window went while it waited answers as none of its buttons.
     int pressed = QMessageBox::NoButton;
-    box.Run(&pressed);
+    if (!box.Run(&pressed)) return mrCancel;
     for (const auto& m : kButtons) {
       if (pressed == m.Std) {
         if (m.Btn == mbHelp && HelpCtx != 0) ShowHelpContext(HelpCtx);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/data_change_hold.h"
 #include "platform_qt/window_order.h"
 #include "platform_qt/window_system_stacking.h"
 #include "platform_qt/window_title_fit.h"
@@ -375,7 +376,8 @@ class TClearOfBars final : public QObject {
   }
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     // After the placement, which happens once the show is handled.
-    if (Watched == FWindow && Event->type() == QEvent::Show) QTimer::singleShot(0, this, [this] { Apply(); });
+    if (Watched == FWindow && Event->type() == QEvent::Show)
+      QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { Apply(); });
     return false;
   }
 

@@ -27,10 +27,10 @@ int32_t ReadStyleBelow(std::istream& F, int32_t SessionVersion, int32_t Count, c
   return Value;
 }
 
-void ReadAttribPen(std::istream& F, int32_t SessionVersion, TTreePen& Pen, const char* What) {
+void ReadAttribPen(std::istream& F, int32_t SessionVersion, TTreePen& Pen, const char* Width, const char* Style) {
   Pen.Color = static_cast<TGraphicsColor>(ReadInt32(F));
-  Pen.Width = ReadInt32(F);
-  Pen.Style = static_cast<TFPPenStyle>(ReadStyleBelow(F, SessionVersion, EnumMemberCount<TFPPenStyle>, What));
+  Pen.Width = ReadBounded(F, 0, MaxPenWidth, Width);
+  Pen.Style = static_cast<TFPPenStyle>(ReadStyleBelow(F, SessionVersion, EnumMemberCount<TFPPenStyle>, Style));
 }
 
 }  // namespace
@@ -80,6 +80,9 @@ bool TNodeAttrib::ReadFromFile(std::istream& F, int32_t Version, int32_t Session
   int32_t v = Version;
   const int32_t V0 = ReadInt32(F);
   if (V0 <= -NodeAttribRecordVersion) {
+    // A newer record's layout is unknown here.
+    if (V0 < -NodeAttribRecordVersion)
+      RaiseDamaged(fmt::format("attribute record version {}", -static_cast<int64_t>(V0)));
     v = -V0;
     NodeIndex = ReadInt32(F);
   } else {
@@ -101,9 +104,9 @@ bool TNodeAttrib::ReadFromFile(std::istream& F, int32_t Version, int32_t Session
   if (v >= 9) ManualCompressed = ReadBool(F);
   if (SessionVersion >= AutoCompressedSessionVersion) AutoCompressed = ReadBool(F);
 
-  ReadAttribPen(F, SessionVersion, LinePen, "line style");
+  ReadAttribPen(F, SessionVersion, LinePen, "line width", "line style");
   FillBrush.Color = LinePen.Color;  // the colour setter of the line keeps the fill colour with it
-  ReadAttribPen(F, SessionVersion, BracketPen, "bracket line style");
+  ReadAttribPen(F, SessionVersion, BracketPen, "bracket line width", "bracket line style");
   ReadFont(F, SessionVersion, Font, "attribute font name");
   if (v >= 1) ReadFont(F, SessionVersion, CaptionFont, "caption font name");
   FillBrush.Color = static_cast<TGraphicsColor>(ReadInt32(F));

@@ -119,6 +119,12 @@ void ReadFont(std::istream& F, int32_t SessionVersion, TTreeFont& Font, const ch
   Font.Style = ValidFontStyles(static_cast<uint8_t>(ReadStyle(F, SessionVersion) & 0xFF));
 }
 
+int32_t ReadBounded(std::istream& F, int32_t Lo, int32_t Hi, const char* What) {
+  const int32_t v = ReadInt32(F);
+  if (v < Lo || v > Hi) RaiseDamaged(fmt::format("{} {} is outside {}..{}", What, v, Lo, Hi));
+  return v;
+}
+
 uint8_t ReadEnumByte(std::istream& F, int32_t Count, const char* What) {
   const uint8_t Value = ReadByte(F);
   if (Value >= Count) RaiseDamaged(fmt::format("{} {} is none of its {} values", What, Value, Count));

@@ -23,6 +23,9 @@ namespace zova::session_blocks {
 inline constexpr int32_t MaxRecordText = 4095;
 // Session versions from which style words are four bytes wide.
 inline constexpr int32_t WideStyleSessionVersion = 703;
+// Widest pen a record holds: the drawing adds pen widths to its sizes, and no
+// window offers a line anywhere near this wide.
+inline constexpr int32_t MaxPenWidth = 1000;
 
 void WriteText(std::ostream& F, const std::string& Text);
 // A negative or zero length reads as the empty text.
@@ -41,6 +44,8 @@ void ReadFont(std::istream& F, int32_t SessionVersion, TTreeFont& Font, const ch
 
 // A byte that must be an ordinal below Count.
 uint8_t ReadEnumByte(std::istream& F, int32_t Count, const char* What);
+// A 4-byte integer that must lie in Lo..Hi ("What V is outside Lo..Hi").
+int32_t ReadBounded(std::istream& F, int32_t Lo, int32_t Hi, const char* What);
 
 // The picture as a 32-bit BMP file image (bottom-up rows, BGRA).
 std::vector<uint8_t> EncodeBmp(const TTreeImage& Image);

@@ -347,6 +347,8 @@ class TTreeBoxDrawing : public virtual TTreeDrawing {
   int32_t ReadBoxAttributes(std::istream& F, int32_t SessionVersion, int32_t N, int32_t n);
   void ReadBoxTimes(std::istream& F, int32_t SessionVersion, int32_t Nodes);
   void ReadBoxGeneDups(std::istream& F, int32_t n);
+  // Refuses a stored scale that draws the shown tree wider than a layout holds.
+  void CheckStoredScale() const;
   void RebuildAfterRead();
   // The subtree under F as a tree list of one rooted tree; Map receives the
   // new 0-based node number of every node of the drawing (NoOfNodes when

@@ -36,16 +36,9 @@ constexpr int32_t LatestTimeRecordVersion = 14;
 // Bounds of what a sane record holds.
 constexpr int32_t MaxDecimals = 18;
 constexpr int32_t MaxLayoutSize = 1 << 20;
-constexpr int32_t MaxPenWidth = 1000;
 
 void WriteColor(std::ostream& F, TGraphicsColor C) { WriteInt32(F, static_cast<int32_t>(C)); }
 TGraphicsColor ReadColor(std::istream& F) { return static_cast<TGraphicsColor>(ReadInt32(F)); }
-
-int32_t ReadBounded(std::istream& F, int32_t Lo, int32_t Hi, const char* What) {
-  const int32_t v = ReadInt32(F);
-  if (v < Lo || v > Hi) RaiseDamaged(fmt::format("{} {} is outside {}..{}", What, v, Lo, Hi));
-  return v;
-}
 
 // The display turns each support value into a whole percentage of the
 // largest one (SetStats): a value that gives none cannot come from a session
@@ -276,6 +269,7 @@ void TTreeBoxDrawing::ReadBoxRecord(std::istream& F, int32_t SessionVersion) {
   ReadBoxStyle(F);
   const int32_t v = ReadBoxAttributes(F, SessionVersion, N, n);
   RebuildAfterRead();
+  CheckStoredScale();
   if (v >= 13) ReadBoxTimes(F, SessionVersion, 2 * n - 1);
   if (v >= 15) ReadBoxGeneDups(F, n);
 }
@@ -445,7 +439,7 @@ int32_t TTreeBoxDrawing::ReadBoxAttributes(std::istream& F, int32_t SessionVersi
     ReadInt32(F);
   }
   // Each attribute record takes at least 60 bytes.
-  CheckCount(F, "number of attributes", A - 1, INT32_MAX, 60);
+  CheckCount(F, "number of attributes", int64_t{A} - 1, INT32_MAX, 60);
   if (v >= 3)
     ShowRoot = ReadBool(F);
   else
@@ -563,6 +557,16 @@ void TTreeBoxDrawing::ReadBoxGeneDups(std::istream& F, int32_t n) {
         HasSpeciations = true;
     }
   }
+}
+
+// A stored scale draws the shown tree at that many pixels per unit of length
+// (the layout takes the width from it): the width must be one a layout holds.
+void TTreeBoxDrawing::CheckStoredScale() const {
+  if (!(FDisplay.PixelsPerUnit > 0) || !GetIsBranchLength() || FLayout.TopologyLayout) return;
+  const double Width = FLayout.MaxPathLength * FDisplay.PixelsPerUnit;
+  if (!(Width <= MaxLayoutSize))
+    RaiseDamaged(fmt::format("pixels per unit {} draw the tree {} pixels wide, more than {}", FDisplay.PixelsPerUnit,
+                             Width, MaxLayoutSize));
 }
 
 void TTreeBoxDrawing::RebuildAfterRead() {

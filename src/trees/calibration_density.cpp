@@ -112,35 +112,48 @@ double TCalibrationDensity::ExponentialMax() const { return Bound(Offset - std::
 double TCalibrationDensity::MinTime() const {
   if (std::fabs(static_cast<float>(FinalizedMinTime) - static_cast<float>(-1)) > DensityEps) return FinalizedMinTime;
   switch (Distribution) {
-    case cddNormal: return NormalMin();
-    case cddExponential: return ExponentialMin();
-    case cddUniform: return UniformMin();
-    case cddLognormal: return LogNormalMin();
-    default: return -1;
+    case cddNormal:
+      return NormalMin();
+    case cddExponential:
+      return ExponentialMin();
+    case cddUniform:
+      return UniformMin();
+    case cddLognormal:
+      return LogNormalMin();
+    default:
+      return -1;
   }
 }
 
 double TCalibrationDensity::MaxTime() const {
   if (std::fabs(static_cast<float>(FinalizedMaxTime) - static_cast<float>(-1)) > DensityEps) return FinalizedMaxTime;
   switch (Distribution) {
-    case cddNormal: return NormalMax();
-    case cddExponential: return ExponentialMax();
-    case cddUniform: return UniformMax();
-    case cddLognormal: return LogNormalMax();
-    default: return -1;
+    case cddNormal:
+      return NormalMax();
+    case cddExponential:
+      return ExponentialMax();
+    case cddUniform:
+      return UniformMax();
+    case cddLognormal:
+      return LogNormalMax();
+    default:
+      return -1;
   }
 }
 
 double TCalibrationDensity::Draw(std::mt19937_64& Rng) const {
   switch (Distribution) {
-    case cddNormal: return std::normal_distribution<double>(Mean, StdDev)(Rng);
-    case cddLognormal: return Offset + std::exp(Mean + StdDev * std::normal_distribution<double>(0, 1)(Rng));
+    case cddNormal:
+      return std::normal_distribution<double>(Mean, StdDev)(Rng);
+    case cddLognormal:
+      return Offset + std::exp(Mean + StdDev * std::normal_distribution<double>(0, 1)(Rng));
     case cddExponential:
       if (!(Lambda > 0)) throw EZovaError("The rate of an exponential density must be above 0");
       return Offset + std::exponential_distribution<double>(Lambda)(Rng);
     case cddUniform:
       return LowerBound + std::fabs(UpperBound - LowerBound) * std::uniform_real_distribution<double>(0, 1)(Rng);
-    default: throw EZovaError("invalid calibration density distribution");
+    default:
+      throw EZovaError("invalid calibration density distribution");
   }
 }
 
@@ -160,11 +173,20 @@ void TCalibrationDensity::GetSampleTimesFromDistribution(long double& MinT, long
 TFloatPointArray TCalibrationDensity::XYValsForAreaChart() const {
   double lo = 0, hi = 0;
   switch (Distribution) {
-    case cddNormal: lo = NormalMin(), hi = NormalMax(); break;
-    case cddLognormal: lo = LogNormalMin(), hi = LogNormalMax(); break;
-    case cddExponential: lo = ExponentialMin(), hi = ExponentialMax(); break;
-    case cddUniform: lo = UniformMin(), hi = UniformMax(); break;
-    default: return {};
+    case cddNormal:
+      lo = NormalMin(), hi = NormalMax();
+      break;
+    case cddLognormal:
+      lo = LogNormalMin(), hi = LogNormalMax();
+      break;
+    case cddExponential:
+      lo = ExponentialMin(), hi = ExponentialMax();
+      break;
+    case cddUniform:
+      lo = UniformMin(), hi = UniformMax();
+      break;
+    default:
+      return {};
   }
   if (hi < lo) return {};
   float w = static_cast<float>(hi - lo);
@@ -179,10 +201,18 @@ TFloatPointArray TCalibrationDensity::XYValsForAreaChart() const {
   for (int64_t k = 0; k < Count; ++k) {
     double y = 0;
     switch (Distribution) {
-      case cddNormal: y = NormalPdf(x); break;
-      case cddLognormal: y = LogNormalPdf(x - Offset); break;
-      case cddExponential: y = ExponentialPdf(x - Offset); break;
-      default: y = UniformPdf(x); break;
+      case cddNormal:
+        y = NormalPdf(x);
+        break;
+      case cddLognormal:
+        y = LogNormalPdf(x - Offset);
+        break;
+      case cddExponential:
+        y = ExponentialPdf(x - Offset);
+        break;
+      default:
+        y = UniformPdf(x);
+        break;
     }
     Points.push_back({x, y});
     x += Step;
@@ -193,12 +223,16 @@ TFloatPointArray TCalibrationDensity::XYValsForAreaChart() const {
 std::string TCalibrationDensity::AsCalibrationString() const {
   auto N = [](double v) { return FormatFloatN(v, 8); };
   switch (Distribution) {
-    case cddNormal: return "Distribution=normal mean=" + N(Mean) + " stddev=" + N(StdDev);
+    case cddNormal:
+      return "Distribution=normal mean=" + N(Mean) + " stddev=" + N(StdDev);
     case cddLognormal:
       return "Distribution=lognormal offset=" + N(Offset) + " mean=" + N(Mean) + " stddev=" + N(StdDev);
-    case cddExponential: return "Distribution=exponential offset=" + N(Offset) + " lambda=" + N(Lambda);
-    case cddUniform: return "Distribution=uniform mintime=" + N(LowerBound) + " maxtime=" + N(UpperBound);
-    default: return {};
+    case cddExponential:
+      return "Distribution=exponential offset=" + N(Offset) + " lambda=" + N(Lambda);
+    case cddUniform:
+      return "Distribution=uniform mintime=" + N(LowerBound) + " maxtime=" + N(UpperBound);
+    default:
+      return {};
   }
 }
 
@@ -206,21 +240,31 @@ std::string TCalibrationDensity::ParamsCaptionString() const {
   auto F = [](double v, int32_t Decimals) { return FormatDoubleSafe(v, Decimals, 8, false); };
   const std::string mu = "   \u00B5: ", sigma = "   \u03C3: ";
   switch (Distribution) {
-    case cddNormal: return mu + F(Mean, 2) + "\n" + sigma + F(StdDev, 2);
-    case cddLognormal: return mu + F(Mean, 2) + "\n" + sigma + F(StdDev, 2) + "\n   offset: " + F(Offset, 4);
-    case cddExponential: return "   \u03BB:    " + F(Lambda, 4) + "\n   offset: " + F(Offset, 4);
-    case cddUniform: return "   min: " + F(LowerBound, 2) + "\n   max: " + F(UpperBound, 2);
-    default: return {};
+    case cddNormal:
+      return mu + F(Mean, 2) + "\n" + sigma + F(StdDev, 2);
+    case cddLognormal:
+      return mu + F(Mean, 2) + "\n" + sigma + F(StdDev, 2) + "\n   offset: " + F(Offset, 4);
+    case cddExponential:
+      return "   \u03BB:    " + F(Lambda, 4) + "\n   offset: " + F(Offset, 4);
+    case cddUniform:
+      return "   min: " + F(LowerBound, 2) + "\n   max: " + F(UpperBound, 2);
+    default:
+      return {};
   }
 }
 
 std::string TCalibrationDensity::DistributionNameString() const {
   switch (Distribution) {
-    case cddNormal: return "Normal Distribution";
-    case cddExponential: return "Exponential Distribution";
-    case cddUniform: return "Uniform Distribution";
-    case cddLognormal: return "Log-normal Distribution";
-    default: return {};
+    case cddNormal:
+      return "Normal Distribution";
+    case cddExponential:
+      return "Exponential Distribution";
+    case cddUniform:
+      return "Uniform Distribution";
+    case cddLognormal:
+      return "Log-normal Distribution";
+    default:
+      return {};
   }
 }
 
@@ -243,6 +287,9 @@ void TCalibrationDensity::LoadFromFile(std::istream& F) {
   const uint8_t d = ReadByte(F);
   if (d >= EnumMemberCount<TCalibrationDensityDistribution>)
     RaiseDamaged("calibration density distribution " + std::to_string(d));
+  // The densities are sampled and drawn from these (unset ones are -1).
+  for (const double v : {m, l, s, o})
+    if (!std::isfinite(v)) RaiseDamaged("a calibration density parameter that is no number");
   Distribution = static_cast<TCalibrationDensityDistribution>(d);
   Lambda = l;
   Offset = o;

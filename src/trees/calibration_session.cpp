@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <istream>
 #include <ostream>
 
@@ -75,6 +76,9 @@ void TCalibrationTime::LoadFromFile(int32_t SessionVersion, std::istream& F) {
   Index = ReadInt32(F);
   MinTime = ReadDouble(F);
   MaxTime = ReadDouble(F);
+  // An unset bound is -1; the time estimate starts from both.
+  if (!std::isfinite(MinTime) || !std::isfinite(MaxTime))
+    RaiseDamaged(fmt::format("calibration times {} to {}", MinTime, MaxTime));
   NodeID = ReadInt32(F);
   NodeIDA = ReadInt32(F);
   NodeIDB = ReadInt32(F);
@@ -100,8 +104,7 @@ void TCalibrationTime::LoadFromFile(int32_t SessionVersion, std::istream& F) {
       auto Density = std::make_unique<TCalibrationDensity>();
       Density->LoadFromFile(F);
       // Older files kept no uniform bounds; the record's own times are them.
-      if (Density->Distribution == cddUniform && Density->LowerBound <= 0 && Density->UpperBound <= 0 &&
-          MaxTime > 0) {
+      if (Density->Distribution == cddUniform && Density->LowerBound <= 0 && Density->UpperBound <= 0 && MaxTime > 0) {
         Density->LowerBound = MinTime > 0 ? MinTime : 0;
         Density->UpperBound = MaxTime;
       }

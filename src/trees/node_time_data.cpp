@@ -23,6 +23,19 @@ constexpr long double TimeTol = 1e-12L;
 long double SingleRounded(long double x) { return static_cast<float>(x); }
 
 // The identifier's length as stored, refused before its bytes are read.
+// Largest magnitude of a stored time: the time tree's drawing places nodes
+// and error bars by them.
+constexpr long double MaxNodeTime = 1e100L;
+
+// The seven times of a node's record, each finite and within MaxNodeTime.
+void ReadNodeTimes(std::istream& F, bool IsExtended, long double (&Values)[7]) {
+  for (long double& x : Values) {
+    BlockReadExtendedType(F, x, IsExtended);
+    if (!(std::fabs(x) <= MaxNodeTime))
+      session_io::RaiseDamaged(fmt::format("a node time of {}", static_cast<double>(x)));
+  }
+}
+
 std::string ReadNodeTimeId(std::istream& F, int32_t Length) {
   if (Length > MaxNodeTimeIdLength)
     throw EZovaError(fmt::format(
@@ -37,8 +50,8 @@ std::string ReadNodeTimeId(std::istream& F, int32_t Length) {
 
 void CheckIdForSaving(const std::string& Id) {
   if (Id.size() > static_cast<size_t>(MaxNodeTimeIdLength))
-    throw EZovaError(fmt::format("A node time identifier of {} characters is longer than the 65,536 a session keeps",
-                                 Id.size()));
+    throw EZovaError(
+        fmt::format("A node time identifier of {} characters is longer than the 65,536 a session keeps", Id.size()));
 }
 
 // The mean of every value of the lists together; 0 without values.
@@ -97,10 +110,13 @@ bool TNodeTimeData::MeanStdDevDivTimeDeltaLowerBound(bool UseMean, long double& 
 
 TStringList TNodeTimeData::ToCsvStringList(const std::string& NumberFormat) const {
   TStringList L;
-  const std::pair<const char*, const TExtendedList*> Rows[] = {
-      {"MinVelocron", &MinVelocrons}, {"Velocron", &Velocrons},   {"MaxVelocron", &MaxVelocrons},
-      {"MinDivtime", &MinDivTimes},   {"Divtime", &DivTimes},     {"MaxDivtime", &MaxDivTimes},
-      {"StdErr", &StdErrs}};
+  const std::pair<const char*, const TExtendedList*> Rows[] = {{"MinVelocron", &MinVelocrons},
+                                                               {"Velocron", &Velocrons},
+                                                               {"MaxVelocron", &MaxVelocrons},
+                                                               {"MinDivtime", &MinDivTimes},
+                                                               {"Divtime", &DivTimes},
+                                                               {"MaxDivtime", &MaxDivTimes},
+                                                               {"StdErr", &StdErrs}};
   for (const auto& [Label, List] : Rows) L.Add(std::string(Label) + ": " + List->ToCsvString(NumberFormat));
   return L;
 }
@@ -139,7 +155,7 @@ void TNodeTimeData::LoadFromSessionFile(std::istream& F, bool IsExtended) {
   // Everything is read and checked before the record changes.
   const int32_t Index = session_io::ReadInt32(F);
   long double v[7];
-  for (long double& x : v) BlockReadExtendedType(F, x, IsExtended);
+  ReadNodeTimes(F, IsExtended, v);
   const std::string NewId = ReadNodeTimeId(F, session_io::ReadInt32(F));
   NodeIndex = Index;
   TExtendedList* Lists[] = {&Velocrons, &MinVelocrons, &MaxVelocrons, &DivTimes, &MinDivTimes, &MaxDivTimes, &StdErrs};
@@ -275,7 +291,7 @@ void TMultiSampleNodeTimeData::SaveToSessionFile(std::ostream& F) const {
 void TMultiSampleNodeTimeData::LoadFromSessionFile(std::istream& F, bool IsExtended) {
   const bool Div = session_io::ReadBool(F);
   long double v[7];
-  for (long double& x : v) BlockReadExtendedType(F, x, IsExtended);
+  ReadNodeTimes(F, IsExtended, v);
   const bool Finalized = session_io::ReadBool(F);
   const int32_t Index = session_io::ReadInt32(F);
   const int32_t Samples = session_io::ReadInt32(F);

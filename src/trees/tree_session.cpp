@@ -29,8 +29,17 @@ void WriteDoubles(std::ostream& F, const double* p, size_t Count) {
   for (size_t i = 0; i < Count; ++i) WriteDouble(F, p[i]);
 }
 
-void ReadDoubles(std::istream& F, double* p, size_t Count) {
-  for (size_t i = 0; i < Count; ++i) p[i] = ReadDouble(F);
+// Largest magnitude of a branch's number (length, error, coverage): the
+// drawing adds lengths along paths of up to MaxTaxa branches, and those sums
+// stay finite.
+constexpr double MaxBranchNumber = 1e100;
+
+// Count numbers of one per branch; each finite and within MaxBranchNumber.
+void ReadBranchNumbers(std::istream& F, double* p, size_t Count, const char* What) {
+  for (size_t i = 0; i < Count; ++i) {
+    p[i] = ReadDouble(F);
+    if (!(std::fabs(p[i]) <= MaxBranchNumber)) RaiseDamaged(fmt::format("the {} {} of branch {}", What, p[i], i + 1));
+  }
 }
 
 // Cuts Text to at most Max bytes without splitting a UTF-8 character.
@@ -110,17 +119,19 @@ void TTreeData::ReadFromFile(std::istream& F, int32_t SessionVersion) {
     FNodeArray[static_cast<size_t>(i)] = TNodeData{d1, d2};
   }
   if (SessionVersion > 1201) SetIsBLen(ReadBool(F));
-  if (isBLen()) ReadDoubles(F, FBLen.data(), NB);
+  if (isBLen()) ReadBranchNumbers(F, FBLen.data(), NB, "branch length");
   if (SessionVersion > 1201) SetIsSE(ReadBool(F));
-  if (isSE()) ReadDoubles(F, FSE.data(), NB);
-  if (SessionVersion > 400 || isStats()) ReadDoubles(F, FStats.data(), NB);
-  if (isStats())
-    for (size_t b = 0; b < NB; ++b)
-      if (!std::isfinite(FStats[b])) RaiseDamaged(fmt::format("the support value {} of branch {}", FStats[b], b + 1));
+  if (isSE()) ReadBranchNumbers(F, FSE.data(), NB, "standard error");
+  if (SessionVersion > 400 || isStats()) {
+    for (size_t b = 0; b < NB; ++b) FStats[b] = ReadDouble(F);
+    if (isStats())
+      for (size_t b = 0; b < NB; ++b)
+        if (!std::isfinite(FStats[b])) RaiseDamaged(fmt::format("the support value {} of branch {}", FStats[b], b + 1));
+  }
   if (SessionVersion > 605) {
     const int32_t c = ReadInt32(F);
     CheckCount(F, "data coverage", c, n - 1, 8);
-    ReadDoubles(F, FDataCoverage.data(), static_cast<size_t>(c));
+    ReadBranchNumbers(F, FDataCoverage.data(), static_cast<size_t>(c), "data coverage");
     const int32_t e = ReadInt32(F);
     CheckCount(F, "event flags", e, 2 * n - 1, 2);
     // The flag arrays keep one entry per node; a shorter record fills the
@@ -138,12 +149,12 @@ void TTreeData::ReadFromFile(std::istream& F, int32_t SessionVersion) {
   if (SessionVersion > 1206) {
     const bool Has = ReadBool(F);
     SetIsStatsStdDev(Has);
-    if (Has) ReadDoubles(F, FStatsStdDev.data(), NB);
+    if (Has) ReadBranchNumbers(F, FStatsStdDev.data(), NB, "support deviation");
   }
   if (SessionVersion >= 1209) {
     const bool Has = ReadBool(F);
     SetHasMeanBcl(Has);
-    if (Has) ReadDoubles(F, FMeanBcl.data(), NB);
+    if (Has) ReadBranchNumbers(F, FMeanBcl.data(), NB, "mean support");
   }
 }
 

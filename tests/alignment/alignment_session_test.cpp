@@ -9,18 +9,19 @@
 
 #include <cerrno>
 #include <csignal>
-
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "platform/replace_file.h"
 #include "alignment_files_test_support.h"
 #include "common/errors.h"
 #include "data/sequence.h"
 #include "data/sequence_list.h"
 #include "independent_readers.h"
 #include "platform/recording_dialogs.h"
+#include "platform/replace_file.h"
+#include "session_limit_values.h"
 
 namespace zova {
 namespace {
@@ -347,6 +348,46 @@ TEST(AlignSession, AFullDiskIsNamedWithTheFileAndWhatToDo) {
 TEST(AlignSession, SessionExtensions) {
   for (const char* name : {"a.zas", "b.ZAS", "c.zasx", "/x/d.ZasX"}) EXPECT_TRUE(IsAlignmentSessionFileExt(name));
   for (const char* name : {"a.zov", "a.zas.fas", "zas", "a.zasxx"}) EXPECT_FALSE(IsAlignmentSessionFileExt(name));
+}
+
+// The limits of each field's type at every offset of a session (every
+// offset under ZOVA_EVERY_BYTE, else about 400): the damaged trailer is
+// asked about and answered Yes, and the file is then refused naming the
+// damage, or read with every value in the range the grid and the aligner
+// work in.
+TEST(AlignSession, EveryFieldAtTheLimitsOfItsTypeIsRefusedOrInItsRange) {
+  test::TTempDir dir;
+  const std::string good = ReadFileBytes(AlignFixture("session_v1200.zas"));
+  const size_t stride = std::getenv("ZOVA_EVERY_BYTE") ? 1 : std::max<size_t>(1, good.size() / 400);
+  int read = 0;
+  int refused = 0;
+  test::SweepLimitValues(
+      good, good.size() % stride, stride, [&](const std::string& Bytes, size_t At, const test::TLimitValue& V) {
+        const std::string where = std::string(V.Name) + " at " + std::to_string(At);
+        WriteBytes(dir / "limit.zas", Bytes);
+        TScopedRecordingDialogs dialogs;
+        dialogs.PushReply(mrYes);
+        TAlignSessionContent c;
+        try {
+          if (ReadAlignmentSession(dir / "limit.zas", c) != TAlignSessionReadResult::Read) {
+            ++refused;
+            return;
+          }
+        } catch (const EFileError& E) {
+          ++refused;
+          EXPECT_THAT(E.what(), StartsWith("Damaged session data: ")) << where;
+          return;
+        }
+        ++read;
+        EXPECT_LE(std::abs(static_cast<int64_t>(c.Grid.FontSize)), 1000) << where;
+        EXPECT_TRUE(c.Grid.ConservedLevel >= 0 && c.Grid.ConservedLevel <= 100) << where;
+        for (const auto& row : c.Sequences->Items())
+          EXPECT_TRUE(row->MarkedSite >= 0 && row->MarkedSite <= static_cast<int64_t>(row->RawData.size())) << where;
+        std::string error;
+        EXPECT_TRUE(CheckClustalSettings(c.ClustalW, error)) << where << ": " << error;
+      });
+  EXPECT_GT(read, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -353,7 +353,7 @@ TEST_F(DataSessionTest, OlderSequenceSessionsReadByTheirVersion) {
     int32_t LastCount;  // attribute count 35
   };
   for (const TCase& c :
-       {TCase{"session_seq_v1011.zdsx", 1011, false, 0}, TCase{"session_seq_v1013.zdsx", 1013, true, 135}}) {
+       {TCase{"session_seq_v1011.zdsx", 1011, false, 0}, TCase{"session_seq_v1013.zdsx", 1013, true, 6}}) {
     SCOPED_TRACE(c.File);
     TDataSessionContents got = ReadDataSessionFile(Fixture(c.File));
     EXPECT_EQ(got.Header.Version, c.Version);
@@ -373,9 +373,9 @@ TEST_F(DataSessionTest, OlderSequenceSessionsReadByTheirVersion) {
     EXPECT_EQ(t1.GetCountry(), c.Labels ? "Peru" : "");
     EXPECT_FALSE(t2.GetHasAnyGeographicalInfo());
     EXPECT_EQ(im.NoOfSitesUsed, 5);
-    EXPECT_EQ(im.AttrCounts[0], 100);
-    EXPECT_EQ(im.AttrCounts[29], 129);
-    EXPECT_EQ(im.AttrCounts[30], c.Labels ? 130 : 0);
+    EXPECT_EQ(im.AttrCounts[0], 1);
+    EXPECT_EQ(im.AttrCounts[29], 6);
+    EXPECT_EQ(im.AttrCounts[30], c.Labels ? 1 : 0);
     EXPECT_EQ(im.AttrCounts[35], c.LastCount);
     EXPECT_EQ(im.HasCodonPositions, c.Labels);
     EXPECT_EQ(im.DispTaxaList.Values(), (std::vector<int32_t>{1, 0}));

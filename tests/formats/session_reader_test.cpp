@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "formats/open_data_file.h"
 #include "formats/recording_opener_host.h"
 #include "platform/recording_dialogs.h"
+#include "session_limit_values.h"
 
 namespace zova {
 namespace {
@@ -291,7 +294,7 @@ std::string OldSessionBytes() {
   WriteIntToFile(w, 4);
   WriteIntToFile(w, 4);
   WriteIntToFile(w, 30);
-  for (int i = 0; i < 30; ++i) WriteIntToFile(w, i);
+  for (int i = 0; i < 30; ++i) WriteIntToFile(w, i % 5);  // counts of sites: at most the 4 sites
   session_io::WriteBytes(w, "ACGTACGA", 8);
   session_io::WriteBytes(w, "-?.", 3);
   WriteIntToFile(w, 2);  // display order
@@ -399,6 +402,76 @@ TEST_F(TSessionReaderTest, CorruptedSessionsEndInAResultOrAClearError) {
   }
   EXPECT_GT(accepted, 0);
   EXPECT_GT(refused, 0);
+}
+
+// The limits of each field's type at every offset of a sequence and a
+// distance session (every offset under ZOVA_EVERY_BYTE, else about 400 spread
+// over each file): refused with the reader's message and the active data
+// kept, or read into a data set whose counts and positions lie within it and
+// an explorer view the windows can show.
+TEST_F(TSessionReaderTest, EveryFieldAtTheLimitsOfItsTypeIsRefusedOrWithinItsData) {
+  std::string dist;
+  {
+    auto d = std::make_unique<TD_InputDistdata>();
+    d->AddTaxon("A", {0.0, 0.1, 0.2}, "g1");
+    d->AddTaxon("B", {0.1, 0.0, 0.3}, "g1");
+    d->AddTaxon("C", {0.2, 0.3, 0.0}, "g2");
+    d->Initialize();
+    d->SaveSession((test::ScratchDir() / "limit_seed_dist.zdsx").string());
+    dist = test::ReadFileBytes((test::ScratchDir() / "limit_seed_dist.zdsx").string());
+  }
+  const std::string seq = test::ReadFileBytes(WriteSeqSession("limit_seed.zdsx"));
+  for (const std::string& good : {seq, dist}) {
+    const size_t stride = std::getenv("ZOVA_EVERY_BYTE") ? 1 : std::max<size_t>(1, good.size() / 400);
+    int read = 0;
+    int refused = 0;
+    test::SweepLimitValues(
+        good, good.size() % stride, stride, [&](const std::string& Bytes, size_t At, const test::TLimitValue& V) {
+          const std::string where = std::string(V.Name) + " at " + std::to_string(At);
+          Dialogs.Clear();
+          Host.SeqView.reset();
+          Host.DistView.reset();
+          TD_InputSeqData* kept = InstallKeptData();
+          if (!ProcessDataSessionFile(test::WriteScratch("limit.zdsx", Bytes))) {
+            ++refused;
+            ASSERT_EQ(D_InputSeqData, kept) << where;
+            ASSERT_FALSE(Dialogs.Shown().empty()) << where;
+            EXPECT_EQ(Dialogs.Shown().back().Msg.rfind("Unable to open Zova Session file : ", 0), 0u)
+                << where << ": " << Dialogs.Shown().back().Msg;
+            return;
+          }
+          ++read;
+          if (D_InputSeqData && D_InputSeqData != kept) {
+            const TD_InputSeqData& d = *D_InputSeqData;
+            const int32_t sites = d.GetNoOfSites();
+            EXPECT_GE(d.GetNoOfSitesUsed(), 0) << where;
+            EXPECT_LE(d.GetNoOfSitesUsed(), sites) << where;
+            EXPECT_GE(d.GetNoOfCodonSitesUsed(), 0) << where;
+            EXPECT_LE(d.GetNoOfCodonSitesUsed(), sites) << where;
+            for (int32_t k = 0; k < d.GetNumOfSearchRes(); ++k) {
+              const TSearchResult& hit = *d.GetSearchResult(k);
+              EXPECT_TRUE(hit.SeqIndex >= 0 && hit.SeqIndex < d.GetNoOfTaxa()) << where;
+              EXPECT_TRUE(hit.StartSite >= 0 && hit.StartSite <= hit.EndSite && hit.EndSite <= sites) << where;
+            }
+          }
+          if (Host.SeqView) {
+            EXPECT_LE(std::abs(static_cast<int64_t>(Host.SeqView->FontSize)), 1000) << where;
+            EXPECT_GE(Host.SeqView->GridRow, 0) << where;
+            EXPECT_GE(Host.SeqView->GridCol, 0) << where;
+          }
+          if (Host.DistView) {
+            EXPECT_LE(std::abs(static_cast<int64_t>(Host.DistView->FontSize)), 1000) << where;
+            EXPECT_TRUE(Host.DistView->DecimalPlaces >= 0 && Host.DistView->DecimalPlaces <= 18) << where;
+            EXPECT_TRUE(Host.DistView->IntegerPartWidth >= 0 && Host.DistView->IntegerPartWidth <= (1 << 16)) << where;
+          }
+          if (D_InputDistData) {
+            for (int32_t i = 0; i < D_InputDistData->GetNoOfTaxa(); ++i)
+              for (int32_t j = 0; j < i; ++j) EXPECT_TRUE(std::isfinite(D_InputDistData->Distance(i, j))) << where;
+          }
+        });
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
+  }
 }
 
 }  // namespace

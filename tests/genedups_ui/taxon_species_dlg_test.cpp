@@ -2,19 +2,21 @@
 // twice there is noted, not a reason to drop the map), edited, checked on
 // save, and its mapping kept for the next run.
 
+#include "genedups/ui/taxon_species_dlg.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 
-#include "genedups/taxon_species.h"
 #include "explorers/ui/taxon_dialogs.h"
-#include "genedups/ui/taxon_species_dlg.h"
+#include "genedups/taxon_species.h"
 #include "scratch_dir.h"
 
 namespace zova {
@@ -151,6 +153,32 @@ TEST(SpeciesMapDlg, CleaningChangesTheChosenRowsAndRevertsOnNo) {
   Clean->DoneClick();
   EXPECT_EQ(D.Messages.back(), "One or more species names have been modified. Save these changes?");
   EXPECT_EQ(D.Dlg.SpeciesNames(), Typed);
+}
+
+// A message over the dialog may outlast it: its window closes meanwhile and
+// takes the dialog along. Import and search then touch nothing of it after
+// the message (under AddressSanitizer a touch is a use after free).
+TEST(SpeciesMapDlg, AMessageDuringWhichTheWindowWentEndsTheCommand) {
+  WriteSaved("");
+  for (int which = 0; which < 2; ++which) {
+    SCOPED_TRACE(which == 0 ? "import" : "search");
+    auto* window = new QWidget;
+    QPointer<TSpeciesMapDlg> dlg = new TSpeciesMapDlg(window);
+    int shown = 0;
+    dlg->ShowMessage = [&shown, window](const QString&) {
+      ++shown;
+      delete window;
+    };
+    dlg->LoadTaxaNames({"g1", "g2"});
+    if (which == 0) {
+      dlg->ImportFromFile(QString::fromStdString(test::ScratchPath("no_such_map.txt")));
+    } else {
+      dlg->SearchEdit()->setText("absent");
+      dlg->Search(true);
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(dlg.isNull());
+  }
 }
 
 }  // namespace

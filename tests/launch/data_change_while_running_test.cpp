@@ -1095,7 +1095,8 @@ TEST(DataChangeWorkerTable, EveryThreadKindHasARowOrAReason) {
 
 // The scan finds a kind however it derives from the base (an alias, a
 // typedef, a template's parameter, a template base) and a thread started
-// outside it in any shape, and nothing a comment, a literal or a mention of
+// outside it in any shape (through an alias of std::thread too, declared in
+// another source), and nothing a comment, a literal or a mention of
 // std::thread::id holds (tests/fixtures/thread_kinds).
 TEST(DataChangeWorkerTable, TheScanFindsKindsBehindAliasesAndTemplatesAndThreadsOfTheirOwn) {
   const TThreadScan scan = ScanThreads(ScannedSources(std::string(ZOVA_TEST_DATA_DIR) + "/thread_kinds"));
@@ -1103,7 +1104,8 @@ TEST(DataChangeWorkerTable, TheScanFindsKindsBehindAliasesAndTemplatesAndThreads
                                                "TBehindAliasOfATemplate", "TTypedWorker", "TOfTypedWorker"}));
   EXPECT_EQ(scan.OwnThreads,
             (std::set<std::string>{"src/threads/braces.cpp", "src/threads/concurrent.cpp", "src/threads/pointer.cpp",
-                                   "src/threads/qt_thread.h", "src/threads/declared.cpp"}));
+                                   "src/threads/qt_thread.h", "src/threads/declared.cpp", "src/threads/alias_user.cpp",
+                                   "src/threads/alias_local.cpp", "src/threads/alias_of_alias.cpp"}));
 }
 
 // The kinds of thread only the tests define (their stand-in workers): the

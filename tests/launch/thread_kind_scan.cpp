@@ -201,6 +201,8 @@ bool StartsAThread(const std::string& Text) {
     for (size_t at = Text.find(word); at != std::string::npos; at = Text.find(word, at + 1)) {
       const size_t from = Text.rfind('\n', at) == std::string::npos ? 0 : Text.rfind('\n', at) + 1;
       const std::string line = Text.substr(from, Text.find('\n', at) - from);
+      // "typedef std::thread TWorker;" names the type and starts none.
+      if (line.find("typedef") != std::string::npos && line.find('(') == std::string::npos) continue;
       if (std::regex_search(line, start)) return true;
     }
   return false;
@@ -272,6 +274,39 @@ std::vector<std::pair<std::string, std::string>> ScannedSources(const std::files
   return sources;
 }
 
+// The names that stand for std::thread or std::jthread (aliases of aliases too).
+std::set<std::string> ThreadAliases(const TClassFacts& Facts) {
+  static const std::regex thread(R"(\s*(?:::\s*)?std\s*::\s*j?thread\s*)");
+  std::set<std::string> names;
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const std::string& alias : Facts.Aliases) {
+      if (names.count(alias)) continue;
+      for (const std::string& target : Facts.Bases.at(alias)) {
+        if (std::regex_match(target, thread) || names.count(LastName(target))) {
+          names.insert(alias);
+          grown = true;
+          break;
+        }
+      }
+    }
+  }
+  return names;
+}
+
+// Whether Text makes a thread through one of Aliases: as std::thread itself
+// (constructed, declared, or kept in a container or pointer).
+bool StartsAThreadThrough(const std::string& Text, const std::set<std::string>& Aliases) {
+  for (const std::string& alias : Aliases) {
+    const std::regex start("\\b" + alias + R"(\s*[({>]|\b)" + alias + R"(\s+\w+\s*[({=;])");
+    for (size_t at = Text.find(alias); at != std::string::npos; at = Text.find(alias, at + 1)) {
+      const size_t from = Text.rfind('\n', at) == std::string::npos ? 0 : Text.rfind('\n', at) + 1;
+      if (std::regex_search(Text.substr(from, Text.find('\n', at) - from), start)) return true;
+    }
+  }
+  return false;
+}
+
 TThreadScan ScanThreads(const std::vector<std::pair<std::string, std::string>>& Sources) {
   TClassFacts facts;
   TThreadScan scan;
@@ -280,6 +315,10 @@ TThreadScan ScanThreads(const std::vector<std::pair<std::string, std::string>>& 
     AddAliases(text, facts);
     if (StartsAThread(text)) scan.OwnThreads.insert(path);
   }
+  // An alias may be declared in one source and used in another.
+  const std::set<std::string> threadAliases = ThreadAliases(facts);
+  for (const auto& [path, text] : Sources)
+    if (StartsAThreadThrough(text, threadAliases)) scan.OwnThreads.insert(path);
   const std::map<std::string, std::set<std::string>> bases = ResolvedBases(facts);
   for (const std::string& kind : DerivedFrom(bases, "TZOVAThread"))
     if (kind != "TZOVAThread" && !facts.Aliases.count(kind)) scan.Kinds.insert(kind);

@@ -9,7 +9,8 @@
 // parameter when that parameter is a kind (TWithLog<TZOVAThread>). Aliases
 // are no kinds of their own. A thread outside the base is one the source
 // makes itself: a std::thread or std::jthread it constructs or keeps (a
-// container or pointer of them), pthread_create, std::async, QtConcurrent,
+// container or pointer of them), also through an alias of it declared in
+// any of the sources (using TWorker = std::thread), pthread_create, std::async, QtConcurrent,
 // QThread::create, a thread pool or runnable of Qt, or a class of its own
 // that derives from QThread. Comments and literals are left out first, and
 // a mention of std::thread's nested names (std::thread::id) starts none.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +17,7 @@
 
 #include "common/errors.h"
 #include "mlanalysis/lbs_fixtures.h"
+#include "session_limit_values.h"
 #include "trees/calibration_records.h"
 #include "trees/node_time_data.h"
 #include "trees/tree_data.h"
@@ -128,8 +130,7 @@ TEST(LbsTimeTree, UltrametricReplicatesGiveTheMeanApeBranchingTimeOfEachClade) {
   // Taxa stand at time 0; the ingroup root is the root's child that is not O.
   EXPECT_EQ(T.DivTime(0), 0.0);
   EXPECT_NEAR(T.GetIngroupRootDivTime(), 3.5, 1e-9);
-  EXPECT_EQ(T.GetNewickNoOutgroup(false),
-            "(((A:1.5000000,B:1.5000000):0.7500000,C:2.2500000):1.2500000,D:3.5000000);");
+  EXPECT_EQ(T.GetNewickNoOutgroup(false), "(((A:1.5000000,B:1.5000000):0.7500000,C:2.2500000):1.2500000,D:3.5000000);");
   // Branch lengths follow the times.
   TTreeData Out(5, true, true, false);
   T.GetTreeData(Out);
@@ -149,7 +150,7 @@ TEST(LbsTimeTree, TheTableShowsTimesForTimedNodesAndMarksTheRootAndOutgroup) {
   EXPECT_EQ(L[5], "O [*]     5     -     -               -               -               -               -");
   EXPECT_EQ(L[9].substr(0, 31), "{ 11111 } [*]     9     8     5");
   EXPECT_EQ(L[9].substr(31), std::string(15, ' ') + "-" + std::string(15, ' ') + "-" + std::string(15, ' ') + "-" +
-                                std::string(15, ' ') + "-");
+                                 std::string(15, ' ') + "-");
   // Node 8 (A,B,C,D): relative time 3.5 in %16.6f.
   EXPECT_EQ(L[8].substr(0, 27), "{ 11110 }     8     7     4");
   EXPECT_EQ(L[8].substr(27, 16), "        3.500000");
@@ -164,8 +165,9 @@ TEST(LbsTimeTree, ANonUltrametricResultIsSmoothedWithoutTouchingNodesNoReplicate
   // not ultrametric. Its root has no replicate times; smoothing it would
   // fail there after the nodes before it had changed.
   std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
-  TTreeListArray Lists = ReadTimeReplicates("1 ((((A:4,B:4):1,C:5):1,D:6):1,O:7);\n"
-                                        "1 ((((A:1,C:1):0.5,B:1.5):0.5,D:2):1,O:3);\n");
+  TTreeListArray Lists = ReadTimeReplicates(
+      "1 ((((A:4,B:4):1,C:5):1,D:6):1,O:7);\n"
+      "1 ((((A:1,C:1):0.5,B:1.5):0.5,D:2):1,O:3);\n");
   TLbsTimeTree T(std::move(Lists), *Ref, TimeTaxa());
   ASSERT_TRUE(T.EstimateDivergenceTimes(nullptr)) << T.GetLogText();
   EXPECT_TRUE(T.Smoothed());
@@ -267,8 +269,8 @@ TEST(LbsTimeTree, CalibrationsAnchorEachReplicateAndUnusableOnesFailTheEstimate)
 // record and reads it back through the installed reader.
 TEST(LbsTimeTree, TheTimeTreeBoxStoresItInTreeSessionsAndReadsItBack) {
   std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
-  auto Owned = std::make_unique<TLbsTimeTree>(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref,
-                                              TimeTaxa());
+  auto Owned =
+      std::make_unique<TLbsTimeTree>(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());
   ASSERT_TRUE(Owned->EstimateDivergenceTimes(nullptr)) << Owned->GetLogText();
   auto List = std::make_unique<TTreeList>();
   List->SetOTUNames(TimeTaxa());
@@ -419,6 +421,51 @@ TEST(LbsTimeTree, TheNexusTextHoldsTheIngroupWithItsTimesAndIntervals) {
   EXPECT_EQ(Tree.find("divtime"), std::string::npos);
   // A,B to its parent: 2.25 - 1.5.
   EXPECT_NE(Tree.find(":7.5000000000000000E-001"), std::string::npos) << Tree;
+}
+
+// The limits of each field's type at every offset of a time-tree record:
+// refused with the
+// reader's message, or read with times a drawing can place, and written out
+// as the result pages do.
+TEST(LbsTimeTree, EveryFieldOfARecordAtTheLimitsOfItsTypeIsRefusedOrHoldsTimes) {
+  std::unique_ptr<TTreeData> Ref = ReadTimeTree(TimeReference);
+  TLbsTimeTree T(ReadTimeReplicates(test::LbsFixture("lbs_time_replicates.txt")), *Ref, TimeTaxa());
+  ASSERT_TRUE(T.EstimateDivergenceTimes(nullptr)) << T.GetLogText();
+  std::ostringstream Out;
+  ASSERT_TRUE(T.SaveToSessionFile(Out));
+  const std::string good = Out.str();
+  const size_t stride = 1;  // the record is small
+  int read = 0;
+  int refused = 0;
+  test::SweepLimitValues(good, good.size() % stride, stride,
+                         [&](const std::string& Bytes, size_t At, const test::TLimitValue& V) {
+                           const std::string where = std::string(V.Name) + " at " + std::to_string(At);
+                           std::istringstream In(Bytes);
+                           std::unique_ptr<TLbsTimeTree> R;
+                           try {
+                             R = TLbsTimeTree::CreateFromSessionFile(In, TreeSessionVersion, true, 5, TimeTaxa());
+                           } catch (const EZovaError& E) {
+                             ++refused;
+                             const std::string message = E.what();
+                             // The reader's own words, naming what is damaged: no library's text.
+                             EXPECT_FALSE(message.empty()) << where;
+                             for (const char* sign : {"basic_string", "vector::", "_M_", "std::", "bad_alloc", "stoi"})
+                               EXPECT_EQ(message.find(sign), std::string::npos) << where << ": " << message;
+                             return;
+                           }
+                           ++read;
+                           for (int32_t v = 0; v < 9; ++v)
+                             for (const double t : {R->DivTime(v), R->MinTime(v), R->MaxTime(v), R->StdErr(v)})
+                               EXPECT_LE(std::fabs(t), 1e100) << where << ", node " << v;
+                           try {
+                             R->TabularOutputToStringList();
+                             R->GetNewickNoOutgroup(false);
+                           } catch (const std::exception& E) {
+                             ADD_FAILURE() << where << ": a record that reads cannot be written out: " << E.what();
+                           }
+                         });
+  EXPECT_GT(read, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace zova {
 namespace {
@@ -48,6 +49,20 @@ TEST(EvoPathsDlg, CountdownContinues) {
   EXPECT_EQ(D.result(), mrOk);
   EXPECT_EQ(D.NumPaths(), 77);
   EXPECT_TRUE(D.AskAgainAnswer());
+}
+
+// The dialog freed while it waits (its window took it): the question ends as
+// closed, and the dialog is neither read nor freed again.
+TEST(EvoPathsDlg, FreedWhileItWaitsItAnswersClosed) {
+  TQtEvoPathsDialog question;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [] {
+    if (auto* open = qobject_cast<TEvoPathsDlg*>(QApplication::activeModalWidget())) delete open;
+  });
+  poll.start(5);
+  const TEvoPathsAnswer answer = question.ShowModal(77);
+  poll.stop();
+  EXPECT_EQ(answer.Result, QDialog::Rejected);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 
 #include "common/errors.h"
+#include "session_limit_values.h"
 #include "trees/calibration_records.h"
 #include "trees/session_bytes.h"
 
@@ -267,6 +269,38 @@ TEST(CalibrationSessionTest, CopiesAndRestoredRecordsKeepTheirKind) {
   back.ReadFromSessionFile(in, 1210, 2);
   EXPECT_NE(dynamic_cast<TIngroupRootCalibration*>(back.GetCalibration(1)), nullptr);
   EXPECT_EQ(back.GetCalibration(1)->GetMinTime(), 5);
+}
+
+// The limits of each field's type at every offset of a calibration block
+// with a density: refused naming the field, or read with times and density
+// parameters that are numbers (the estimate starts from them).
+TEST(CalibrationSessionTest, EveryFieldAtTheLimitsOfItsTypeIsRefusedOrANumber) {
+  TBytes head;
+  head.I(0);  // calibrations of internal nodes
+  head.B(1);
+  head.B(0);
+  const std::string good = head.s + RecordBytes(1210, true);
+  int read = 0;
+  int refused = 0;
+  test::SweepLimitValues(good, 0, 1, [&](const std::string& Bytes, size_t At, const test::TLimitValue& V) {
+    std::istringstream in(Bytes);
+    TCalibrations back;
+    try {
+      back.ReadFromSessionFile(in, 1210, 1);
+    } catch (const EFileError&) {
+      ++refused;
+      EXPECT_EQ(back.Count(), 0);
+      return;
+    }
+    ++read;
+    const TCalibrationTime& c = *back.GetCalibration(0);
+    EXPECT_TRUE(std::isfinite(c.MinTime) && std::isfinite(c.MaxTime)) << V.Name << " at " << At;
+    if (const TCalibrationDensity* d = c.CalibrationDensity.get())
+      for (const double x : {d->Mean, d->StdDev, d->Lambda, d->Offset, d->LowerBound, d->UpperBound})
+        EXPECT_TRUE(std::isfinite(x)) << V.Name << " at " << At;
+  });
+  EXPECT_GT(read, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "data/sequence_list.h"
 #include "editor/recently_used_files.h"
 #include "links/muscle_link.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
@@ -594,7 +595,7 @@ void TAlignEditMainForm::closeEvent(QCloseEvent* Event) {
   if (!FCanCloseNow) {
     Event->ignore();
     // The question comes after this request has returned.
-    QTimer::singleShot(0, this, [this] { CheckSaveChanges(); });
+    QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { CheckSaveChanges(); });
     return;
   }
   FClosing = true;

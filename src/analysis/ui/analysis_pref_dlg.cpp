@@ -32,6 +32,7 @@
 #include "common/version.h"
 #include "common/zova_consts.h"
 #include "common/zova_switches.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform_qt/command_dialog.h"
 #include "platform_qt/guarded_dialogs.h"
@@ -305,7 +306,7 @@ void TAnalysisPrefDlg::SaveSettingsBtnClick() {
   }
   if (r.QueueSaveZaoFile) {
     // Asked after the current event, as the command's own button is released.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] {
       Finish(FPrefs->SaveZaoFile(
           [this](const std::string& Title, const std::string& FileName, const std::string& Filter,
                  const std::string& InitialDir) { return ChooseZaoFile(this, Title, FileName, Filter, InitialDir); }));
@@ -352,7 +353,7 @@ void TAnalysisPrefDlg::RefreshGrid() {
   if (!LayoutAllowed() || FRefreshQueued) return;
   // The editor that made the change is still being closed; lay out after it.
   FRefreshQueued = true;
-  QTimer::singleShot(0, this, [this] {
+  QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] {
     FRefreshQueued = false;
     if (LayoutAllowed() && FLayoutStale) LayOutGrid();
   });

@@ -15,6 +15,7 @@
 #include "editor/ui/inner_form.h"
 #include "formats/format_convert_to_zova.h"
 #include "formats/ui/format_convert_opt_dlg.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform_qt/command_dialog.h"
@@ -28,7 +29,7 @@ inline constexpr char EditorMruFile[] = "Private/Ini/EditorMruFiles.txt";
 
 void TEditorForm::ConvertActionExecute() {
   // After the current event, like a queued call.
-  QTimer::singleShot(0, this, [this] { DoConvertAction(); });
+  QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { DoConvertAction(); });
 }
 
 void TEditorForm::DoConvertAction() {
@@ -156,7 +157,7 @@ void TEditorForm::RecentlyUsedFilesItemClick(QObject* Sender) {
   Dialogs().ShowMessage("Uh oh! Cannot find the file specified: " + path);
   FRecentFiles->Remove(path);
   // The clicked item is still running its handler: rebuild the menu afterwards.
-  QTimer::singleShot(0, this, [this] { RebuildReopenMenu(); });
+  QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { RebuildReopenMenu(); });
 }
 
 }  // namespace zova

@@ -32,6 +32,7 @@
 #include "explorers/ui/dist_explorer_results.h"
 #include "explorers/ui/dist_grid.h"
 #include "explorers/ui/taxa_gps_dlg.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform_qt/command_dialog.h"
@@ -342,7 +343,7 @@ void TV_DistDataExplorer::ExportDistances(TOutputFileType Preset) {
 // ---- Session ----
 
 void TV_DistDataExplorer::SaveSessionItemClick() {
-  QTimer::singleShot(0, this, [this] { DoSaveSession(); });
+  QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { DoSaveSession(); });
 }
 
 void TV_DistDataExplorer::DoSaveSession() {

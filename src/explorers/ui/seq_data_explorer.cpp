@@ -47,6 +47,7 @@
 #include "explorers/ui/seq_grid.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "formats/open_data_file.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform_qt/command_dialog.h"
@@ -764,7 +765,7 @@ void TV_SeqDataExplorer::SelectHighlightColor() {
 
 void TV_SeqDataExplorer::SaveSessionItemClick() {
   // The save runs after the current event, as the main window's command does.
-  QTimer::singleShot(0, this, [this] { DoSaveSession(); });
+  QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { DoSaveSession(); });
 }
 
 void TV_SeqDataExplorer::DoSaveSession() {

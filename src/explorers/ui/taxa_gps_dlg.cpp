@@ -29,6 +29,7 @@
 #include "data/otu_info.h"
 #include "editor/editor_rules.h"
 #include "editor/ui/editor_form.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform_qt/form_properties.h"
@@ -242,7 +243,7 @@ void TGroupTreeView::dropEvent(QDropEvent* Event) {
     const bool aside = pos.x() < rect.left() || pos.x() > textRight;
     FOwner.FState.DropNode(FOwner.FState.Selected(), target, !viewport()->rect().contains(pos), aside);
   }
-  QTimer::singleShot(0, &FOwner, [owner = QPointer<TTaxaGpsDlg>(&FOwner)] {
+  QTimer::singleShot(0, &FOwner, [owner = QPointer<TTaxaGpsDlg>(&FOwner), Hold = TDataChangeHold()] {
     if (owner) owner->Refresh();
   });
 }
@@ -395,7 +396,7 @@ QWidget* TTaxaGpsDlg::CreateTaxaPage() {
   connect(GroupTreeView->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
           [this](QWidget*, QAbstractItemDelegate::EndEditHint Hint) {
             if (FState.IsEditing() && Hint == QAbstractItemDelegate::RevertModelCache) FState.CancelEdit();
-            QTimer::singleShot(0, this, [this] { Refresh(); });
+            QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { Refresh(); });
           });
   connect(TaxaList, &QListWidget::itemSelectionChanged, this, [this] {
     if (!FRefreshing) SyncTaxaListSelection();

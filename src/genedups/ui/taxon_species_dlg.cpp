@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolBar>
@@ -42,7 +43,9 @@ TSpeciesMapDlg::TSpeciesMapDlg(QWidget* Owner) : QDialog(Owner) {
   ShowMessage = [this](const QString& Msg) {
     TCommandDialog<QMessageBox> box(QMessageBox::Information, windowTitle(), Msg, QMessageBox::Ok, this);
     box->setTextFormat(Qt::PlainText);
-    box.Run();
+    // A message has no answer; a caller that goes on after it looks whether
+    // this dialog is still there.
+    static_cast<void>(box.Run());
   };
   Confirm = [this](const QString& Msg) {
     TCommandDialog<QMessageBox> box(QMessageBox::Question, windowTitle(), Msg, QMessageBox::Yes | QMessageBox::No,
@@ -106,7 +109,8 @@ void TSpeciesMapDlg::BuildActions() {
     ExportToFile(F);
   }));
   Bar->addSeparator();
-  Bar->addAction(Add("Copy", "Copy selected items to the clip board", QKeySequence("Ctrl+C"), [this] { CopySelection(); }));
+  Bar->addAction(
+      Add("Copy", "Copy selected items to the clip board", QKeySequence("Ctrl+C"), [this] { CopySelection(); }));
   Bar->addAction(Add("Paste", "Paste selected to the grid", QKeySequence("Ctrl+V"), [this] { PasteIntoSelection(); }));
   Bar->addAction(Add("Select All", "Select all text", QKeySequence("Ctrl+A"), [this] { FGrid->selectAll(); }));
   Bar->addAction(Add("Selected Taxa", "Copy selected taxa to the right", QKeySequence("Ctrl+Alt+S"),
@@ -186,6 +190,8 @@ std::vector<int32_t> TSpeciesMapDlg::SelectedRowList() const {
 }
 
 void TSpeciesMapDlg::ImportFromFile(const QString& Path) {
+  // The message may outlast this dialog (its window closed meanwhile).
+  const QPointer<TSpeciesMapDlg> self(this);
   try {
     const TSpeciesMapImportResult R = ImportSpeciesMap(LoadFileContents(Path.toStdString()), FTaxa, FSpecies);
     SwitchDirectory(ExtractFilePath(Path.toStdString()));
@@ -194,6 +200,7 @@ void TSpeciesMapDlg::ImportFromFile(const QString& Path) {
   } catch (const std::exception& E) {
     ShowMessage(Q("Oh no! An error occurred: " + UserErrorText(E)));
   }
+  if (!self) return;
   RefreshGrid();
 }
 
@@ -263,7 +270,9 @@ void TSpeciesMapDlg::Search(bool Down) {
     FResults = BuildSpeciesMapSearchResults(FTaxa, FSpecies, Term);
   }
   if (FResults.empty()) {
+    const QPointer<TSpeciesMapDlg> self(this);
     ShowMessage(Q("The search term '" + Text + "' was not found"));
+    if (!self) return;
     FSearchTerm.clear();  // species may change before the next search
     return;
   }
@@ -313,8 +322,10 @@ void TSpeciesMapDlg::RevertSpeciesNamesFilters() {
 
 void TSpeciesMapDlg::FinishedWithSpeciesNamesFilters() {
   if (FNamesModified) {
-    if (Confirm("One or more species names have been modified. Save these changes?")) FSavedSpecies = FSpecies;
-    else RevertSpeciesNamesFilters();
+    if (Confirm("One or more species names have been modified. Save these changes?"))
+      FSavedSpecies = FSpecies;
+    else
+      RevertSpeciesNamesFilters();
   }
   FNamesModified = false;
   FCleanDlg->hide();

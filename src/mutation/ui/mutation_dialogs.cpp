@@ -15,18 +15,15 @@
 #include <QVBoxLayout>
 
 #include "mutation/ui/mutation_explorer_form.h"
+#include "platform/dialogs.h"
+#include "platform/recording_dialogs.h"
 #include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
-#include "platform/dialogs.h"
-#include "platform/recording_dialogs.h"
 
 namespace zova {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- TMdWelcomeForm ----
 
@@ -187,7 +184,7 @@ void ShowQuenbyMessages(QWidget* Owner, const std::string& Text) {
   }
   TCommandDialog<TQuenbyMessageDlg> dlg(Owner);
   dlg->AddLines(Text);
-  dlg.Run();
+  static_cast<void>(dlg.Run());  // messages only; nothing follows them
 }
 
 }  // namespace zova

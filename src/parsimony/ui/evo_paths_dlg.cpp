@@ -99,7 +99,13 @@ TEvoPathsAnswer TQtEvoPathsDialog::ShowModal(int32_t NumPathsToTry) {
   if (!FDlg) FDlg = std::make_unique<TEvoPathsDlg>();
   FDlg->SetNumPathsToTry(NumPathsToTry);
   int R = QDialog::Rejected;
-  RunCommandDialog(FDlg.get(), &R);
+  if (!RunCommandDialog(FDlg.get(), &R)) {
+    // Freed while it waited: not ours to free again, and closed.
+    static_cast<void>(FDlg.release());
+    TEvoPathsAnswer closed;
+    closed.Result = R;
+    return closed;
+  }
   return {R, FDlg->NumPaths(), FDlg->AskAgainAnswer()};
 }
 

@@ -19,6 +19,7 @@
 #include "divtime/ui/calibration_dlg.h"
 #include "explorers/ui/taxa_gps_dlg.h"
 #include "explorers/ui/taxon_dialogs.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
@@ -29,8 +30,8 @@
 #include "treeexplorer/calibration_descriptor.h"
 #include "treeexplorer/calibration_tree.h"
 #include "treeexplorer/ui/calibration_tree_commands.h"
-#include "trees/tree_data.h"
 #include "trees/outgroup_rooting.h"
+#include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
 namespace zova {
@@ -323,7 +324,7 @@ void TDiviZezoWizardForm::InitForm() {
 void TDiviZezoWizardForm::UpdateView(TTtProcessStep Step) {
   if (Step == ttpsDone || Step == ttpsCancelAnalysis) {
     // The step machine may still be on the stack: quit once it has returned.
-    QTimer::singleShot(0, this, [this] { Quit(); });
+    QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { Quit(); });
     return;
   }
   if (Step == ttpsDisableOutgroup) {
@@ -335,10 +336,9 @@ void TDiviZezoWizardForm::UpdateView(TTtProcessStep Step) {
 }
 
 void TDiviZezoWizardForm::AdvanceToStep() {
-  const TDiviZezoWizardStepView v =
-      WizardStepViewOf(FProcessStep, FWizard.AnalysisType(),
-                       !(FWizard.StartFrom() == ttsTreeExplorer && FWizard.OutgroupIsDefined()),
-                       FWizard.CalibrationTarget(), FWizard.OutgroupIsDefined());
+  const TDiviZezoWizardStepView v = WizardStepViewOf(
+      FProcessStep, FWizard.AnalysisType(), !(FWizard.StartFrom() == ttsTreeExplorer && FWizard.OutgroupIsDefined()),
+      FWizard.CalibrationTarget(), FWizard.OutgroupIsDefined());
   for (size_t i = 0; i < WizardCommandCount; ++i) FActions[i]->setEnabled(v.Live[i]);
   // A mode without data has no data command at all.
   if (FWizard.WizardMode() != ttwmSeqData) Action(TWizardCommand::LoadSeqData)->setEnabled(false);
@@ -534,7 +534,7 @@ void TDiviZezoWizardForm::CalibrationEditorClosed() {
   retired->View = std::move(FCalibrationTreeView);
   retired->Tree.reset(FCalibrationTree);
   FCalibrationTree = nullptr;
-  QTimer::singleShot(0, dlg, [dlg, retired] {
+  QTimer::singleShot(0, dlg, [dlg, retired, Hold = TDataChangeHold()] {
     dlg->TakeTree();
     retired->Tree.reset();
     dlg->deleteLater();
@@ -577,8 +577,7 @@ class TFormFactory final : public IDiviZezoWizardFactory {
 }  // namespace
 
 void InstallDiviZezoWizardFactory(std::function<bool(std::function<void()>)> ActivateData,
-                                  std::function<void(QWidget*)> RemoveFromTray,
-                                  std::function<QWidget*()> Owner) {
+                                  std::function<void(QWidget*)> RemoveFromTray, std::function<QWidget*()> Owner) {
   static TFormFactory factory;
   factory.ActivateData = std::move(ActivateData);
   factory.RemoveFromTray = std::move(RemoveFromTray);

@@ -20,6 +20,7 @@
 #include "common/error_handling.h"
 #include "common/errors.h"
 #include "common/private_files.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform_qt/qt_image_files.h"
 #include "treedraw/draw_math.h"
@@ -339,7 +340,7 @@ int32_t TTreeCustomControl::ScreenPixelsPerInch() const { return logicalDpiX(); 
 void TTreeCustomControl::ReportDrawingError(const std::string& Msg) {
   // Never a modal box inside a paint event: it is shown once the paint is over.
   QPointer<TTreeCustomControl> self(this);
-  QTimer::singleShot(0, this, [self, Msg] {
+  QTimer::singleShot(0, this, [self, Msg, Hold = TDataChangeHold()] {
     if (self) Dialogs().ShowMessage(Msg);
   });
 }
@@ -494,7 +495,7 @@ bool TTreeCustomControl::eventFilter(QObject* Watched, QEvent* Event) {
     }
   } else if (Event->type() == QEvent::FocusOut) {
     // Leaving the box ends the edit, as Enter does.
-    QTimer::singleShot(0, this, [this] { FinishEditing(); });
+    QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { FinishEditing(); });
   }
   return TEmfScrollbox::eventFilter(Watched, Event);
 }

@@ -1,16 +1,17 @@
 #include "treeexplorer/ui/calibration_tree_commands.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QPointer>
-#include <QTimer>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "common/number_format.h"
 #include "divtime/calibration_editor.h"
 #include "divtime/chronora_lookups.h"
 #include "divtime/ui/calibration_dlg.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "treedraw/ui/tree_box.h"
@@ -124,7 +125,7 @@ void CalibrationTreeMouseUp(TTreeBox& Box, TCalibrationDlg& Dlg, Qt::MouseButton
   if (Button == Qt::RightButton) {
     QPointer<TCalibrationDlg> dlg(&Dlg);
     const QPoint at = Box.mapToGlobal(QPoint(X, Y));
-    QTimer::singleShot(0, &Dlg, [dlg, at] {
+    QTimer::singleShot(0, &Dlg, [dlg, at, Hold = TDataChangeHold()] {
       if (dlg) dlg->ShowTreeContextMenu(at);
     });
   }

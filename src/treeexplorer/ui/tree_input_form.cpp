@@ -41,6 +41,7 @@
 #include "common/version.h"
 #include "common/zova_switches.h"
 #include "explorers/ui/taxon_dialogs.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform_qt/command_dialog.h"
 #include "platform_qt/form_properties.h"
@@ -568,7 +569,7 @@ void TTreeInputForm::showEvent(QShowEvent* Event) {
   if (FShown) return;
   FShown = true;
   // After the window is on the screen, so that its questions come over it.
-  QTimer::singleShot(0, this, [this] { FormShow(); });
+  QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { FormShow(); });
 }
 
 void TTreeInputForm::FormShow() {
@@ -1076,11 +1077,11 @@ bool TTreeInputForm::eventFilter(QObject* Watched, QEvent* Event) {
         return true;
       }
       if (Mouse->button() == Qt::LeftButton && Mouse->position().toPoint() == FMouseDownPoint && !FInResizeMode)
-        QTimer::singleShot(0, this, [this, P = FMouseDownPoint] { TreeClicked(P); });
+        QTimer::singleShot(0, this, [this, P = FMouseDownPoint, Hold = TDataChangeHold()] { TreeClicked(P); });
       return false;
     }
     case QEvent::MouseButtonDblClick:
-      QTimer::singleShot(0, this, [this] { TreeDoubleClicked(); });
+      QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { TreeDoubleClicked(); });
       return false;
     default:
       return false;

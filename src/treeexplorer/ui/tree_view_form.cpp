@@ -53,6 +53,7 @@
 #include "parsimony/avg_mp_blens_thread.h"
 #include "parsimony/compute_parsim_info.h"
 #include "parsimony/parsim_info_services.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "platform/main_thread.h"
 #include "platform_qt/guarded_dialogs.h"
@@ -497,7 +498,7 @@ void TTreeViewForm::SetData(std::unique_ptr<TAnalysisInfo> AnalysisInfo) {
   RefreshCaption();
   // An IQ-TREE run is handed over to the results list just after its window
   // opens; its caption is made again once the run is there.
-  if (FIQTreeLinkId != 0) QTimer::singleShot(0, this, [this] { RefreshCaption(); });
+  if (FIQTreeLinkId != 0) QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { RefreshCaption(); });
   AddWindowToTray(this);
 }
 
@@ -1006,7 +1007,7 @@ void TTreeViewForm::closeEvent(QCloseEvent* Event) {
       // The question is asked after this close request has returned.
       Event->ignore();
       SessionPromptShown = true;
-      QTimer::singleShot(0, this, [this] { PromptToSaveSession(); });
+      QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] { PromptToSaveSession(); });
       return;
     case TTreeViewCloseOutcome::Close:
       break;

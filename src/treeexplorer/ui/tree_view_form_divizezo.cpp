@@ -16,6 +16,7 @@
 #include "common/errors.h"
 #include "divtime/chronora_lookups.h"
 #include "divtime/ui/calibration_dlg.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/calibration_descriptor.h"
@@ -83,7 +84,7 @@ void TTreeViewForm::ActionVelocronExecute() {
 void TTreeViewForm::ReleaseDiviZezoWizard() {
   if (!FDiviZezoWizard) return;
   IDiviZezoWizard* wizard = FDiviZezoWizard.release();
-  QTimer::singleShot(0, qApp, [wizard] { delete wizard; });
+  QTimer::singleShot(0, qApp, [wizard, Hold = TDataChangeHold()] { delete wizard; });
 }
 
 void TTreeViewForm::LaunchDivizezoAnalysis(const TCalibrations& Calibrations, const TStringList& Outgroup,

@@ -223,7 +223,8 @@ void TTreeViewForm::DoImageExport(TImageFileFormat Format) {
 void TTreeViewForm::PrinterSetup() {
   if (!FPrinter) FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
   TCommandDialog<QPageSetupDialog> dlg(FPrinter.get(), this);
-  dlg.Run();
+  // The dialog sets the printer up itself; nothing follows it.
+  static_cast<void>(dlg.Run());
 }
 
 void TTreeViewForm::PrintTree(bool Small) {

@@ -9,6 +9,7 @@
 #include "common/string_utils.h"
 #include "parsimony/avg_mp_blens_thread.h"
 #include "parsimony/compute_parsim_info.h"
+#include "platform/data_change_hold.h"
 #include "platform/dialogs.h"
 #include "treedraw/ui/tree_box.h"
 #include "treeexplorer/ui/tree_view_form.h"
@@ -49,7 +50,7 @@ void TTreeViewForm::MPBLensFinished() {
     Done(Thread.IsSuccess ? std::move(Thread.BLens) : std::vector<double>{}, Error);
   FMPBLensDone = nullptr;
   // The worker waits for this handler to return: it is freed afterwards.
-  QTimer::singleShot(0, this, [this] {
+  QTimer::singleShot(0, this, [this, Hold = TDataChangeHold()] {
     if (FMPBLensThread && FMPBLensThread->Finished()) {
       FMPBLensThread.reset();
       FMPBLensProgress.reset();

@@ -7,6 +7,7 @@
 #include "analysis/progress/runtime_progress.h"
 #include "analysis/progress/ui/please_wait.h"
 #include "analysis/progress/ui/runtime_progress_dlg.h"
+#include "platform/data_change_hold.h"
 #include "platform_qt/window_order.h"
 
 namespace zova {
@@ -49,7 +50,9 @@ void DeleteAfterOwnedDialogs(QWidget* Window) {
   // when the window goes first (its children are destroyed with it).
   QPointer<QWidget> window(Window);
   QObject::connect(open, &QObject::destroyed, Window, [window] {
-    if (window) QTimer::singleShot(0, window.data(), [window] { DeleteAfterOwnedDialogs(window.data()); });
+    if (window)
+      QTimer::singleShot(0, window.data(),
+                         [window, Hold = TDataChangeHold()] { DeleteAfterOwnedDialogs(window.data()); });
   });
 }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -365,10 +366,14 @@ void TRuntimeProgressDlg::ShowWindow() {
   // the run): the window reaches the screen, drawn, before it, instead of
   // after it or never.
   if (QWindow* handle = windowHandle()) {
+    // The events handled meanwhile may end the run and free this window.
+    const QPointer<TRuntimeProgressDlg> self(this);
+    const QPointer<QWindow> shown(handle);
     QElapsedTimer waited;
     waited.start();
-    while (isVisible() && !handle->isExposed() && waited.elapsed() < MaxShowWaitMs)
+    while (self && shown && isVisible() && !shown->isExposed() && waited.elapsed() < MaxShowWaitMs)
       QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    if (!self) return;
     if (isVisible()) repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
