@@ -176,7 +176,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   bool AskUserToKeepDataActive();
   void GetFileAndOpenData(const std::string& DefaultExt, TDataOpenedNotify OnDataReady);
   bool AskUserToSpecifyCodons();
-  void SaveSession(bool AskForName);
+  // True when the session was written.
+  bool SaveSession(bool AskForName);
   // Queues the save question (when the data changed); always true.
   bool SaveSessionWithPermission();
   void CheckSaveDataSession(const std::vector<std::string>& Question);
