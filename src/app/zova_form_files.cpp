@@ -192,7 +192,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
         if (answer == 21) {
           result = AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
         } else {
-          if (!mayReplace()) return false;
+          if (!LeavePrototyperFor(FileName) || !mayReplace()) return false;
           result = OpenAsActiveData(FileName, true, {});
           shown = true;
         }
@@ -244,6 +244,12 @@ void TZovaForm::HandleFastaFile(const std::string& FileName, bool ReplaceAgreed)
   if (answer == 21) {
     AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
   } else if (answer == 22) {
+    // Agreed in the prototyper, the replacing is asked again of the data
+    // active once it has gone.
+    if (IsPrototyper) {
+      if (!LeavePrototyperFor(FileName)) return;
+      ReplaceAgreed = false;
+    }
     if ((ReplaceAgreed || PromptReplaceActive()) && OpenAsActiveData(FileName, true, {}))
       AddToRecentAndStatus(FileName, true);
   }
@@ -270,8 +276,33 @@ void TZovaForm::OnOtherInstance(const std::vector<std::string>& Parameters) {
           TMsgDlgType::mtError, {mbOK}, 0);
       return;
     }
-    self->ProcessFile(Parameters[0]);
+    if (self->HandedOverDataMayOpen(Parameters[0])) self->ProcessFile(Parameters[0]);
   });
+}
+
+bool TZovaForm::HandedOverDataMayOpen(const std::string& FileName) {
+  switch (ProcessFileRouteOf(FileName, LowerCase(ExtractFileExt(FileName)))) {
+    case TProcessFileRoute::OwnData:
+    case TProcessFileRoute::Nexus:
+    case TProcessFileRoute::Phylip:
+      return LeavePrototyperFor(FileName);
+    default:
+      // A FASTA file is asked about at its "Analyze"; the others do not
+      // replace the data.
+      return true;
+  }
+}
+
+bool TZovaForm::LeavePrototyperFor(const std::string& FileName) {
+  // The prototyper's data are its template: a file from outside is data to
+  // analyze, and read into the prototyper it would go with the mode.
+  if (!IsPrototyper) return true;
+  if (Dialogs().MessageDlg("ZOVA is in prototype mode. Would you like to switch to analyze mode and open " +
+                               ExtractFileName(FileName) + "?",
+                           TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+    return false;
+  SetRunMode(zrmGui);
+  return !IsPrototyper;
 }
 
 void TZovaForm::FormDropFiles(const std::vector<std::string>& FileNames) {
@@ -283,7 +314,7 @@ void TZovaForm::FormDropFiles(const std::vector<std::string>& FileNames) {
       NextStepWhenNoModalDialog([self = QPointer<TZovaForm>(this), file] {
         if (self) self->HandleFastaFile(file);
       });
-    else
+    else if (HandedOverDataMayOpen(file))
       OpenFile(file, ext, TOpenFrom::OOther);
   } catch (const std::exception& e) {
     ShowCommandError("An application error has occurred: ", e);
