@@ -32,6 +32,7 @@
 #include "app/shell/menu_enabling.h"
 #include "browser/ui/browser_setup.h"
 #include "common/file_utils.h"
+#include "common/zova_switches.h"
 #include "data/input_seq_data.h"
 #include "editor/ui/editor_form.h"
 #include "editor/ui/inner_form.h"
