@@ -28,6 +28,7 @@
 #include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
 #include "platform_qt/modal_wait.h"
+#include "platform_qt/window_order.h"
 #include "traces/ui/trace_edit_form.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "trees/tree_list.h"
@@ -185,7 +186,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
         OpenTreeFile(FileName);
         break;
       case TOpenFileRoute::AlignmentSession: {
-        activateWindow();
+        BringProgramForward(*this);
         const TModalResult answer =
             Dialogs().QuestionDlg("How would you like to open this ZAS file?", "Analyze or Align File?",
                                   TMsgDlgType::mtInformation, {{"Align", 21}, {"Analyze", 22}}, 0);
@@ -206,7 +207,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
           result = OpenAsActiveData(FileName, true, {});
           shown = true;
         } else {
-          activateWindow();
+          BringProgramForward(*this);
           // Asked once the question before has gone, and no dialog is open;
           // a file handed over meanwhile waits for it.
           NextStepWhenNoModalDialog([self = QPointer<TZovaForm>(this), FileName, replaceAgreed] {
@@ -264,9 +265,10 @@ void TZovaForm::OnOtherInstance(const std::vector<std::string>& Parameters) {
   // any file opened.
   WhenNoModalDialog([self = QPointer<TZovaForm>(this), Parameters] {
     if (!self) return;
-    if (self->isMinimized()) self->showNormal();
-    self->raise();
-    self->activateWindow();
+    // Forward with the window the user should see: one that has just come
+    // up (a run's result, the explorer of the file just read) keeps the
+    // front, which the file's question gives back to it.
+    BringProgramForward(*self);
     if (Parameters.empty()) return;
     // Only a file that can be read is acted on; the other copy's arguments
     // are not trusted further.

@@ -481,5 +481,47 @@ TEST_F(WindowOrderOnX11, AResultWindowComesUpInFrontOfTheMainWindow) {
   }
 }
 
+// A file handed over right after a window came up that the user has not
+// visited (a run's Tree Explorer, shown and raised; the Sequence Data
+// Explorer of the file just read, brought up with the keys): the program
+// comes forward with that window, the question about the file (a box of the
+// main window) stands over it, and once answered the window is in front
+// with the keys, not the main window. Under twm the main window does not
+// come over it while the question waits either.
+TEST_F(WindowOrderOnX11, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFrontOnceItIsAnswered) {
+  for (const bool keys : {false, true}) {
+    const char* title = keys ? "Sequence Data Explorer" : "Tree Explorer";
+    SCOPED_TRACE(title);
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    main.setGeometry(Area.left() + 10, Area.top() + 40, 800, 600);
+    main.show();
+    ASSERT_TRUE(Framed(windows));
+    ASSERT_TRUE(Activated(main));
+    QMainWindow& result = windows.Make(title);
+    result.setGeometry(Area.left() + 60, Area.top() + 80, 500, 400);
+    result.show();
+    result.raise();
+    if (keys) result.activateWindow();
+    ASSERT_TRUE(Framed(windows));
+    ASSERT_TRUE(WaitFor([&] { return Over(windows, result, main); })) << Text(Stacking(windows));
+    SettleOnTheServer();
+    // The second launch's file, its turn come.
+    BringProgramForward(main);
+    SettleOnTheServer();
+    QDialog& question = windows.Make<QDialog>("A file is already activated", &main, Qt::Dialog);
+    question.setModal(true);
+    question.show();
+    ASSERT_TRUE(Framed(windows));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &question; }));
+    SettleOnTheServer();
+    if (test::XSessionWindowManager() == "twm") EXPECT_TRUE(Over(windows, result, main)) << Text(Stacking(windows));
+    question.hide();
+    EXPECT_TRUE(WaitFor([&] { return Over(windows, result, main) && QApplication::activeWindow() == &result; }))
+        << Text(Stacking(windows)) << "; active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+  }
+}
+
 }  // namespace
 }  // namespace zova
