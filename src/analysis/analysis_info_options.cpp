@@ -270,7 +270,8 @@ void TAnalysisInfo::InitAnalysisPrefsDlg(TDistTreeDlgOption Operation) {
   } else {
     P.SetIsDist(true);
   }
-  if (Operation == dtdoTajimaClockTest || Operation == dtdoEpML) P.SetTaxaList(MyOtuNames);
+  // Only these kinds pick taxa; the others find no list of an earlier command's data.
+  P.SetTaxaList(Operation == dtdoTajimaClockTest || Operation == dtdoEpML ? MyOtuNames : TStringList());
   P.SetTreeFromTopologyEditor(UserTreeFromEditor);
 }
 
