@@ -429,6 +429,14 @@ class TWindowOrder final : public QObject {
   // front a window closed meanwhile would give back.
   void ShownAgain(QWidget& Window) { MadeRecordOf(Window).ShownTurn = ++FTurn; }
 
+  // The program came forward with Front (BringProgramForward): a question
+  // shown next comes from it, and gives the front back to it, also where the
+  // window system has not yet told of its activation as the question shows.
+  void BroughtForward(QWidget& Front) {
+    FPassedOn = &Front;
+    FPassedOnTurn = ++FTurn;
+  }
+
   // The newest window of its own the program showed since the user last
   // clicked or typed (a run's Tree Explorer, the explorer of a file just
   // read), whether or not the window manager gave it the keys; null: none.
@@ -1015,6 +1023,7 @@ void BringProgramForward(QWidget& Main) {
   if (!front) front = &Main;
   front->raise();
   front->activateWindow();
+  Keeper()->BroughtForward(*front);
 }
 
 bool WindowLostFromScreen(const QWidget& Window) {
