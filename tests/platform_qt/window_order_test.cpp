@@ -1093,8 +1093,12 @@ TEST(WindowOrder, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFrontOnceItI
           QMainWindow& result = windows.Make(title);
           result.show();
           result.raise();
-          if (keys != TKeys::None) ASSERT_TRUE(Activate(result));
-          if (keys == TKeys::ToItThenBackToMain) ASSERT_TRUE(Activate(main));
+          if (keys != TKeys::None) {
+            ASSERT_TRUE(Activate(result));
+          }
+          if (keys == TKeys::ToItThenBackToMain) {
+            ASSERT_TRUE(Activate(main));
+          }
           Settle();
           // The second launch's file, its turn come.
           BringProgramForward(main);
@@ -1105,7 +1109,9 @@ TEST(WindowOrder, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFrontOnceItI
           ASSERT_TRUE(test::ShowActive(question));
           Settle();
           EXPECT_EQ(stacking.Top(), "A file is already activated");
-          if (!openbox) EXPECT_TRUE(stacking.Over(result, main)) << stacking.Top();
+          if (!openbox) {
+            EXPECT_TRUE(stacking.Over(result, main)) << stacking.Top();
+          }
           test::ClickAsTheUser(no);
           ASSERT_EQ(answers, 1);
           question.hide();

@@ -512,8 +512,12 @@ TEST_F(WindowOrderOnX11, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFront
     if (c.Keys) result.activateWindow();
     ASSERT_TRUE(Framed(windows));
     ASSERT_TRUE(WaitFor([&] { return Over(windows, result, main); })) << Text(Stacking(windows));
-    if (c.Keys) ASSERT_TRUE(Activated(result));
-    if (c.KeysToMain) ASSERT_TRUE(Activated(main));
+    if (c.Keys) {
+      ASSERT_TRUE(Activated(result));
+    }
+    if (c.KeysToMain) {
+      ASSERT_TRUE(Activated(main));
+    }
     SettleOnTheServer();
     // The second launch's file, its turn come; its question at once.
     BringProgramForward(main);
@@ -523,7 +527,9 @@ TEST_F(WindowOrderOnX11, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFront
     ASSERT_TRUE(Framed(windows));
     ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &question; }));
     SettleOnTheServer();
-    if (test::XSessionWindowManager() == "twm") EXPECT_TRUE(Over(windows, result, main)) << Text(Stacking(windows));
+    if (test::XSessionWindowManager() == "twm") {
+      EXPECT_TRUE(Over(windows, result, main)) << Text(Stacking(windows));
+    }
     question.hide();
     EXPECT_TRUE(WaitFor([&] { return Over(windows, result, main) && QApplication::activeWindow() == &result; }))
         << Text(Stacking(windows)) << "; active: "
