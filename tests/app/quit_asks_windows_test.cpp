@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +18,12 @@
 #include "common/private_files.h"
 #include "main_window_fixture.h"
 #include "platform/file_dialogs.h"
+#include "scratch_dir.h"
 #include "traces/trace_edit.h"
 #include "traces/ui/trace_edit_form.h"
 #include "traces/ui/trace_edit_widget.h"
+#include "tumour/tumivar_inference.h"
+#include "tumour/ui/tumivar_main_form.h"
 
 namespace zova {
 namespace {
@@ -86,6 +93,57 @@ TEST_F(QuitAsksWindows, EveryEditedTraceWindowIsAskedBeforeAnyCloses) {
       } else {
         EXPECT_FALSE(w && w->isVisible());
       }
+    }
+  }
+}
+
+// The tumour window's unsaved results and an edited trace: whichever is
+// asked first, No there and Cancel at the other keep both windows, the
+// results and the edits; No at both lets the program end.
+TEST_F(QuitAsksWindows, TumourResultsAndAnEditedTraceAreBothAskedBeforeEitherCloses) {
+  FForm->Action("TumivarAction")->trigger();
+  const QPointer<TTumivarMainForm> tumour = FForm->findChild<TTumivarMainForm*>();
+  ASSERT_TRUE(tumour);
+  std::string msg;
+  ASSERT_TRUE(
+      tumour->ParseTumorProfileFile(std::string(ZOVA_TEST_DATA_DIR) + "/tumour/clone_mixture_read_counts.txt", msg))
+      << msg;
+  const std::filesystem::path runs = test::ScratchDir() / "quit-asks-tumivar";
+  std::filesystem::create_directories(runs);
+  TTumivarInference run(*tumour->TumorSampleProfiles(), TTumivarOptions(), {}, runs.string());
+  tumour->TumivarResultsReady(std::make_unique<TTumivarResult>(run.Run()));
+  const QPointer<TTraceEditForm> trace = OpenEditedTrace();
+  ASSERT_TRUE(trace);
+  ASSERT_TRUE(tumour->isVisible());
+  int quits = 0;
+  FForm->QuitHook = [&quits] { ++quits; };
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "No, then Cancel" : "No, then No");
+    FDialogs.Clear();
+    // (asked while the clone sequences are active, until answered Yes once)
+    const bool exitAsked = FForm->HasActiveData() && !FForm->ExitConfirmed();
+    if (exitAsked) FDialogs.PushReply(mrYes, false);  // Closing ZOVA
+    FDialogs.PushReply(mrNo);
+    FDialogs.PushReply(cancel ? mrCancel : mrNo);
+    FForm->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FForm->QuitUnderWay(); }, 20000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::vector<std::string> asked = Asked();
+    if (exitAsked && !asked.empty() && asked.front() == "Closing ZOVA") asked.erase(asked.begin());
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         TraceQuestion,
+                         "Do you want to save current results before continuing? Otherwise the active results will "
+                         "be lost"}));
+    EXPECT_EQ(quits, cancel ? 0 : 1);
+    if (cancel) {
+      ASSERT_TRUE(tumour && trace) << "a window went with its work";
+      EXPECT_TRUE(tumour->isVisible());
+      EXPECT_TRUE(trace->isVisible());
+      EXPECT_TRUE(trace->TraceEdit()->State().Modified());
+    } else {
+      EXPECT_FALSE(tumour && tumour->isVisible());
+      EXPECT_FALSE(trace && trace->isVisible());
     }
   }
 }
