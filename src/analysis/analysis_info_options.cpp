@@ -193,8 +193,14 @@ bool TAnalysisInfo::DoGetAnalysisOptions(TDistTreeDlgOption Operation, IAnalysis
 
 bool TAnalysisInfo::GetZovaAndAppLinkerOptions(TDistTreeDlgOption Operation) {
   UsesAppLinkerOptions = true;
-  IAnalysisPrefDialog& Dialog = AnalysisPrefDlg ? *AnalysisPrefDlg : ProgramAnalysisPrefDlg();
-  Dialog.Prefs().SetNeedsAppOptions(true);
+  // The dialog is shared by every command: the outside program's options
+  // are asked for this one only, and the next command's dialog shows its Ok
+  // however this one ends (a cancel, an error, a workflow step's own dialog).
+  struct TNeedsAppOptions {
+    TAnalysisPrefs& Prefs;
+    ~TNeedsAppOptions() { Prefs.SetNeedsAppOptions(false); }
+  } needs{(AnalysisPrefDlg ? *AnalysisPrefDlg : ProgramAnalysisPrefDlg()).Prefs()};
+  needs.Prefs.SetNeedsAppOptions(true);
   return GetAnalysisOptions(Operation);
 }
 
@@ -265,7 +271,8 @@ void TAnalysisInfo::InitAnalysisPrefsDlg(TDistTreeDlgOption Operation) {
   } else {
     P.SetIsDist(true);
   }
-  if (Operation == dtdoTajimaClockTest || Operation == dtdoEpML) P.SetTaxaList(MyOtuNames);
+  // Only these kinds pick taxa; the others find no list of an earlier command's data.
+  P.SetTaxaList(Operation == dtdoTajimaClockTest || Operation == dtdoEpML ? MyOtuNames : TStringList());
   P.SetTreeFromTopologyEditor(UserTreeFromEditor);
 }
 

@@ -50,6 +50,7 @@
 #include "platform/dialogs.h"
 #include "platform_qt/command_dialog.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/quit_asked_window.h"
 #include "platform_qt/window_tray.h"
 #include "treeexplorer/ui/tree_view_form.h"
 #include "trees/tree_loader.h"
@@ -301,7 +302,8 @@ void TZovaForm::StartServicesOnce() {
 // A quit asks everything, then ends everything. Every question comes first,
 // in this order: the running calculations, the exit, the text editor's,
 // Tree Explorers' and Alignment Explorers' unsaved work, the data's unsaved
-// selection, the workflow's steps, then the other windows as they close.
+// selection, the workflow's steps, the other windows' own work (edited
+// traces, tumour results), then the rest of the windows close.
 // Until the last answer nothing is stopped, closed or released, so a No or
 // a Cancel anywhere leaves the program as it was. Then every run is told to
 // stop, the program waits for their threads to end (nothing more is asked
@@ -424,10 +426,16 @@ bool TZovaForm::ClosesWithItsOwner(QWidget* Window) {
 }
 
 bool TZovaForm::CloseOtherWindowsForQuit() {
-  // The last step of the questions: each of these windows asks about its
-  // own work as it closes, and one kept open keeps the program running.
-  for (const QPointer<QWidget>& w : OtherVisibleWindows())
-    if (w && w->isVisible() && !ClosesWithItsOwner(w.data()) && !w->close()) return false;
+  // The last step of the questions. The windows with work of their own are
+  // all asked before any window closes (they close once every answer is
+  // in); the others close now, and one kept open keeps the program running.
+  const std::vector<QPointer<QWidget>> windows = OtherVisibleWindows();
+  for (const QPointer<QWidget>& w : windows)
+    if (auto* asked = dynamic_cast<IQuitAskedWindow*>(w.data()); asked && !asked->AskForQuit()) return false;
+  for (const QPointer<QWidget>& w : windows)
+    if (w && w->isVisible() && !ClosesWithItsOwner(w.data()) && !dynamic_cast<IQuitAskedWindow*>(w.data()) &&
+        !w->close())
+      return false;
   return true;
 }
 
@@ -451,6 +459,8 @@ void TZovaForm::EndForQuit() {
       tree->CloseAfterQuitAnswers();
     } else if (auto* align = qobject_cast<TAlignEditMainForm*>(w.data())) {
       align->CloseAfterQuitAnswers();
+    } else if (auto* asked = dynamic_cast<IQuitAskedWindow*>(w.data())) {
+      asked->CloseAfterQuitAnswers();
     }
   }
   savePreferences();

@@ -176,7 +176,8 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   bool AskUserToKeepDataActive();
   void GetFileAndOpenData(const std::string& DefaultExt, TDataOpenedNotify OnDataReady);
   bool AskUserToSpecifyCodons();
-  void SaveSession(bool AskForName);
+  // True when the session was written.
+  bool SaveSession(bool AskForName);
   // Queues the save question (when the data changed); always true.
   bool SaveSessionWithPermission();
   void CheckSaveDataSession(const std::vector<std::string>& Question);
@@ -218,6 +219,11 @@ class TZovaForm : public QMainWindow, public ITrayHost {
   // Newick files being read (their threads not yet freed).
   size_t NewickLoadsPending() const { return FNewickThreads.size(); }
   void OnOtherInstance(const std::vector<std::string>& Parameters);
+  // A data file handed over (a second launch, a drop) in the prototyper
+  // opens only once the user has agreed to leave it for the analyze mode;
+  // false when the file is not to be opened.
+  bool HandedOverDataMayOpen(const std::string& FileName);
+  bool LeavePrototyperFor(const std::string& FileName);
   void FormDropFiles(const std::vector<std::string>& FileNames);
   void OpenFileActionExecute();
   void DataOpenAFileActionExecute();

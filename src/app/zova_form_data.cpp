@@ -323,7 +323,9 @@ bool TZovaForm::OfferToSaveChanges() {
   const TModalResult answer =
       Dialogs().QuestionDlg(question[0], question[1], TMsgDlgType::mtCustom, SaveQuestionButtons(question), -1);
   if (answer == mrCancel && question.size() == 5) return false;
-  if (answer == mrYes) SaveSession(question.size() == 5);
+  // A chooser cancelled (or a session not written) is a Cancel: only a
+  // written session or "Close Without Saving" lets the data go.
+  if (answer == mrYes) return SaveSession(question.size() == 5);
   return true;
 }
 
@@ -421,12 +423,12 @@ bool TZovaForm::AskUserToSpecifyCodons() { return HasCodonData(); }
 
 // ---- Saving ----
 
-void TZovaForm::SaveSession(bool AskForName) {
+bool TZovaForm::SaveSession(bool AskForName) {
   try {
     if (!D_InputSeqData && !D_InputDistData) {
       ShowErrorMessage(
           EZovaError("Error: Neither Sequence data nor Distance data is present, can not save a file without data."));
-      return;
+      return false;
     }
     std::string file = FDataFileName;
     const TCommandData started = TCommandData::OfActiveData();
@@ -438,20 +440,22 @@ void TZovaForm::SaveSession(bool AskForName) {
       request.FileName = DataFileNameOnly() + ".zdsx";
       request.Save = true;
       file = ChooseFile(request);
-      if (file.empty()) return;
+      if (file.empty()) return false;
       if (ExtractFileExt(file).empty()) file += ".zdsx";
       // Saved under the name asked for only while those are the data.
       if (!started.StillActive()) {
         Dialogs().ShowMessage(MsgDataChangedDuringPrompt);
-        return;
+        return false;
       }
     }
     if (D_InputSeqData)
       zova::SaveSession(*D_InputSeqData, file);
     else
       D_InputDistData->SaveSession(file);
+    return true;
   } catch (const std::exception& e) {
     ShowCommandError("An application error has occurred: ", e);
+    return false;
   }
 }
 
@@ -482,9 +486,19 @@ void TZovaForm::CheckSaveDataSession(const std::vector<std::string>& Question) {
     return;
   }
   const std::vector<TQuestionButton> buttons = SaveQuestionButtons(Question);
+  // A cancel, or a session that was not written (its chooser cancelled, the
+  // file not writable), keeps the data and ends the close.
+  auto keepData = [this] {
+    FExitConfirmed = false;
+    FDataSessionHandled = false;
+    FClosing = false;
+  };
   if (Question.size() == 4) {
-    if (Dialogs().QuestionDlg(Question[0], Question[1], TMsgDlgType::mtCustom, buttons, -1) == mrYes)
-      SaveSession(false);
+    if (Dialogs().QuestionDlg(Question[0], Question[1], TMsgDlgType::mtCustom, buttons, -1) == mrYes &&
+        !SaveSession(false)) {
+      keepData();
+      return;
+    }
     FDataSessionHandled = true;
     ClearData();
     if (FClosing) close();
@@ -492,12 +506,13 @@ void TZovaForm::CheckSaveDataSession(const std::vector<std::string>& Question) {
   }
   switch (Dialogs().QuestionDlg(Question[0], Question[1], TMsgDlgType::mtCustom, buttons, -1)) {
     case mrCancel:
-      FExitConfirmed = false;
-      FDataSessionHandled = false;
-      FClosing = false;
+      keepData();
       return;
     case mrYes:
-      SaveSession(true);
+      if (!SaveSession(true)) {
+        keepData();
+        return;
+      }
       [[fallthrough]];
     case mrNo:
       ClearData();

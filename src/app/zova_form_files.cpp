@@ -28,6 +28,7 @@
 #include "editor/ui/editor_form.h"
 #include "platform/dialogs.h"
 #include "platform_qt/modal_wait.h"
+#include "platform_qt/window_order.h"
 #include "traces/ui/trace_edit_form.h"
 #include "treeexplorer/tree_display_setup.h"
 #include "trees/tree_list.h"
@@ -185,14 +186,14 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
         OpenTreeFile(FileName);
         break;
       case TOpenFileRoute::AlignmentSession: {
-        activateWindow();
+        BringProgramForward(*this);
         const TModalResult answer =
             Dialogs().QuestionDlg("How would you like to open this ZAS file?", "Analyze or Align File?",
                                   TMsgDlgType::mtInformation, {{"Align", 21}, {"Analyze", 22}}, 0);
         if (answer == 21) {
           result = AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
         } else {
-          if (!mayReplace()) return false;
+          if (!LeavePrototyperFor(FileName) || !mayReplace()) return false;
           result = OpenAsActiveData(FileName, true, {});
           shown = true;
         }
@@ -206,7 +207,7 @@ bool TZovaForm::OpenFile(const std::string& FileName, const std::string& Ext, TO
           result = OpenAsActiveData(FileName, true, {});
           shown = true;
         } else {
-          activateWindow();
+          BringProgramForward(*this);
           // Asked once the question before has gone, and no dialog is open;
           // a file handed over meanwhile waits for it.
           NextStepWhenNoModalDialog([self = QPointer<TZovaForm>(this), FileName, replaceAgreed] {
@@ -244,6 +245,12 @@ void TZovaForm::HandleFastaFile(const std::string& FileName, bool ReplaceAgreed)
   if (answer == 21) {
     AlignmentExplorerOpener().ShowAlignmentFromFile(FileName);
   } else if (answer == 22) {
+    // Agreed in the prototyper, the replacing is asked again of the data
+    // active once it has gone.
+    if (IsPrototyper) {
+      if (!LeavePrototyperFor(FileName)) return;
+      ReplaceAgreed = false;
+    }
     if ((ReplaceAgreed || PromptReplaceActive()) && OpenAsActiveData(FileName, true, {}))
       AddToRecentAndStatus(FileName, true);
   }
@@ -258,9 +265,10 @@ void TZovaForm::OnOtherInstance(const std::vector<std::string>& Parameters) {
   // any file opened.
   WhenNoModalDialog([self = QPointer<TZovaForm>(this), Parameters] {
     if (!self) return;
-    if (self->isMinimized()) self->showNormal();
-    self->raise();
-    self->activateWindow();
+    // Forward with the window the user should see: one that has just come
+    // up (a run's result, the explorer of the file just read) keeps the
+    // front, which the file's question gives back to it.
+    BringProgramForward(*self);
     if (Parameters.empty()) return;
     // Only a file that can be read is acted on; the other copy's arguments
     // are not trusted further.
@@ -270,8 +278,33 @@ void TZovaForm::OnOtherInstance(const std::vector<std::string>& Parameters) {
           TMsgDlgType::mtError, {mbOK}, 0);
       return;
     }
-    self->ProcessFile(Parameters[0]);
+    if (self->HandedOverDataMayOpen(Parameters[0])) self->ProcessFile(Parameters[0]);
   });
+}
+
+bool TZovaForm::HandedOverDataMayOpen(const std::string& FileName) {
+  switch (ProcessFileRouteOf(FileName, LowerCase(ExtractFileExt(FileName)))) {
+    case TProcessFileRoute::OwnData:
+    case TProcessFileRoute::Nexus:
+    case TProcessFileRoute::Phylip:
+      return LeavePrototyperFor(FileName);
+    default:
+      // A FASTA file is asked about at its "Analyze"; the others do not
+      // replace the data.
+      return true;
+  }
+}
+
+bool TZovaForm::LeavePrototyperFor(const std::string& FileName) {
+  // The prototyper's data are its template: a file from outside is data to
+  // analyze, and read into the prototyper it would go with the mode.
+  if (!IsPrototyper) return true;
+  if (Dialogs().MessageDlg("ZOVA is in prototype mode. Would you like to switch to analyze mode and open " +
+                               ExtractFileName(FileName) + "?",
+                           TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+    return false;
+  SetRunMode(zrmGui);
+  return !IsPrototyper;
 }
 
 void TZovaForm::FormDropFiles(const std::vector<std::string>& FileNames) {
@@ -283,7 +316,7 @@ void TZovaForm::FormDropFiles(const std::vector<std::string>& FileNames) {
       NextStepWhenNoModalDialog([self = QPointer<TZovaForm>(this), file] {
         if (self) self->HandleFastaFile(file);
       });
-    else
+    else if (HandedOverDataMayOpen(file))
       OpenFile(file, ext, TOpenFrom::OOther);
   } catch (const std::exception& e) {
     ShowCommandError("An application error has occurred: ", e);

@@ -53,6 +53,9 @@ void TZovaForm::SetRunMode(TZovaRunMode Mode) {
             "Skeinry system will not work optimally");
       if (IsPrototyper && HasActiveData()) CloseDataActionExecute();
       IsPrototyper = false;
+      // No data type, no prototyper: the program is in its analyze mode, and
+      // the options dialogs show their Ok again.
+      ZovaRunMode = zrmGui;
     }
   }
   EnableMenusForActiveDataType();

@@ -227,7 +227,6 @@ std::unique_ptr<TAnalysisInfo> GetIQTreeAnalysisOptions(TDistTreeDlgOption Kind,
     // dialog stores them and hands on to those settings; no data to prepare.
     const bool accepted = Run.Info().GetZovaAndAppLinkerOptions(Kind);
     if (TAnalysisPrefs* prefs = Run.Info().Prefs()) {
-      prefs->SetNeedsAppOptions(false);
       // Kept as a run keeps them, so the IQ-TREE settings fit the chosen
       // substitution type (the dialog's rows do not outlast it).
       Run.Info().ClearAnalysisSettings();

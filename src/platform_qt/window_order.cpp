@@ -429,6 +429,31 @@ class TWindowOrder final : public QObject {
   // front a window closed meanwhile would give back.
   void ShownAgain(QWidget& Window) { MadeRecordOf(Window).ShownTurn = ++FTurn; }
 
+  // The program came forward with Front (BringProgramForward): a question
+  // shown next comes from it, and gives the front back to it, also where the
+  // window system has not yet told of its activation as the question shows.
+  void BroughtForward(QWidget& Front) {
+    FPassedOn = &Front;
+    FPassedOnTurn = ++FTurn;
+  }
+
+  // The newest window of its own the program showed since the user last
+  // clicked or typed (a run's Tree Explorer, the explorer of a file just
+  // read), whether or not the window manager gave it the keys; null: none.
+  QWidget* NewestUnvisited() const {
+    QWidget* newest = nullptr;
+    uint64_t turn = FInputTurn;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!IsOrderedKind(*w) || !IsOnScreen(*w) || StandsIn(WindowRoleOf(*w))) continue;
+      const TRoleRecord* record = RecordOf(*w);
+      if (record && record->ShownTurn > turn) {
+        newest = w;
+        turn = record->ShownTurn;
+      }
+    }
+    return newest;
+  }
+
  private:
   void Schedule();
   void Restack();
@@ -989,6 +1014,16 @@ void ShowHelpWindow(QWidget& Help) {
     Help.show();
   }
   Help.activateWindow();
+}
+
+void BringProgramForward(QWidget& Main) {
+  InstallWindowOrder();
+  if (Main.isMinimized()) Main.showNormal();
+  QWidget* front = Keeper()->NewestUnvisited();
+  if (!front) front = &Main;
+  front->raise();
+  front->activateWindow();
+  Keeper()->BroughtForward(*front);
 }
 
 bool WindowLostFromScreen(const QWidget& Window) {

@@ -113,6 +113,14 @@ QWidget* WindowOwnerOf(const QWidget& Window);
 // it.
 void ShowHelpWindow(QWidget& Help);
 
+// The program comes forward for something from outside (a file a second
+// launch hands over) that it is about to ask about: Main shows again if it
+// was minimised, and the window the user should see in front gets the front
+// and the keys, which the question over it gives back to it once answered:
+// the newest window the program showed that the user has not visited yet
+// (a run's Tree Explorer, the explorer of the file just opened), else Main.
+void BringProgramForward(QWidget& Main);
+
 // Whether Window, once on the screen and still shown and not minimised, has
 // left the screen without the program hiding it (its native window was
 // destroyed or withdrawn from outside): it cannot be brought back, only

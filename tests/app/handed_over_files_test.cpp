@@ -28,7 +28,11 @@
 #include <vector>
 
 #include "analysis/progress/ui/progress_windows.h"
+#include "app/proto_data_type_dlg.h"
+#include "app/shell/menu_enabling.h"
+#include "browser/ui/browser_setup.h"
 #include "common/file_utils.h"
+#include "common/zova_switches.h"
 #include "data/input_seq_data.h"
 #include "editor/ui/editor_form.h"
 #include "editor/ui/inner_form.h"
@@ -40,6 +44,7 @@
 #include "platform/data_change_hold.h"
 #include "platform_qt/modal_wait.h"
 #include "platform_qt/qt_dialogs.h"
+#include "workflow/ui/workflow_form.h"
 
 namespace zova {
 namespace {
@@ -72,12 +77,15 @@ std::string OwnFormat(const std::string& Prefix, int Taxa, const std::string& La
 // The box or dialog shown, by what it asks.
 std::string Describe(QWidget* Modal) {
   if (qobject_cast<TInputDataOptionsDlg*>(Modal)) return "Input Data";
+  if (qobject_cast<TProtoDataTypeDlg*>(Modal)) return "Prototyper Data Type";
   if (qobject_cast<TSelectGeneticCodeDlg*>(Modal)) return "Genetic Code";
   if (auto* box = qobject_cast<QMessageBox*>(Modal)) {
     const std::string text = (box->windowTitle() + "|" + box->text()).toStdString();
     if (text.find("Analyze or Align") != std::string::npos) return "Analyze or Align?";
     if (text.find("rotein-coding") != std::string::npos) return "Protein-coding?";
     if (text.find("already activated") != std::string::npos) return "Use another?";
+    if (text.find("Switching to prototyper mode") != std::string::npos) return "Close for the prototyper?";
+    if (text.find("switch to analyze mode") != std::string::npos) return "Leave the prototyper?";
     return box->text().toStdString();
   }
   return Modal->metaObject()->className();
@@ -106,6 +114,7 @@ class TUser {
   }
   std::vector<std::string> Log;
   bool CodingYes = false;
+  bool LeavePrototyper = true;
   std::string At;
   TWhen When = TWhen::WhileItWaits;
   std::function<void()> Then;
@@ -144,8 +153,10 @@ class TUser {
         Click(*box, QStringLiteral("Analyze"));
       else if (What == "Protein-coding?")
         box->button(CodingYes ? QMessageBox::Yes : QMessageBox::No)->click();
-      else if (What == "Use another?")
+      else if (What == "Use another?" || What == "Close for the prototyper?")
         box->button(QMessageBox::Yes)->click();
+      else if (What == "Leave the prototyper?")
+        box->button(LeavePrototyper ? QMessageBox::Yes : QMessageBox::No)->click();
       else
         box->buttons().front()->click();
     } else if (auto* dialog = qobject_cast<QDialog*>(Modal)) {
@@ -390,6 +401,64 @@ TEST_F(HandedOverFiles, WaitUntilTheCommandUnderWayHasEndedThenAreAskedInTheOrde
     EXPECT_NE(V_SeqDataExplorer.data(), nullptr);
     FForm->ClearData();
     ASSERT_TRUE(QTest::qWaitFor([] { return Settled(); }, 10000));
+  }
+}
+
+// The prototyper's question for the kind of data holds a file handed over
+// meanwhile, as every question does. Then the file (real data) is asked
+// about: it opens only in the analyze mode, once the user agrees to leave the
+// prototyper; refused, the prototyper keeps its template data, and the data
+// the workflow mode set aside come back with their explorer at Analyze.
+class HandedOverInThePrototyper : public HandedOverFiles {
+ protected:
+  static void SetUpTestSuite() {
+    // The workflow mode opens the catalogue's embedded browser.
+    PrepareBrowserFramework();
+    StartApplication("handed-over-prototyper", /*KeepForBrowser=*/true);
+    InstallProgressWindows();
+  }
+};
+
+TEST_F(HandedOverInThePrototyper, AFileHandedOverWhileThePrototyperDataTypeWaitsIsAskedAfterIt) {
+  const std::string proto = ExtractFileName(ProtoDataTypeAt(0)->TemplateFile);
+  for (const char* button : {"PrototypeBtn", "WorkflowBtn"}) {
+    for (const bool leave : {true, false}) {
+      SCOPED_TRACE(std::string(button) + (leave ? ", the prototyper left" : ", the prototyper kept"));
+      FForm->OpenAsActiveData(File("big.zov"), true, {});
+      ASSERT_EQ(ActiveFile(), "big.zov");
+      const bool workflow = std::string(button) == "WorkflowBtn";
+      TUser user;
+      user.LeavePrototyper = leave;
+      user.At = "Prototyper Data Type";
+      user.Then = [this] { HandOver("b.zov"); };
+      user.Ready = [] { return WorkWaitingForModalDialogs() == 1; };
+      std::vector<std::string> expected;
+      if (!workflow) expected.push_back("Close for the prototyper?@big.zov");
+      expected.push_back(std::string("Prototyper Data Type@") + (workflow ? "big.zov" : "-"));
+      expected.push_back("Leave the prototyper?@" + proto);
+      // Back in the analyze mode the data set aside are active again.
+      if (leave && workflow) expected.push_back("Use another?@big.zov");
+      bool started = false;
+      QTimer::singleShot(0, FForm.get(), [&] {
+        FForm->Action(button)->trigger();
+        started = true;
+      });
+      EXPECT_TRUE(QTest::qWaitFor([&] { return started && Settled() && user.Log.size() >= expected.size(); }, 30000));
+      EXPECT_EQ(user.Log, expected);
+      EXPECT_EQ(ActiveFile(), leave ? "b.zov" : proto);
+      EXPECT_EQ(IsPrototyper.load(), !leave);
+      if (!leave) {
+        FForm->Action("AnalyzeBtn")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([] { return Settled(); }, 10000));
+        EXPECT_FALSE(IsPrototyper.load());
+        EXPECT_EQ(ActiveFile(), workflow ? "big.zov" : "-");
+      }
+      EXPECT_EQ(V_SeqDataExplorer.data() != nullptr, D_InputSeqData != nullptr);
+      if (TWorkflowForm* editor = FindWorkflowForm()) editor->hide();
+      FForm->SetRunMode(zrmGui);
+      FForm->ClearData();
+      ASSERT_TRUE(QTest::qWaitFor([] { return Settled(); }, 10000));
+    }
   }
 }
 

@@ -269,9 +269,12 @@ class ModalCommandsDataLifetime : public test::TMainWindowFixture {
     FExplorers = std::make_unique<TSeqExplorerInstallHost>([this] { return static_cast<QWidget*>(FForm.get()); });
     SetSeqDataInstallHost(FExplorers.get());
     FPrefs = std::make_unique<TQtAnalysisPrefDialogs>(FForm.get());
-    // A save question on closing data is answered "Save Session...", whose
-    // file is not given.
-    FForm->FileDialogHook = [](const TFileDialogRequest&) { return std::string(); };
+    // A save question on closing data is answered "Save Session...": the
+    // session is written (outside the answers' folder, whose files are the
+    // results), and the data go. A cancelled chooser would keep them.
+    FForm->FileDialogHook = [this](const TFileDialogRequest& Request) {
+      return Request.Title == "Save Data Session" ? (FUserDir / "closed.zdsx").string() : std::string();
+    };
     FFolder = FUserDir / "answers";
     fs::create_directories(FFolder);
     Write("alpha.zov", SeqA);
@@ -443,7 +446,12 @@ void ModalCommandsDataLifetime::RunWhile(const TCommandCase& C, TChange Change) 
     EXPECT_EQ(waitingWhileAnswered, 1u);
     // Then it is asked about as ever, and opens.
     ASSERT_TRUE(QTest::qWaitFor(
-        [] { return D_InputSeqData && D_InputSeqData->GetNoOfTaxa() == 5 && V_SeqDataExplorer; }, 30000));
+        [] { return D_InputSeqData && D_InputSeqData->GetNoOfTaxa() == 5 && V_SeqDataExplorer; }, 30000))
+        << [&] {
+             std::string shown;
+             for (const TRecordedDialog& d : FDialogs.Shown()) shown += "\n" + d.Caption + " | " + d.Msg;
+             return shown;
+           }();
     bool asked = false;
     for (const TRecordedDialog& d : FDialogs.Shown())
       asked = asked || d.Msg == "A file is already activated for analysis. Would you like to use another?";

@@ -244,8 +244,9 @@ TEST_F(WorkflowWindows, UnsavedChangesOfDistanceDataOutlastTheWorkflowMode) {
 
 // The Workflow button, clicked: its data type asked, its template opened
 // and its editor shown are one command. A file handed to the running copy
-// while the data type is asked waits until the editor shows, then is opened
-// over the template as any file opened in the mode is.
+// while the data type is asked waits until the editor shows, then is asked
+// about: data from outside are analyzed, so they open once the user agrees
+// to leave the mode (Yes here), not over the template.
 TEST_F(WorkflowWindows, AFileHandedOverWhileTheDataTypeIsAskedWaitsUntilTheEditorShows) {
   const std::string Other = std::string(ZOVA_TEST_DATA_DIR) + "/formats/open_dna.zov";
   // What the program showed when the file's turn came (it runs next).
@@ -269,15 +270,15 @@ TEST_F(WorkflowWindows, AFileHandedOverWhileTheDataTypeIsAskedWaitsUntilTheEdito
   // From the event loop, as a click comes.
   QTimer::singleShot(0, FForm.get(), [this] { FForm->Action("WorkflowBtn")->trigger(); });
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !atItsTurn.empty() && WorkWaitingForModalDialogs() == 0 && FForm->DataFileName() == Other; },
-      30000))
+      [&] { return !atItsTurn.empty() && WorkWaitingForModalDialogs() == 0 && FForm->DataFileName() == Other; }, 30000))
       << "at its turn: " << atItsTurn << "; active: " << FForm->DataFileName();
   EXPECT_EQ(waitingInDialog, 2u);
   EXPECT_EQ(atItsTurn, "editor over nuc.zov");
-  EXPECT_TRUE(IsPrototyper);
-  ASSERT_NE(FindWorkflowForm(), nullptr);
-  EXPECT_TRUE(FindWorkflowForm()->isVisible());
-  EXPECT_TRUE(FDialogs.Shown().empty()) << FDialogs.Shown()[0].Msg;
+  EXPECT_FALSE(IsPrototyper);
+  std::vector<std::string> asked;
+  for (const TRecordedDialog& d : FDialogs.Shown()) asked.push_back(d.Msg);
+  EXPECT_EQ(asked, std::vector<std::string>{"ZOVA is in prototype mode. Would you like to switch to analyze mode and "
+                                            "open open_dna.zov?"});
 }
 
 // Without data before, the mode leaves none behind.

@@ -1058,6 +1058,72 @@ TEST(WindowOrder, AWindowShownJustBeforeAnAnsweredQuestionIsInFrontOnceWhatFollo
   }
 }
 
+// A file handed over right after a window came up that the user has not
+// visited yet (the Tree Explorer of a run that ended, the Sequence Data
+// Explorer of the file just opened), whether the window manager gave it the
+// keys or not, or gave them back to the main window since: the program comes
+// forward with that window, not with the main window, and the question
+// about the file ("A file is already activated ...", a box of the main
+// window) stands over it; answered, it gives the front back to that window,
+// also when the question shows before the window system has told of that
+// window's activation; under a window manager that stacks by the last click
+// (twm) and under one that shows a window without the keys under the active
+// one and raises a question's own window with it (openbox). Under twm the
+// main window never comes over it meanwhile.
+TEST(WindowOrder, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFrontOnceItIsAnswered) {
+  InstallWindowOrder();  // as the program does at start
+  enum class TKeys { None, ToIt, ToItThenBackToMain };
+  for (const char* title : {"Tree Explorer", "Sequence Data Explorer"}) {
+    for (const TKeys keys : {TKeys::None, TKeys::ToIt, TKeys::ToItThenBackToMain}) {
+      for (const bool told : {true, false}) {
+        for (const bool openbox : {false, true}) {
+          SCOPED_TRACE(std::string(title) +
+                       (keys == TKeys::None   ? ""
+                        : keys == TKeys::ToIt ? ", given the keys"
+                                              : ", given the keys, then the main window given them") +
+                       (told ? "" : ", the question shown before its activation is told") +
+                       (openbox ? ", openbox" : ", twm"));
+          TClickStacking stacking;
+          stacking.NewWindowsGoUnderTheActive(openbox);
+          stacking.DialogsBringTheirWindowAlong(openbox);
+          TWindows windows;
+          QMainWindow& main = windows.Make("main");
+          ASSERT_TRUE(test::ShowActive(main));
+          Settle();
+          QMainWindow& result = windows.Make(title);
+          result.show();
+          result.raise();
+          if (keys != TKeys::None) {
+            ASSERT_TRUE(Activate(result));
+          }
+          if (keys == TKeys::ToItThenBackToMain) {
+            ASSERT_TRUE(Activate(main));
+          }
+          Settle();
+          // The second launch's file, its turn come.
+          BringProgramForward(main);
+          if (told) Settle();
+          QDialog& question = windows.Question("A file is already activated", &main);
+          int answers = 0;
+          QPushButton& no = CountingButton(question, answers);
+          ASSERT_TRUE(test::ShowActive(question));
+          Settle();
+          EXPECT_EQ(stacking.Top(), "A file is already activated");
+          if (!openbox) {
+            EXPECT_TRUE(stacking.Over(result, main)) << stacking.Top();
+          }
+          test::ClickAsTheUser(no);
+          ASSERT_EQ(answers, 1);
+          question.hide();
+          Settle();
+          EXPECT_EQ(stacking.Top(), title);
+          EXPECT_EQ(QApplication::activeWindow(), &result);
+        }
+      }
+    }
+  }
+}
+
 // Help opened from the main window before its close question (or from a
 // dialog opened from the main window that has gone since, as Input Data
 // goes before the genetic code is asked), under a window manager that stacks by the

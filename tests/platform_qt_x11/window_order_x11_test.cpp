@@ -481,5 +481,61 @@ TEST_F(WindowOrderOnX11, AResultWindowComesUpInFrontOfTheMainWindow) {
   }
 }
 
+// A file handed over right after a window came up that the user has not
+// visited (a run's Tree Explorer, shown and raised; the Sequence Data
+// Explorer of the file just read, brought up with the keys, which may go
+// back to the main window before the file's turn): the program comes
+// forward with that window, the question about the file (a box of the main
+// window, shown at once, before the X server has said where the keys went)
+// stands over it, and once answered the window is in front with the keys,
+// not the main window. Under twm the main window does not come over it
+// while the question waits either.
+TEST_F(WindowOrderOnX11, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFrontOnceItIsAnswered) {
+  struct TCase {
+    const char* Title;
+    bool Keys;        // brought up with the keys
+    bool KeysToMain;  // then the main window given them
+  };
+  for (const TCase& c : {TCase{"Tree Explorer", false, false}, TCase{"Sequence Data Explorer", true, false},
+                         TCase{"Sequence Data Explorer", true, true}}) {
+    SCOPED_TRACE(std::string(c.Title) + (c.KeysToMain ? ", the keys back to the main window" : ""));
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    main.setGeometry(Area.left() + 10, Area.top() + 40, 800, 600);
+    main.show();
+    ASSERT_TRUE(Framed(windows));
+    ASSERT_TRUE(Activated(main));
+    QMainWindow& result = windows.Make(c.Title);
+    result.setGeometry(Area.left() + 60, Area.top() + 80, 500, 400);
+    result.show();
+    result.raise();
+    if (c.Keys) result.activateWindow();
+    ASSERT_TRUE(Framed(windows));
+    ASSERT_TRUE(WaitFor([&] { return Over(windows, result, main); })) << Text(Stacking(windows));
+    if (c.Keys) {
+      ASSERT_TRUE(Activated(result));
+    }
+    if (c.KeysToMain) {
+      ASSERT_TRUE(Activated(main));
+    }
+    SettleOnTheServer();
+    // The second launch's file, its turn come; its question at once.
+    BringProgramForward(main);
+    QDialog& question = windows.Make<QDialog>("A file is already activated", &main, Qt::Dialog);
+    question.setModal(true);
+    question.show();
+    ASSERT_TRUE(Framed(windows));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &question; }));
+    SettleOnTheServer();
+    if (test::XSessionWindowManager() == "twm") {
+      EXPECT_TRUE(Over(windows, result, main)) << Text(Stacking(windows));
+    }
+    question.hide();
+    EXPECT_TRUE(WaitFor([&] { return Over(windows, result, main) && QApplication::activeWindow() == &result; }))
+        << Text(Stacking(windows)) << "; active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+  }
+}
+
 }  // namespace
 }  // namespace zova

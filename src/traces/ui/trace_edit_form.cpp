@@ -550,17 +550,28 @@ void TTraceEditForm::showEvent(QShowEvent* Event) {
   AddWindowToTray(this);
 }
 
-void TTraceEditForm::closeEvent(QCloseEvent* Event) {
-  if (FTraceEdit->State().Modified()) {
-    const TModalResult Answer = Dialogs().MessageDlg("Closing Trace Editor. Do you wish to save the data to file?",
-                                                     TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
-    if (Answer == mrCancel) return Event->ignore();
-    if (Answer == mrYes) {
-      Save();
-      // A save that was cancelled or failed keeps the window and its edits.
-      if (FTraceEdit->State().Modified()) return Event->ignore();
-    }
+bool TTraceEditForm::AskToClose() {
+  if (!FTraceEdit->State().Modified()) return true;
+  const TModalResult Answer = Dialogs().MessageDlg("Closing Trace Editor. Do you wish to save the data to file?",
+                                                   TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+  if (Answer == mrCancel) return false;
+  if (Answer == mrYes) {
+    Save();
+    // A save that was cancelled or failed keeps the window and its edits.
+    if (FTraceEdit->State().Modified()) return false;
   }
+  return true;
+}
+
+bool TTraceEditForm::AskForQuit() { return AskToClose(); }
+
+void TTraceEditForm::CloseAfterQuitAnswers() {
+  FQuitAnswered = true;
+  close();
+}
+
+void TTraceEditForm::closeEvent(QCloseEvent* Event) {
+  if (!FQuitAnswered && !AskToClose()) return Event->ignore();
   StoreProperties();
   RemoveWindowFromTray(this);
   Event->accept();

@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "platform_qt/quit_asked_window.h"
 #include "platform_qt/zova_window_info.h"
 #include "traces/trace_window_rules.h"
 
@@ -27,7 +28,7 @@ namespace zova {
 
 class TTraceEdit;
 
-class TTraceEditForm : public QMainWindow, public ITrayWindow {
+class TTraceEditForm : public QMainWindow, public ITrayWindow, public IQuitAskedWindow {
   Q_OBJECT
  public:
   explicit TTraceEditForm(QWidget* Parent = nullptr);
@@ -39,6 +40,8 @@ class TTraceEditForm : public QMainWindow, public ITrayWindow {
   // The file of the read shown; empty without one.
   std::string ShownFile() const;
   TTrayWindowFacts TrayFacts() const override;
+  bool AskForQuit() override;
+  void CloseAfterQuitAnswers() override;
   // Loads Path into this window's control; false (and the message shown)
   // when it is no trace; raises on input/output errors.
   bool LoadFile(const std::string& Path);
@@ -76,12 +79,16 @@ class TTraceEditForm : public QMainWindow, public ITrayWindow {
   void RestoreProperties();
   void StoreProperties();
   void ShowNotFound() const;
+  // Asks about unsaved edits (Yes saves); false keeps the window.
+  bool AskToClose();
 
   TTraceEdit* FTraceEdit = nullptr;
   QSlider* FHorzTrackBar = nullptr;
   QSlider* FVertTrackBar = nullptr;
   std::map<TTraceAction, QAction*> FActions;
   std::string FFindString;
+  // A quit has asked already: closing asks nothing more.
+  bool FQuitAnswered = false;
   std::string FOpenFolder, FSaveFolder, FExportFolder;
 };
 

@@ -773,10 +773,15 @@ void TTumivarMainForm::ClearProfileData() {
   SetShowCounts(FReadCountsModel->ShowCounts());
 }
 
+void TTumivarMainForm::CloseAfterQuitAnswers() {
+  FQuitAnswered = true;
+  close();
+}
+
 void TTumivarMainForm::closeEvent(QCloseEvent* Event) {
   // Results nobody saved go only when the user says so, as before other
   // data replace them.
-  if (!CheckCloseActiveData()) {
+  if (!FQuitAnswered && !CheckCloseActiveData()) {
     Event->ignore();
     return;
   }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "platform_qt/quit_asked_window.h"
 #include "tumour/clone_frequencies.h"
 #include "tumour/tumivar_host.h"
 #include "tumour/tumivar_inference.h"
@@ -42,7 +43,7 @@ class TTumourGridDelegate;
 class TTumourGridModel;
 class TTreeList;
 
-class TTumivarMainForm : public QMainWindow, public ITumivarHost {
+class TTumivarMainForm : public QMainWindow, public ITumivarHost, public IQuitAskedWindow {
   Q_OBJECT
  public:
   explicit TTumivarMainForm(QWidget* Parent = nullptr);
@@ -54,6 +55,10 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   uint64_t DataVersion() const override { return FDataVersion; }
   TTumivarOptions ChosenOptions() const override;
   void TumivarResultsReady(std::unique_ptr<TTumivarResult> Result) override;
+
+  // ---- IQuitAskedWindow: the results nobody saved ----
+  bool AskForQuit() override { return CheckCloseActiveData(); }
+  void CloseAfterQuitAnswers() override;
 
   // Loading; false with Msg on failure, and then the tables and results
   // held before stay as they were. A read-count or cancer-cell-fraction
@@ -179,6 +184,8 @@ class TTumivarMainForm : public QMainWindow, public ITumivarHost {
   QTreeWidgetItem* Node(const char* Text) const;
 
   bool FIsClosing = false;
+  // A quit has asked about the results already: closing asks nothing more.
+  bool FQuitAnswered = false;
   uint64_t FDataVersion = 0;
   // The selected node changed since the mouse went down on the page tree.
   bool FSelectionChangedByPress = false;
