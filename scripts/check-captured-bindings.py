@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Lists the lambdas in src/, tests/ and bench/ that capture a structured
-binding, as file:line and the line; exits 1 if there is any.
+"""Lists the lambdas in src/, tests/ (but its fixtures) and bench/ that
+capture a structured binding, as file:line and the line; exits 1 if there is
+any.
 
 C++20 lets a lambda capture a name that a structured binding declared
 (auto [a, b] = ...; [&] { return a; }); g++ 12 takes it, clang 14 refuses it
@@ -140,8 +141,12 @@ def findings_of_text(path, text):
 
 
 def sources(root, folders):
+    # The rule's own fixture holds the faults on purpose.
+    fixtures = os.path.join(root, "tests", "fixtures")
     for top in folders:
         for folder, _, files in sorted(os.walk(os.path.join(root, top))):
+            if folder == fixtures or folder.startswith(fixtures + os.sep):
+                continue
             for name in sorted(files):
                 if name.endswith((".h", ".cpp")):
                     path = os.path.join(folder, name)
