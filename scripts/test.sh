@@ -9,6 +9,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # And a modal dialog run outside the guarded helper, with its rule checked on its fixture.
 "$root/scripts/check-modal-dialogs.py"
 "$root/scripts/check-modal-dialogs.py" --fixture "$root/tests/fixtures/modal_dialogs"
+# And a lambda that captures a structured binding: g++ takes it, clang 14 does not.
+"$root/scripts/check-captured-bindings.py"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 # Qt and the single-instance guard keep per-user folders in the runtime folder;

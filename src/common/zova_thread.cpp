@@ -294,6 +294,7 @@ TZOVAThread::~TZOVAThread() {
   // stopped it already); its derived members are gone, so this is the last
   // resort that keeps at least the base's own members alive for the worker.
   StopAndJoin();
+  FRunEnd->ObjectGone.store(true);
   LiveThreads.fetch_sub(1);
 }
 
@@ -309,10 +310,23 @@ void TZOVAThread::StopAndJoin() {
   if (!FStarted.load() || FDetached) return;
   {
     std::lock_guard<std::mutex> guard(FJoinLock);
-    if (FJoined || pthread_equal(pthread_self(), FHandle)) return;
+    if (FJoined) return;
+    if (CalledFromOwnEnd()) {
+      // Freed from inside its own end: the worker needs nothing of the
+      // object any more and cannot be waited for here, so it ends on its own.
+      const bool onWorker = FRunEnd->Worker.load() == std::this_thread::get_id();
+      pthread_detach(onWorker ? pthread_self() : FHandle);
+      FJoined = true;
+      return;
+    }
   }
   Terminate();
   WaitFor();
+}
+
+bool TZOVAThread::CalledFromOwnEnd() const {
+  const std::thread::id self = std::this_thread::get_id();
+  return FRunEnd->Worker.load() == self || FRunEnd->Ending.load() == self;
 }
 
 void TZOVAThread::AfterConstruction() {
@@ -337,6 +351,10 @@ void TZOVAThread::Start() {
   FDetached = detach;
   if (detach) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   pthread_t handle;
+  // Held over the start: a worker that frees its thread at once finds the
+  // handle set.
+  std::unique_lock<std::mutex> joinGuard(FJoinLock, std::defer_lock);
+  if (!detach) joinGuard.lock();
   const int rc = pthread_create(&handle, &attr, &TZOVAThread::ThreadProc, this);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
@@ -373,7 +391,7 @@ void TZOVAThread::WaitWhileCompletionsHeld() {
 }
 
 int32_t TZOVAThread::WaitFor() {
-  if (!FStarted.load() || FDetached) return ReturnValue;
+  if (!FStarted.load() || FDetached || CalledFromOwnEnd()) return ReturnValue;
   {
     // Whoever waits for this thread would wait on a held completion.
     std::lock_guard<std::mutex> guard(CompletionHolds().Lock);
@@ -383,7 +401,7 @@ int32_t TZOVAThread::WaitFor() {
   // On the main thread, keep serving the worker's Synchronize calls (its
   // OnTerminate among them) while waiting, or the two would wait on each other.
   if (MainThread().IsMainThread()) {
-    while (!FRunDone.load()) {
+    while (!FRunEnd->RunDone.load()) {
       MainThread().ProcessPendingWork();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -402,6 +420,10 @@ void* TZOVAThread::ThreadProc(void* Self) {
 }
 
 void TZOVAThread::Run() {
+  // The worker's own share of the end: once the end watcher or the handler
+  // may have freed the object, only this and locals are touched.
+  const std::shared_ptr<TRunEnd> end = FRunEnd;
+  end->Worker.store(std::this_thread::get_id());
   try {
     Execute();  // also when terminated before it began: descendants report that
   } catch (...) {
@@ -418,50 +440,58 @@ void TZOVAThread::Run() {
     // of the object. A main thread that is closing runs nothing: the object
     // is then left to the program's end rather than freed beside the
     // windows going.
-    Synchronize([this] {
-      TellEndWatcher();
-      if (OnTerminate) {
-        try {
-          OnTerminate(this);
-        } catch (...) {
-        }
-      }
-      delete this;
-    });
+    TZOVAThread* self = this;
+    Synchronize([self, end] { Complete(self, end, true); });
     return;
   }
   if (OnTerminate || HasEndWatcher() || FEndHeld.load()) {
+    TZOVAThread* self = this;
     try {
-      Synchronize([this] {
-        // Released after the handler, also when it fails.
-        struct TRelease {
-          TZOVAThread& Thread;
-          ~TRelease() { Thread.ReleaseEndHold(); }
-        } release{*this};
-        TellEndWatcher();
-        if (OnTerminate) OnTerminate(this);
-      });
+      Synchronize([self, end] { Complete(self, end, false); });
     } catch (...) {
-      if (!FatalException) FatalException = std::current_exception();
+      // Complete keeps the handler's failure while the object lives; this
+      // is the hand-over's own, with the object perhaps gone.
     }
   }
-  FRunDone.store(true);
+  end->RunDone.store(true);
+}
+
+void TZOVAThread::Complete(TZOVAThread* Thread, const std::shared_ptr<TRunEnd>& End, bool FreeAfter) {
+  // Marks who runs the end (a main thread, or the worker under the default
+  // one): a delete from there cannot wait for the worker.
+  struct TEnding {
+    TRunEnd& End;
+    ~TEnding() { End.Ending.store(std::thread::id()); }
+  } ending{*End};
+  End->Ending.store(std::this_thread::get_id());
+  // Taken out of the object first: they must outlive a handler that frees
+  // it. The hold goes after the handler, also when it fails.
+  const std::unique_ptr<TDataChangeHold> hold = Thread->TakeEndHold();
+  const std::function<void(TZOVAThread*)> handler = std::move(Thread->OnTerminate);
+  Thread->TellEndWatcher();
+  if (End->ObjectGone.load()) return;
+  if (handler) {
+    try {
+      handler(Thread);
+    } catch (...) {
+      if (End->ObjectGone.load()) return;
+      if (!FreeAfter && !Thread->FatalException) Thread->FatalException = std::current_exception();
+    }
+  }
+  if (FreeAfter && !End->ObjectGone.load()) delete Thread;
 }
 
 void TZOVAThread::HoldDataChangesUntilEnd() {
   std::lock_guard<std::mutex> guard(FWatcherLock);
-  if (FEndHold) return;
+  if (FEndHold || FEndHoldTaken) return;
   FEndHold = std::make_unique<TDataChangeHold>();
   FEndHeld.store(true);
 }
 
-void TZOVAThread::ReleaseEndHold() {
-  std::unique_ptr<TDataChangeHold> hold;
-  {
-    std::lock_guard<std::mutex> guard(FWatcherLock);
-    hold = std::move(FEndHold);
-  }
-  // Outside the lock: the last hold's release lets the waiting changes run.
+std::unique_ptr<TDataChangeHold> TZOVAThread::TakeEndHold() {
+  std::lock_guard<std::mutex> guard(FWatcherLock);
+  FEndHoldTaken = true;
+  return std::move(FEndHold);
 }
 
 void TZOVAThread::SetEndWatcher(std::function<void()> Watcher) {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "common/analysis_kinds.h"
 
@@ -111,14 +112,20 @@ class TCancellable {
 // (Terminate) and waits for it (WaitFor, so the worker's Synchronize calls
 // and its OnTerminate are still served) while the whole object lives, and
 // only then runs the destructors. No derived destructor needs to wait for
-// its own worker. Two rules remain for the owner:
-//  - a thread held by value (a local or a member) is not deleted: its owner
-//    waits for it before the scope ends (the base destructor then joins
-//    only as a last resort, after the derived members are gone);
-//  - a thread is never deleted from inside its own OnTerminate (the worker
-//    is waiting for that handler to return): queue the delete instead.
+// its own worker. One rule remains for the owner: a thread held by value (a
+// local or a member) is not deleted: its owner waits for it before the scope
+// ends (the base destructor then joins only as a last resort, after the
+// derived members are gone).
+//
+// The completion handler may free its own thread, at once or queued, on any
+// main thread (the default runs queued work at once, on the worker): from
+// the end watcher on, the worker keeps what it still needs (the handler, the
+// end hold, its run's end state) outside the object and touches nothing of
+// it once the watcher or the handler may have freed it. A thread freed from
+// inside its own end is not waited for (it cannot be: its end is under way
+// on the caller's stack); its worker is detached and ends on its own.
 // A self-freeing thread (FreeOnTerminate) belongs to nobody: once started,
-// no one may keep, wait for or delete it.
+// no one may keep, wait for or delete it (its handler may).
 class TZOVAThread {
  public:
   explicit TZOVAThread(bool CreateSuspended = true);
@@ -140,7 +147,8 @@ class TZOVAThread {
   // only the one that polls the progress check.
   const std::atomic<bool>* TerminatedFlag() const { return &FTerminated; }
   // Waits until the thread has ended (OnTerminate included); returns ReturnValue.
-  // A thread never started returns at once.
+  // A thread never started returns at once; so does a call from inside the
+  // thread's own end (its watcher or handler), which cannot wait for itself.
   int32_t WaitFor();
   bool Started() const { return FStarted.load(); }
   bool Finished() const { return FFinished.load(); }
@@ -221,15 +229,31 @@ class TZOVAThread {
   void StopAndJoin();
 
  private:
+  // What the end of a run shares between the object and its worker: the
+  // worker keeps its own share, so it can still tell the end once the
+  // object may be gone.
+  struct TRunEnd {
+    std::atomic<bool> RunDone{false};     // Run has returned, OnTerminate included
+    std::atomic<bool> ObjectGone{false};  // the thread object is destroyed
+    std::atomic<std::thread::id> Worker{};
+    std::atomic<std::thread::id> Ending{};  // runs the watcher and handler now
+  };
   static void* ThreadProc(void* Self);
   void Run();
+  // Main thread (or what runs as it): the end watcher, the handler, the
+  // release of the end hold and, with FreeAfter, the delete.
+  static void Complete(TZOVAThread* Thread, const std::shared_ptr<TRunEnd>& End, bool FreeAfter);
+  // Whether the caller is the worker or runs the thread's end now: it
+  // cannot wait for the thread.
+  bool CalledFromOwnEnd() const;
   // Worker: waits while a TCompletionHold lives, unless the thread is
   // waited for.
   void WaitWhileCompletionsHeld();
   // Main thread: the end watcher, if any.
   void TellEndWatcher();
-  // After OnTerminate: see HoldDataChangesUntilEnd.
-  void ReleaseEndHold();
+  // Before the end watcher: see HoldDataChangesUntilEnd. The caller releases
+  // it after OnTerminate; later asks take no hold.
+  std::unique_ptr<TDataChangeHold> TakeEndHold();
   bool HasEndWatcher() const;
 
   std::unique_ptr<TStringList> FLog;
@@ -237,15 +261,16 @@ class TZOVAThread {
   std::function<void()> FEndWatcher;
   // See HoldDataChangesUntilEnd; guarded by FWatcherLock.
   std::unique_ptr<TDataChangeHold> FEndHold;
+  bool FEndHoldTaken = false;
   std::atomic<bool> FEndHeld{false};
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FStarted{false};
   std::atomic<bool> FFinished{false};
-  std::atomic<bool> FRunDone{false};  // Run has returned, OnTerminate included
+  std::shared_ptr<TRunEnd> FRunEnd = std::make_shared<TRunEnd>();
   std::atomic<bool> FWaitedFor{false};
   bool FCreateSuspended;
-  bool FJoined = false;
-  std::mutex FJoinLock;
+  bool FJoined = false;  // joined, or detached when freed from its own end
+  std::mutex FJoinLock;  // guards FJoined and FHandle
   bool FDetached = false;
   pthread_t FHandle{};
 };

@@ -150,7 +150,8 @@ void ComputeClones(std::unique_ptr<TAnalysisInfo> Info, const TTumivarOptions& O
   thread->OnTerminate = [done](TZOVAThread* Sender) {
     auto* run = static_cast<TTumivarThread*>(Sender);
     TTumivarDone().ComputeClonesFinished(*run, std::move(*done));
-    // The thread is freed after its completion has returned, never from inside it.
+    // Freed through the main thread's queue: after this handler where an event
+    // loop runs, at once where none does (the thread allows both).
     QueueOnMainThread([run] { delete run; });
   };
   if (progress) progress->SetThread(thread.get());

@@ -245,7 +245,11 @@ TEST_F(Quit, ACancelAtAnyQuestionChangesNothingAndEveryAnswerEndsEverything) {
     SCOPED_TRACE(CaptionOf(*cancelAt));
     const std::vector<const TQuestion*> asked = askedNow();
     ASSERT_NE(std::find(asked.begin(), asked.end(), cancelAt), asked.end());
-    EXPECT_EQ(Captions(), quitAnswering(asked, cancelAt));
+    // The quit runs before the record is read (into locals: C++ leaves the
+    // order of an assertion's two sides open).
+    const std::vector<std::string> expected = quitAnswering(asked, cancelAt);
+    const std::vector<std::string> captions = Captions();
+    EXPECT_EQ(captions, expected);
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(FForm->isVisible());
     EXPECT_EQ(D_InputSeqData, data);

@@ -24,6 +24,7 @@
 #include "platform/main_thread.h"
 #include "platform/pumped_main_thread.h"
 #include "scratch_dir.h"
+#include "self_freed_thread.h"
 
 namespace zova {
 namespace {
@@ -320,6 +321,24 @@ TEST(ZovaThread, ASelfFreeingThreadIsFreedOnTheMainThreadAfterItsHandler) {
     shared.reset();
     ASSERT_EQ(freedOn, std::this_thread::get_id()) << "round " << round;
   }
+  SetMainThread(previous);
+}
+
+// A completion handler may free its own thread, at once or queued, under
+// the default main thread (which runs queued work at once, on the worker)
+// and under one pumped as an event loop would (the queued delete comes
+// after the handler, or inside it when the handler runs the queue). The
+// worker touches nothing of the object after the handler; a delete from
+// inside the end does not wait for the worker, which ends on its own.
+TEST(ZovaThread, AHandlerMayFreeItsOwnThreadUnderEitherMainThread) {
+  {
+    SCOPED_TRACE("default main thread");
+    test::RunSelfFreeCases([] {});
+  }
+  SCOPED_TRACE("pumped main thread");
+  TPumpedMainThread mainThread;
+  IMainThread* previous = SetMainThread(&mainThread);
+  test::RunSelfFreeCases([&mainThread] { mainThread.Pump(); });
   SetMainThread(previous);
 }
 

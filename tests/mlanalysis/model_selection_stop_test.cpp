@@ -3,9 +3,16 @@
 // each status row of the run is set, in turn, one run per row. Between two
 // workers only the selection's own thread is registered, so these stops come
 // at every stage boundary as well as inside the fits. Each stopped run ends
-// soon after the Stop and lists exactly the fits complete at it, and its
-// caption counts them. Nucleotide and protein data, whose selection has
+// within a second of the Stop and lists exactly the fits complete at it, and
+// its caption counts them. Nucleotide and protein data, whose selection has
 // one stage more.
+//
+// A second before the end: one second of the process's processor time from
+// the Stop to the run's end, the work the run does before it notices the
+// Stop and winds up. Processor time, which a busy machine does not stretch
+// as it does the wall clock; a run that waits instead (for a worker it
+// stopped, which looks every 100 ms) would still end, and the wall clock
+// bounds it loosely.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -27,12 +34,19 @@
 #include "model_selection_fixtures.h"
 #include "platform/recording_dialogs.h"
 #include "stop_at_row.h"
+#include "thread_cpu_clock.h"
 
 namespace zova {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using mstest::TStopAtRow;
+
+// The processor time a stopped run may take from the Stop to its end (ms):
+// some 10 ms here, a few times that under a sanitizer.
+constexpr double StopToEndCpuMs = 1000;
+// The wall clock only bounds a run that waits instead of working.
+constexpr auto StopToEndWall = std::chrono::seconds(60);
 
 // The data of a run: the first taxa and sites of a fixture, whose fixed
 // tree the worker makes itself. Protein data add the +F stage, with its
@@ -47,7 +61,8 @@ struct TStageStopData {
 };
 
 struct TStageStopRun {
-  TStageStopRun(const TStageStopData& Kind, int32_t StopAt) : Progress(StopAt) {
+  TStageStopRun(const TStageStopData& Kind, int32_t StopAt, TStopAtRow::TStop How = TStopAtRow::TStop::Window)
+      : Progress(StopAt, How) {
     mltest::TData Data = mltest::LoadData(Kind.Name);
     for (int32_t i = 0; i < Kind.Taxa; ++i)
       Seqs.Add(Data.Aln.Seqs[static_cast<size_t>(i)].substr(0, static_cast<size_t>(Kind.Sites)));
@@ -61,15 +76,23 @@ struct TStageStopRun {
     Progress.SetThread(nullptr);
     Info.SetARP(nullptr);
   }
-  // Runs the selection; false when it has not ended within Bound of the Stop.
-  bool Run(Clock::duration Bound) {
+  // Runs the selection to its end.
+  void Run() {
     Thread = std::make_unique<TAdaptiveModelTestThread>(&Info);
-    return RunToEnd(*Thread, Bound);
+    RunToEnd(*Thread);
   }
   // The same for the selection on growing subsamples.
-  bool RunPruvex(Clock::duration Bound) {
+  void RunPruvex() {
     Pruvex = std::make_unique<TPruvexThread>(&Info);
-    return RunToEnd(*Pruvex, Bound);
+    RunToEnd(*Pruvex);
+  }
+  // Once a stopped run has ended: whether it ended within the bounds of the
+  // Stop (see the file's head).
+  ::testing::AssertionResult EndedSoonAfterTheStop() const {
+    if (StopToEndMs > StopToEndCpuMs)
+      return ::testing::AssertionFailure() << "the run took " << StopToEndMs << " ms of processor time after the Stop";
+    if (StopToEndWallTooLong) return ::testing::AssertionFailure() << "the run waited for over a minute after the Stop";
+    return ::testing::AssertionSuccess();
   }
   const TModelInfoList* Listed() const {
     auto* A = dynamic_cast<TMLTreeAnalyzer*>(Info.MyMLAnalyzer.get());
@@ -82,19 +105,20 @@ struct TStageStopRun {
   TStopAtRow Progress;
   std::unique_ptr<TAdaptiveModelTestThread> Thread;
   std::unique_ptr<TPruvexThread> Pruvex;
+  double StopToEndMs = 0;  // processor time from the Stop to the end
+  bool StopToEndWallTooLong = false;
 
  private:
-  bool RunToEnd(TZOVAThread& T, Clock::duration Bound) {
+  void RunToEnd(TZOVAThread& T) {
     T.FreeOnTerminate = false;
     Progress.SetThread(&T);
     T.Start();
-    bool InTime = true;
     while (!T.Finished()) {
-      if (Progress.Stopped() && Clock::now() - Progress.StoppedAt() > Bound) InTime = false;
+      if (Progress.Stopped() && Clock::now() - Progress.StoppedAt() > StopToEndWall) StopToEndWallTooLong = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (Progress.Stopped()) StopToEndMs = test::ProcessCpuMilliseconds() - Progress.StoppedAtCpuMs();
     T.WaitFor();
-    return InTime;
   }
 };
 
@@ -110,7 +134,7 @@ TEST(AdaptiveModelSelectionStop, AStopAsEachStatusRowIsSetEndsTheRunWithTheFitsC
     int32_t AllFits = 0;
     {
       TStageStopRun Whole(Kind, -1);
-      ASSERT_TRUE(Whole.Run(std::chrono::seconds(0)));
+      Whole.Run();
       ASSERT_TRUE(Whole.Thread->IsSuccess) << Whole.Thread->GetLogText();
       Rows = Whole.Progress.Rows();
       ASSERT_NE(Whole.Listed(), nullptr);
@@ -125,13 +149,28 @@ TEST(AdaptiveModelSelectionStop, AStopAsEachStatusRowIsSetEndsTheRunWithTheFitsC
       AllRows += r.Text + "\n";
     }
     ASSERT_EQ(Workers, Kind.Workers) << AllRows;
-    for (int32_t k = 0; k < static_cast<int32_t>(Rows.size()); ++k) {
+    // The window's Stop at every row; and, at the rows the selection's own
+    // thread sets while it alone is registered, a Stop told to that thread
+    // alone, which no worker registered later hears of: the selection's own
+    // flag ends the run then.
+    struct TStopCase {
+      TStopAtRow::TStop How;
+      int32_t Row;
+    };
+    std::vector<TStopCase> Stops;
+    for (int32_t k = 0; k < static_cast<int32_t>(Rows.size()); ++k) Stops.push_back({TStopAtRow::TStop::Window, k});
+    for (int32_t k = 0; k < static_cast<int32_t>(Rows.size()); ++k)
+      if (Rows[static_cast<size_t>(k)].RunsThreadAlone) Stops.push_back({TStopAtRow::TStop::RunsThreadAlone, k});
+    for (const TStopCase& Stop : Stops) {
+      const int32_t k = Stop.Row;
       const TStopAtRow::TRow& Row = Rows[static_cast<size_t>(k)];
-      SCOPED_TRACE(fmt::format("stop at row {}: {}", k, Row.Text));
-      TStageStopRun Stopped(Kind, k);
-      // Within a second, and more than that under a sanitizer or a busy machine.
-      EXPECT_TRUE(Stopped.Run(std::chrono::seconds(5))) << "the Stop did not end the run";
+      SCOPED_TRACE(fmt::format(
+          "{} at row {}: {}",
+          Stop.How == TStopAtRow::TStop::Window ? "the window's Stop" : "a Stop told to the run alone", k, Row.Text));
+      TStageStopRun Stopped(Kind, k, Stop.How);
+      Stopped.Run();
       ASSERT_TRUE(Stopped.Progress.Stopped());
+      EXPECT_TRUE(Stopped.EndedSoonAfterTheStop());
       const TAdaptiveModelTestThread& T = *Stopped.Thread;
       // Before the first worker there is no analyzer: nothing is listed.
       const TModelInfoList* Listed = Stopped.Listed();
@@ -158,17 +197,18 @@ TEST(AdaptiveModelSelectionStop, AStopAsEachStatusRowIsSetEndsTheRunWithTheFitsC
 
 // The selection on growing subsamples, stopped as each of its rows is set:
 // as a subsample is drawn, before and between its iterations and inside
-// their fits. Each stopped run ends soon after the Stop. Stopped in the
+// their fits. Each stopped run ends within a second of the Stop. Stopped in the
 // first iteration it lists the fits complete at the Stop; later, at least a
 // finished iteration's base models; every listed model is a fit and the
 // caption counts them. Only a Stop after the last fit leaves the whole result.
+// Each ends within the bounds of the file's head.
 TEST(AdaptiveModelSelectionStop, AStopAsEachRowOfTheSubsampleSelectionIsSetEndsItWithItsFits) {
   const TStageStopData Kind{"woodmouse", false, 8, 400, 2, 24, 9};
   std::vector<TStopAtRow::TRow> Rows;
   {
     TStageStopRun Whole(Kind, -1);
     Whole.Info.PercentSitesPerSubSample = 30;
-    ASSERT_TRUE(Whole.RunPruvex(std::chrono::seconds(0)));
+    Whole.RunPruvex();
     ASSERT_TRUE(Whole.Pruvex->IsSuccess) << Whole.Pruvex->GetLogText();
     ASSERT_GE(Whole.Pruvex->FIteration, 2) << "no second iteration to stop";
     Rows = Whole.Progress.Rows();
@@ -180,8 +220,9 @@ TEST(AdaptiveModelSelectionStop, AStopAsEachRowOfTheSubsampleSelectionIsSetEndsI
     SCOPED_TRACE(fmt::format("stop at row {}: {}", k, Row.Text));
     TStageStopRun Stopped(Kind, k);
     Stopped.Info.PercentSitesPerSubSample = 30;
-    EXPECT_TRUE(Stopped.RunPruvex(std::chrono::seconds(5))) << "the Stop did not end the run";
+    Stopped.RunPruvex();
     ASSERT_TRUE(Stopped.Progress.Stopped());
+    EXPECT_TRUE(Stopped.EndedSoonAfterTheStop());
     const TPruvexThread& T = *Stopped.Pruvex;
     if (!T.FAborted) {
       EXPECT_EQ(Row.HandedOutBefore, AllHandedOut) << "the Stop was lost";

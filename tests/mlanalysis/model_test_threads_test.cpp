@@ -36,6 +36,9 @@ struct TRun {
   TModelInfoList Results;
   int32_t ReturnValue = -1;
   bool IsSuccess = false, Cancelled = false;
+  // The pool's own stop flag, which the window's Stop raises: a failure
+  // never raises it, though it ends every fit in progress.
+  bool ToldToStop = false;
   int32_t NumThreads = 0;
   std::string Log;
 };
@@ -53,6 +56,7 @@ void RunPool(TRun& Run, const TData& Data, std::vector<std::unique_ptr<TGammaRat
   Run.ReturnValue = Pool.WaitFor();
   Run.IsSuccess = Pool.IsSuccess;
   Run.Cancelled = Pool.Cancelled.load();
+  Run.ToldToStop = Pool.Terminated();
   Run.Log = Pool.GetLogText();
 }
 
@@ -304,8 +308,10 @@ TEST(ModelTestPool, AFailedFitEndsTheRunAfterEveryWorkerHasStopped) {
   EXPECT_FALSE(Run.Cancelled);
   EXPECT_EQ(Run.ReturnValue, 0);
   EXPECT_NE(Run.Log.find("cannot fit this candidate"), std::string::npos) << Run.Log;
-  // The slow fit that was running when the other failed has finished.
+  // The slow fit that was running when the other failed has finished, cut
+  // short by the failure, which the worker did not take for a Stop.
   EXPECT_TRUE(SlowFinished.load());
+  EXPECT_FALSE(Run.ToldToStop) << "the fit cut short by the failure told the pool to stop";
   EXPECT_EQ(Run.Results[1]->ModelName, "");  // the failed one keeps a new record
 }
 
@@ -392,8 +398,31 @@ TEST(ModelTestPool, AStopOrAFailureEndsTheFitsInProgress) {
     ASSERT_EQ(Run.NumThreads, 2);
     EXPECT_FALSE(Run.IsSuccess);
     EXPECT_FALSE(Run.Cancelled);
+    EXPECT_FALSE(Run.ToldToStop) << "the fit cut short by the failure told the pool to stop";
     EXPECT_NE(Run.Log.find("cannot fit this candidate"), std::string::npos) << Run.Log;
     EXPECT_EQ(Run.Results[0]->BIC, 0.0) << "the fit went on after the failure";
+  }
+}
+
+// A fit that fails as the user's Stop reaches the pool (its flag raised in
+// the candidate's start, right before the failure): the run is a failure
+// with its message, not a stop, on one worker and on two.
+TEST(ModelTestPool, AFailureAsTheStopComesIsToldAsAFailure) {
+  const TData Data = LoadData("woodmouse");
+  for (const int32_t Threads : {1, 2}) {
+    SCOPED_TRACE(std::to_string(Threads) + " worker(s)");
+    TTestModelsThread* PoolPtr = nullptr;
+    std::vector<std::unique_ptr<TGammaRateVariationModel>> Models;
+    Models.push_back(std::make_unique<TScriptedModel>(true, 0, nullptr, [&] { PoolPtr->Terminate(); }));
+    for (int i = 0; i < 3; ++i) Models.push_back(std::make_unique<TScriptedModel>(false, 0));
+    TRun Run;
+    RunPool(Run, Data, std::move(Models), Threads, false, [&](TTestModelsThread& Pool) { PoolPtr = &Pool; });
+    ASSERT_EQ(Run.NumThreads, Threads);
+    EXPECT_TRUE(Run.ToldToStop);
+    EXPECT_FALSE(Run.IsSuccess);
+    EXPECT_FALSE(Run.Cancelled) << "a failure told as a stop";
+    EXPECT_EQ(Run.ReturnValue, 0);
+    EXPECT_NE(Run.Log.find("cannot fit this candidate"), std::string::npos) << Run.Log;
   }
 }
 

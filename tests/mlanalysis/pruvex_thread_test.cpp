@@ -146,8 +146,12 @@ TEST_F(PruvexTest, SameSeedGivesTheSameSubsamplesAndChoice) {
     EXPECT_TRUE(T.IsSuccess) << T.GetLogText();
     return std::make_tuple(T.SampleSizes(), T.BootTable(), T.SubsampleSeqs().ToVector(), Results().GetItems(0)->BIC);
   };
-  EXPECT_EQ(Outcome(99), Outcome(99));
-  EXPECT_NE(std::get<2>(Outcome(99)), std::get<2>(Outcome(100)));
+  // One run after the other (into locals): the runs share the fixture's data.
+  const auto first = Outcome(99);
+  const auto again = Outcome(99);
+  EXPECT_EQ(first, again);
+  const auto other = Outcome(100);
+  EXPECT_NE(std::get<2>(first), std::get<2>(other));
 }
 
 TEST_F(PruvexTest, EmptySubsampleStopsWithThePatternCount) {

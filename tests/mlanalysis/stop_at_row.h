@@ -2,7 +2,11 @@
 // A progress object that presses the user's Stop (its question answered by
 // the dialogs installed for the test) as a chosen status row of a model
 // selection is set, and keeps every row, so that a run can be stopped at
-// each of its stage boundaries in turn.
+// each of its stage boundaries in turn. Or, at a row the run's own thread
+// sets while it alone is registered (between two workers), it tells that
+// thread alone to stop, as the window's Stop tells the registered thread,
+// but leaves the steps the run registers afterwards untold: the run must
+// then end by its own flag.
 
 #include <chrono>
 #include <cstdint>
@@ -11,6 +15,8 @@
 #include <vector>
 
 #include "analysis/progress/runtime_progress.h"
+#include "common/zova_thread.h"
+#include "thread_cpu_clock.h"
 
 namespace zova::mstest {
 
@@ -21,7 +27,11 @@ namespace zova::mstest {
 // has been fitted.
 class TStopAtRow final : public IRuntimeProgress {
  public:
-  explicit TStopAtRow(int32_t StopAt) : FStopAt(StopAt) {}
+  enum class TStop {
+    Window,           // the window's Stop, its question answered Yes
+    RunsThreadAlone,  // Terminate of the run's own thread, alone registered then
+  };
+  explicit TStopAtRow(int32_t StopAt, TStop How = TStop::Window) : FStopAt(StopAt), FHow(How) {}
 
   void SetProgress(int32_t Percent) override { Real.SetProgress(Percent); }
   void UpdateRunStatusInfo(const std::string& Name, const std::string& Value) override {
@@ -41,7 +51,14 @@ class TStopAtRow final : public IRuntimeProgress {
   bool GetUserCancelled() const override { return Real.GetUserCancelled(); }
   void RemoveRunStatusInfo(const std::string& Name) override { Real.RemoveRunStatusInfo(Name); }
   void RemoveRunStatusInfo(const TStringList& Names) override { Real.RemoveRunStatusInfo(Names); }
-  void SetThread(TZOVAThread* Thread) override { Real.SetThread(Thread); }
+  void SetThread(TZOVAThread* Thread) override {
+    {
+      // The first thread registered is the run's own.
+      std::lock_guard<std::mutex> Guard(FLock);
+      if (!FRunThread) FRunThread = Thread;
+    }
+    Real.SetThread(Thread);
+  }
   TZOVAThread* GetThread() const override { return Real.GetThread(); }
   void RegisterCancellable(TCancellable* Object) override { Real.RegisterCancellable(Object); }
   void UnregisterCancellable(TCancellable* Object) override { Real.UnregisterCancellable(Object); }
@@ -53,6 +70,7 @@ class TStopAtRow final : public IRuntimeProgress {
   struct TRow {
     std::string Text;
     int32_t HandedOutBefore = 0;
+    bool RunsThreadAlone = false;  // set by the run's thread while it alone was registered
   };
   std::vector<TRow> Rows() {
     std::lock_guard<std::mutex> Guard(FLock);
@@ -66,31 +84,47 @@ class TStopAtRow final : public IRuntimeProgress {
     std::lock_guard<std::mutex> Guard(FLock);
     return FStoppedAt;
   }
+  // The process's CPU time when the Stop was pressed (ms).
+  double StoppedAtCpuMs() {
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FStoppedAtCpuMs;
+  }
 
   TRuntimeProgress Real;
 
  private:
   void Note(const std::string& Name, const std::string& Value) {
     bool Press = false;
+    TZOVAThread* Registered = Real.GetThread();
     {
       std::lock_guard<std::mutex> Guard(FLock);
-      FRows.push_back({Name + "=" + Value, FHandedOut});
+      // Only the run's own thread sets a row while it is registered.
+      const bool Alone = Registered && Registered == FRunThread;
+      FRows.push_back({Name + "=" + Value, FHandedOut, Alone});
       // The pool's last row, once nothing is left, names the last candidate again.
       if (Name.starts_with("Thread-") && Value != "Done" && Value != FLastHandedOut) {
         ++FHandedOut;
         FLastHandedOut = Value;
       }
-      Press = static_cast<int32_t>(FRows.size()) - 1 == FStopAt;
+      Press = static_cast<int32_t>(FRows.size()) - 1 == FStopAt && (FHow == TStop::Window || Alone);
       if (Press) {
         FStopped = true;
         FStoppedAt = std::chrono::steady_clock::now();
+        FStoppedAtCpuMs = test::ProcessCpuMilliseconds();
       }
     }
+    if (!Press) return;
     // As the user would: on the main thread, while the row is being shown.
-    if (Press) Real.Stop();
+    if (FHow == TStop::Window)
+      Real.Stop();
+    else
+      Registered->Terminate();
   }
 
   const int32_t FStopAt;
+  const TStop FHow;
+  TZOVAThread* FRunThread = nullptr;
+  double FStoppedAtCpuMs = 0;
   std::mutex FLock;
   std::vector<TRow> FRows;
   int32_t FHandedOut = 0;

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "self_freed_thread.h"
+
 namespace zova {
 namespace {
 
@@ -145,6 +147,18 @@ TEST(QtMainThread, WorkOfAClosedQueueTakesNoLaterQueuesTurn) {
   std::thread([&] { second.Queue([&] { ran = true; }); }).join();
   QCoreApplication::processEvents();
   EXPECT_TRUE(ran);
+}
+
+// A completion handler may free its own thread under the Qt main thread:
+// queued (the delete comes from the event loop after the handler, or from
+// one the handler runs, as a dialog of its would) or at once. The worker
+// touches nothing of the object after the handler, and a delete from inside
+// the end does not wait for the worker.
+TEST(QtMainThread, AHandlerMayFreeItsOwnThread) {
+  TQtMainThread queue;
+  IMainThread* previous = SetMainThread(&queue);
+  test::RunSelfFreeCases([] { QCoreApplication::processEvents(); });
+  SetMainThread(previous);
 }
 
 }  // namespace

@@ -234,7 +234,8 @@ TEST_F(WindowOrderOnX11, AWindowKeptInFrontComesBackOverHelpTheWindowManagerRais
 }
 
 // Analysis Preferences opened from Main, and a notice over it: both modal,
-// both shown.
+// both shown. Named as references, not structured bindings: the lambdas of
+// the tests capture them, which clang 14 refuses for a binding.
 struct TNoticeOverPreferences {
   QDialog& Prefs;
   QDialog& Notice;
@@ -260,7 +261,9 @@ TEST_F(WindowOrderOnX11, ANoticeOverAModalDialogComesBackOverAWindowTheWindowMan
   QMainWindow& explorer = windows.Make("Sequence Data Explorer");
   explorer.resize(800, 500);
   explorer.show();
-  const auto [prefs, notice] = ShowNoticeOverPreferences(windows, main);
+  const TNoticeOverPreferences shown = ShowNoticeOverPreferences(windows, main);
+  QDialog& prefs = shown.Prefs;
+  QDialog& notice = shown.Notice;
   ASSERT_TRUE(Framed(windows));
   ASSERT_TRUE(WaitFor([&] { return Over(windows, notice, prefs) && Over(windows, prefs, explorer); }))
       << Text(Stacking(windows));
@@ -318,7 +321,9 @@ TEST_F(WindowOrderOnX11, ARaiseBeforeTheProgramSawAWindowOnTheScreenIsAnswered) 
   QMainWindow& main = windows.Make("main");
   main.setGeometry(Area.left() + 10, Area.top() + 40, 700, 500);
   main.show();
-  const auto [prefs, notice] = ShowNoticeOverPreferences(windows, main);
+  const TNoticeOverPreferences shown = ShowNoticeOverPreferences(windows, main);
+  QDialog& prefs = shown.Prefs;
+  QDialog& notice = shown.Notice;
   ASSERT_TRUE(Framed(windows));
   QMainWindow& explorer = windows.Make("Sequence Data Explorer");
   explorer.setGeometry(Area.left() + 60, Area.top() + 80, 600, 400);
