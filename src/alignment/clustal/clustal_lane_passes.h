@@ -326,6 +326,7 @@ void StripedLanes(const TClustalStripedJob& J) {
       vE[k * L + l] = vH[k * L + l] - G;
     }
   const V vgh = Splat<L>(GH), vggh = Splat<L>(G + GH), vg = Splat<L>(G), neg = Splat<L>(NegInf);
+  const int32_t runExt = GH * seg;
   int32_t t = -endGap, h0 = 0;  // H(i, 0) of the row before
   for (int32_t r = 0; r < count; ++r) {
     const int32_t prevH0 = h0;
@@ -345,21 +346,24 @@ void StripedLanes(const TClustalStripedJob& J) {
       Store<L>(vE + k * L, e);
       f = Max(f - vgh, h - vggh);
     }
-    // Gaps along the row from one lane's run into the next.
+    // Gaps along the row from one lane's run into the next. A carried gap
+    // that lifts a cell starts no better gap there (it already beats
+    // opening one), so the gap entering each run is the best of the runs
+    // before it, each reduced by the extension over the runs between: a
+    // scan over the lanes, then one sweep. In a global alignment long gaps
+    // cross many runs, which a sweep per lane crossed would pay for.
     f = ShiftUp(f, NegInf);
-    bool carry = true;
-    for (int32_t pass = 0; pass < L && carry; ++pass) {
-      for (int32_t k = 0; k < seg; ++k) {
-        const V h = Load<L>(vH + k * L);
-        // Nothing left to carry once no lane's gap beats opening one here.
-        if (!Any(f > h - vg)) {
-          carry = false;
-          break;
-        }
-        Store<L>(vH + k * L, Max(h, f));
-        f -= vgh;
-      }
-      f = ShiftUp(f, NegInf);
+    alignas(64) int32_t enter[L];
+    Store<L>(enter, f);
+    for (int32_t l = 1; l < L; ++l) enter[l] = enter[l] > enter[l - 1] - runExt ? enter[l] : enter[l - 1] - runExt;
+    f = Load<L>(enter);
+    for (int32_t k = 0; k < seg; ++k) {
+      const V h = Load<L>(vH + k * L);
+      // Nothing left to carry once no lane's gap beats opening one here: the
+      // run's own gaps are at least as good from here on.
+      if (!Any(f > h - vg)) break;
+      Store<L>(vH + k * L, Max(h, f));
+      f -= vgh;
     }
   }
   // Back to column order.
