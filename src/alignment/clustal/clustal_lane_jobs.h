@@ -44,19 +44,21 @@ struct TClustalForwardJob : TClustalBatchJob {
 };
 
 // The reverse passes of the same batch: per lane its best score and end
-// (Se1, Se2 also the rows and columns to walk back), On -1 where the lane has
-// a cell to walk back from. RowIdx (MaxR x L values, zeros) gets per row r
-// the code at Se1 - r times 32, ColIdx (MaxC x L, zeros) per column c the
-// code at Se2 - c; H and D are MaxC x L values at -1. Out: per lane the start
-// of its local alignment.
+// (Se1, Se2 also the rows and columns to walk back; MaxR, MaxC the largest),
+// On -1 where the lane has a cell to walk back from. Prof (zeros, per slot of
+// a code of A[1..MaxR], Slot[code & 31]: Width = MaxC x L values) gets per
+// column c the score against each lane's residue at Se2 - c; H and D are
+// MaxC x L values of scratch. Out: per lane the start of its local
+// alignment.
 struct TClustalReverseJob : TClustalBatchJob {
   int32_t MaxR = 0, MaxC = 0;
   const int32_t* Best = nullptr;
   const int32_t* Se1 = nullptr;
   const int32_t* Se2 = nullptr;
   const int32_t* On = nullptr;
-  int32_t* RowIdx = nullptr;
-  int32_t* ColIdx = nullptr;
+  const int8_t* Slot = nullptr;
+  int32_t* Prof = nullptr;
+  size_t Width = 0;
   int32_t* H = nullptr;
   int32_t* D = nullptr;
   int32_t* Sb1 = nullptr;

@@ -55,6 +55,7 @@ ZOVA_LANE_PAIR_OP(>)
 ZOVA_LANE_PAIR_OP(>=)
 ZOVA_LANE_PAIR_OP(<=)
 ZOVA_LANE_PAIR_OP(!=)
+ZOVA_LANE_PAIR_OP(==)
 #undef ZOVA_LANE_PAIR_OP
 [[gnu::always_inline]] inline TPair operator~(TPair A) { return {~A.Lo, ~A.Hi}; }
 [[gnu::always_inline]] inline TPair& operator+=(TPair& A, int32_t B) { return A = A + B; }
@@ -227,42 +228,50 @@ void ForwardLanes(const TClustalForwardJob& J) {
 
 // The reverse passes of a batch, one pair per lane, each lane walking back
 // from its own end in the scalar order and stopping where the scalar pass
-// stops (at the first cell that reaches its best). Scores come from the
-// matrix by gathered indices (first code x 32 + second code).
+// stops (at the first cell that reaches its best). The rows are walked by
+// their place in the first sequence, which the lanes share, so that a row's
+// scores are one profile row (as in the forward passes) and not gathered
+// from the matrix lane by lane; a lane starts at the row of its end, on
+// fresh cells, and its columns count back from its own end.
 template <int32_t L>
 void ReverseLanes(const TClustalReverseJob& J) {
   using V = TVec<L>;
   int32_t* const HH = J.H;
   int32_t* const DD = J.D;
-  const int32_t* const mat = J.Mat;
-  const int32_t* const rowIdx = J.RowIdx;
-  const int32_t* const colIdx = J.ColIdx;
-  const int32_t maxR = J.MaxR, maxC = J.MaxC;
+  const uint8_t* const a = J.A;
+  const int8_t* const slot = J.Slot;
+  int32_t* const profBase = J.Prof;
+  const size_t width = J.Width;
+  const int32_t maxR = J.MaxR, maxC = J.MaxC, count = J.Count;
+  const int32_t* const e1s = J.Se1;
   {
-    int32_t* const rowOut = J.RowIdx;
-    int32_t* const colOut = J.ColIdx;
-    const uint8_t* const a = J.A;
+    const int32_t* const mat = J.Mat;
     const uint8_t* const* const bs = J.B;
-    const int32_t* const e1s = J.Se1;
     const int32_t* const e2s = J.Se2;
-    for (int32_t l = 0, count = J.Count; l < count; ++l) {
-      const int32_t e1 = e1s[l], e2 = e2s[l];
-      const uint8_t* const b = bs[l];
-      for (int32_t r = 0; r < e1; ++r) rowOut[r * L + l] = a[e1 - r] * 32;
-      for (int32_t c = 0; c < e2; ++c) colOut[c * L + l] = b[e2 - c];
+    for (int32_t code = 0; code < 32; ++code) {
+      if (slot[code] < 0) continue;
+      int32_t* pc = profBase + slot[code] * width;
+      const int32_t* mrow = mat + code * 32;
+      for (int32_t l = 0; l < count; ++l) {
+        const uint8_t* const b = bs[l];
+        for (int32_t c = 0, e2 = e2s[l]; c < e2; ++c) pc[c * L + l] = mrow[b[e2 - c]];
+      }
     }
   }
   const V minus1 = Splat<L>(-1), zero = V{};
   const V ghv = Splat<L>(J.GH), gsum = Load<L>(J.G) + ghv;
   const V bestv = Load<L>(J.Best), se1v = Load<L>(J.Se1), se2v = Load<L>(J.Se2);
   V active = Load<L>(J.On), cost = zero, sb1 = zero + 1, sb2 = zero + 1;
-  for (int32_t r = 0; r < maxR; ++r) {
-    // Lanes whose rows are used up are finished.
-    active &= se1v > r;
+  for (int32_t i = maxR; i >= 1; --i) {
     if (!Any(active)) break;
-    V hh = minus1, f = minus1, p = r == 0 ? zero : minus1;
-    const V ri = Load<L>(rowIdx + static_cast<size_t>(r) * L);
-    const V iv = se1v - r;
+    for (int32_t l = 0; l < count; ++l)
+      if (e1s[l] == i)
+        for (int32_t c = 0; c < maxC; ++c) HH[c * L + l] = DD[c * L + l] = -1;
+    const V iv = Splat<L>(i);
+    // The lanes walking this row: started, and not yet at their best.
+    V live = active & (se1v >= iv);
+    V hh = minus1, f = minus1, p = Select(se1v == iv, zero, minus1);
+    const int32_t* const prof = profBase + slot[a[i] & 31] * width;
     V cv = minus1;
     for (int32_t c = 0; c < maxC; ++c) {
       cv += 1;
@@ -270,17 +279,18 @@ void ReverseLanes(const TClustalReverseJob& J) {
       const V hc = Load<L>(HH + c * L);
       const V d = Max(Load<L>(DD + c * L) - ghv, hc - gsum);
       Store<L>(DD + c * L, d);
-      const V sc = Gather(mat, ri + Load<L>(colIdx + static_cast<size_t>(c) * L));
-      hh = Max(Max(p + sc, f), d);
+      hh = Max(Max(p + Load<L>(prof + c * L), f), d);
       p = hc;
       Store<L>(HH + c * L, hh);
-      const V take = active & (se2v > cv) & (hh > cost);
+      const V take = live & (se2v > cv) & (hh > cost);
       if (Any(take)) {
         cost = Select(take, hh, cost);
         sb1 = Select(take, iv, sb1);
         sb2 = Select(take, se2v - cv, sb2);
         // A lane that reaches its best is done at this very cell.
-        active &= ~(take & (cost >= bestv));
+        const V reached = take & (cost >= bestv);
+        active &= ~reached;
+        live &= ~reached;
         if (!Any(active)) break;
       }
     }

@@ -275,16 +275,19 @@ void TProfileDP::FillScores() {
     for (int32_t c = 0; c < 32; ++c) byCode[static_cast<size_t>(c) * L2 + (j - 1)] = b[c];
   }
   Scores.assign(static_cast<size_t>(L1) * L2, 0);
+  // The length held apart: the rows written could alias the member, and the
+  // loops would not vectorise.
+  const int32_t l2 = L2;
   for (int32_t i = 1; i <= L1; ++i) {
     const int32_t* a = R1(i);
-    int32_t* row = Scores.data() + static_cast<size_t>(i - 1) * L2;
+    int32_t* row = Scores.data() + static_cast<size_t>(i - 1) * l2;
     for (int32_t c = 0; c < 32; ++c) {
       const int32_t w = a[c];
       if (w == 0) continue;
-      const int32_t* col = byCode.data() + static_cast<size_t>(c) * L2;
-      for (int32_t j = 0; j < L2; ++j) row[j] += w * col[j];
+      const int32_t* col = byCode.data() + static_cast<size_t>(c) * l2;
+      for (int32_t j = 0; j < l2; ++j) row[j] += w * col[j];
     }
-    for (int32_t j = 0; j < L2; ++j) row[j] /= 10;
+    for (int32_t j = 0; j < l2; ++j) row[j] /= 10;
   }
 }
 
