@@ -268,26 +268,30 @@ constexpr size_t ScoreTableCells = size_t{1} << 22;
 void TProfileDP::FillScores() {
   Scores.clear();
   if (static_cast<size_t>(L1) * L2 > ScoreTableCells || L1 == 0 || L2 == 0) return;
-  // Profile 2 by code, then position.
-  std::vector<int32_t> byCode(static_cast<size_t>(32) * L2);
-  for (int32_t j = 1; j <= L2; ++j) {
-    const int32_t* b = R2(j);
-    for (int32_t c = 0; c < 32; ++c) byCode[static_cast<size_t>(c) * L2 + (j - 1)] = b[c];
-  }
-  Scores.assign(static_cast<size_t>(L1) * L2, 0);
-  // The length held apart: the rows written could alias the member, and the
-  // loops would not vectorise.
+  // Profile 2 holds the weighted counts of its column's codes, most of them
+  // 0: each position's codes that occur, with their counts, one list after
+  // another (the sums are of integers, so in any order the same).
   const int32_t l2 = L2;
+  std::vector<int32_t> first(static_cast<size_t>(l2) + 1, 0);
+  std::vector<std::pair<int32_t, int32_t>> occurring;
+  occurring.reserve(static_cast<size_t>(l2) * 4);
+  for (int32_t j = 1; j <= l2; ++j) {
+    const int32_t* b = R2(j);
+    for (int32_t c = 0; c < 32; ++c)
+      if (b[c] != 0) occurring.emplace_back(c, b[c]);
+    first[j] = static_cast<int32_t>(occurring.size());
+  }
+  Scores.assign(static_cast<size_t>(L1) * l2, 0);
+  const std::pair<int32_t, int32_t>* const codes = occurring.data();
+  const int32_t* const starts = first.data();
   for (int32_t i = 1; i <= L1; ++i) {
     const int32_t* a = R1(i);
     int32_t* row = Scores.data() + static_cast<size_t>(i - 1) * l2;
-    for (int32_t c = 0; c < 32; ++c) {
-      const int32_t w = a[c];
-      if (w == 0) continue;
-      const int32_t* col = byCode.data() + static_cast<size_t>(c) * l2;
-      for (int32_t j = 0; j < l2; ++j) row[j] += w * col[j];
+    for (int32_t j = 0; j < l2; ++j) {
+      int32_t sum = 0;
+      for (int32_t k = starts[j]; k < starts[j + 1]; ++k) sum += a[codes[k].first] * codes[k].second;
+      row[j] = sum / 10;
     }
-    for (int32_t j = 0; j < l2; ++j) row[j] /= 10;
   }
 }
 
