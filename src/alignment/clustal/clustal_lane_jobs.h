@@ -25,9 +25,9 @@ struct TClustalBatchJob {
   int32_t GH = 0, Count = 0;
 };
 
-// The forward passes: A has codes at 1..N, B[l] at 1..M[l]. Prof (zeros, per
-// slot of a code of A, Slot[code & 31]: Width = (MaxM + 1) x L values) gets
-// the score of each column against each lane's residue; HH and DD are Width
+// The forward passes: A has codes at 1..N, B[l] at 1..M[l]. Prof (per slot
+// of a code of A, Slot[code & 31]: Width = (MaxM + 1) x L values) gets the
+// score of each column against each lane's residue; HH and DD are Width
 // values of scratch. Out: per lane the best score and its first cell in row
 // order.
 struct TClustalForwardJob : TClustalBatchJob {
@@ -45,8 +45,8 @@ struct TClustalForwardJob : TClustalBatchJob {
 
 // The reverse passes of the same batch: per lane its best score and end
 // (Se1, Se2 also the rows and columns to walk back; MaxR, MaxC the largest),
-// On -1 where the lane has a cell to walk back from. Prof (zeros, per slot of
-// a code of A[1..MaxR], Slot[code & 31]: Width = MaxC x L values) gets per
+// On -1 where the lane has a cell to walk back from. Prof (per slot of a code
+// of A[1..MaxR], Slot[code & 31]: Width = MaxC x L values) gets per
 // column c the score against each lane's residue at Se2 - c; H and D are
 // MaxC x L values of scratch. Out: per lane the start of its local
 // alignment.

@@ -163,6 +163,87 @@ template <int32_t L, size_t... I>
 }
 #endif
 
+// V moved up by S lanes, Fill entering the lowest S.
+template <int32_t S, int32_t L, size_t... I>
+[[gnu::always_inline]] inline TNative<L> ShiftInLanes(TNative<L> V, TNative<L> Low, std::index_sequence<I...>) {
+  // Lane I takes Low's lane L - S + I below S, V's lane I - S above.
+  return __builtin_shufflevector(V, Low, (static_cast<int32_t>(I) < S ? 2 * L - S + static_cast<int32_t>(I)
+                                                                      : static_cast<int32_t>(I) - S)...);
+}
+template <int32_t S>
+[[gnu::always_inline]] inline TVec8 ShiftUpLanes(TVec8 V, int32_t Fill) {
+  return ShiftInLanes<S, 8>(V, TVec8{} + Fill, std::make_index_sequence<8>{});
+}
+template <int32_t S>
+[[gnu::always_inline]] inline TPair ShiftUpLanes(TPair V, int32_t Fill) {
+  if constexpr (S == 8)
+    return {TVec8{} + Fill, V.Lo};
+  else
+    return {ShiftUpLanes<S>(V.Lo, Fill), ShiftInLanes<S, 8>(V.Hi, V.Lo, std::make_index_sequence<8>{})};
+}
+#ifdef __AVX512F__
+template <int32_t S>
+[[gnu::always_inline]] inline TNative<16> ShiftUpLanes(TNative<16> V, int32_t Fill) {
+  return ShiftInLanes<S, 16>(V, TNative<16>{} + Fill, std::make_index_sequence<16>{});
+}
+#endif
+
+// Per lane the best of its own value and each lower lane's less Step per
+// lane between: X[l] = max over m <= l of X[m] - (l - m) Step (doubling
+// steps across the lanes). Values stay far above INT32_MIN.
+template <int32_t L>
+[[gnu::always_inline]] inline TVec<L> ScanLanes(TVec<L> X, int32_t Step, int32_t Fill) {
+  X = Max(X, ShiftUpLanes<1>(X, Fill) - Step);
+  X = Max(X, ShiftUpLanes<2>(X, Fill) - 2 * Step);
+  X = Max(X, ShiftUpLanes<4>(X, Fill) - 4 * Step);
+  if constexpr (L == 16) X = Max(X, ShiftUpLanes<8>(X, Fill) - 8 * Step);
+  return X;
+}
+
+// Table lookups in a matrix row of 32 values, a vector of codes at a time:
+// with AVX-512 one two-table permute of 16 lanes, with AVX2 four permutes of
+// 8 and a choice by the code's two high bits. The profiles of the passes are
+// built by these rather than value by value.
+#ifdef __AVX512F__
+using TWide = TNative<16>;
+struct TRow32 {
+  __m512i Lo, Hi;
+};
+[[gnu::always_inline]] inline TRow32 Row32(const int32_t* Row) {
+  return {_mm512_loadu_si512(Row), _mm512_loadu_si512(Row + 16)};
+}
+[[gnu::always_inline]] inline TWide Lookup(const TRow32& T, TWide Codes) {
+  return __builtin_bit_cast(TWide, _mm512_permutex2var_epi32(T.Lo, __builtin_bit_cast(__m512i, Codes), T.Hi));
+}
+#else
+using TWide = TVec8;
+struct TRow32 {
+  __m256i P0, P1, P2, P3;
+};
+[[gnu::always_inline]] inline TRow32 Row32(const int32_t* Row) {
+  const __m256i* r = reinterpret_cast<const __m256i*>(Row);
+  return {_mm256_loadu_si256(r), _mm256_loadu_si256(r + 1), _mm256_loadu_si256(r + 2), _mm256_loadu_si256(r + 3)};
+}
+[[gnu::always_inline]] inline TWide Lookup(const TRow32& T, TWide Codes) {
+  const __m256i c = __builtin_bit_cast(__m256i, Codes);
+  const TVec8 v0 = __builtin_bit_cast(TVec8, _mm256_permutevar8x32_epi32(T.P0, c));
+  const TVec8 v1 = __builtin_bit_cast(TVec8, _mm256_permutevar8x32_epi32(T.P1, c));
+  const TVec8 v2 = __builtin_bit_cast(TVec8, _mm256_permutevar8x32_epi32(T.P2, c));
+  const TVec8 v3 = __builtin_bit_cast(TVec8, _mm256_permutevar8x32_epi32(T.P3, c));
+  const TVec8 b3 = (Codes & 8) != 0, b4 = (Codes & 16) != 0;
+  return Select(b4, Select(b3, v3, v2), Select(b3, v1, v0));
+}
+#endif
+constexpr int32_t WideLanes = static_cast<int32_t>(sizeof(TWide) / sizeof(int32_t));
+
+// Out[i] = Row[Codes[i]] for i < Count (a multiple of the lanes of a pass;
+// both aligned to the vector, codes 0..31).
+[[gnu::always_inline]] inline void LookupRow(int32_t* Out, const int32_t* Row, const int32_t* Codes, size_t Count) {
+  const TRow32 t = Row32(Row);
+  for (size_t i = 0; i < Count; i += WideLanes)
+    *reinterpret_cast<TWide*>(Out + i) = Lookup(t, *reinterpret_cast<const TWide*>(Codes + i));
+}
+
 // The forward passes of up to L pairs that share their first sequence, one
 // pair per lane: every lane walks its own pair cell by cell in the scalar
 // pass's order and keeps the first cell of its highest score. Cells beyond a
@@ -182,15 +263,16 @@ void ForwardLanes(const TClustalForwardJob& J) {
   const uint8_t* const* const bs = J.B;
   const int32_t* const ms = J.M;
   // The score profile: per code of the first sequence, per column, per lane
-  // the score against that lane's residue.
-  for (int32_t c = 0; c < 32; ++c) {
-    if (slot[c] < 0) continue;
-    int32_t* pc = profBase + slot[c] * width;
-    const int32_t* mrow = mat + c * 32;
+  // the score against that lane's residue (beyond a lane's end, against code
+  // 0: those cells are never taken). The lanes' codes go into HH first.
+  {
+    for (size_t k = 0; k < width; ++k) HH[k] = 0;
     for (int32_t l = 0; l < count; ++l) {
       const uint8_t* b = bs[l];
-      for (int32_t j = 1, m = ms[l]; j <= m; ++j) pc[j * L + l] = mrow[b[j]];
+      for (int32_t j = 1, m = ms[l]; j <= m; ++j) HH[j * L + l] = b[j];
     }
+    for (int32_t c = 0; c < 32; ++c)
+      if (slot[c] >= 0) LookupRow(profBase + slot[c] * width, mat + c * 32, HH, width);
   }
   const V g = Load<L>(J.G), lenv = Load<L>(J.M);
   const V ghv = Splat<L>(J.GH), gsum = g + ghv, zero = V{}, ng = zero - g;
@@ -245,18 +327,18 @@ void ReverseLanes(const TClustalReverseJob& J) {
   const int32_t maxR = J.MaxR, maxC = J.MaxC, count = J.Count;
   const int32_t* const e1s = J.Se1;
   {
+    // The lanes' codes go into HH first (code 0 past a lane's start, never
+    // taken); each lane's cells are set as it starts.
     const int32_t* const mat = J.Mat;
     const uint8_t* const* const bs = J.B;
     const int32_t* const e2s = J.Se2;
-    for (int32_t code = 0; code < 32; ++code) {
-      if (slot[code] < 0) continue;
-      int32_t* pc = profBase + slot[code] * width;
-      const int32_t* mrow = mat + code * 32;
-      for (int32_t l = 0; l < count; ++l) {
-        const uint8_t* const b = bs[l];
-        for (int32_t c = 0, e2 = e2s[l]; c < e2; ++c) pc[c * L + l] = mrow[b[e2 - c]];
-      }
+    for (size_t k = 0; k < width; ++k) HH[k] = 0;
+    for (int32_t l = 0; l < count; ++l) {
+      const uint8_t* const b = bs[l];
+      for (int32_t c = 0, e2 = e2s[l]; c < e2; ++c) HH[c * L + l] = b[e2 - c];
     }
+    for (int32_t code = 0; code < 32; ++code)
+      if (slot[code] >= 0) LookupRow(profBase + slot[code] * width, mat + code * 32, HH, width);
   }
   const V minus1 = Splat<L>(-1), zero = V{};
   const V ghv = Splat<L>(J.GH), gsum = Load<L>(J.G) + ghv;
@@ -317,18 +399,16 @@ void StripedLanes(const TClustalStripedJob& J) {
   const int8_t* const slot = J.Slot;
   int32_t* const profBase = J.Prof;
   const size_t width = J.Width;
-  // Profile rows for the codes of these rows only, and row 0:
-  // H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
-  for (int32_t c = 0; c < 32; ++c) {
-    if (slot[c] < 0) continue;
-    int32_t* pc = profBase + slot[c] * width;
-    const int32_t* mrow = mat + c * 32;
-    for (int32_t k = 0; k < seg; ++k)
-      for (int32_t l = 0; l < L; ++l) {
-        const int32_t j = l * seg + k + 1;
-        pc[k * L + l] = j <= N ? mrow[cols[j]] : 0;
-      }
-  }
+  // Profile rows for the codes of these rows only (the columns' codes in
+  // striped order go into E first; past column N code 0, never used), and
+  // row 0: H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
+  for (int32_t k = 0; k < seg; ++k)
+    for (int32_t l = 0; l < L; ++l) {
+      const int32_t j = l * seg + k + 1;
+      vE[k * L + l] = j <= N ? cols[j] : 0;
+    }
+  for (int32_t c = 0; c < 32; ++c)
+    if (slot[c] >= 0) LookupRow(profBase + slot[c] * width, mat + c * 32, vE, width);
   for (int32_t k = 0; k < seg; ++k)
     for (int32_t l = 0; l < L; ++l) {
       const int32_t j = l * seg + k + 1;
@@ -362,11 +442,7 @@ void StripedLanes(const TClustalStripedJob& J) {
     // before it, each reduced by the extension over the runs between: a
     // scan over the lanes, then one sweep. In a global alignment long gaps
     // cross many runs, which a sweep per lane crossed would pay for.
-    f = ShiftUp(f, NegInf);
-    alignas(64) int32_t enter[L];
-    Store<L>(enter, f);
-    for (int32_t l = 1; l < L; ++l) enter[l] = enter[l] > enter[l - 1] - runExt ? enter[l] : enter[l - 1] - runExt;
-    f = Load<L>(enter);
+    f = ScanLanes<L>(ShiftUp(f, NegInf), runExt, NegInf);
     for (int32_t k = 0; k < seg; ++k) {
       const V h = Load<L>(vH + k * L);
       // Nothing left to carry once no lane's gap beats opening one here: the

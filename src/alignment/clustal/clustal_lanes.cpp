@@ -104,7 +104,7 @@ void ClustalForwardLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustal
   const int32_t slots = LaneSlots(S.Slot.data(), A + 1, N);
   job.Slot = S.Slot.data();
   job.Width = static_cast<size_t>(job.MaxM + 1) * L;
-  job.Prof = LaneAligned(S.Prof, static_cast<size_t>(slots) * job.Width, 0);
+  job.Prof = LaneAligned(S.Prof, static_cast<size_t>(slots) * job.Width);
   job.HH = LaneAligned(S.HH, job.Width);
   job.DD = LaneAligned(S.DD, job.Width);
   std::copy(Ms, Ms + Count, per);
@@ -145,7 +145,7 @@ void ClustalReverseLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustal
   const int32_t slots = LaneSlots(S.Slot.data(), A + 1, job.MaxR);
   job.Slot = S.Slot.data();
   job.Width = static_cast<size_t>(job.MaxC) * L;
-  job.Prof = LaneAligned(S.Prof, static_cast<size_t>(slots) * job.Width, 0);
+  job.Prof = LaneAligned(S.Prof, static_cast<size_t>(slots) * job.Width);
   job.Best = best;
   job.Se1 = se1;
   job.Se2 = se2;
