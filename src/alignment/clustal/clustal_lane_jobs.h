@@ -93,12 +93,16 @@ struct TClustalLaneKernels {
   void (*Striped)(const TClustalStripedJob& Job) = nullptr;
 };
 
-// The two lane primitives of 16 lanes as one instruction set's file builds
-// them (tests run the AVX-512 ones where the processor has it): whether any
-// of 16 values is not 0; Base[Index[l]] for each of 16 lanes.
+// The lane primitives of 16 lanes as one instruction set's file builds them
+// (tests run the AVX-512 ones where the processor has it): whether any of 16
+// values is not 0; Base[Index[l]] for each of 16 lanes; per lane the best of
+// its value and each lower lane's less Step per lane between; Row[Codes[l]]
+// from a row of 32 values.
 struct TClustalLanePrimitives {
   bool (*Any16)(const int32_t* Values) = nullptr;
   void (*Gather16)(const int32_t* Base, const int32_t* Index, int32_t* Out) = nullptr;
+  void (*Scan16)(const int32_t* Values, int32_t Step, int32_t* Out) = nullptr;
+  void (*Lookup16)(const int32_t* Row, const int32_t* Codes, int32_t* Out) = nullptr;
 };
 
 // Lanes 8 or 16 (16 as two halves of 8).

@@ -481,7 +481,21 @@ void GatherOf16(const int32_t* Base, const int32_t* Index, int32_t* Out) {
   Store<16>(out, Gather(Base, Load<16>(index)));
   for (int32_t l = 0; l < 16; ++l) Out[l] = out[l];
 }
-TClustalLanePrimitives PrimitivesOf16() { return TClustalLanePrimitives{AnyOf16, GatherOf16}; }
+void ScanOf16(const int32_t* Values, int32_t Step, int32_t* Out) {
+  alignas(64) int32_t v[16];
+  for (int32_t l = 0; l < 16; ++l) v[l] = Values[l];
+  Store<16>(v, ScanLanes<16>(Load<16>(v), Step, INT32_MIN / 4));
+  for (int32_t l = 0; l < 16; ++l) Out[l] = v[l];
+}
+void LookupOf16(const int32_t* Row, const int32_t* Codes, int32_t* Out) {
+  alignas(64) int32_t codes[16], out[16];
+  for (int32_t l = 0; l < 16; ++l) codes[l] = Codes[l];
+  LookupRow(out, Row, codes, 16);
+  for (int32_t l = 0; l < 16; ++l) Out[l] = out[l];
+}
+TClustalLanePrimitives PrimitivesOf16() {
+  return TClustalLanePrimitives{AnyOf16, GatherOf16, ScanOf16, LookupOf16};
+}
 
 }  // namespace
 }  // namespace zova::clustal_lanes
