@@ -456,11 +456,11 @@ void StripedLanes(const TClustalStripedJob& J) {
   int32_t* const outH = J.OutH;
   int32_t* const outD = J.OutD;
   outH[0] = count > 0 ? h0 : 0;
-  for (int32_t j = 1; j <= N; ++j) {
-    const int32_t q = j - 1, l = q / seg, k = q % seg;
-    outH[j] = vH[k * L + l];
-    outD[j] = vE[k * L + l];
-  }
+  for (int32_t l = 0, j = 1; l < L; ++l)
+    for (int32_t k = 0; k < seg && j <= N; ++k, ++j) {
+      outH[j] = vH[k * L + l];
+      outD[j] = vE[k * L + l];
+    }
 }
 
 // The kernels of L lanes, as clustal_lanes.cpp calls them.

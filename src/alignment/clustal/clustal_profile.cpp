@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -172,13 +173,19 @@ void CalcPrf1(std::vector<int32_t>& Profile, const std::vector<std::vector<uint8
     }
     w.fill(0);
     for (int32_t r = 0; r < n; ++r) w[Rows[r][p]] += Weights[r];
+    // Only the codes the column holds add to its sums (of integers, so in
+    // any order the same).
+    int32_t present[std::size(ProfileCodes)];
+    int32_t held = 0;
+    for (int32_t d : ProfileCodes)
+      if (w[d] != 0) present[held++] = d;
     // In single precision, as clustalw 2.1 computes it: a score that is whole
     // as a fraction (9500 / 12 x 3 / 5 = 475) stays whole there, where double
     // falls just short (474.99999999999994) and truncates one lower.
     const float scale = static_cast<float>(n - Gaps[p]) / static_cast<float>(n);
     for (int32_t c : ProfileCodes) {
       int64_t s = 0;
-      for (int32_t d : ProfileCodes) s += w[d] * Mat[d][c];
+      for (int32_t k = 0; k < held; ++k) s += w[present[k]] * Mat[present[k]][c];
       const float mean = static_cast<float>(s) / static_cast<float>(sum2);
       row[c] = SafeTrunc(mean * scale);
     }
