@@ -69,8 +69,8 @@ def timed(cmd):
     return time.perf_counter() - start
 
 
-def spread(values):
-    return "%.3f-%.3f" % (min(values), max(values))
+def spread(values, digits=3):
+    return "%.*f-%.*f" % (digits, min(values), digits, max(values))
 
 
 def main():
@@ -106,7 +106,7 @@ def main():
             med = {p: statistics.median(t) for p, t in times.items()}
             print("| %s | %.3f (%s) | %.3f (%s) | %.3f (%s) | %.2f (%s) | %.2f (%s) | %s |" %
                   (name, med["clustalw"], spread(times["clustalw"]), med["ours"], spread(times["ours"]), med["old"],
-                   spread(times["old"]), statistics.median(peer), spread(peer), statistics.median(old), spread(old),
+                   spread(times["old"]), statistics.median(peer), spread(peer, 2), statistics.median(old), spread(old, 2),
                    "identical" if same else "DIFFER"), flush=True)
     print("load average at end: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
     return 1 if failed else 0
