@@ -1,5 +1,5 @@
 // The own ClustalW aligner on simulated sets (bench/clustal_simulate.R):
-// 100, 250 and 500 sequences, protein ~350 and DNA ~1,000 sites, with indels.
+// 40, 100, 250 and 500 sequences, protein ~350 and DNA ~1,000 sites, with indels.
 // Each case aligns the whole set once (pairwise stage, guide tree, profile
 // stage) on one thread, on four and on every core; bench/clustal_README.md
 // keeps the times beside clustalw 2.1's on the same files (its alignments
@@ -78,9 +78,11 @@ void BM_ClustalAlign(benchmark::State& State, const char* Set, bool Dna, int32_t
   BENCHMARK_CAPTURE(BM_ClustalAlign, set##_lanes8, #set, dna, 1, 8)->Unit(benchmark::kSecond)->Iterations(1);   \
   BENCHMARK_CAPTURE(BM_ClustalAlign, set##_lanes16, #set, dna, 1, 16)->Unit(benchmark::kSecond)->Iterations(1)
 
+CLUSTAL_CASE(protein_40, false);
 CLUSTAL_CASE(protein_100, false);
 CLUSTAL_CASE(protein_250, false);
 CLUSTAL_CASE(protein_500, false);
+CLUSTAL_CASE(dna_40, true);
 CLUSTAL_CASE(dna_100, true);
 CLUSTAL_CASE(dna_250, true);
 CLUSTAL_CASE(dna_500, true);

@@ -10,7 +10,7 @@ set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 [ $# -gt 0 ] && shift
-sets="${*:-protein_100 protein_250 dna_100}"
+sets="${*:-protein_40 protein_100 protein_250 dna_40 dna_100}"
 data="$root/bench/data/clustal"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

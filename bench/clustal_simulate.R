@@ -1,4 +1,4 @@
-# Simulated sets for the ClustalW benchmark: 100, 250 and 500 sequences,
+# Simulated sets for the ClustalW benchmark: 40, 100, 250 and 500 sequences,
 # protein of about 350 and DNA of about 1,000 sites, evolved by
 # phangorn::simSeq on a seeded random tree, then seeded insertions and
 # deletions (geometric lengths) applied along each sequence, gaps removed.
@@ -46,7 +46,7 @@ simulate <- function(n, sites, type, seed) {
   writeLines(paste0(">", names, "\n", gsub("-", "", rows)), file.path(out, paste0(name, ".fas")))
 }
 
-for (n in c(100, 250, 500)) {
+for (n in c(40, 100, 250, 500)) {
   simulate(n, 350, "AA", 1000 + n)
   simulate(n, 1000, "DNA", 2000 + n)
 }

@@ -41,6 +41,8 @@ packages=(
   iqtree
   # MUSCLE 5, the outside aligner of the Alignment Explorer and of aligning without the window
   muscle
+  # an emulated processor without AVX-512, on which the ClustalW lane passes are tested too
+  qemu-user
   # independent readers used by the tests (seen by /usr/bin/python3 or $ZOVA_TEST_PYTHON;
   # without them the checks that need one skip, naming the package)
   python3 python3-openpyxl python3-xlrd python3-odf python3-biopython python3-html5lib python3-dendropy

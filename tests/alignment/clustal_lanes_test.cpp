@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <numeric>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -174,9 +176,10 @@ TEST(ClustalLanes, BatchesGiveTheOnePairEnds) {
       }
 }
 
-// The two primitives of 16 lanes as each instruction set's file builds them:
-// whether any lane is set (each lane alone, the sign bit alone, none), and a
-// gather whose indices differ in every lane, those of the upper half too.
+// The primitives of 16 lanes as each instruction set's file builds them:
+// whether any lane is set (each lane alone, the sign bit alone, none), a
+// gather whose indices differ in every lane, those of the upper half too, the
+// scan across the lanes and the row lookups.
 void ExpectSixteenLanePrimitives(const TClustalLanePrimitives& P) {
   std::vector<int32_t> values(16, 0);
   EXPECT_FALSE(P.Any16(values.data()));
@@ -195,6 +198,51 @@ void ExpectSixteenLanePrimitives(const TClustalLanePrimitives& P) {
     for (int32_t& i : index) i = at(rng);
     P.Gather16(base.data(), index.data(), got.data());
     for (int32_t l = 0; l < 16; ++l) EXPECT_EQ(got[l], base[index[l]]) << "lane " << l << ", index " << index[l];
+  }
+  // The scan of the gaps entering each lane's run: the best of every lower
+  // lane less the step per lane between, worked out lane by lane; a value in
+  // the upper half fed by one in the lower half, and every lane its own best.
+  std::uniform_int_distribution<int32_t> value(-100000, 100000), step(0, 3000);
+  for (int32_t round = 0; round < 60; ++round) {
+    std::vector<int32_t> v(16), got(16, 0), want(16);
+    for (int32_t& x : v) x = value(rng);
+    if (round == 0) std::iota(v.begin(), v.end(), 0);
+    if (round == 1) v.assign(16, -5), v[3] = 90000;
+    const int32_t s = round < 2 ? 7 : step(rng);
+    for (int32_t l = 0; l < 16; ++l) {
+      want[l] = v[l];
+      for (int32_t m = 0; m < l; ++m) want[l] = std::max(want[l], v[m] - (l - m) * s);
+    }
+    P.Scan16(v.data(), s, got.data());
+    EXPECT_EQ(got, want) << "step " << s;
+  }
+  // Lookups in a row of 32 values: every code in every lane.
+  std::vector<int32_t> row(32);
+  for (int32_t c = 0; c < 32; ++c) row[c] = 1000 * c - 7 * c * c - 4000;
+  for (int32_t first = 0; first < 32; ++first) {
+    std::vector<int32_t> codes(16), got(16, 0);
+    for (int32_t l = 0; l < 16; ++l) codes[l] = (first + 5 * l) % 32;
+    P.Lookup16(row.data(), codes.data(), got.data());
+    for (int32_t l = 0; l < 16; ++l) EXPECT_EQ(got[l], row[codes[l]]) << "lane " << l << ", code " << codes[l];
+  }
+}
+
+// The width the processor takes: 16 lanes with AVX-512, 8 with AVX2 alone,
+// one pair at a time without; a forced width only where AVX2 runs it. The run
+// under an emulated processor without AVX-512 (without_avx512.sh) names the
+// width it must get.
+TEST(ClustalLanes, WidthFollowsTheProcessor) {
+  __builtin_cpu_init();
+  const bool avx2 = __builtin_cpu_supports("avx2"), avx512 = avx2 && __builtin_cpu_supports("avx512f");
+  const int32_t want = avx512 ? 16 : avx2 ? 8 : 1;
+  EXPECT_EQ(ClustalPairLanes(0), want);
+  EXPECT_EQ(ClustalPairLanes(8), avx2 ? 8 : 1);
+  EXPECT_EQ(ClustalPairLanes(16), avx2 ? 16 : 1);
+  EXPECT_EQ(ClustalPairLanes(1), 1);
+  if (const char* expected = std::getenv("ZOVA_CLUSTAL_EXPECT_LANES")) {
+    EXPECT_EQ(ClustalPairLanes(0), std::atoi(expected));
+    // The halves of 8 stand for the AVX-512 primitives there.
+    EXPECT_EQ(ClustalLanePrimitives(true).Any16, nullptr);
   }
 }
 

@@ -25,9 +25,9 @@ struct TClustalBatchJob {
   int32_t GH = 0, Count = 0;
 };
 
-// The forward passes: A has codes at 1..N, B[l] at 1..M[l]. Prof (zeros, per
-// slot of a code of A, Slot[code & 31]: Width = (MaxM + 1) x L values) gets
-// the score of each column against each lane's residue; HH and DD are Width
+// The forward passes: A has codes at 1..N, B[l] at 1..M[l]. Prof (per slot
+// of a code of A, Slot[code & 31]: Width = (MaxM + 1) x L values) gets the
+// score of each column against each lane's residue; HH and DD are Width
 // values of scratch. Out: per lane the best score and its first cell in row
 // order.
 struct TClustalForwardJob : TClustalBatchJob {
@@ -44,19 +44,21 @@ struct TClustalForwardJob : TClustalBatchJob {
 };
 
 // The reverse passes of the same batch: per lane its best score and end
-// (Se1, Se2 also the rows and columns to walk back), On -1 where the lane has
-// a cell to walk back from. RowIdx (MaxR x L values, zeros) gets per row r
-// the code at Se1 - r times 32, ColIdx (MaxC x L, zeros) per column c the
-// code at Se2 - c; H and D are MaxC x L values at -1. Out: per lane the start
-// of its local alignment.
+// (Se1, Se2 also the rows and columns to walk back; MaxR, MaxC the largest),
+// On -1 where the lane has a cell to walk back from. Prof (per slot of a code
+// of A[1..MaxR], Slot[code & 31]: Width = MaxC x L values) gets per
+// column c the score against each lane's residue at Se2 - c; H and D are
+// MaxC x L values of scratch. Out: per lane the start of its local
+// alignment.
 struct TClustalReverseJob : TClustalBatchJob {
   int32_t MaxR = 0, MaxC = 0;
   const int32_t* Best = nullptr;
   const int32_t* Se1 = nullptr;
   const int32_t* Se2 = nullptr;
   const int32_t* On = nullptr;
-  int32_t* RowIdx = nullptr;
-  int32_t* ColIdx = nullptr;
+  const int8_t* Slot = nullptr;
+  int32_t* Prof = nullptr;
+  size_t Width = 0;
   int32_t* H = nullptr;
   int32_t* D = nullptr;
   int32_t* Sb1 = nullptr;
@@ -91,12 +93,16 @@ struct TClustalLaneKernels {
   void (*Striped)(const TClustalStripedJob& Job) = nullptr;
 };
 
-// The two lane primitives of 16 lanes as one instruction set's file builds
-// them (tests run the AVX-512 ones where the processor has it): whether any
-// of 16 values is not 0; Base[Index[l]] for each of 16 lanes.
+// The lane primitives of 16 lanes as one instruction set's file builds them
+// (tests run the AVX-512 ones where the processor has it): whether any of 16
+// values is not 0; Base[Index[l]] for each of 16 lanes; per lane the best of
+// its value and each lower lane's less Step per lane between; Row[Codes[l]]
+// from a row of 32 values.
 struct TClustalLanePrimitives {
   bool (*Any16)(const int32_t* Values) = nullptr;
   void (*Gather16)(const int32_t* Base, const int32_t* Index, int32_t* Out) = nullptr;
+  void (*Scan16)(const int32_t* Values, int32_t Step, int32_t* Out) = nullptr;
+  void (*Lookup16)(const int32_t* Row, const int32_t* Codes, int32_t* Out) = nullptr;
 };
 
 // Lanes 8 or 16 (16 as two halves of 8).

@@ -55,6 +55,7 @@ ZOVA_LANE_PAIR_OP(>)
 ZOVA_LANE_PAIR_OP(>=)
 ZOVA_LANE_PAIR_OP(<=)
 ZOVA_LANE_PAIR_OP(!=)
+ZOVA_LANE_PAIR_OP(==)
 #undef ZOVA_LANE_PAIR_OP
 [[gnu::always_inline]] inline TPair operator~(TPair A) { return {~A.Lo, ~A.Hi}; }
 [[gnu::always_inline]] inline TPair& operator+=(TPair& A, int32_t B) { return A = A + B; }
@@ -162,6 +163,87 @@ template <int32_t L, size_t... I>
 }
 #endif
 
+// V moved up by S lanes, Fill entering the lowest S.
+template <int32_t S, int32_t L, size_t... I>
+[[gnu::always_inline]] inline TNative<L> ShiftInLanes(TNative<L> V, TNative<L> Low, std::index_sequence<I...>) {
+  // Lane I takes Low's lane L - S + I below S, V's lane I - S above.
+  return __builtin_shufflevector(V, Low, (static_cast<int32_t>(I) < S ? 2 * L - S + static_cast<int32_t>(I)
+                                                                      : static_cast<int32_t>(I) - S)...);
+}
+template <int32_t S>
+[[gnu::always_inline]] inline TVec8 ShiftUpLanes(TVec8 V, int32_t Fill) {
+  return ShiftInLanes<S, 8>(V, TVec8{} + Fill, std::make_index_sequence<8>{});
+}
+template <int32_t S>
+[[gnu::always_inline]] inline TPair ShiftUpLanes(TPair V, int32_t Fill) {
+  if constexpr (S == 8)
+    return {TVec8{} + Fill, V.Lo};
+  else
+    return {ShiftUpLanes<S>(V.Lo, Fill), ShiftInLanes<S, 8>(V.Hi, V.Lo, std::make_index_sequence<8>{})};
+}
+#ifdef __AVX512F__
+template <int32_t S>
+[[gnu::always_inline]] inline TNative<16> ShiftUpLanes(TNative<16> V, int32_t Fill) {
+  return ShiftInLanes<S, 16>(V, TNative<16>{} + Fill, std::make_index_sequence<16>{});
+}
+#endif
+
+// Per lane the best of its own value and each lower lane's less Step per
+// lane between: X[l] = max over m <= l of X[m] - (l - m) Step (doubling
+// steps across the lanes). Values stay far above INT32_MIN.
+template <int32_t L>
+[[gnu::always_inline]] inline TVec<L> ScanLanes(TVec<L> X, int32_t Step, int32_t Fill) {
+  X = Max(X, ShiftUpLanes<1>(X, Fill) - Step);
+  X = Max(X, ShiftUpLanes<2>(X, Fill) - 2 * Step);
+  X = Max(X, ShiftUpLanes<4>(X, Fill) - 4 * Step);
+  if constexpr (L == 16) X = Max(X, ShiftUpLanes<8>(X, Fill) - 8 * Step);
+  return X;
+}
+
+// Table lookups in a matrix row of 32 values, a vector of codes at a time:
+// with AVX-512 one two-table permute of 16 lanes, with AVX2 four permutes of
+// 8 and a choice by the code's two high bits. The profiles of the passes are
+// built by these rather than value by value.
+#ifdef __AVX512F__
+using TWide = TNative<16>;
+struct TRow32 {
+  __m512i Lo, Hi;
+};
+[[gnu::always_inline]] inline TRow32 Row32(const int32_t* Row) {
+  return {_mm512_loadu_si512(Row), _mm512_loadu_si512(Row + 16)};
+}
+[[gnu::always_inline]] inline TWide Lookup(const TRow32& T, TWide Codes) {
+  return __builtin_bit_cast(TWide, _mm512_permutex2var_epi32(T.Lo, __builtin_bit_cast(__m512i, Codes), T.Hi));
+}
+#else
+using TWide = TVec8;
+struct TRow32 {
+  __m256i P0, P1, P2, P3;
+};
+[[gnu::always_inline]] inline TRow32 Row32(const int32_t* Row) {
+  const __m256i* r = reinterpret_cast<const __m256i*>(Row);
+  return {_mm256_loadu_si256(r), _mm256_loadu_si256(r + 1), _mm256_loadu_si256(r + 2), _mm256_loadu_si256(r + 3)};
+}
+[[gnu::always_inline]] inline TWide Lookup(const TRow32& T, TWide Codes) {
+  const __m256i c = __builtin_bit_cast(__m256i, Codes);
+  const TVec8 v0 = __builtin_bit_cast(TVec8, _mm256_permutevar8x32_epi32(T.P0, c));
+  const TVec8 v1 = __builtin_bit_cast(TVec8, _mm256_permutevar8x32_epi32(T.P1, c));
+  const TVec8 v2 = __builtin_bit_cast(TVec8, _mm256_permutevar8x32_epi32(T.P2, c));
+  const TVec8 v3 = __builtin_bit_cast(TVec8, _mm256_permutevar8x32_epi32(T.P3, c));
+  const TVec8 b3 = (Codes & 8) != 0, b4 = (Codes & 16) != 0;
+  return Select(b4, Select(b3, v3, v2), Select(b3, v1, v0));
+}
+#endif
+constexpr int32_t WideLanes = static_cast<int32_t>(sizeof(TWide) / sizeof(int32_t));
+
+// Out[i] = Row[Codes[i]] for i < Count (a multiple of the lanes of a pass;
+// both aligned to the vector, codes 0..31).
+[[gnu::always_inline]] inline void LookupRow(int32_t* Out, const int32_t* Row, const int32_t* Codes, size_t Count) {
+  const TRow32 t = Row32(Row);
+  for (size_t i = 0; i < Count; i += WideLanes)
+    *reinterpret_cast<TWide*>(Out + i) = Lookup(t, *reinterpret_cast<const TWide*>(Codes + i));
+}
+
 // The forward passes of up to L pairs that share their first sequence, one
 // pair per lane: every lane walks its own pair cell by cell in the scalar
 // pass's order and keeps the first cell of its highest score. Cells beyond a
@@ -181,15 +263,16 @@ void ForwardLanes(const TClustalForwardJob& J) {
   const uint8_t* const* const bs = J.B;
   const int32_t* const ms = J.M;
   // The score profile: per code of the first sequence, per column, per lane
-  // the score against that lane's residue.
-  for (int32_t c = 0; c < 32; ++c) {
-    if (slot[c] < 0) continue;
-    int32_t* pc = profBase + slot[c] * width;
-    const int32_t* mrow = mat + c * 32;
+  // the score against that lane's residue (beyond a lane's end, against code
+  // 0: those cells are never taken). The lanes' codes go into HH first.
+  {
+    for (size_t k = 0; k < width; ++k) HH[k] = 0;
     for (int32_t l = 0; l < count; ++l) {
       const uint8_t* b = bs[l];
-      for (int32_t j = 1, m = ms[l]; j <= m; ++j) pc[j * L + l] = mrow[b[j]];
+      for (int32_t j = 1, m = ms[l]; j <= m; ++j) HH[j * L + l] = b[j];
     }
+    for (int32_t c = 0; c < 32; ++c)
+      if (slot[c] >= 0) LookupRow(profBase + slot[c] * width, mat + c * 32, HH, width);
   }
   const V g = Load<L>(J.G), lenv = Load<L>(J.M);
   const V ghv = Splat<L>(J.GH), gsum = g + ghv, zero = V{}, ng = zero - g;
@@ -227,42 +310,50 @@ void ForwardLanes(const TClustalForwardJob& J) {
 
 // The reverse passes of a batch, one pair per lane, each lane walking back
 // from its own end in the scalar order and stopping where the scalar pass
-// stops (at the first cell that reaches its best). Scores come from the
-// matrix by gathered indices (first code x 32 + second code).
+// stops (at the first cell that reaches its best). The rows are walked by
+// their place in the first sequence, which the lanes share, so that a row's
+// scores are one profile row (as in the forward passes) and not gathered
+// from the matrix lane by lane; a lane starts at the row of its end, on
+// fresh cells, and its columns count back from its own end.
 template <int32_t L>
 void ReverseLanes(const TClustalReverseJob& J) {
   using V = TVec<L>;
   int32_t* const HH = J.H;
   int32_t* const DD = J.D;
-  const int32_t* const mat = J.Mat;
-  const int32_t* const rowIdx = J.RowIdx;
-  const int32_t* const colIdx = J.ColIdx;
-  const int32_t maxR = J.MaxR, maxC = J.MaxC;
+  const uint8_t* const a = J.A;
+  const int8_t* const slot = J.Slot;
+  int32_t* const profBase = J.Prof;
+  const size_t width = J.Width;
+  const int32_t maxR = J.MaxR, maxC = J.MaxC, count = J.Count;
+  const int32_t* const e1s = J.Se1;
   {
-    int32_t* const rowOut = J.RowIdx;
-    int32_t* const colOut = J.ColIdx;
-    const uint8_t* const a = J.A;
+    // The lanes' codes go into HH first (code 0 past a lane's start, never
+    // taken); each lane's cells are set as it starts.
+    const int32_t* const mat = J.Mat;
     const uint8_t* const* const bs = J.B;
-    const int32_t* const e1s = J.Se1;
     const int32_t* const e2s = J.Se2;
-    for (int32_t l = 0, count = J.Count; l < count; ++l) {
-      const int32_t e1 = e1s[l], e2 = e2s[l];
+    for (size_t k = 0; k < width; ++k) HH[k] = 0;
+    for (int32_t l = 0; l < count; ++l) {
       const uint8_t* const b = bs[l];
-      for (int32_t r = 0; r < e1; ++r) rowOut[r * L + l] = a[e1 - r] * 32;
-      for (int32_t c = 0; c < e2; ++c) colOut[c * L + l] = b[e2 - c];
+      for (int32_t c = 0, e2 = e2s[l]; c < e2; ++c) HH[c * L + l] = b[e2 - c];
     }
+    for (int32_t code = 0; code < 32; ++code)
+      if (slot[code] >= 0) LookupRow(profBase + slot[code] * width, mat + code * 32, HH, width);
   }
   const V minus1 = Splat<L>(-1), zero = V{};
   const V ghv = Splat<L>(J.GH), gsum = Load<L>(J.G) + ghv;
   const V bestv = Load<L>(J.Best), se1v = Load<L>(J.Se1), se2v = Load<L>(J.Se2);
   V active = Load<L>(J.On), cost = zero, sb1 = zero + 1, sb2 = zero + 1;
-  for (int32_t r = 0; r < maxR; ++r) {
-    // Lanes whose rows are used up are finished.
-    active &= se1v > r;
+  for (int32_t i = maxR; i >= 1; --i) {
     if (!Any(active)) break;
-    V hh = minus1, f = minus1, p = r == 0 ? zero : minus1;
-    const V ri = Load<L>(rowIdx + static_cast<size_t>(r) * L);
-    const V iv = se1v - r;
+    for (int32_t l = 0; l < count; ++l)
+      if (e1s[l] == i)
+        for (int32_t c = 0; c < maxC; ++c) HH[c * L + l] = DD[c * L + l] = -1;
+    const V iv = Splat<L>(i);
+    // The lanes walking this row: started, and not yet at their best.
+    V live = active & (se1v >= iv);
+    V hh = minus1, f = minus1, p = Select(se1v == iv, zero, minus1);
+    const int32_t* const prof = profBase + slot[a[i] & 31] * width;
     V cv = minus1;
     for (int32_t c = 0; c < maxC; ++c) {
       cv += 1;
@@ -270,17 +361,18 @@ void ReverseLanes(const TClustalReverseJob& J) {
       const V hc = Load<L>(HH + c * L);
       const V d = Max(Load<L>(DD + c * L) - ghv, hc - gsum);
       Store<L>(DD + c * L, d);
-      const V sc = Gather(mat, ri + Load<L>(colIdx + static_cast<size_t>(c) * L));
-      hh = Max(Max(p + sc, f), d);
+      hh = Max(Max(p + Load<L>(prof + c * L), f), d);
       p = hc;
       Store<L>(HH + c * L, hh);
-      const V take = active & (se2v > cv) & (hh > cost);
+      const V take = live & (se2v > cv) & (hh > cost);
       if (Any(take)) {
         cost = Select(take, hh, cost);
         sb1 = Select(take, iv, sb1);
         sb2 = Select(take, se2v - cv, sb2);
         // A lane that reaches its best is done at this very cell.
-        active &= ~(take & (cost >= bestv));
+        const V reached = take & (cost >= bestv);
+        active &= ~reached;
+        live &= ~reached;
         if (!Any(active)) break;
       }
     }
@@ -307,18 +399,16 @@ void StripedLanes(const TClustalStripedJob& J) {
   const int8_t* const slot = J.Slot;
   int32_t* const profBase = J.Prof;
   const size_t width = J.Width;
-  // Profile rows for the codes of these rows only, and row 0:
-  // H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
-  for (int32_t c = 0; c < 32; ++c) {
-    if (slot[c] < 0) continue;
-    int32_t* pc = profBase + slot[c] * width;
-    const int32_t* mrow = mat + c * 32;
-    for (int32_t k = 0; k < seg; ++k)
-      for (int32_t l = 0; l < L; ++l) {
-        const int32_t j = l * seg + k + 1;
-        pc[k * L + l] = j <= N ? mrow[cols[j]] : 0;
-      }
-  }
+  // Profile rows for the codes of these rows only (the columns' codes in
+  // striped order go into E first; past column N code 0, never used), and
+  // row 0: H(0, j) = -EndGap - gh j, D(0, j) = H(0, j) - g.
+  for (int32_t k = 0; k < seg; ++k)
+    for (int32_t l = 0; l < L; ++l) {
+      const int32_t j = l * seg + k + 1;
+      vE[k * L + l] = j <= N ? cols[j] : 0;
+    }
+  for (int32_t c = 0; c < 32; ++c)
+    if (slot[c] >= 0) LookupRow(profBase + slot[c] * width, mat + c * 32, vE, width);
   for (int32_t k = 0; k < seg; ++k)
     for (int32_t l = 0; l < L; ++l) {
       const int32_t j = l * seg + k + 1;
@@ -326,6 +416,7 @@ void StripedLanes(const TClustalStripedJob& J) {
       vE[k * L + l] = vH[k * L + l] - G;
     }
   const V vgh = Splat<L>(GH), vggh = Splat<L>(G + GH), vg = Splat<L>(G), neg = Splat<L>(NegInf);
+  const int32_t runExt = GH * seg;
   int32_t t = -endGap, h0 = 0;  // H(i, 0) of the row before
   for (int32_t r = 0; r < count; ++r) {
     const int32_t prevH0 = h0;
@@ -345,32 +436,31 @@ void StripedLanes(const TClustalStripedJob& J) {
       Store<L>(vE + k * L, e);
       f = Max(f - vgh, h - vggh);
     }
-    // Gaps along the row from one lane's run into the next.
-    f = ShiftUp(f, NegInf);
-    bool carry = true;
-    for (int32_t pass = 0; pass < L && carry; ++pass) {
-      for (int32_t k = 0; k < seg; ++k) {
-        const V h = Load<L>(vH + k * L);
-        // Nothing left to carry once no lane's gap beats opening one here.
-        if (!Any(f > h - vg)) {
-          carry = false;
-          break;
-        }
-        Store<L>(vH + k * L, Max(h, f));
-        f -= vgh;
-      }
-      f = ShiftUp(f, NegInf);
+    // Gaps along the row from one lane's run into the next. A carried gap
+    // that lifts a cell starts no better gap there (it already beats
+    // opening one), so the gap entering each run is the best of the runs
+    // before it, each reduced by the extension over the runs between: a
+    // scan over the lanes, then one sweep. In a global alignment long gaps
+    // cross many runs, which a sweep per lane crossed would pay for.
+    f = ScanLanes<L>(ShiftUp(f, NegInf), runExt, NegInf);
+    for (int32_t k = 0; k < seg; ++k) {
+      const V h = Load<L>(vH + k * L);
+      // Nothing left to carry once no lane's gap beats opening one here: the
+      // run's own gaps are at least as good from here on.
+      if (!Any(f > h - vg)) break;
+      Store<L>(vH + k * L, Max(h, f));
+      f -= vgh;
     }
   }
   // Back to column order.
   int32_t* const outH = J.OutH;
   int32_t* const outD = J.OutD;
   outH[0] = count > 0 ? h0 : 0;
-  for (int32_t j = 1; j <= N; ++j) {
-    const int32_t q = j - 1, l = q / seg, k = q % seg;
-    outH[j] = vH[k * L + l];
-    outD[j] = vE[k * L + l];
-  }
+  for (int32_t l = 0, j = 1; l < L; ++l)
+    for (int32_t k = 0; k < seg && j <= N; ++k, ++j) {
+      outH[j] = vH[k * L + l];
+      outD[j] = vE[k * L + l];
+    }
 }
 
 // The kernels of L lanes, as clustal_lanes.cpp calls them.
@@ -391,7 +481,21 @@ void GatherOf16(const int32_t* Base, const int32_t* Index, int32_t* Out) {
   Store<16>(out, Gather(Base, Load<16>(index)));
   for (int32_t l = 0; l < 16; ++l) Out[l] = out[l];
 }
-TClustalLanePrimitives PrimitivesOf16() { return TClustalLanePrimitives{AnyOf16, GatherOf16}; }
+void ScanOf16(const int32_t* Values, int32_t Step, int32_t* Out) {
+  alignas(64) int32_t v[16];
+  for (int32_t l = 0; l < 16; ++l) v[l] = Values[l];
+  Store<16>(v, ScanLanes<16>(Load<16>(v), Step, INT32_MIN / 4));
+  for (int32_t l = 0; l < 16; ++l) Out[l] = v[l];
+}
+void LookupOf16(const int32_t* Row, const int32_t* Codes, int32_t* Out) {
+  alignas(64) int32_t codes[16], out[16];
+  for (int32_t l = 0; l < 16; ++l) codes[l] = Codes[l];
+  LookupRow(out, Row, codes, 16);
+  for (int32_t l = 0; l < 16; ++l) Out[l] = out[l];
+}
+TClustalLanePrimitives PrimitivesOf16() {
+  return TClustalLanePrimitives{AnyOf16, GatherOf16, ScanOf16, LookupOf16};
+}
 
 }  // namespace
 }  // namespace zova::clustal_lanes

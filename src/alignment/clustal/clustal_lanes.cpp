@@ -104,7 +104,7 @@ void ClustalForwardLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustal
   const int32_t slots = LaneSlots(S.Slot.data(), A + 1, N);
   job.Slot = S.Slot.data();
   job.Width = static_cast<size_t>(job.MaxM + 1) * L;
-  job.Prof = LaneAligned(S.Prof, static_cast<size_t>(slots) * job.Width, 0);
+  job.Prof = LaneAligned(S.Prof, static_cast<size_t>(slots) * job.Width);
   job.HH = LaneAligned(S.HH, job.Width);
   job.DD = LaneAligned(S.DD, job.Width);
   std::copy(Ms, Ms + Count, per);
@@ -116,7 +116,7 @@ void ClustalForwardLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustal
   for (int32_t l = 0; l < Count; ++l) Out[l] = TClustalLocalEnd{job.Best[l], job.Se1[l], job.Se2[l]};
 }
 
-// The buffers of the reverse passes; the pass lays out each lane's codes.
+// The buffers of the reverse passes; the pass lays out its profile.
 void ClustalReverseLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustalLaneScratch& S, const uint8_t* A,
                          const uint8_t* const* Bs, const int32_t* Gs, int32_t GH, int32_t Count,
                          TClustalLocalEnd* Ends) {
@@ -141,14 +141,18 @@ void ClustalReverseLanes(int32_t Lanes, const TClustalScoreMatrix& Mat, TClustal
     for (int32_t l = 0; l < Count; ++l) Ends[l].Sb1 = Ends[l].Sb2 = 1;
     return;
   }
-  job.RowIdx = LaneAligned(S.Prof, static_cast<size_t>(job.MaxR + job.MaxC) * L + 16, 0);
-  job.ColIdx = job.RowIdx + static_cast<size_t>(job.MaxR) * L;
+  S.Slot.resize(ClustalMatrixSide);
+  const int32_t slots = LaneSlots(S.Slot.data(), A + 1, job.MaxR);
+  job.Slot = S.Slot.data();
+  job.Width = static_cast<size_t>(job.MaxC) * L;
+  job.Prof = LaneAligned(S.Prof, static_cast<size_t>(slots) * job.Width);
   job.Best = best;
   job.Se1 = se1;
   job.Se2 = se2;
   job.On = on;
-  job.H = LaneAligned(S.HH, static_cast<size_t>(job.MaxC) * L, -1);
-  job.D = LaneAligned(S.DD, static_cast<size_t>(job.MaxC) * L, -1);
+  // The pass sets each lane's cells as the lane starts.
+  job.H = LaneAligned(S.HH, job.Width);
+  job.D = LaneAligned(S.DD, job.Width);
   job.Sb1 = per + 4 * L;
   job.Sb2 = per + 5 * L;
   KernelsFor(Lanes).Reverse(job);

@@ -89,7 +89,7 @@ void TPairScratch::HalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t
 template <int32_t Step>
 void TPairScratch::AnyHalfPass(int32_t* H, int32_t* D, const uint8_t* Rows, int32_t Count, const uint8_t* Cols,
                                int32_t N, int32_t EndGap) {
-  if (!Striped || N < 64 || Count < 8) {
+  if (!Striped || N < 16 || Count < 8) {
     HalfPass<Step>(H, D, Rows, Count, Cols, N, EndGap);
     return;
   }

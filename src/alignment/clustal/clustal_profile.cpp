@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -172,13 +173,19 @@ void CalcPrf1(std::vector<int32_t>& Profile, const std::vector<std::vector<uint8
     }
     w.fill(0);
     for (int32_t r = 0; r < n; ++r) w[Rows[r][p]] += Weights[r];
+    // Only the codes the column holds add to its sums (of integers, so in
+    // any order the same).
+    int32_t present[std::size(ProfileCodes)];
+    int32_t held = 0;
+    for (int32_t d : ProfileCodes)
+      if (w[d] != 0) present[held++] = d;
     // In single precision, as clustalw 2.1 computes it: a score that is whole
     // as a fraction (9500 / 12 x 3 / 5 = 475) stays whole there, where double
     // falls just short (474.99999999999994) and truncates one lower.
     const float scale = static_cast<float>(n - Gaps[p]) / static_cast<float>(n);
     for (int32_t c : ProfileCodes) {
       int64_t s = 0;
-      for (int32_t d : ProfileCodes) s += w[d] * Mat[d][c];
+      for (int32_t k = 0; k < held; ++k) s += w[present[k]] * Mat[present[k]][c];
       const float mean = static_cast<float>(s) / static_cast<float>(sum2);
       row[c] = SafeTrunc(mean * scale);
     }
@@ -257,8 +264,36 @@ struct TProfileDP : TClustalEditScript {
   }
   void FillScores();
 
+  // The passes' view of the gap costs: profile 2's coefficients position by
+  // position, contiguous (its rows are ProfileWidth apart), and a mask that
+  // is 0 where a gap costs nothing (an end, unless end gaps are penalised)
+  // and all ones elsewhere, so the inner loops take no branch.
+  std::vector<int32_t> ColOpen, ColExt, ColMask, RowScores;
+  void PrepareColumns();
+  int32_t RowMask(int32_t i) const { return AtEnd<true>(i, 0) ? 0 : -1; }
+  // Score(I, J0 + k) at [k] for k < N.
+  const int32_t* ScoreRow(int32_t I, int32_t J0, int32_t N);
+
   int32_t Split(int32_t A, int32_t B, int32_t M, int32_t N, int32_t Tb, int32_t Te);
 };
+
+void TProfileDP::PrepareColumns() {
+  ColOpen.assign(static_cast<size_t>(L2) + 1, 0);
+  ColExt.assign(static_cast<size_t>(L2) + 1, 0);
+  ColMask.assign(static_cast<size_t>(L2) + 1, 0);
+  for (int32_t j = 0; j <= L2; ++j) {
+    ColOpen[j] = R2(j)[OpeningColumn];
+    ColExt[j] = R2(j)[ExtensionColumn];
+    ColMask[j] = AtEnd<false>(0, j) ? 0 : -1;
+  }
+  RowScores.assign(static_cast<size_t>(L2) + 1, 0);
+}
+
+const int32_t* TProfileDP::ScoreRow(int32_t I, int32_t J0, int32_t N) {
+  if (!Scores.empty()) return Scores.data() + static_cast<size_t>(I - 1) * L2 + (J0 - 1);
+  for (int32_t k = 0; k < N; ++k) RowScores[k] = Score(I, J0 + k);
+  return RowScores.data();
+}
 
 // The linear-space alignment asks for most cells' scores several times;
 // below this many cells they are worked out once, a row of profile 1
@@ -268,23 +303,30 @@ constexpr size_t ScoreTableCells = size_t{1} << 22;
 void TProfileDP::FillScores() {
   Scores.clear();
   if (static_cast<size_t>(L1) * L2 > ScoreTableCells || L1 == 0 || L2 == 0) return;
-  // Profile 2 by code, then position.
-  std::vector<int32_t> byCode(static_cast<size_t>(32) * L2);
-  for (int32_t j = 1; j <= L2; ++j) {
+  // Profile 2 holds the weighted counts of its column's codes, most of them
+  // 0: each position's codes that occur, with their counts, one list after
+  // another (the sums are of integers, so in any order the same).
+  const int32_t l2 = L2;
+  std::vector<int32_t> first(static_cast<size_t>(l2) + 1, 0);
+  std::vector<std::pair<int32_t, int32_t>> occurring;
+  occurring.reserve(static_cast<size_t>(l2) * 4);
+  for (int32_t j = 1; j <= l2; ++j) {
     const int32_t* b = R2(j);
-    for (int32_t c = 0; c < 32; ++c) byCode[static_cast<size_t>(c) * L2 + (j - 1)] = b[c];
+    for (int32_t c = 0; c < 32; ++c)
+      if (b[c] != 0) occurring.emplace_back(c, b[c]);
+    first[j] = static_cast<int32_t>(occurring.size());
   }
-  Scores.assign(static_cast<size_t>(L1) * L2, 0);
+  Scores.assign(static_cast<size_t>(L1) * l2, 0);
+  const std::pair<int32_t, int32_t>* const codes = occurring.data();
+  const int32_t* const starts = first.data();
   for (int32_t i = 1; i <= L1; ++i) {
     const int32_t* a = R1(i);
-    int32_t* row = Scores.data() + static_cast<size_t>(i - 1) * L2;
-    for (int32_t c = 0; c < 32; ++c) {
-      const int32_t w = a[c];
-      if (w == 0) continue;
-      const int32_t* col = byCode.data() + static_cast<size_t>(c) * L2;
-      for (int32_t j = 0; j < L2; ++j) row[j] += w * col[j];
+    int32_t* row = Scores.data() + static_cast<size_t>(i - 1) * l2;
+    for (int32_t j = 0; j < l2; ++j) {
+      int32_t sum = 0;
+      for (int32_t k = starts[j]; k < starts[j + 1]; ++k) sum += a[codes[k].first] * codes[k].second;
+      row[j] = sum / 10;
     }
-    for (int32_t j = 0; j < L2; ++j) row[j] /= 10;
   }
 }
 
@@ -338,18 +380,26 @@ int32_t TProfileDP::Split(int32_t A, int32_t B, int32_t M, int32_t N, int32_t Tb
   }
   t = Tb == 0 ? 0 : -Open2(A + 1, B);
   tl = -Ext2(A + 1, B);
+  // Columns B + j of profile 2 at [j].
+  const int32_t* const colOpen = ColOpen.data() + B;
+  const int32_t* const colExt = ColExt.data() + B;
+  const int32_t* const colMask = ColMask.data() + B;
   for (int32_t i = 1; i <= mr; ++i) {
     int32_t s = hhRow[0];
     t += tl;
     int32_t hh = t;
     hhRow[0] = hh;
     int32_t f = t - Open1(A + i, B + 1);
+    // Open1 and Ext1 cost nothing on an end row, Open2 and Ext2 in an end column.
+    const int32_t rowOpen = R1(A + i)[OpeningColumn], rowExt = R1(A + i)[ExtensionColumn], rowMask = RowMask(A + i);
+    const int32_t* const score = ScoreRow(A + i, B + 1, N);
     for (int32_t j = 1; j <= N; ++j) {
-      const int32_t o1 = Open1(A + i, B + j), e1 = Ext1(A + i, B + j);
+      const int32_t open = rowOpen + colOpen[j];
+      const int32_t o1 = open & rowMask, e1 = colExt[j] & rowMask;
       f = std::max(hh - o1 - e1, f - e1);
-      const int32_t o2 = Open2(A + i, B + j), e2 = Ext2(A + i, B + j);
+      const int32_t o2 = open & colMask[j], e2 = rowExt & colMask[j];
       const int32_t e = std::max(hhRow[j] - o2 - e2, ddRow[j] - e2);
-      hh = std::max({s + Score(A + i, B + j), f, e});
+      hh = std::max({s + score[j - 1], f, e});
       s = hhRow[j];
       hhRow[j] = hh;
       ddRow[j] = e;
@@ -375,20 +425,26 @@ int32_t TProfileDP::Split(int32_t A, int32_t B, int32_t M, int32_t N, int32_t Tb
     rrRow[N] = hh;
     t = Open1(A + i, B + N);
     int32_t f = rrRow[N] - t;
+    // As above: Open1 and Ext1 on row A + i, Open2 and Ext2 on row A + i + 1,
+    // and on row A + i + 2 the opening the row before charged.
+    const int32_t rowOpen = R1(A + i)[OpeningColumn], rowMask = RowMask(A + i);
+    const int32_t nextOpen = R1(A + i + 1)[OpeningColumn], nextExt = R1(A + i + 1)[ExtensionColumn];
+    const int32_t lastOpen = i == M - 1 ? 0 : R1(A + i + 2)[OpeningColumn];
+    const int32_t* const score = ScoreRow(A + i + 1, B + 1, N);
     for (int32_t j = N - 1; j >= 0; --j) {
-      const int32_t g1 = Open1(A + i, B + j + 1), h1 = Ext1(A + i, B + j + 1);
+      const int32_t g1 = (rowOpen + colOpen[j + 1]) & rowMask, h1 = colExt[j + 1] & rowMask;
       f = std::max(hh - g1 - h1, f - h1 - g1 + t);
       t = g1;
-      const int32_t g2 = Open2(A + i + 1, B + j), h2 = Ext2(A + i + 1, B + j);
+      const int32_t g2 = (nextOpen + colOpen[j]) & colMask[j], h2 = nextExt & colMask[j];
       int32_t e;
       if (i == M - 1) {
         e = ssRow[j] - h2;
       } else {
-        e = ssRow[j] - h2 - g2 + Open2(A + i + 2, B + j);
+        e = ssRow[j] - h2 - g2 + ((lastOpen + colOpen[j]) & colMask[j]);
         gsRow[j] = g2;
       }
       e = std::max(rrRow[j] - g2 - h2, e);
-      hh = std::max({s + Score(A + i + 1, B + j + 1), f, e});
+      hh = std::max({s + score[j], f, e});
       s = rrRow[j];
       rrRow[j] = hh;
       ssRow[j] = e;
@@ -593,6 +649,7 @@ int32_t TClustalWEngine::PrfAlign(const std::vector<int32_t>& Group, const std::
   dp.Displ.assign(2 * static_cast<size_t>(len1 + len2) + 4, 0);
   dp.CheckCancel = &CheckCancel;
   dp.FillScores();
+  dp.PrepareColumns();
   const int32_t score =
       dp.Split(0, 0, len1, len2, prf1[OpeningColumn], prf1[static_cast<size_t>(len1) * ProfileWidth + OpeningColumn]);
   if (dp.Stopped) return 0;
