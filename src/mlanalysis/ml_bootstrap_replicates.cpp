@@ -87,8 +87,13 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
       if (Count > 0) Report(static_cast<int32_t>(Count * 100LL / Requested), "Bootstrapping");
     }
   };
-  // Replicates searched ahead, from AheadFirst on.
+  // Replicates searched ahead, from AheadFirst on. The fixed phase uses
+  // every replicate ahead, so side by side it asks for them all at once (as
+  // many as the trees ahead may hold): a thread whose replicate ends early
+  // takes the next one instead of waiting at each batch's end for the
+  // slowest of it.
   const int32_t AtOnce = std::max(1, Search.ReplicatesAtOnce());
+  const int32_t FixedAtOnce = AtOnce > 1 ? std::max(AtOnce, TreesAheadLimit(RepTree.NoOfOTUs())) : 1;
   std::vector<std::unique_ptr<TTreeData>> Ahead;
   int32_t AheadFirst = 0;
   // Once a stop has been seen, only the replicates of the batch that were
@@ -98,6 +103,7 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
   // Replicate CurrentRep into RepTree (the batch ahead ends before End;
   // Complete replicates were counted before it).
   auto RunOne = [&](int32_t End, int32_t Complete, bool Adaptive) {
+    const int32_t Batch = Adaptive ? AtOnce : FixedAtOnce;
     const bool InBatch = CurrentRep >= AheadFirst && CurrentRep < AheadFirst + static_cast<int32_t>(Ahead.size());
     if (StopSeen) {
       if (!InBatch) return TOutcome::Ended;
@@ -108,7 +114,7 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
       return Search.SearchReplicate(BootTable, RepTree) && !Stopped() ? TOutcome::Done : TOutcome::Ended;
     } else if (!InBatch) {
       Ahead.clear();
-      for (int32_t r = CurrentRep; r < std::min(CurrentRep + AtOnce, End); ++r)
+      for (int32_t r = CurrentRep; r < std::min(CurrentRep + Batch, End); ++r)
         Ahead.push_back(std::make_unique<TTreeData>(RepTree.NoOfOTUs(), RepTree.isBLen(), RepTree.isSE(), false));
       AheadFirst = CurrentRep;
       int32_t EndedInBatch = 0;
@@ -150,6 +156,14 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
     ShowComplete(++NoOfBootReps, true);
   }
   return StopSeen;
+}
+
+int32_t TMLBootstrapReplicates::TreesAheadLimit(int32_t NoOfTaxa) const {
+  if (MaxTreesAhead > 0) return MaxTreesAhead;
+  // About 100 bytes per taxon and tree (its node, length, statistics and
+  // label arrays): some 64 MiB of them.
+  constexpr int64_t Bytes = int64_t{64} << 20;
+  return static_cast<int32_t>(std::clamp<int64_t>(Bytes / (100 * std::max(NoOfTaxa, 2)), 1, AdaptiveMaxRep + 1));
 }
 
 void TMLBootstrapReplicates::Finish(TTreeData& OrigTree) {

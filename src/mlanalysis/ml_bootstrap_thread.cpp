@@ -33,11 +33,12 @@ namespace {
 
 constexpr double MilliSecondsPerDay = 24.0 * 60 * 60 * 1000;
 
-// Replicates per thread in a batch: replicate searches differ in length, and
-// a batch of one per thread waits for its slowest (woodmouse, 100 replicates
-// on two threads: 1.4x one thread with batches of two, 2x with batches of
-// eight). In the adaptive phase a batch may search a few replicates that go
-// unused.
+// Replicates per thread in an adaptive batch: replicate searches differ in
+// length, and a batch of one per thread waits for its slowest (woodmouse,
+// 100 replicates on two threads: 1.4x one thread with batches of two, 2x
+// with batches of eight), while a batch may search a few replicates that go
+// unused. The fixed phase takes its replicates in one batch (at 100 on two
+// threads some 9 % faster than in batches of eight).
 constexpr int32_t ReplicatesPerThread = 4;
 
 // Counts a replicate search in flight while it lives.
@@ -214,21 +215,22 @@ int32_t TBootstrapMLThread::ReplicateWorkers() const {
 }
 
 bool TBootstrapMLThread::RunSideBySide(int32_t Count, int32_t Workers, const std::function<bool(int32_t)>& Job,
-                                       const std::function<void(int32_t)>& AfterJob, bool CallerSearches) {
+                                       const std::function<void(int32_t)>& AfterJob, TEndsTold Told) {
   Workers = std::max(1, std::min(Workers, Count));
-  const int32_t Helpers = CallerSearches ? Workers - 1 : Workers;
+  const bool Relays = Told == TEndsTold::ByTheCallingThread;
   std::atomic<int32_t> Next{0};
   std::atomic<bool> Failed{false}, Stopped{false};
-  // Slot 0: the calling thread (its jobs and AfterJob); 1..Helpers: the helpers.
-  std::vector<std::exception_ptr> Errors(static_cast<size_t>(Helpers) + 1);
-  // The jobs that answered true in the order they ended, those handed to
-  // AfterJob, and the helpers still at work.
+  // Slot 0: the calling thread; 1..Workers-1: the helpers.
+  std::vector<std::exception_ptr> Errors(static_cast<size_t>(Workers));
+  // Relaying: the jobs that answered true in the order they ended, those
+  // handed to AfterJob, and the helpers still at work. Told as they end:
+  // the lock lets one end be told at a time.
   std::mutex Lock;
   std::condition_variable Changed;
   std::vector<int32_t> Ended;
-  Ended.reserve(static_cast<size_t>(std::max(Count, 0)));
+  if (Relays) Ended.reserve(static_cast<size_t>(std::max(Count, 0)));
   size_t Relayed = 0;
-  int32_t Busy = Helpers;
+  int32_t Busy = Workers - 1;
   auto Relay = [&] {
     try {
       for (;;) {
@@ -258,6 +260,13 @@ bool TBootstrapMLThread::RunSideBySide(int32_t Count, int32_t Workers, const std
           Stopped.store(true);
           return;
         }
+        if (!Relays) {
+          if (AfterJob) {
+            const std::lock_guard<std::mutex> Guard(Lock);
+            AfterJob(k);
+          }
+          continue;
+        }
         {
           std::lock_guard<std::mutex> Guard(Lock);
           Ended.push_back(k);
@@ -271,17 +280,18 @@ bool TBootstrapMLThread::RunSideBySide(int32_t Count, int32_t Workers, const std
     }
   };
   std::vector<std::thread> Threads;
-  for (int32_t h = 1; h <= Helpers; ++h)
+  for (int32_t h = 1; h < Workers; ++h)
     Threads.emplace_back([&, h] {
       Work(static_cast<size_t>(h));
+      if (!Relays) return;
       {
         std::lock_guard<std::mutex> Guard(Lock);
         --Busy;
       }
       Changed.notify_all();
     });
-  if (CallerSearches) Work(0);
-  for (;;) {
+  Work(0);
+  while (Relays) {
     Relay();
     std::unique_lock<std::mutex> Guard(Lock);
     if (Busy == 0 && Relayed == Ended.size()) break;
@@ -326,7 +336,7 @@ bool TBootstrapMLThread::SearchReplicates(int32_t First, uint64_t Seed, int32_t 
       [&](int32_t) {
         if (ReplicateComplete) ReplicateComplete();
       },
-      false);
+      TEndsTold::AsTheyEnd);
   if (!Done) {
     // The replicates complete at the stop stay; those cut short, and those
     // never begun, go.
