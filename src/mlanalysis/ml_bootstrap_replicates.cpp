@@ -68,25 +68,6 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
     if (Reporter.RunStatus) Reporter.RunStatus(Name, Value);
   };
   auto Stopped = [&] { return Reporter.StopRequested && Reporter.StopRequested(); };
-  // The replicates complete, as the gauge and the row show them. Never
-  // lowered: a batch's replicates are shown as they end, before the loop
-  // counts them in their order.
-  const int32_t Requested = NoOfBootReps;
-  int32_t Shown = -1;
-  bool ShownAdaptive = false;
-  auto ShowComplete = [&](int32_t Count, bool Adaptive) {
-    if (Count <= Shown && Adaptive == ShownAdaptive) return;
-    Shown = Count;
-    ShownAdaptive = Adaptive;
-    if (Adaptive) {
-      Row("Replicate No.  ", fmt::format("{} - adaptive", Count));
-      Report(static_cast<int32_t>(Count * 100LL / AdaptiveMaxRep),
-             fmt::format("Bootstrap (threshold = {:.1f}%)", PrecisionThreshold));
-    } else {
-      Row("Replicate No.  ", fmt::format("{} of {}", Count, Requested));
-      if (Count > 0) Report(static_cast<int32_t>(Count * 100LL / Requested), "Bootstrapping");
-    }
-  };
   // Replicates searched ahead, from AheadFirst on. The fixed phase uses
   // every replicate ahead, so side by side it asks for them all at once (as
   // many as the trees ahead may hold): a thread whose replicate ends early
@@ -94,6 +75,24 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
   // slowest of it.
   const int32_t AtOnce = std::max(1, Search.ReplicatesAtOnce());
   const int32_t FixedAtOnce = AtOnce > 1 ? std::max(AtOnce, TreesAheadLimit(RepTree.NoOfOTUs())) : 1;
+  // The replicates complete, as the gauge and the row show them (and side
+  // by side the sub-task bar). Never lowered: a batch's replicates are
+  // shown as they end, before the loop counts them in their order.
+  const int32_t Requested = NoOfBootReps;
+  int32_t Shown = -1;
+  bool ShownAdaptive = false;
+  auto ShowComplete = [&](int32_t Count, bool Adaptive) {
+    if (Count <= Shown && Adaptive == ShownAdaptive) return;
+    Shown = Count;
+    ShownAdaptive = Adaptive;
+    Row("Replicate No.  ", Adaptive ? fmt::format("{} - adaptive", Count) : fmt::format("{} of {}", Count, Requested));
+    if (!Adaptive && Count == 0) return;  // the bars start at 0
+    const int32_t Percent = static_cast<int32_t>(Count * 100LL / (Adaptive ? AdaptiveMaxRep : Requested));
+    const std::string Status =
+        Adaptive ? fmt::format("Bootstrap (threshold = {:.1f}%)", PrecisionThreshold) : std::string("Bootstrapping");
+    Report(Percent, Status);
+    if (AtOnce > 1 && Reporter.SubTask) Reporter.SubTask(Percent, Status);
+  };
   std::vector<std::unique_ptr<TTreeData>> Ahead;
   int32_t AheadFirst = 0;
   // Once a stop has been seen, only the replicates of the batch that were

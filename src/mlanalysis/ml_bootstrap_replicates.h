@@ -88,8 +88,11 @@ class IMLReplicateSearch {
 // after a stop does: "k of R" in the fixed phase, "k - adaptive" in the
 // adaptive one, raised as each replicate completes (one at a time: as it is
 // counted; side by side: as it ends, whichever replicate of the batch it is).
+// Side by side the sub-task bar (SubTask) counts them too, under the same
+// status; one at a time it is the replicate search's own, for its steps.
 struct TMLBootstrapReporter {
   std::function<bool(int32_t Progress, const std::string& Status)> CheckCancel;
+  std::function<bool(int32_t Progress, const std::string& Status)> SubTask;
   std::function<void(const std::string& Name, const std::string& Value)> RunStatus;
   std::function<bool()> StopRequested;
 };

@@ -430,6 +430,9 @@ void TBootstrapMLThread::Search() {
   Reporter.CheckCancel = [this](int32_t Progress, const std::string& Status) {
     return MyCheckCancel(Progress, Status);
   };
+  Reporter.SubTask = [this](int32_t Progress, const std::string& Status) {
+    return SubTaskCheckCancelFunc(Progress, Status);
+  };
   Reporter.RunStatus = [this](const std::string& Name, const std::string& Value) { UpdateRunStatusInfo(Name, Value); };
   Reporter.StopRequested = [this] { return Terminated(); };
   try {
