@@ -74,10 +74,21 @@ class TBootTableRelease {
 // The bases an IUPAC letter allows, as bits of the frequencies' order
 // (A 0, T 1, C 2, G 3); every base for N, gaps and anything else.
 uint32_t AllowedBases(char c) {
-  static constexpr std::array<std::pair<char, uint32_t>, 15> Letters = {
-      {{'A', 0b0001}, {'T', 0b0010}, {'U', 0b0010}, {'C', 0b0100}, {'G', 0b1000}, {'R', 0b1001}, {'Y', 0b0110},
-       {'M', 0b0101}, {'K', 0b1010}, {'W', 0b0011}, {'S', 0b1100}, {'B', 0b1110}, {'V', 0b1101}, {'D', 0b1011},
-       {'H', 0b0111}}};
+  static constexpr std::array<std::pair<char, uint32_t>, 15> Letters = {{{'A', 0b0001},
+                                                                         {'T', 0b0010},
+                                                                         {'U', 0b0010},
+                                                                         {'C', 0b0100},
+                                                                         {'G', 0b1000},
+                                                                         {'R', 0b1001},
+                                                                         {'Y', 0b0110},
+                                                                         {'M', 0b0101},
+                                                                         {'K', 0b1010},
+                                                                         {'W', 0b0011},
+                                                                         {'S', 0b1100},
+                                                                         {'B', 0b1110},
+                                                                         {'V', 0b1101},
+                                                                         {'D', 0b1011},
+                                                                         {'H', 0b0111}}};
   const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const auto& [Letter, Bases] : Letters)
     if (Letter == u) return Bases;

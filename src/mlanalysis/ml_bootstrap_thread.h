@@ -28,9 +28,16 @@
 // after the original search, over the replicate's distinct drawn columns
 // weighted by how often they were drawn (no column drawn 0 times, no column
 // twice), with its own model; the analyzer lets go of its likelihood tree
-// meanwhile and builds it again at the end. With more than one thread,
-// replicates are searched side by side, one thread each; they are counted in
-// their order, so the supports are those of one at a time.
+// meanwhile and builds it again at the end. A replicate's model starts from
+// the replicate's own estimates where its sites support them; one whose
+// sites cannot (no variable site for +I, one base alone, no site compared
+// among three sequences for +G, or its own frequencies leaving one of its
+// ambiguity letters without a base) starts from the original data's
+// estimates instead, so it is fitted as any other rather than failing the
+// run. With more than one thread, replicates are searched side by side, one
+// thread each, this one among them; the thread that ends a replicate tells
+// the window; they are counted in their order, so the supports are those of
+// one at a time.
 //
 // Cancellation: a stop during the original search ends the run without a
 // result; a stop during the replicates reaches every replicate in flight
@@ -121,8 +128,7 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   // window), as Told says. An exception of a job or of AfterJob is rethrown
   // once every thread has stopped. False when stopped.
   bool RunSideBySide(int32_t Count, int32_t Workers, const std::function<bool(int32_t)>& Job,
-                     const std::function<void(int32_t)>& AfterJob = {},
-                     TEndsTold Told = TEndsTold::ByTheCallingThread);
+                     const std::function<void(int32_t)>& AfterJob = {}, TEndsTold Told = TEndsTold::ByTheCallingThread);
   // Copy becomes a copy of the analyzer that searches the site weights
   // Table (which must outlive it) from starting values under them, with its
   // own seed and without the model's progress callback; on Seqs instead of

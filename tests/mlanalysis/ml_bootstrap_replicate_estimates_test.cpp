@@ -77,10 +77,12 @@ const std::vector<TDataCase>& Cases() {
       {"one variable column among constant ones of every base",
        Columns({"AAAAAAAA", "CCCCCCCC", "GGGGGGGG", "TTTTTTTT"}, 59, {{30, "CCCCTTTT"}}),
        {"HKY+I", "JC+I", "GTR+I+G4"}},
-      {"C everywhere but one column of C and T", Columns({"CCCCCCCC"}, 59, {{30, "CCCCTTTT"}}),
+      {"C everywhere but one column of C and T",
+       Columns({"CCCCCCCC"}, 59, {{30, "CCCCTTTT"}}),
        {"HKY", "TN+G4", "GTR+I"}},
       {"G and T with N, a Y and one column of T",
-       Columns({"GGGGGGGG", "GGNGGGGG", "GGGGGGNG"}, 38, {{3, "GGGGTTTT"}, {20, "GGGGGGGY"}}), {"HKY", "TN+I"}},
+       Columns({"GGGGGGGG", "GGNGGGGG", "GGGGGGNG"}, 38, {{3, "GGGGTTTT"}, {20, "GGGGGGGY"}}),
+       {"HKY", "TN+I"}},
       {"A in one column among C and T, and an R",
        Columns({"CCTTCCTT", "CTCTCTCT", "CCCCTTTT", "CCCCCCCC", "TTTTTTTT", "CCTTTTCC", "TCCCCCCC"}, 38,
                {{0, "AAAACCCC"}, {1, "CCCCCCCR"}}),
@@ -124,11 +126,17 @@ struct TReplicateCounts {
   TReplicateCounts(const TStringList& Seqs, const PArrayOfInt& Weights) {
     auto Base = [](char c) {
       switch (std::toupper(static_cast<unsigned char>(c))) {
-        case 'A': return 0;
-        case 'T': case 'U': return 1;
-        case 'C': return 2;
-        case 'G': return 3;
-        default: return -1;
+        case 'A':
+          return 0;
+        case 'T':
+        case 'U':
+          return 1;
+        case 'C':
+          return 2;
+        case 'G':
+          return 3;
+        default:
+          return -1;
       }
     };
     const size_t L = Seqs[0].size();

@@ -263,8 +263,8 @@ TEST(MLBootstrapRun, BatchesCountAsOneAtATime) {
     One.Go();
     for (int32_t AtOnce : {2, 3, 7})
       for (int32_t TreesAhead : {0, 3}) {
-        SCOPED_TRACE(testing::Message() << (Adaptive ? "adaptive, " : "fixed, ") << AtOnce << " at once, "
-                                        << TreesAhead << " trees ahead");
+        SCOPED_TRACE(testing::Message() << (Adaptive ? "adaptive, " : "fixed, ") << AtOnce << " at once, " << TreesAhead
+                                        << " trees ahead");
         TBootRun Run(40, 77, 10, Adaptive, 6.0);
         Run.Reps.MaxTreesAhead = TreesAhead;
         TBootBatchSearch Batch;
@@ -279,7 +279,8 @@ TEST(MLBootstrapRun, BatchesCountAsOneAtATime) {
           EXPECT_EQ(First, Next);
           const bool InFixed = First < Fixed;
           const int32_t Size = InFixed ? (TreesAhead > 0 ? std::max(TreesAhead, AtOnce) : Fixed) : AtOnce;
-          EXPECT_EQ(Count, std::min(Size, (InFixed ? Fixed : AdaptiveMaxRep + 1) - First)) << "the batch from " << First;
+          EXPECT_EQ(Count, std::min(Size, (InFixed ? Fixed : AdaptiveMaxRep + 1) - First))
+              << "the batch from " << First;
           Next += Count;
         }
         if (!Adaptive) EXPECT_EQ(Next, 10);
@@ -287,13 +288,13 @@ TEST(MLBootstrapRun, BatchesCountAsOneAtATime) {
   }
   const struct {
     int32_t TreesAhead, StopAtRep, CutShortRep, Counted, Batches;
-  } stops[] = {{3, 4, -1, 4, 2},    // in the second batch of three, after its first
-               {3, -1, 4, 5, 2},    // the middle one of that batch; the last completed beside it
-               {0, 4, -1, 4, 1},    // the whole phase in one batch: the fifth and those after it
-               {0, -1, 4, 9, 1}};   // the fifth alone; the rest completed beside it
+  } stops[] = {{3, 4, -1, 4, 2},   // in the second batch of three, after its first
+               {3, -1, 4, 5, 2},   // the middle one of that batch; the last completed beside it
+               {0, 4, -1, 4, 1},   // the whole phase in one batch: the fifth and those after it
+               {0, -1, 4, 9, 1}};  // the fifth alone; the rest completed beside it
   for (const auto& stop : stops) {
-    SCOPED_TRACE(testing::Message() << stop.TreesAhead << " trees ahead, stop at " << stop.StopAtRep
-                                    << ", cut short " << stop.CutShortRep);
+    SCOPED_TRACE(testing::Message() << stop.TreesAhead << " trees ahead, stop at " << stop.StopAtRep << ", cut short "
+                                    << stop.CutShortRep);
     TBootRun Run(40, 77, 10, false);
     Run.Reps.MaxTreesAhead = stop.TreesAhead;
     TBootBatchSearch Batch;
