@@ -64,12 +64,13 @@ bool FinalisesAsLikelihood(TDistTreeDlgOption k) {
 
 // Likelihood kinds whose thread count always comes from the dialog: every
 // kind whose dialog has a "Number of Threads" row it may edit (a row the run
-// ignored would say what the run does not do).
+// ignored would say what the run does not do; the options test goes through
+// every kind).
 bool TakesDialogThreads(TDistTreeDlgOption k) {
   return OneOf(k, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoMLModelTest, dtdoMLGammRates, dtdoMLTsTvBias,
-                   dtdoMLComputePattern, dtdoMLInferSiteBySiteRates, dtdoMLComputeUserTreeBLens, dtdoVelocronML, dtdoRatelinkML,
-                   dtdoVcdtML, dtdoMLPruvex, dtdoLbsInference, dtdoLbsAnalyzeTree, dtdoLbsTiming, dtdoLbsGamma,
-                   dtdoLbsTsTvBias});
+                   dtdoMLComputePattern, dtdoMLInferSiteBySiteRates, dtdoMLComputeUserTreeBLens, dtdoMLInferAncSeq,
+                   dtdoMLInferAncSeqQuenby, dtdoEpML, dtdoVelocronML, dtdoRatelinkML, dtdoVcdtML, dtdoMLPruvex,
+                   dtdoLbsInference, dtdoLbsAnalyzeTree, dtdoLbsTiming, dtdoLbsGamma, dtdoLbsTsTvBias});
 }
 
 bool IsSubsamplingKind(TDistTreeDlgOption k) {

@@ -66,6 +66,7 @@ bool TFastaParser::ReadChar(char& Ch) {
 
 bool TFastaParser::Parse() {
   FLine = 1;
+  FFaultLine = 0;
   FUnknownNoOfSites = true;
   LoadSymbols();
   if (!RegularFileExists(FFileName)) throw EZovaError("Input data file not found: " + FFileName);
@@ -78,7 +79,7 @@ bool TFastaParser::Parse() {
     } while (ReadSequence());
   } catch (const EZovaError& E) {
     FFile.reset();
-    throw EZovaError(fmt::format("{} On line: {}", E.what(), FLine));
+    throw EZovaError(fmt::format("{} On line: {}", E.what(), FFaultLine > 0 ? FFaultLine : FLine));
   }
   FFile.reset();
   return FSeqs.Count() > 0;
@@ -89,11 +90,16 @@ void TFastaParser::ReadGreaterThan() {
   bool got = ReadChar(c);
   // Blank lines before the first record are skipped.
   bool prevCR = false;
+  int32_t lastLine = 1;  // the line of the last character, where the file ends
   for (; got && (c == '\n' || c == '\r' || c == ' ' || c == '\t'); got = ReadChar(c)) {
+    lastLine = FLine;
     if (c == '\r' || (c == '\n' && !prevCR)) ++FLine;
     prevCR = c == '\r';
   }
-  if (!got) throw EZovaError("Fasta parse error.  Expected '>', but found the end of the file.");
+  if (!got) {
+    FFaultLine = lastLine;
+    throw EZovaError("Fasta parse error.  Expected '>', but found the end of the file.");
+  }
   if (c != '>') throw EZovaError("Fasta parse error.  Expected '>', but found " + ReadableChar(c) + ".");
 }
 
@@ -130,6 +136,10 @@ bool TFastaParser::ReadSequence() {
   const TSequence* firstSeq = FSeqs.GetItems(0);
   bool prevCR = false;
   bool nextRecord = false;
+  // A sequence that ends too soon, or not at all, is told at the line where
+  // it ends: of its last character, else of its name.
+  const int32_t nameLine = FLine - 1;
+  int32_t lastLine = nameLine;
   char c = 0;
   while (ReadChar(c)) {
     if (c == '\r') {
@@ -150,6 +160,7 @@ bool TFastaParser::ReadSequence() {
           throw EZovaError("Fasta parse error.  Expected '>', but found " + ReadableChar(c) +
                            ".  Sequences are different lengths, check that they have been aligned BEFORE analysis.");
       } else if (c == '>') {
+        FFaultLine = lastLine;
         throw EZovaError(
             "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths.");
       }
@@ -169,13 +180,19 @@ bool TFastaParser::ReadSequence() {
       throw EZovaError("Invalid Amino found.  Expecting an amino acid, but found '" + ReadableChar(c) + "' ");
     }
     text += c;
+    lastLine = FLine;
   }
-  if (TrimView(text).empty()) throw EZovaError("FastA data parsing error.  Expected a sequence, but none found.");
+  if (TrimView(text).empty()) {
+    FFaultLine = nameLine;
+    throw EZovaError("FastA data parsing error.  Expected a sequence, but none found.");
+  }
   // The end of the file ends the last sequence, which must be as long as the others.
-  if (!nextRecord && !FUnknownNoOfSites && static_cast<int32_t>(text.size()) < FNoOfSites)
+  if (!nextRecord && !FUnknownNoOfSites && static_cast<int32_t>(text.size()) < FNoOfSites) {
+    FFaultLine = lastLine;
     throw EZovaError(fmt::format(
         "Fasta parse error.  The last sequence has {} sites but the first has {}.  Sequences are different lengths.",
         text.size(), FNoOfSites));
+  }
   if (FUnknownNoOfSites) {
     FUnknownNoOfSites = false;
     FNoOfSites = static_cast<int32_t>(text.size());

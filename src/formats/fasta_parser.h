@@ -66,6 +66,9 @@ class TFastaParser {
   bool FHasPushBack = false;
   char FPushBack = 0;
   int32_t FLine = 0;
+  // The line a fault is told at when it is not the line being read: where a
+  // sequence that ends too soon ends, or where the file ends.
+  int32_t FFaultLine = 0;
   TSequenceList FSeqs;
 };
 

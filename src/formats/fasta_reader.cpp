@@ -125,8 +125,12 @@ void TFastaAlignmentReader::ExpectFastaStart() {
   char ch = '\0';
   bool got = FInput->Read(ch);
   // Blank lines before the first record are skipped.
-  for (; got && (ch == '\n' || ch == '\r' || ch == ' ' || ch == '\t'); got = FInput->Read(ch))
+  int32_t lastLine = 1;  // the line of the last character, where the file ends
+  for (; got && (ch == '\n' || ch == '\r' || ch == ' ' || ch == '\t'); got = FInput->Read(ch)) {
+    lastLine = FLine;
     if (ch == '\n') ++FLine;
+  }
+  if (!got) FFaultLine = lastLine;
   if (!got || ch != '>')
     FastaError(std::string("Fasta parse error.  Expected '>', but found ") +
                (got ? ReadableChar(ch) : std::string("the end of the file")) +
@@ -145,9 +149,12 @@ void TFastaAlignmentReader::ReadFastaName() {
     }
     name.push_back(ch);
   }
-  ++FLine;
+  const int32_t nameLine = FLine++;
   TrimTaxaName(name);
-  if (name.empty()) FastaError("Fasta parse error.  Expected a name to follow '>', but none found");
+  if (name.empty()) {
+    FFaultLine = nameLine;
+    FastaError("Fasta parse error.  Expected a name to follow '>', but none found");
+  }
   std::vector<std::string>& names = FResult->Names;
   if (names.size() == names.capacity()) {
     names.reserve(names.size() + GrowBy);
@@ -173,6 +180,10 @@ bool TFastaAlignmentReader::ReadFastaSequence() {
   TInput& in = *FInput;
   int32_t p = 0;
   bool finished = false;
+  // A sequence that ends too soon, or holds nothing, is told at the line
+  // where it ends: of its last character, else of its name.
+  const int32_t nameLine = FLine - 1;
+  int32_t lastLine = nameLine;
   while (in.Available()) {
     // A run of characters stored as they stand is checked and copied at once.
     const char* run = in.Data();
@@ -193,7 +204,10 @@ bool TFastaAlignmentReader::ReadFastaSequence() {
         p += static_cast<int32_t>(k);
       }
       in.Skip(k);
-      if (k > 0) continue;
+      if (k > 0) {
+        lastLine = FLine;  // a run holds no line end
+        continue;
+      }
     }
     char ch = run[0];
     in.Skip(1);
@@ -204,9 +218,11 @@ bool TFastaAlignmentReader::ReadFastaSequence() {
     if (ch == '\r' || ch == ' ') continue;
     if (!first) {
       if (p != length) {
-        if (ch == '>' && p > 0)
+        if (ch == '>' && p > 0) {
+          FFaultLine = lastLine;
           FastaError(
               "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths.");
+        }
       } else if (ch != '>') {
         FastaError("Fasta parse error.  Expected '>', but found " + ReadableChar(ch) +
                    ".  Sequences are different lengths, check that they have been aligned BEFORE analysis.");
@@ -226,9 +242,13 @@ bool TFastaAlignmentReader::ReadFastaSequence() {
       FFirstText.push_back(ch);
     else
       seq[static_cast<size_t>(p - 1)] = ch;
+    lastLine = FLine;
   }
   const int32_t stored = finished ? p - 1 : p;
-  if (stored == 0) FastaError("FastA data parsing error.  Expected a sequence, but none found.");
+  if (stored == 0) {
+    FFaultLine = nameLine;
+    FastaError("FastA data parsing error.  Expected a sequence, but none found.");
+  }
   if (first) {
     FFirst = false;
     FLength = stored;
@@ -238,6 +258,7 @@ bool TFastaAlignmentReader::ReadFastaSequence() {
     FFirstText.shrink_to_fit();
   } else if (stored != length) {
     // The last record ran into the end of the file before the first one's length.
+    FFaultLine = lastLine;
     FastaError(
         "Fasta parse error.  Expected sequence character, but reached the end of the file.  Sequences are "
         "different lengths.");
@@ -253,6 +274,7 @@ void TFastaAlignmentReader::Read(const std::string& FileName, TFastaAlignment& R
   Result = TFastaAlignment();
   FResult = &Result;
   FLine = 1;
+  FFaultLine = 0;
   FFirst = true;
   FLength = 0;
   try {
@@ -281,8 +303,8 @@ void TFastaAlignmentReader::Read(const std::string& FileName, TFastaAlignment& R
     throw;
   } catch (const std::exception& e) {
     FInput = nullptr;
-    LineNo = FLine;
-    throw EZovaError(std::string(UserErrorText(e)) + " On line: " + std::to_string(FLine));
+    LineNo = FFaultLine > 0 ? FFaultLine : FLine;
+    throw EZovaError(std::string(UserErrorText(e)) + " On line: " + std::to_string(LineNo));
   }
 }
 

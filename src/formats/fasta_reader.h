@@ -81,6 +81,9 @@ class TFastaAlignmentReader {
   TInput* FInput = nullptr;
   TFastaAlignment* FResult = nullptr;
   int32_t FLine = 1;
+  // The line a fault is told at when it is not the line being read: where a
+  // sequence that ends too soon ends, the line of a name, or where the file ends.
+  int32_t FFaultLine = 0;
   bool FFirst = true;
   int32_t FLength = 0;
   std::string FFirstText;  // the first sequence while it is read

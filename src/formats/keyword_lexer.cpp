@@ -39,6 +39,7 @@ void TLexBase::SetFileName(const std::string& Name) {
   FBuffer.clear();
   FCursor = 0;
   FLineNo = 1;
+  FContentLine = 1;
 }
 
 void TLexBase::SetText(std::string Text) {
@@ -46,6 +47,7 @@ void TLexBase::SetText(std::string Text) {
   FBuffer.clear();
   FCursor = 0;
   FLineNo = 1;
+  FContentLine = 1;
 }
 
 void TLexBase::Unwind() {
@@ -56,6 +58,7 @@ void TLexBase::Unwind() {
   FBuffer.clear();
   FCursor = 0;
   FLineNo = 1;
+  FContentLine = 1;
   FAfterCR = false;
   FPushBack = false;
 }
@@ -80,6 +83,8 @@ char TLexBase::GetNextChar() {
     if (!FAfterCR) ++FLineNo;
   } else if (c == '\r') {
     ++FLineNo;
+  } else if (static_cast<unsigned char>(c) > 32) {
+    FContentLine = FLineNo;
   }
   FAfterCR = c == '\r';
   return c;
@@ -309,8 +314,8 @@ std::string TLexBase::GetTaxon(int32_t Index) const {
 }
 
 void TLexBase::ErrorStr(const std::string& Message) const {
-  throw EKeywordLexerError(fmt::format("{}: {} - Line {}", "Error while parsing data or file", Message, FLineNo),
-                           FLineNo);
+  throw EKeywordLexerError(
+      fmt::format("{}: {} - Line {}", "Error while parsing data or file", Message, FContentLine), FContentLine);
 }
 
 }  // namespace zova

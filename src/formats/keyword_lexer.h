@@ -136,6 +136,9 @@ class TLexBase {
   std::string FBuffer;  // unread data from FCursor on
   size_t FCursor = 0;
   int32_t FLineNo = 1;
+  // The line of the last byte read that is not white space: a fault found
+  // after a line's end or at the end of the text is told on that line.
+  int32_t FContentLine = 1;
   bool FAfterCR = false;
   std::string FTokenText;
   std::unordered_map<std::string, int32_t> FKeywords;

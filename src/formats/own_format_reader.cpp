@@ -348,7 +348,10 @@ void TLexSeq::ReadRowCharacters() {
 void TLexSeq::ConfirmCountMismatch(const std::string& Message) {
   const TModalResult answer = Dialogs().MessageDlg(Message + "Ignore the difference and proceed with what ZOVA read?",
                                                    TMsgDlgType::mtConfirmation, {mbYes, mbNo}, 0);
-  if (answer != mrYes) Error(Message);
+  if (answer == mrYes) return;
+  // The counts the Format statement declares are what does not fit.
+  if (FFormatLine > 0) ErrorAtLine(Message, FFormatLine);
+  Error(Message);
 }
 
 void TLexSeq::CloseDataSection() {

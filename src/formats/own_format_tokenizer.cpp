@@ -105,6 +105,7 @@ void TTokenizer::ResetScanState() {
   FOrigin = 0;
   FSourceDone = false;
   FLine = 1;
+  FContentLine = 1;
   FLineStart = 0;
   FAfterCR = false;
   FToken = toEOF;
@@ -242,6 +243,7 @@ void TTokenizer::ConsumeByte() {
     FAfterCR = true;
   } else {
     FAfterCR = false;
+    if (static_cast<unsigned char>(c) > 32) FContentLine = FLine;
   }
   if ((FProgress || FStop) && ++FProgressCount > FProgressStep) ProgressTick();
 }
@@ -250,6 +252,7 @@ void TTokenizer::ConsumePlainBytes(size_t N) {
   if (N == 0) return;
   FReadPos += N;
   FAfterCR = false;
+  FContentLine = FLine;  // a run of a row's characters, on one line
   if (FProgress || FStop) {
     FProgressCount += static_cast<int64_t>(N);
     if (FProgressCount > FProgressStep) ProgressTick();
@@ -577,6 +580,7 @@ void TTokenizer::CheckDataType() {
     if (ReadTitleOrDescription()) continue;
     if (TokenSymbolIs("Format")) {
       if (FFormatSeen) Error("Duplicate Format command found");
+      FFormatLine = FLine;
       std::string variable, value;
       for (;;) {
         NextToken();
@@ -635,6 +639,7 @@ bool TTokenizer::ReadHeaderCommands(bool PushBackCommand) {
         return true;
       }
       if (FFormatSeen) Error("Duplicate Format command found");
+      FFormatLine = FLine;
       FPushedBack = true;
       ReadFormat();
       FFormatSeen = true;
@@ -659,7 +664,11 @@ bool TTokenizer::ReadHeaderCommands(bool PushBackCommand) {
 // ---- Errors ----
 
 void TTokenizer::Error(const std::string& Message) const {
-  throw EOwnFormatParseError(FormatParseMessage(Message, FLine), FLine, GetColPosition());
+  throw EOwnFormatParseError(FormatParseMessage(Message, FContentLine), FContentLine, GetColPosition());
+}
+
+void TTokenizer::ErrorAtLine(const std::string& Message, int32_t Line) const {
+  throw EOwnFormatParseError(FormatParseMessage(Message, Line), Line, GetColPosition());
 }
 
 void TTokenizer::ErrorLimitationStr(const std::string& Message) { throw EZovaError(Message, -1); }

@@ -155,6 +155,8 @@ class TTokenizer : public TOtuLabelFields, public TTaxonLabelLists {
   // ---- Errors ----
   // Message + " (in line N)", help context 4525.
   [[noreturn]] void Error(const std::string& Message) const;
+  // The same, at the given line (a fault found away from its line).
+  [[noreturn]] void ErrorAtLine(const std::string& Message, int32_t Line) const;
   [[noreturn]] void ErrorStr(const std::string& Message) const { Error(Message); }
   // A general error without a line number (help context -1).
   [[noreturn]] static void ErrorLimitationStr(const std::string& Message);
@@ -186,6 +188,7 @@ class TTokenizer : public TOtuLabelFields, public TTaxonLabelLists {
   char FIdenticalSym = 0;
   char FGapSym = 0;
   bool FFormatSeen = false;
+  int32_t FFormatLine = 0;  // the line of the Format statement, 0 before one
   TSnTokenCode FDataType = snNoToken;
   TSnTokenCode FDataFormat = snNoToken;
   int32_t FNoOfTaxa = 0;
@@ -253,6 +256,10 @@ class TTokenizer : public TOtuLabelFields, public TTaxonLabelLists {
   int64_t FOrigin = 0;       // offset in the source of FBuffer[0]
   bool FSourceDone = false;  // the source has no more bytes
   int32_t FLine = 1;
+  // The line of the last byte read that is not white space: a fault found
+  // after a row or at the end of the text is on that line, not on the one
+  // the reader has moved to.
+  int32_t FContentLine = 1;
   int64_t FLineStart = 0;  // source offset where the current line starts
   bool FAfterCR = false;   // the previous byte was a CR (a following LF ends no new line)
 

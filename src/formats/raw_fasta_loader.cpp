@@ -82,11 +82,16 @@ bool TRawFastaLoader::Parse() {
     FSeqData.assign(SlotBlock, {});
     FCount = 0;
     FLine = 1;
+    FFaultLine = 0;
     char c = 0;
     bool got = ReadChar(c);
     // Blank lines before the first record are skipped.
-    for (; got && (c == '\n' || c == '\r' || c == ' ' || c == '\t'); got = ReadChar(c))
+    int32_t lastLine = 1;  // the line of the last character, where the file ends
+    for (; got && (c == '\n' || c == '\r' || c == ' ' || c == '\t'); got = ReadChar(c)) {
+      lastLine = FLine;
       if (c == '\n') ++FLine;
+    }
+    if (!got) FFaultLine = lastLine;
     if (!got || c != '>')
       throw EZovaError(
           fmt::format("Fasta parse error.  Expected '>', but found {}. Please make sure that your FASTA file is "
@@ -119,7 +124,7 @@ bool TRawFastaLoader::Parse() {
     FLog.Add(E.what());
     result = false;
   } catch (const std::exception& E) {
-    FLog.Add(fmt::format("{} On line: {}", UserErrorText(E), FLine));
+    FLog.Add(fmt::format("{} On line: {}", UserErrorText(E), FFaultLine > 0 ? FFaultLine : FLine));
     result = false;
   }
   FScanner.reset();
@@ -165,6 +170,7 @@ void TRawFastaLoader::ReadSeqData() {
   std::string text;
   text.reserve(FFirstSeqLength > 0 ? static_cast<size_t>(FFirstSeqLength) : ResidueBlock);
   const std::string* first = FCount > 1 ? &FSeqData[0] : nullptr;
+  const int32_t nameLine = FLine - 1;
   bool prevCR = false;
   char c = 0;
   while (ReadChar(c)) {
@@ -187,7 +193,10 @@ void TRawFastaLoader::ReadSeqData() {
     if (text.size() == text.capacity()) text.reserve(text.size() + ResidueBlock);
     text += c;
   }
-  if (TrimView(text).empty()) throw EZovaError("Fasta data parsing error.  Expected a sequence, but none found.");
+  if (TrimView(text).empty()) {
+    FFaultLine = nameLine;  // the record without a sequence
+    throw EZovaError("Fasta data parsing error.  Expected a sequence, but none found.");
+  }
   text.shrink_to_fit();
   if (FCount == 1) FFirstSeqLength = static_cast<int64_t>(text.size());
   FSeqData[static_cast<size_t>(FCount - 1)] = std::move(text);

@@ -72,6 +72,7 @@ class TRawFastaLoader {
   std::vector<std::string> FSeqData;
   int32_t FCount = 0;
   int32_t FLine = 1;  // for messages
+  int32_t FFaultLine = 0;  // the line told when not the one being read (an empty record, the file's end)
   bool FEndOfSeq = false;
 };
 

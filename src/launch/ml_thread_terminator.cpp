@@ -124,15 +124,26 @@ bool HandedToWorkflow(TAnalysisInfo& Info) {
   return true;
 }
 
+// The words a stopped model selection says: the question that offers the
+// fits so far, or the notice that there are none.
+struct TPartialModelWords {
+  std::string Caption;
+  std::string Question;
+  std::string Cancelled;
+};
+
 // A stopped model selection: the models fitted so far, when the user asks
-// for them.
-void OfferPartialModelTable(std::unique_ptr<TAnalysisInfo>& Info, bool HasResults, const std::string& Question) {
+// for them (Before runs first, as the partial result is shown).
+void OfferPartialModelTable(std::unique_ptr<TAnalysisInfo>& Info, bool HasResults, const TPartialModelWords& Words,
+                            const std::function<void()>& Before = {}) {
   if (IRuntimeProgress* p = Info->GetARP()) p->Hide();
-  if (!HasResults)
-    Dialogs().ShowMessage("Model selection analysis cancelled");
-  else if (Dialogs().QuestionDlg("Display Partial Result?", Question, TMsgDlgType::mtConfirmation,
-                                 {{"Yes", mrYes}, {"No", mrNo}}, 0) == mrYes)
+  if (!HasResults) {
+    Dialogs().ShowMessage(Words.Cancelled);
+  } else if (Dialogs().QuestionDlg(Words.Caption, Words.Question, TMsgDlgType::mtConfirmation,
+                                   {{"Yes", mrYes}, {"No", mrNo}}, 0) == mrYes) {
+    if (Before) Before();
     ResultDisplay().ShowModelTestResults(Info, EXnone, "");
+  }
 }
 
 }  // namespace
@@ -203,9 +214,11 @@ void TMLThreadTerminator::ModelTestDone(TZOVAThread* Sender) {
     }
     const int32_t fitted = plain ? KeepFittedModelsOfStoppedTest(*info) : info->NumBestFitModels();
     OfferPartialModelTable(info, fitted >= 1,
-                           fmt::format("The model selection analysis was aborted but {} models have been "
-                                       "analyzed. Do you want to view the partial result?",
-                                       fitted));
+                           {"Display Partial Result?",
+                            fmt::format("The model selection analysis was aborted but {} models have been "
+                                        "analyzed. Do you want to view the partial result?",
+                                        fitted),
+                            "Model selection analysis cancelled"});
   });
 }
 
@@ -258,14 +271,20 @@ void TMLThreadTerminator::PruvexDone(TZOVAThread* Sender) {
     auto* pruvex = dynamic_cast<TPruvexThread*>(Sender);
     if (!pruvex) throw EZovaError("expected TPruvexThread but got a thread of another class");
     if (HandedToWorkflow(*info)) return;
+    const auto showLog = [pruvex] {
+      if (ShowLogFiles && pruvex->RunLog() && pruvex->RunLog()->Count() > 0)
+        ResultDisplay().ShowTextPage(pruvex->RunLog()->ToVector(), "Pruvex Run Log");
+    };
     if (pruvex->FAborted) {
       OfferPartialModelTable(info, pruvex->GetHasResultsToDisplay(),
-                             "The model selection analysis was aborted. Do you want to view the partial result?");
+                             {"Display Partial Results?",
+                              "Pruvex analysis was aborted before completion. Do you want to view the current results?",
+                              "Pruvex analysis cancelled"},
+                             showLog);
       return;
     }
-    if (!pruvex->IsSuccess) throw EZovaError("Error preparing model selection results: " + LogOf(*pruvex));
-    if (ShowLogFiles && pruvex->RunLog() && pruvex->RunLog()->Count() > 0)
-      ResultDisplay().ShowTextPage(pruvex->RunLog()->ToVector(), "Pruvex Run Log");
+    if (!pruvex->IsSuccess) throw EZovaError("Error preparing Pruvex results: " + LogOf(*pruvex));
+    showLog();
     ResultDisplay().ShowModelTestResults(info, EXnone, "");
   });
 }

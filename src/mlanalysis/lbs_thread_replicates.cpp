@@ -158,6 +158,25 @@ struct TLbsBatchReplicate {
   std::atomic<bool> Done{false};
 };
 
+// Which replicates of the batch count, in batch order: each finished one
+// whose subsample has no unfinished replicate before it in the batch. So a
+// subsample always holds the first replicates of its own sequence (a stopped
+// run keeps those of a run planned with them), and a replicate finished after
+// an unfinished one of another subsample still counts, as the row said.
+std::vector<char> CountableReplicates(const std::vector<TLbsBatchReplicate>& Batch, int32_t Subsamples) {
+  std::vector<char> Countable(Batch.size(), 0);
+  std::vector<char> Blocked(static_cast<size_t>(std::max(Subsamples, 1)), 0);
+  for (size_t k = 0; k < Batch.size(); ++k) {
+    const auto s = static_cast<size_t>(Batch[k].Sample);
+    if (s >= Blocked.size()) Blocked.resize(s + 1, 0);
+    if (!Blocked[s] && Batch[k].Done.load())
+      Countable[k] = 1;
+    else
+      Blocked[s] = 1;
+  }
+  return Countable;
+}
+
 }  // namespace
 
 void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples,
@@ -188,7 +207,6 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
   const int32_t Workers = std::max(1, std::min(Threads, static_cast<int32_t>(Count)));
   // A batch smaller than the thread count lends the rest to each search.
   const int32_t PerSearch = std::max(1, Threads / Workers);
-  std::atomic<int32_t> Finished{0};
   const int32_t Planned = std::max(FCurrentReplicate + static_cast<int32_t>(Count), FNumSubsamples * FNumRepsPerSample);
   // The test hook's stop falls on the same replicate as one at a time.
   const int32_t Wanted =
@@ -197,6 +215,18 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
   // window come from here too, as each replicate of the batch ends (those
   // of the other threads once this one is free).
   const std::thread::id RunThread = std::this_thread::get_id();
+  // The count the row shows: the replicates that count if the run stopped
+  // now (a stop keeps exactly those), and the subsample of the first one
+  // still to come.
+  auto ShownSample = [&](const std::vector<char>& Countable) {
+    const auto Next = std::find(Countable.begin(), Countable.end(), 0);
+    return Batch[Next == Countable.end() ? Count - 1 : static_cast<size_t>(Next - Countable.begin())].Sample;
+  };
+  auto ReportCountable = [&] {
+    const std::vector<char> Countable = CountableReplicates(Batch, FNumSubsamples);
+    const auto Done = static_cast<int32_t>(std::count(Countable.begin(), Countable.end(), 1));
+    ReportReplicatesDone(FCurrentReplicate + Done, Planned, ShownSample(Countable));
+  };
   // Past the initial batch the row shows the count as each batch begins
   // (the gauge is busy then, its percent not shown).
   if (FOpenEnded && !Batch.empty()) ReportReplicatesDone(FCurrentReplicate, Planned, Batch.front().Sample);
@@ -205,26 +235,33 @@ void TLittleBootstrapMLThread::RunReplicates(const std::vector<int32_t>& Samples
       [&](int32_t k) {
         TLbsBatchReplicate& R = Batch[static_cast<size_t>(k)];
         const bool Reports = std::this_thread::get_id() == RunThread;
-        if (k >= Wanted || !SearchReplicateCopy(R.Sample, R.Table, R.Seed, PerSearch, Reports, *R.Tree)) return false;
+        if (k >= Wanted) {
+          if (!StopBehindLaterReplicates) return false;
+          // Left unfinished, the batch going on.
+          if (k == Wanted) return true;
+        }
+        if (!SearchReplicateCopy(R.Sample, R.Table, R.Seed, PerSearch, Reports, *R.Tree)) return false;
         R.Done.store(true);
-        Finished.fetch_add(1);
         return true;
       },
-      [&](int32_t) {
-        const int32_t Done = FCurrentReplicate + Finished.load();
-        const size_t Next = std::min(static_cast<size_t>(Done - FCurrentReplicate), Count - 1);
-        ReportReplicatesDone(Done, Planned, Batch[Next].Sample);
-      });
-  // Counted in order up to the first replicate a stop left unfinished.
-  size_t Counted = 0;
-  for (; Counted < Count && Batch[Counted].Done.load(); ++Counted) {
+      [&](int32_t) { ReportCountable(); });
+  // Counted in batch order (see CountableReplicates); the running support
+  // follows only while every replicate so far has counted.
+  const std::vector<char> Countable = CountableReplicates(Batch, FNumSubsamples);
+  bool InOrder = true;
+  for (size_t k = 0; k < Count; ++k) {
+    InOrder = InOrder && Countable[k];
+    if (!Countable[k]) continue;
     ++FCurrentReplicate;
-    CountReplicate(*Batch[Counted].Tree, Batch[Counted].Sample);
-    if (AfterAdd) AfterAdd(Counted);
+    CountReplicate(*Batch[k].Tree, Batch[k].Sample);
+    if (AfterAdd && InOrder) AfterAdd(k);
   }
-  // The count kept (after a stop, up to the first replicate left unfinished).
-  if (Counted > 0) ReportReplicatesDone(FCurrentReplicate, Planned, Batch[Counted - 1].Sample);
-  if (!Batch.back().Done.load()) {
+  // The count kept, also after a stop that left this batch's first replicate
+  // unfinished: the row then says what the notice and the result count.
+  if (!Batch.empty()) ReportReplicatesDone(FCurrentReplicate, Planned, ShownSample(Countable));
+  // A replicate left unfinished (a search stopped, by the window or its own
+  // sub-task bar) stops the run, wherever it stands in the batch.
+  if (std::any_of(Batch.begin(), Batch.end(), [](const TLbsBatchReplicate& R) { return !R.Done.load(); })) {
     Terminate();
     SetCanceled(true);
   }
@@ -248,7 +285,11 @@ bool TLittleBootstrapMLThread::SearchReplicateCopy(int32_t SampleIndex, const PA
     R.SubTaskCheckCancel = [this](int32_t Progress, const std::string& Status) {
       return SubTaskCheckCancelFunc(Progress, Status);
     };
-  if (!R.SearchMLTree(true, true, ProgressDlg(), Threads) || Terminated()) return false;
+  const bool Searched = R.SearchMLTree(true, true, ProgressDlg(), Threads);
+  // The search's last step is over: the bar goes back under the run's
+  // status instead of naming it while this thread waits for the others'.
+  if (Reports && SubTaskCheckCancel) SubTaskCheckCancelFunc(100, "");
+  if (!Searched || Terminated()) return false;
   R.GetTreeData(Tree);
   return true;
 }

@@ -269,26 +269,35 @@ void TLittleBootstrapMLThread::FillResultTree(TTreeData& T) {
   for (int32_t k = 0; k < n - 1; ++k) Start->SetNode(k, FResultTree->GetNode(k));
   A.InitTree.reset();
   A.Model->SetParamsFromSeqs(*A.Seqs);
-  // After a stop the finished replicates make a partial result: neither
-  // building nor fitting the support tree may see the stop as its own.
+  // After a stop the finished replicates make a partial result: building
+  // the support tree may not see the stop as its own, and its fit on the
+  // whole alignment (minutes on large data) takes the stop at its first
+  // check, so the run ends at once. The supports and lengths are the
+  // replicates'; the user is told that the model was not fitted.
   const bool Stopped = Terminated();
-  const TCheckCancelFunc SavedCheck = A.CheckCancel, SavedSubTask = A.SubTaskCheckCancel;
+  struct TRestoreChecks {
+    TMLTreeAnalyzer& A;
+    TCheckCancelFunc Check, SubTask;
+    bool Active;
+    ~TRestoreChecks() {
+      if (!Active) return;
+      A.CheckCancel = std::move(Check);
+      A.SubTaskCheckCancel = std::move(SubTask);
+    }
+  } Restore{A, A.CheckCancel, A.SubTaskCheckCancel, Stopped};
   if (Stopped) {
-    A.CheckCancel = nullptr;
+    A.CheckCancel = [](int32_t, const std::string&) { return true; };
     A.SubTaskCheckCancel = nullptr;
     A.Model->SetCheckCancel(nullptr);
     // The stop may have reached the analyzer and its model too (the
     // sub-task bar's Stop sticks in their flags).
     A.SetCancelled(false);
     A.Model->SetCancelled(false);
+    FFinalFitStopped = true;
   }
   if (!A.SetTreeData(Start)) throw EZovaError("The support tree does not fit the data");
   A.ResetMLTree();
   A.Optimize();
-  if (Stopped) {
-    A.CheckCancel = SavedCheck;
-    A.SubTaskCheckCancel = SavedSubTask;
-  }
   A.GetTreeData(T);
   // The fit gives the likelihood and model of the support tree; its lengths
   // are the replicates' means, their spread the standard errors.

@@ -181,7 +181,7 @@ void TLittleBootstrapMLThread::DoOnProgress() {
 }
 
 void TLittleBootstrapMLThread::CheckCancel() {
-  if (StopAfterReplicates > 0 && FCompletedReplicates >= StopAfterReplicates) {
+  if (StopAfterReplicates > 0 && !StopBehindLaterReplicates && FCompletedReplicates >= StopAfterReplicates) {
     Terminate();
     SetCanceled(true);
   }
@@ -259,6 +259,7 @@ void TLittleBootstrapMLThread::Search() {
     IsSuccess = false;
     Log().Add(UserErrorText(E, "The little bootstraps failed"));
   }
+  if (FFinalFitStopped && MadeAResult()) FMessages.Add(MsgLbsFinalFitStopped);
 }
 
 void TLittleBootstrapMLThread::HandleStop() {

@@ -25,8 +25,11 @@
 // (fewer when the run was planned smaller): the result of the largest run
 // planned as S subsamples of R replicates that the finished replicates make
 // (a partial result, not counted as cancelled; subsamples draw from their
-// own generators, so it equals the planned run of the same seed). Otherwise
-// the run ends cancelled with a message saying how many replicates were done.
+// own generators, so its supports equal the planned run's of the same seed).
+// The stop also ends the fit of that result on the whole alignment at once
+// (a Stop after the last replicate too), and the user is told that the
+// model was not fitted. Otherwise the run ends cancelled with a message
+// saying how many replicates were done.
 //
 // The time-tree kind without a search times the user's tree: every
 // replicate (3 subsamples of 5 to start with) fits the tree's branch
@@ -71,6 +74,11 @@
 namespace zova {
 
 inline constexpr char MsgLbsTimingNeedsTree[] = "The timing of a given tree needs a tree";
+// Told after a result whose fit on the whole alignment a Stop ended.
+inline constexpr char MsgLbsFinalFitStopped[] =
+    "The Stop also ended the fit of the model to the whole alignment: the tree's supports and branch lengths "
+    "come from the replicates, but the log likelihood and the model's parameters given with it are the fit's "
+    "starting values, not estimates.";
 
 class TAnalysisInfo;
 class TLbsTimeTree;
@@ -136,6 +144,11 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // Stops the run (as the Stop button does) once this many replicates are
   // done; for tests of the partial result. 0: never.
   int32_t StopAfterReplicates = 0;
+  // With StopAfterReplicates: the replicate at that count is left unfinished
+  // while the later ones of its batch are searched to their end, then the run
+  // stops, as when a Stop comes while an earlier replicate is still being
+  // searched; for tests.
+  bool StopBehindLaterReplicates = false;
 
  protected:
   void Execute() override;
@@ -180,8 +193,10 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // side by side on the analysis's threads, each by a fresh copy of the
   // analyzer, and the trees are counted in list order; AfterAdd(k) runs
   // after the k-th is counted. So the result depends on the seed alone, not
-  // on the number of threads. A stop keeps the replicates counted before the
-  // first one it left unfinished.
+  // on the number of threads. A stop keeps every finished replicate whose
+  // subsample has no unfinished one before it in the batch (so each
+  // subsample keeps the first replicates of its own sequence); the
+  // "Progress" row counts exactly those while the batch runs.
   void RunReplicates(const std::vector<int32_t>& Samples, const std::function<void(size_t)>& AfterAdd = {});
   // The search of one replicate of RunReplicates on its own analyzer copy.
   // Only a search that Reports shows its steps in the sub-task bar (one at a
@@ -317,6 +332,8 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // HandleStop makes a partial result of the stop: a cancel that comes later
   // (the progress window raises it after ending the thread) is ignored.
   std::atomic<bool> FStopTaken{false};
+  // The result's fit on the whole alignment was ended by the stop.
+  bool FFinalFitStopped = false;
   bool FAnalyzerReady = false;
   bool FIsInferTree = true;
   int32_t FUserTreeIteration = 1;

@@ -140,6 +140,9 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Option) {
   // Stopped by the analyzer's flag like its own tree: the two fits take
   // seconds on large data.
   Comparison.LinkCancelFlag(&IsCancelled);
+  // The sub-task bar follows the two fits, which it would otherwise show
+  // standing at the comparison's first step.
+  Comparison.SubTaskCheckCancel = SubTaskCheckCancel;
   Comparison.NoOfThreads = GetNoOfThreadsToUse();
   Comparison.MaxIter = 5;
   const long double MPLnL = OptimizedLogLikelihood(Comparison, *MPCandidate);

@@ -194,6 +194,9 @@ void TMLTreeAnalyzeThread::Search() {
         analyzer.MakeClockTree(*result, info.MaxRateRatio, info.MyOtuNames);
       }
       result->AssignInternalNodeLabels(labels);
+      // The fitted tree carries no support values: the list keeps none of
+      // the read tree's, or every node would show a 0 of a test never run.
+      if (info.InitialUsrOperation == dtdoMLComputeUserTreeBLens && !result->isStats()) trees.SetMaxStats(-1.0);
       trees.Add(std::move(result));
     }
     ReturnValue = 0;

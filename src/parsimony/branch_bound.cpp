@@ -28,10 +28,13 @@ bool TBranchBoundSearch::Search() {
   TreeList().DeleteAll();
   SelectFurthestSequence();
   InitTree();
-  FMinTreeLength = MakeInitialTree();
-  // Stopped while the starting tree was built: no tree is complete.
-  if (IsTerminated()) return false;
+  const int32_t StartLength = MakeInitialTree();
+  // Stopped while the starting tree was built: no tree is complete, so no length is stated.
+  if (StartLength == NoTree) return false;
+  FMinTreeLength = StartLength;
   SaveParsimonyTree();
+  // A stop that comes once the starting tree is whole keeps that tree.
+  if (IsTerminated()) return false;
   ReportProgress(0);
   // The exhaustive search meets every shortest tree again (ties are
   // explored), so the starting tree is kept aside and only comes back when the
@@ -59,6 +62,7 @@ int32_t TBranchBoundSearch::ImprovedBound(int32_t StepwiseLength, std::unique_pt
   Improve.Terminated = [this] { return IsTerminated(); };
   Trees.AddParsimonyTree(BestTree->Clone());
   Improve.Search();
+  NoOfTreesExamined += Improve.NoOfTreesExamined;
   if (Improve.MinTreeLength() >= StepwiseLength || Trees.NoOfTrees() == 0) return StepwiseLength;
   BestTree = Trees.Remove(0);
   BestTree->Value = Improve.MinTreeLength() + NoOfSingletons();
@@ -137,6 +141,9 @@ void TBranchBoundSearch::SearchBranchBound(int32_t d, int32_t L) {
   const auto n2 = static_cast<size_t>(2 * n);
   const auto NB = static_cast<int32_t>(NoOfBlocks());
   if (++NoOfVisits % 10000 == 0) ReportProgress(static_cast<int32_t>(FDepth5 * 100 / 105));
+  // Each extension by the next taxon is examined: the complete ones by their
+  // length, the partial ones by their bound.
+  NoOfTreesExamined += K;
   // Only the branches whose lower side changed since the last count are counted again.
   CountTreeLength();
   FNoOfOps = 0;
@@ -158,7 +165,6 @@ void TBranchBoundSearch::SearchBranchBound(int32_t d, int32_t L) {
     // The complete trees: their lengths are known without building them.
     for (int32_t k = 0; k < K; ++k) {
       const int32_t T = L + Cost[k];
-      ++NoOfTreesExamined;
       if (T <= FMinTreeLength) {
         InsertNode(Q, X, Branch(Next, k));
         if (T < FMinTreeLength)

@@ -198,8 +198,12 @@ bool TCNISearch::CompareDT6Trees(TParsNode* p) {
 #undef Via
 
 bool TCNISearch::Search() {
-  const int32_t n = NoOfOTUs();
   NoOfTreesExamined = 0;
+  return Interchange();
+}
+
+bool TCNISearch::Interchange() {
+  const int32_t n = NoOfOTUs();
   FCNIPartitions = std::make_unique<TPartitionList>(n, 1000, false, false);
   TTreeList InitialTrees;
   while (TreeList().NoOfTrees() > 0) InitialTrees.Add(TreeList().Remove(0));
@@ -280,6 +284,7 @@ int32_t TRBA_CNISearch::MakeRandomAdditionTree() {
 
 bool TRBA_CNISearch::Search() {
   const int32_t n = NoOfOTUs();
+  NoOfTreesExamined = 0;
   TreeList().DeleteAll();
   int32_t Best = 0;
   for (int32_t r = 0; r < std::max(1, NoOfInitTrees); ++r) {
@@ -292,7 +297,6 @@ bool TRBA_CNISearch::Search() {
       RenewParsimonyTree();
       Best = FMinTreeLength;
     }
-    NoOfTreesExamined = r + 1;
     if (IsTerminated()) break;
   }
   // The bound is the best tree kept, not the last one built.
@@ -300,7 +304,7 @@ bool TRBA_CNISearch::Search() {
   TPartitionList Distinct(n, std::max(1, NoOfInitTrees), false, false);
   Distinct.AddTreeList(TreeList(), true);
   Distinct.ExtractTreeList(TreeList());
-  if (MaxDistance() > 0 && !IsTerminated()) return TCNISearch::Search();
+  if (MaxDistance() > 0 && !IsTerminated()) return Interchange();
   return !IsTerminated();
 }
 
@@ -330,22 +334,25 @@ bool TMiniMini_CNISearch::Search() {
   SelectFurthestSequence();
   InitTree();
   std::vector<int32_t> StepBest;
-  FMinTreeLength = StepwiseAddition(false, &StepBest);
-  // Stopped while the starting tree was built: no tree is complete.
+  const int32_t StartLength = StepwiseAddition(false, &StepBest);
+  // Stopped while the starting tree was built: no tree is complete, so no length is stated.
+  if (StartLength == NoTree) return false;
+  FMinTreeLength = StartLength;
+  SaveParsimonyTree();
+  // A stop that comes once the starting tree is whole keeps that tree.
   if (IsTerminated()) return false;
   FMiniMiniBounds.assign(static_cast<size_t>(n), 0);
   for (int32_t i = 3; i < n; ++i)
     FMiniMiniBounds[static_cast<size_t>(i)] = StepBest[static_cast<size_t>(i)] + SearchFactor;
   SetSCD();
   TightenBounds();
-  SaveParsimonyTree();
   ReportProgress(0);
   InitTree();
   FDepth5 = 0;
   SearchMiniMini(3);
   ReportProgress(100);
   FMiniMiniBounds.clear();
-  if (MaxDistance() >= 1 && !IsTerminated()) return TCNISearch::Search();
+  if (MaxDistance() >= 1 && !IsTerminated()) return Interchange();
   return !IsTerminated();
 }
 
@@ -357,6 +364,7 @@ void TMiniMini_CNISearch::SearchMiniMini(int32_t d) {
   for (int32_t k = 0; k < NoOfBranches(d); ++k) {
     InsertNode(Q, X, Branch(d, k));
     const int32_t L = CountTreeLength();
+    ++NoOfTreesExamined;
     if (d == n - 1) {
       if (L < FMinTreeLength) {
         FMinTreeLength = L;
@@ -365,7 +373,6 @@ void TMiniMini_CNISearch::SearchMiniMini(int32_t d) {
       } else if (L == FMinTreeLength) {
         SaveParsimonyTree();
       }
-      ++NoOfTreesExamined;
     } else if (L <= FMiniMiniBounds[static_cast<size_t>(d)]) {
       SearchMiniMini(d + 1);
     }

@@ -35,6 +35,9 @@ class TCNISearch : public TParsimSearch {
   int32_t MaxDistance() const { return FMaxDistance; }
 
  protected:
+  // The interchanges of Search, counting on from the trees already examined
+  // (the starting trees' search is part of the same run).
+  bool Interchange();
   // Number of distinct shortest trees while the interchanges run, else -1.
   int32_t CNITreeCount() const;
   bool FInterchanging = false;

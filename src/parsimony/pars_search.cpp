@@ -302,12 +302,12 @@ int32_t TParsimSearch::StepwiseAddition(bool MostExpensiveFirst, std::vector<int
   for (int32_t i = 3; i < n; ++i) {
     // Every taxon left on every branch: n^3 trees in all, minutes on a large
     // alignment. The stop is asked at each step and polled at each taxon.
-    if (ReportProgress(Progress)) return 0;
+    if (ReportProgress(Progress)) return NoTree;
     int32_t W1 = MostExpensiveFirst ? 0 : NoLength, W2 = W1, W3 = W1;
     int32_t Winner = i;
     TParsNode* WinnerBranch = nullptr;
     for (int32_t j = i; j < n; ++j) {
-      if (IsTerminated()) return 0;
+      if (IsTerminated()) return NoTree;
       int32_t L1 = NoLength, L2 = NoLength, L3 = NoLength;
       TParsNode* Best = nullptr;
       ForEachBranch(i, Pos(j), [&](int32_t L, TParsNode* T) {

@@ -100,8 +100,10 @@ class TParsimSearch {
   const std::vector<int32_t>& SCD() const { return FSCD; }
   // The tree of positions 0, 1, 2.
   void InitTree();
-  // Stepwise addition of positions 3..n-1 after InitTree; its length (not a
-  // tree's after a stop, see StepwiseAddition).
+  // What the stepwise addition answers when a stop left its tree part built.
+  static constexpr int32_t NoTree = -1;
+  // Stepwise addition of positions 3..n-1 after InitTree; its length, or
+  // NoTree after a stop (see StepwiseAddition).
   int32_t MakeInitialTree();
   // Puts every taxon back at its own position and builds Tree's topology.
   void LoadTreeData(const TTreeData& Tree);
@@ -116,7 +118,11 @@ class TParsimSearch {
   int32_t MinTreeLength() const { return FMinTreeLength; }
   TTreeList& TreeList() { return *FTreeList; }
 
-  // Counters of the progress display.
+  // Counters of the progress display. NoOfTreesExamined counts every tree,
+  // partial or complete, whose length or bound the search computed: a
+  // search that finds no complete tree for minutes (a hard exact search,
+  // a stepwise addition over many taxa) still shows its work. It starts at
+  // 0 with each whole search and only grows until the search ends.
   int64_t NoOfVisits = 0;
   int64_t NoOfTreesExamined = 0;
   int32_t Progress = 0;
@@ -131,7 +137,8 @@ class TParsimSearch {
   bool ReportProgress(int32_t Percent);
   bool IsTerminated() const { return FStopped || (Terminated && Terminated()); }
   // Tries taxon X on every branch of the tree of positions 0..i-1 (spare node
-  // Nodes[n+i-2]); calls Visit(Length, Target) for each, in order.
+  // Nodes[n+i-2]); calls Visit(Length, Target) for each, in order. Each try
+  // is a tree examined.
   template <class F>
   void ForEachBranch(int32_t i, TParsNode* X, F&& Visit);
   // The branches of the tree of positions 0..i-1, in trial order.
@@ -140,8 +147,9 @@ class TParsimSearch {
   void SwapPositions(int32_t a, int32_t b) { std::swap(FPos[static_cast<size_t>(a)], FPos[static_cast<size_t>(b)]); }
   // Stepwise addition by the best (Mini) or worst (Maxi) candidate; Bounds,
   // when given, receives the best length of each step. A stop leaves the tree
-  // part built and answers 0 (no tree's length): the caller checks
-  // IsTerminated before it uses the tree.
+  // part built and answers NoTree. A tree once complete is whole whatever the
+  // stop question answers next, so the caller tells the two apart by this
+  // answer, never by asking again.
   int32_t StepwiseAddition(bool MostExpensiveFirst, std::vector<int32_t>* StepBest);
   // Renew: MinTreeLength := Length and the list emptied first.
   void StoreTree(bool Renew, int32_t Length);
@@ -194,6 +202,7 @@ void TParsimSearch::ForEachBranch(int32_t i, TParsNode* X, F&& Visit) {
     TParsNode* T = Branch(i, k);
     InsertNode(Q, X, T);
     const int32_t L = CountTreeLength();
+    ++NoOfTreesExamined;
     RemoveNode(X);
     Visit(L, T);
   }

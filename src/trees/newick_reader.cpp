@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -47,9 +48,15 @@ std::string FormatCount(int64_t v) { return FormatFloatN(static_cast<long double
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Length of the quoted text starting at s[i] (a quote), through its closing
-// quote; doubled quotes inside belong to the text. npos when unterminated.
-size_t QuotedLength(std::string_view s, size_t i, char q = '\'') {
+// A name or label may be quoted with single or double quotes (other
+// programs write either); the quote that opens it closes it.
+bool IsQuote(char c) { return c == '\'' || c == '"'; }
+
+// Length of the quoted text starting at s[i] (a quote; q when given), through
+// its closing quote; doubled quotes inside belong to the text. npos when
+// unterminated.
+size_t QuotedLength(std::string_view s, size_t i, char q = '\0') {
+  if (q == '\0') q = s[i];
   size_t j = i + 1;
   while (j < s.size()) {
     if (s[j] == q) {
@@ -70,7 +77,7 @@ std::vector<uint8_t> OutsideMask(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     const char c = s[i];
-    if (c == '\'') {
+    if (IsQuote(c)) {
       const size_t len = QuotedLength(s, i);
       if (len == std::string_view::npos) break;
       i += len;
@@ -106,7 +113,7 @@ std::string RemoveBlanksOutsideQuotes(std::string_view s) {
   size_t start = 0, i = 0;
   while (i < s.size()) {
     const char c = s[i];
-    if (c == '\'') {
+    if (IsQuote(c)) {
       const size_t len = QuotedLength(s, i);
       i = len == std::string_view::npos ? s.size() : i + len;
     } else if (c == ' ') {
@@ -134,7 +141,7 @@ std::string CheckNewickParentheses(std::string_view s) {
       i = close + 1;
       continue;
     }
-    if (c == '\'') {
+    if (IsQuote(c)) {
       const size_t len = QuotedLength(s, i);
       if (len == std::string_view::npos) break;
       i += len;
@@ -162,6 +169,58 @@ std::string CheckNewickParentheses(std::string_view s) {
   if (left != right)
     return fmt::format("the tree has {} left parentheses and {} right parentheses but their number must be equal.",
                        FormatCount(left), FormatCount(right));
+  return {};
+}
+
+// Where the text's parentheses do not pair: the first parenthesis without a
+// partner, by its column (and line, for a text of several lines), in words;
+// empty when every tree's parentheses pair. Quoted names and comments are
+// skipped as the reader skips them. The repair of unpaired parentheses may
+// make a tree the text did not mean: when the repaired text fails, this is
+// the reason.
+std::string UnpairedParenthesisReason(std::string_view s) {
+  const bool severalLines = s.find('\n') != std::string_view::npos;
+  auto where = [&](size_t pos) {
+    const size_t lineStart = pos == 0 ? std::string_view::npos : s.rfind('\n', pos - 1);
+    const size_t column = lineStart == std::string_view::npos ? pos + 1 : pos - lineStart;
+    if (!severalLines) return fmt::format("column {}", FormatCount(static_cast<int64_t>(column)));
+    const int64_t line = 1 + std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(pos), '\n');
+    return fmt::format("line {}, column {}", FormatCount(line), FormatCount(static_cast<int64_t>(column)));
+  };
+  std::vector<size_t> open;
+  int64_t tree = 1;
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (IsQuote(c)) {
+      const size_t len = QuotedLength(s, i);
+      if (len == std::string_view::npos) break;
+      i += len;
+      continue;
+    }
+    if (c == '[') {
+      const size_t close = s.find(']', i + 1);
+      if (close == std::string_view::npos) break;
+      i = close + 1;
+      continue;
+    }
+    if (c == '(') {
+      open.push_back(i);
+    } else if (c == ')') {
+      if (open.empty())
+        return fmt::format("The right parenthesis at {} of tree {} closes no group", where(i), FormatCount(tree));
+      open.pop_back();
+    } else if (c == ';') {
+      if (!open.empty())
+        return fmt::format("The left parenthesis at {} of tree {} is not closed before its semicolon at {}",
+                           where(open.back()), FormatCount(tree), where(i));
+      ++tree;
+    }
+    ++i;
+  }
+  if (!open.empty())
+    return fmt::format("The left parenthesis at {} of tree {} is not closed before the end of the text",
+                       where(open.back()), FormatCount(tree));
   return {};
 }
 
@@ -229,7 +288,7 @@ std::string RewriteBracketedSupports(std::string_view s, const std::vector<uint8
 // Position after a ")" at p and the quoted node label that may follow it.
 size_t AfterGroupLabel(std::string_view s, size_t p) {
   size_t j = p + 1;
-  if (j < s.size() && s[j] == '\'') {
+  if (j < s.size() && IsQuote(s[j])) {
     const size_t len = QuotedLength(s, j);
     if (len != std::string_view::npos) j += len;
   }
@@ -278,7 +337,7 @@ bool RemoveComments(std::string_view s, std::string& out) {
   size_t start = 0, i = 0;
   while (i < s.size()) {
     const char c = s[i];
-    if (c == '\'') {
+    if (IsQuote(c)) {
       const size_t len = QuotedLength(s, i);
       i = len == std::string_view::npos ? s.size() : i + len;
     } else if (c == '[') {
@@ -300,7 +359,7 @@ bool RemoveComments(std::string_view s, std::string& out) {
 size_t FindOutsideQuotes(std::string_view s, char c, size_t from = 0) {
   size_t i = from;
   while (i < s.size()) {
-    if (s[i] == '\'') {
+    if (IsQuote(s[i])) {
       const size_t len = QuotedLength(s, i);
       if (len == std::string_view::npos) return std::string_view::npos;
       i += len;
@@ -318,7 +377,7 @@ std::string UnquoteName(std::string_view quoted) {
   out.reserve(quoted.size());
   for (size_t i = 1; i + 1 < quoted.size(); ++i) {
     out += quoted[i];
-    if (quoted[i] == '\'' && i + 1 < quoted.size() - 1 && quoted[i + 1] == '\'') ++i;
+    if (quoted[i] == quoted.front() && i + 1 < quoted.size() - 1 && quoted[i + 1] == quoted.front()) ++i;
   }
   return out;
 }
@@ -348,12 +407,13 @@ class TNewickTreeParser {
     tree->Freq = 1.0;
     FTree = tree.get();
     FList.Add(std::move(tree));
+    FWritten.emplace_back(static_cast<size_t>(std::max(n - 1, 0)), 0);
     if (FNamesList) CheckNamesFit();
     const int32_t root = ParseSubtree();
     if (root < 0) Fail(FReason.empty() ? "The Newick text could not be parsed" : FReason);
     if (!EveryTaxonPlacedOnce()) Fail(fmt::format("Tree {} does not hold every taxon exactly once", FList.NoOfTrees()));
     if (FList.NoOfTrees() == 1) FList.CheckForDuplicateNames();
-    if (i < s.size() && s[i] == '\'') {
+    if (i < s.size() && IsQuote(s[i])) {
       const size_t len = QuotedLength(s, i);
       if (len != std::string_view::npos) {
         if (root >= n) FTree->SetInternalNodeLabel(root - n, std::string(s.substr(i + 1, len - 2)));
@@ -362,6 +422,11 @@ class TNewickTreeParser {
     }
     CheckTrailing();
   }
+
+  // Per tree and internal node: whether the text writes the group (1) or the
+  // node only resolves a multifurcation into pairs (0, no length or support
+  // of its own).
+  const std::vector<std::vector<uint8_t>>& WrittenGroups() const { return FWritten; }
 
  private:
   // A root branch length or a numeric root label may follow the last group.
@@ -426,6 +491,7 @@ class TNewickTreeParser {
         }
         ++i;  // past the ")"
         const int32_t done = f.Node;
+        FWritten.back()[static_cast<size_t>(done - n)] = 1;
         stack.pop_back();
         if (stack.empty()) return done;
         child = done;
@@ -449,7 +515,7 @@ class TNewickTreeParser {
       return -1;
     }
     const size_t start = i;
-    if (s[i] == '\'') {
+    if (IsQuote(s[i])) {
       const size_t len = QuotedLength(s, i);
       if (len == std::string_view::npos) {
         FReason = "A quoted taxon name is not closed";
@@ -499,7 +565,7 @@ class TNewickTreeParser {
   }
 
   static std::string LeafName(std::string_view Raw) {
-    return Raw.size() && Raw.front() == '\'' ? UnquoteName(Raw) : TrimmedTaxaName(std::string(Raw));
+    return Raw.size() && IsQuote(Raw.front()) ? UnquoteName(Raw) : TrimmedTaxaName(std::string(Raw));
   }
 
   // The entry of the caller's names a taxon name matches: the name as
@@ -524,7 +590,7 @@ class TNewickTreeParser {
     size_t j = 0;
     while (j < s.size()) {
       const char c = s[j];
-      if (c == '\'') {
+      if (IsQuote(c)) {
         const size_t len = QuotedLength(s, j);
         if (len == std::string_view::npos) return;  // the parse says why
         j += len;
@@ -534,7 +600,7 @@ class TNewickTreeParser {
       if ((c != '(' && c != ',') || j >= s.size() || s[j] == '(') continue;
       // A taxon starts at j, read as ParseLeaf reads it.
       const size_t start = j;
-      if (s[j] == '\'') {
+      if (IsQuote(s[j])) {
         const size_t len = QuotedLength(s, j);
         if (len == std::string_view::npos) return;
         j += len;
@@ -557,11 +623,12 @@ class TNewickTreeParser {
       if (++FSeen[static_cast<size_t>(index)] == 2) repeated.Add((*FNamesList)[index]);
       beyond = beyond || index >= n;
     }
-    // The first tree has n taxa: with none past the first n names and none
-    // twice it holds all of those, and when it fails the reason names every
-    // name it lacks. A later tree must hold the first tree's.
+    // The first tree holds every name given, once (a tree lacking only the
+    // last names would be read over the first ones, and fail only where a
+    // run needs them all); the reason names every name it lacks. A later
+    // tree must hold the first tree's.
     const bool first = FList.NoOfTrees() == 1;
-    if (first && !beyond && extra.IsEmpty() && repeated.IsEmpty()) return;
+    if (first && !beyond && extra.IsEmpty() && repeated.IsEmpty() && n == FNamesList->Count()) return;
     TStringList missing;
     for (int32_t k = 0; k < (first ? FNamesList->Count() : n); ++k)
       if (FSeen[static_cast<size_t>(k)] == 0) missing.Add((*FNamesList)[k]);
@@ -579,7 +646,7 @@ class TNewickTreeParser {
     }
     while (i < s.size() && s[i] != ')' && s[i] != ',') {
       const char c = s[i];
-      if (c == '\'') {
+      if (IsQuote(c)) {
         const size_t len = QuotedLength(s, i);
         if (len == std::string_view::npos) {
           FReason = "A quoted node label is not closed";
@@ -649,6 +716,7 @@ class TNewickTreeParser {
   TTreeData* FTree = nullptr;
   std::string FReason;
   std::vector<TFrame> FStack;
+  std::vector<std::vector<uint8_t>> FWritten;
   std::vector<int32_t> FSeen;  // per entry of the caller's names: how often the tree holds it
   TNameIndex FListIndex;  // names given by the caller -> first index
   TNameIndex FNameIndex;  // names of the first tree -> first index
@@ -662,7 +730,7 @@ int32_t CountTaxa(std::string_view firstTree) {
   size_t i = 0;
   while (i < firstTree.size()) {
     const char c = firstTree[i];
-    if (c == '\'') {
+    if (IsQuote(c)) {
       const size_t len = QuotedLength(firstTree, i);
       if (len == std::string_view::npos) break;
       i += len;
@@ -677,7 +745,9 @@ int32_t CountTaxa(std::string_view firstTree) {
 }  // namespace
 
 // Decides whether the values after colons also stand for support values.
-static void ReconcileSupportAndLengths(TTreeList& List) {
+// Written marks the groups the text writes: a node that only resolves a
+// multifurcation has length 0 and says nothing of frequencies.
+static void ReconcileSupportAndLengths(TTreeList& List, const std::vector<std::vector<uint8_t>>& Written) {
   if (!List.isBLen() || List.NoOfTrees() == 0) return;
   const TTreeData& first = *List.Items(0);
   const int32_t n = first.NoOfOTUs();
@@ -697,7 +767,9 @@ static void ReconcileSupportAndLengths(TTreeList& List) {
     const TTreeData& tree = *List.Items(t);
     for (int32_t k = 0; k < n; ++k)
       if (std::fabs(tree.GetBLen(k) - full) > 1e-14) return;
+    const std::vector<uint8_t>& written = Written[static_cast<size_t>(t)];
     for (int32_t k = n; k < tree.NumBranches(); ++k) {
+      if (!written[static_cast<size_t>(k - n)]) continue;
       if (tree.GetBLen(k) > full + 1e-14) return;
       if (tree.GetBLen(k) < full - 1e-14) partial = true;
     }
@@ -717,18 +789,17 @@ std::string TTreeList::StripExtraneousParens(const std::string& Data) {
     std::vector<uint8_t> mark;
     auto buildMarks = [&]() {
       mark.assign(s.size(), 0);
-      // Double-quoted text first, then single-quoted text outside it.
-      for (char q : {'"', '\''}) {
-        size_t i = 0;
-        while (i < s.size()) {
-          if (s[i] == q && !mark[i]) {
-            size_t len = QuotedLength(s, i, q);
-            if (len == std::string::npos) len = s.size() - i;
-            for (size_t j = i; j < i + len; ++j) mark[j] = 1;
-            i += len;
-          } else {
-            ++i;
-          }
+      // Quoted text, as the reader reads it: a quote of either kind opens a
+      // name that the same kind closes (the other kind is part of it).
+      size_t i = 0;
+      while (i < s.size()) {
+        if (IsQuote(s[i])) {
+          size_t len = QuotedLength(s, i);
+          if (len == std::string::npos) len = s.size() - i;
+          for (size_t j = i; j < i + len; ++j) mark[j] = 1;
+          i += len;
+        } else {
+          ++i;
         }
       }
     };
@@ -823,6 +894,7 @@ bool TTreeList::ImportFromNewick(const std::string& NewickStr, const TStringList
     throw EZovaError("The newick tree file you specified was empty.  Please check that your tree file is valid.");
   ErrorMsg.clear();
   const bool hasStdDev = NewickStr.find("[stddev=") != std::string::npos;
+  const std::string unpaired = UnpairedParenthesisReason(SkipUtf8Bom(NewickStr));
   std::string text = RemoveChars(SkipUtf8Bom(NewickStr), '\n', '\r');
   std::string treeStr = StripExtraneousParens(text);
 
@@ -896,12 +968,12 @@ bool TTreeList::ImportFromNewick(const std::string& NewickStr, const TStringList
       parser.ParseTree(one);
     }
     if (NoOfTrees() == 0) Fail("The Newick text holds no tree");
-    ReconcileSupportAndLengths(*this);
+    ReconcileSupportAndLengths(*this, parser.WrittenGroups());
     if (static_cast<float>(FMaxStats) > 1e-12f) StatsName = "Branch Support";
     return true;
   } catch (const std::exception& e) {
     Clear();
-    ErrorMsg = UserErrorText(e);
+    ErrorMsg = unpaired.empty() ? UserErrorText(e) : unpaired;
     return false;
   }
 }
@@ -936,10 +1008,14 @@ bool TTreeList::ImportFromNewickFile(const std::string& FileName, const TStringL
     std::ifstream f(FileName, std::ios::binary);
     if (!f) throw EFileError("Cannot open the file " + FileName);
     SkipUtf8Bom(f);
-    // The lines are joined with nothing between them.
+    // The lines are joined with nothing between them (the reader drops the
+    // line breaks; it keeps them until then to name the line of a fault).
     std::string line;
+    bool firstLine = true;
     while (std::getline(f, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!firstLine) text += '\n';
+      firstLine = false;
       text += line;
     }
     if (f.bad()) throw EFileError("Cannot read the file " + FileName);

@@ -62,7 +62,9 @@ bool TGuiTreeLoader::LoadTree(IUserTreeAnalysisInfo& AnalysisInfo, const std::st
         const bool hadLabels = list.GetHasInternalNodeLbls(0);
         if (!AnalysisInfo.GetUserTreeInput(file)) throw EZovaError("failed to parse tree file");
         // The resolved tree must read; a silent false here would report success.
-        if (!list.ImportFromNewick(AnalysisInfo.GetMyUserNewickTree(), otuNames, true)) throw EZovaError(failed);
+        // It holds the used taxa only: it is read over their names.
+        const TStringList usedNames = TrimmedNames(AnalysisInfo.GetMyUsedOtuNames());
+        if (!list.ImportFromNewick(AnalysisInfo.GetMyUserNewickTree(), &usedNames, true)) throw EZovaError(failed);
         if (hadLabels)
           LoaderMsg +=
               "Note - Unused taxa were pruned from the tree. During this process, all internal node labels in the "

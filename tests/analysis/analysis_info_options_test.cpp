@@ -129,6 +129,53 @@ TEST_F(AnalysisOptionsTest, TheThreadsChosenInTheDialogReachTheLikelihoodRun) {
   }
 }
 
+// Every kind whose dialog shows an editable "Number of Threads" row runs on
+// the threads chosen there, the ancestral states (both forms) and the
+// evolutionary probabilities among them: a row the run ignored would say
+// what the run does not do.
+TEST_F(AnalysisOptionsTest, EveryKindThatOffersTheThreadsRunsOnThem) {
+  UseData(false);
+  const std::string tree = WriteFile("threads.nwk", "((t1:1,t2:1):1,(t3:1,t4:1):1);\n");
+  int32_t checked = 0;
+  std::vector<int> unchecked;
+  for (int k = 0; k <= static_cast<int>(dtdoVelocronCalibrations); ++k) {
+    const auto kind = static_cast<TDistTreeDlgOption>(k);
+    SCOPED_TRACE(k);
+    bool rowShown = false;
+    Dialog->SetScript([&](TAnalysisPrefs& p) {
+      // The kinds that take the tree file chosen before the dialog.
+      p.SetUserTreeFileName(tree);
+      for (int32_t r = 1; r < p.GridRowCount(); ++r) {
+        TAnalysisSetting* row = p.ShownRow(r);
+        if (row && row->GetName() == "Number of Threads" && row->GetIsApplicable() && !row->GetIsReadOnly()) {
+          rowShown = true;
+          p.SetIntegerValue(r, 2);
+        }
+        if (row && row->GetName() == "User Tree File" && row->GetIsApplicable()) p.AcceptTreeFile(r, tree);
+      }
+      return RunOkWithoutUser(p);
+    });
+    TProcessPack pack;
+    TAnalysisInfo info(kind, &pack);
+    bool taken = false;
+    try {
+      taken = info.GetAnalysisOptions(kind);
+    } catch (const std::exception&) {
+      taken = false;  // a kind these data cannot take (codon tests, groups) shows no row either
+    }
+    if (!rowShown) continue;
+    if (!taken) {
+      unchecked.push_back(k);
+      continue;
+    }
+    ++checked;
+    EXPECT_EQ(info.NumberOfThreads, 2);
+  }
+  if (checked == 0) GTEST_SKIP() << "this machine offers one thread only";
+  EXPECT_TRUE(unchecked.empty()) << "kinds that showed the row but took no options: "
+                                 << ::testing::PrintToString(unchecked);
+}
+
 TEST_F(AnalysisOptionsTest, TaxonSetUpOnManyTaxaPumpsNoEvents) {
   FreeActiveSeqData();
   auto d = TD_InputSeqData::CreateWithoutGUI();

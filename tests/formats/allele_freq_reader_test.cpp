@@ -291,7 +291,7 @@ TEST_F(AlleleFreqReader, PopulationCountsMustAgreeAcrossLoci) {
       "#ZOVA\n#Title t\n#Command LocusName=A NAlleles=1;\nx #\nP n=1 1 #\nQ n=1 1\n"
       "#Command LocusName=B NAlleles=1;\ny #\nP n=1 1\n";
   EXPECT_EQ(AlleleErrorOf([&] { Read(text); }),
-            LexerParseError("Expecting 2 populations, but found 1 populations.  Please check data file.", 10));
+            LexerParseError("Expecting 2 populations, but found 1 populations.  Please check data file.", 9));
 }
 
 }  // namespace

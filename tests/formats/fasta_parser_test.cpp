@@ -63,21 +63,21 @@ TEST(FastaParser, Faults) {
       {"no record after blank lines", "\n\t\r\nx\n", "Fasta parse error.  Expected '>', but found x. On line: 3"},
       {"invisible first character", "\x01>a\nACGT\n",
        "Fasta parse error.  Expected '>', but found character code 1. On line: 1"},
-      {"only blank lines", "\n \n", "Fasta parse error.  Expected '>', but found the end of the file. On line: 3"},
+      {"only blank lines", "\n \n", "Fasta parse error.  Expected '>', but found the end of the file. On line: 2"},
       {"missing name", ">\nACGT\n", "Fasta parse error.  Expected a aName to follow '>', but none found On line: 1"},
       {"longer second", ">a\nACGTACGTAC\n>b\nACGTACGTACG\n",
        "Fasta parse error.  Expected '>', but found G.  Sequences are different lengths, check that they have been "
        "aligned BEFORE analysis. On line: 4"},
       {"shorter middle", ">a\nACGTACGTAC\n>b\nACGTACGTA\n>c\nACGTACGTAC\n",
-       "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths. On line: 5"},
+       "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths. On line: 4"},
       {"shorter last", ">a\nACGTACGTAC\n>b\nACGTACGTA\n",
        "Fasta parse error.  The last sequence has 9 sites but the first has 10.  Sequences are different lengths. On "
-       "line: 5"},
+       "line: 4"},
       {"identical symbol first", ">a\nAC.T\n",
        "Fasta parse error.  An identical symbol was found in the first sequence. On line: 2"},
       {"tab in data", ">a\nAC\tT\n", "Invalid base found.  Expecting a nucleotide base, but found 'tab'  On line: 2"},
       {"empty sequence", ">a\n\n>b\nAC\n",
-       "FastA data parsing error.  Expected a sequence, but none found. On line: 3"},
+       "FastA data parsing error.  Expected a sequence, but none found. On line: 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseError(c.Text, info), c.Message) << c.Name;
 }

@@ -69,17 +69,17 @@ TEST(FastaReader, FaultsNameTheirLine) {
        "Fasta parse error.  An identical symbol was found in the first sequence. On line: 2"},
       {">a\nACGT\n>b\nACG\n>c\nACGT\n", snNucleotide,
        "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths. On "
-       "line: 5"},
+       "line: 4"},
       {">a\nACGT\n>b\nACGTA\n", snNucleotide,
        "Fasta parse error.  Expected '>', but found A.  Sequences are different lengths, check that they have "
        "been aligned BEFORE analysis. On line: 4"},
       {">a\nACGT\n>b\nACG\n", snNucleotide,
        "Fasta parse error.  Expected sequence character, but reached the end of the file.  Sequences are "
-       "different lengths. On line: 5"},
-      {">  \nACGT\n", snNucleotide, "Fasta parse error.  Expected a name to follow '>', but none found On line: 2"},
+       "different lengths. On line: 4"},
+      {">  \nACGT\n", snNucleotide, "Fasta parse error.  Expected a name to follow '>', but none found On line: 1"},
       {">a\nACGT\n>b\n\n>c\nACGT\n", snNucleotide,
-       "FastA data parsing error.  Expected a sequence, but none found. On line: 5"},
-      {">a\nACGT\n>", snNucleotide, "Fasta parse error.  Expected a name to follow '>', but none found On line: 4"},
+       "FastA data parsing error.  Expected a sequence, but none found. On line: 3"},
+      {">a\nACGT\n>", snNucleotide, "Fasta parse error.  Expected a name to follow '>', but none found On line: 3"},
       {"", snNucleotide,
        "Fasta parse error.  Expected '>', but found the end of the file.  A FASTA file begins with '>' and the "
        "name of its first sequence. On line: 1"},
@@ -125,8 +125,9 @@ TEST(FastaReader, CrLfLineEndsGiveTheSameLinesAsLineFeeds) {
   const TReadOutcome b = ReadText(crlf, snNucleotide, "crlf.fas");
   EXPECT_EQ(a.Error, b.Error);
   EXPECT_EQ(a.LineNo, b.LineNo);
-  EXPECT_NE(a.Error.find("On line: 7"), std::string::npos) << a.Error;
-  EXPECT_EQ(a.LineNo, 7);
+  // b ends short on line 6, where its last site stands.
+  EXPECT_NE(a.Error.find("On line: 6"), std::string::npos) << a.Error;
+  EXPECT_EQ(a.LineNo, 6);
   // A good file reads the same either way; a lone CR also ends a name.
   const TReadOutcome good = ReadText(">a\r\nAC\r\nGT\r\n>b\rACGT", snNucleotide, "cr.fas");
   ASSERT_TRUE(good.Ok) << good.Error;

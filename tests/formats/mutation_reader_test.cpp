@@ -84,7 +84,7 @@ TEST(MutationReader, FaultsNameTheLine) {
     std::string Message;
   };
   const std::vector<TCase> cases = {
-      {MutationHeader + ref, "Unexpected end of file in the reference sequence (in line 6)"},
+      {MutationHeader + ref, "Unexpected end of file in the reference sequence (in line 5)"},
       {MutationHeader + ref + "#snp site=5 change=A;\n", "Invalid site no: 5 (in line 6)"},
       {MutationHeader + ref + "#snp site=0 change=A;\n", "Invalid site no: 0 (in line 6)"},
       {MutationHeader + ref + "#snp site=2 change=AX;\n", "Invalid base found: AX (in line 6)"},

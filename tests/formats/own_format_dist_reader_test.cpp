@@ -56,9 +56,9 @@ TEST(OwnFormatDistReader, FaultyFilesNameTheProblem) {
       {Header + "LowerLeft;\n#a #b\n1\n", "Pairwise distance for at least 3 taxa should be included in the file."},
       {Header + "LowerLeft;\n#a #b #c\n1\n1e-3 2\n", "Expecting a distance value, but found :1e-3 (in line 6)"},
       {Header + "LowerLeft;\n#a #b #c #d\n1\n2 3\n4\n",
-       "End of file seen prematurely while reading the distance pair 4,2 (in line 8)"},
+       "End of file seen prematurely while reading the distance pair 4,2 (in line 7)"},
       {Header + "LowerLeft;\n#a #b #c #d\n1\n2 3\n",
-       "End of file seen prematurely at the distance pair 4,3 (in line 7)"},
+       "End of file seen prematurely at the distance pair 4,3 (in line 6)"},
       {Header + "LowerLeft NTaxa=5;\n#a #b #c #d\n1 2 3 4 5 6\n",
        "Number of declared taxa (5 in !Format section) doens't match the number ZOVA read (4).  Check for invalid "
        "characters in taxa names; Taxa which are missing or added but not declared in the !Format section. (in "
@@ -66,7 +66,7 @@ TEST(OwnFormatDistReader, FaultyFilesNameTheProblem) {
       {Header + "LowerLeft;\n#a #b !x #c\n",
        "Command statements are not allowed in the distance data files. (in line 4)"},
       {Header + "LowerLeft;\n#a #b #A\n1 2 3\n", "ZOVA has detected duplicate taxa labels. (in line 4)"},
-      {Header + "LowerLeft;\n#a #b #c\n", "Unexpected end of file while reading taxa names. (in line 5)"},
+      {Header + "LowerLeft;\n#a #b #c\n", "Unexpected end of file while reading taxa names. (in line 4)"},
       {"#zova\n!Title d;\n!Format DataType=Protein;\n", "Invalid Property (in line 3)"},
       {"#zova\n!Title d;\n!Format DataType=Distance NSeqs=3;\n", "Invalid statement in format (in line 3)"},
       {Header + "Sideways;\n", "Sideways is not a valid option for DataFormat. (in line 3)"},

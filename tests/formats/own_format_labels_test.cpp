@@ -106,7 +106,7 @@ TEST(OwnFormatLabels, ReadersNormaliseNamesAndKeepPerTaxonLists) {
   EXPECT_EQ(r->GetGeographicalInfo(4), nullptr);
   EXPECT_EQ(r->GetNoOfGps(), 3);  // Primates, outgroup, Birds
   EXPECT_EQ(r->GetNoOfSps(), 2);  // Homo and the empty name
-  EXPECT_EQ(ErrorOf([&] { r->GetTaxon(4); }), "List Index Error (in line 6)");
+  EXPECT_EQ(ErrorOf([&] { r->GetTaxon(4); }), "List Index Error (in line 5)");
 }
 
 TEST(OwnFormatLabels, ABlankEndsTheLabel) {

@@ -62,17 +62,17 @@ TEST(OwnFormatSeqReader, FaultyDataNamesTheProblemAndTheLine) {
       {"#a AC\n#b AC\n!Label xx;\n#c AC\n#a AC\n",
        "Different blocks appear to have different number of sequences (in line 8)"},
       {"#a AC\n#b AC\n#c AC\n#a GT\n#b GT\n",
-       "Expecting : 3, but found only : 2 sequences in the last block. (in line 9)"},
+       "Expecting : 3, but found only : 2 sequences in the last block. (in line 8)"},
       {"#a ACGT\n#b AC7T\n", "Invalid base found: 7 (in line 5)"},
       {"#a ACGT\n#b ACJT\n", "Invalid base found: J (in line 5)"},
       {"#a AC.T\n#b ACGT\n", "Cannot use identical symbol in the first sequence (in line 4)"},
       {"#a AC\n#b GT\n#a .C\n#b GT\n", "Cannot use identical symbol in the first sequence (in line 6)"},
-      {"#a ACGT\n#b ACG\n", "Aligned sequences must be equal lengths. (in line 6)"},
+      {"#a ACGT\n#b ACG\n", "Aligned sequences must be equal lengths. (in line 5)"},
       {"#a{G1} AC\n#b AC\n#a{G2} GT\n#b GT\n", "Conflicting Group designations [a,G2 for Sequence a{G2}. (in line 6)"},
       {"ACGT\n", "Unexpected symbol : ACGT (in line 4)"},
-      {"", "No sequences found (in line 4)"},
-      {"#a\n#b\n", "All Sequences are of length zero (in line 6)"},
-      {"#a AC\n#b AC\n!Label x\n", "All mark statements must end with a semicolon (in line 7)"},
+      {"", "No sequences found (in line 3)"},
+      {"#a\n#b\n", "All Sequences are of length zero (in line 5)"},
+      {"#a AC\n#b AC\n!Label x\n", "All mark statements must end with a semicolon (in line 6)"},
       {"#a AC\n#b AC\n!Weight 1;\n",
        "All command statements in sequence data files must begin with gene, domain or mark keywords. (in line 6)"},
   };
@@ -147,7 +147,7 @@ TEST(OwnFormatSeqReader, DeclaredCountsThatDifferAskTheUser) {
     dialogs.PushReply(mrNo);
     EXPECT_EQ(ErrorOf([&] { ReadSeq(text); }),
               "The specified number of sites in the format statement (6) does not match the number of sites found "
-              "by ZOVA (4).   (in line 4)");
+              "by ZOVA (4).   (in line 1)");
   }
   {
     TScopedRecordingDialogs dialogs;
@@ -155,7 +155,7 @@ TEST(OwnFormatSeqReader, DeclaredCountsThatDifferAskTheUser) {
     dialogs.PushReply(mrNo);
     EXPECT_EQ(ErrorOf([&] { ReadSeq("#zova !Title t; !Format DataType=DNA NSites=6 NSeqs=3;\n#a ACGT\n#b ACGA\n"); }),
               "The specified number of sequences in the format statement (3) does not match the number of "
-              "sequences found by ZOVA (2).   (in line 4)");
+              "sequences found by ZOVA (2).   (in line 1)");
   }
 }
 

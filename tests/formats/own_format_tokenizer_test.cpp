@@ -69,7 +69,7 @@ TEST(OwnFormatTokenizer, CommentsNestAndStringsEndAtTheirTerminator) {
             "Do not use # or ! in the Description because they are reserved characters. (in line 3)");
   t = Tokenizer("[never closed\n");
   t->NextToken();
-  EXPECT_EQ(ErrorOf([&] { t->GetStringToken(']'); }), "Unable to find the command terminator ']' (in line 2)");
+  EXPECT_EQ(ErrorOf([&] { t->GetStringToken(']'); }), "Unable to find the command terminator ']' (in line 1)");
 }
 
 TEST(OwnFormatTokenizer, TextCrossingRefillsAndLinesLongerThanTheWindowRead) {

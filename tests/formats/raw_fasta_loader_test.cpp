@@ -70,7 +70,7 @@ TEST(RawFastaLoader, Faults) {
   EXPECT_EQ(l->FSeqs->GetItems(1)->GetSeqData(), "AG");
   l = Load(">a\r\nAC\r\n>b\r\n\r\n>c\r\nAC\r\n", ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(l->GetLogText(), "Fasta data parsing error.  Expected a sequence, but none found. On line: 5");
+  EXPECT_EQ(l->GetLogText(), "Fasta data parsing error.  Expected a sequence, but none found. On line: 3");
   l = Load(">  \nAC\n", ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(l->GetLogText(), "Fasta parse error.  Expected a aName to follow '>', but none found On line: 1");

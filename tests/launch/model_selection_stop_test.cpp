@@ -37,7 +37,8 @@ namespace {
 
 using test::AbortQuestion;
 using Clock = std::chrono::steady_clock;
-constexpr char PartialQuestion[] = "The model selection analysis was aborted";
+constexpr char PruvexPartialQuestion[] =
+    "Pruvex analysis was aborted before completion. Do you want to view the current results?";
 
 // The abort question, answered Yes at once or once the run has shown its
 // end, serving the main thread meanwhile as a modal dialog's event loop
@@ -69,6 +70,9 @@ class TStopAnswers final : public TRecordingDialogs {
 struct TKind {
   const char* Name;
   test::TOptionChoices Choices;
+  const char* PartialCaption;   // of the question that offers the fits so far
+  const char* PartialQuestion;  // its start
+  const char* Cancelled;        // the notice when there are none
 };
 
 class ModelSelectionStop : public test::StopProbeTest {
@@ -96,9 +100,12 @@ TEST_F(ModelSelectionStop, StopAtRandomMomentsAnsweredAtOnceOrAfterTheEnd) {
   const auto Seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/mlanalysis/laura12.fasta");
   ASSERT_EQ(Seqs.size(), 12u);
   const TKind Kinds[] = {
-      {"every candidate", {{"Approach", "Full (slow)"}, {"Number of Threads", "2"}}},
-      {"filtered", {{"Approach", "Filtered (medium)"}, {"Number of Threads", "2"}}},
-      {"Pruvex", {{"Approach", "Pruvex (fast)"}, {"Number of Threads", "2"}}},
+      {"every candidate", {{"Approach", "Full (slow)"}, {"Number of Threads", "2"}}, "Display Partial Result?",
+       "The model selection analysis was aborted", "Model selection analysis cancelled"},
+      {"filtered", {{"Approach", "Filtered (medium)"}, {"Number of Threads", "2"}}, "Display Partial Result?",
+       "The model selection analysis was aborted", "Model selection analysis cancelled"},
+      {"Pruvex", {{"Approach", "Pruvex (fast)"}, {"Number of Threads", "2"}}, "Display Partial Results?",
+       PruvexPartialQuestion, "Pruvex analysis cancelled"},
   };
   const char* Repeat = std::getenv("ZOVA_MODEL_STOP_REPEAT");
   const int Stops = Repeat && std::atoi(Repeat) > 0 ? std::atoi(Repeat) : 6;
@@ -148,7 +155,9 @@ TEST_F(ModelSelectionStop, StopAtRandomMomentsAnsweredAtOnceOrAfterTheEnd) {
       // (Pressed as the run's thread ended, the Stop asks nothing.)
       EXPECT_LE(Answers.Asked, 1);
       if (Run == 0) RunMs = std::chrono::duration<double, std::milli>(Ended - Started).count();
-      const bool Offered = Asked(PartialQuestion);
+      const bool Offered = Asked(Kind.PartialQuestion);
+      for (const TRecordedDialog& d : Answers.Shown())
+        if (d.Msg.rfind(Kind.PartialQuestion, 0) == 0) EXPECT_EQ(d.Caption, Kind.PartialCaption);
       if (!Offered && !Recorder.Trees.empty()) {
         // Not stopped, stopped too late, or ended as the Stop came: the whole result.
         ASSERT_EQ(Recorder.Trees.size(), 1u);
@@ -167,7 +176,7 @@ TEST_F(ModelSelectionStop, StopAtRandomMomentsAnsweredAtOnceOrAfterTheEnd) {
       EXPECT_FALSE(Answers.AfterTheEnd) << "a Stop answered after the end stopped something";
       if (!Offered) {
         const std::vector<std::string> Messages = Said();
-        EXPECT_NE(std::find(Messages.begin(), Messages.end(), "Model selection analysis cancelled"), Messages.end())
+        EXPECT_NE(std::find(Messages.begin(), Messages.end(), Kind.Cancelled), Messages.end())
             << ::testing::PrintToString(Messages);
         ++Nothing;
         continue;
@@ -194,6 +203,39 @@ TEST_F(ModelSelectionStop, StopAtRandomMomentsAnsweredAtOnceOrAfterTheEnd) {
     EXPECT_GT(Whole, 0);
   }
   // The results shown hold the last runs' windows.
+  Recorder.Trees.clear();
+  EXPECT_TRUE(AllProgressWindowsGone());
+}
+
+// A Pruvex run stopped once it has a best model offers that iteration's
+// fits in its own words, and on Yes shows them.
+TEST_F(ModelSelectionStop, AStoppedPruvexRunAsksInItsOwnWords) {
+  const auto Seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/mlanalysis/laura12.fasta");
+  ASSERT_EQ(Seqs.size(), 12u);
+  const test::TOptionChoices Choices{{"Approach", "Pruvex (fast)"}, {"Number of Threads", "2"}};
+  Dialog->SetScript([Choices](TAnalysisPrefs& P) { return test::ApplyChoices(P, Choices); });
+  LoadSequences(Seqs);
+  const size_t ViewsBefore = Views.size();
+  Perform({ppModelSelML});
+  ASSERT_EQ(Views.size(), ViewsBefore + 1);
+  TRuntimeProgress* Progress = Views.back()->Owner;
+  auto Over = [&] { return !Recorder.Trees.empty() || !Said().empty(); };
+  auto HasABest = [&] {
+    const std::string Best = Progress->StatusValue("Current best model");
+    return !Best.empty() && Best != "TBD";
+  };
+  ASSERT_TRUE(WaitUntil([&] { return HasABest() || Over(); }, 300000));
+  ASSERT_FALSE(Over()) << "the run ended before it had a best model";
+  Progress->Stop();
+  ASSERT_TRUE(WaitUntil([&] { return Over() && Uncounted(); }, 300000)) << "the run did not end";
+  std::vector<TRecordedDialog> Partial;
+  for (const TRecordedDialog& d : Answers.Shown())
+    if (d.Msg != test::AbortQuestion) Partial.push_back(d);
+  ASSERT_EQ(Partial.size(), 1u) << ::testing::PrintToString(Said());
+  EXPECT_EQ(Partial[0].Caption, "Display Partial Results?");
+  EXPECT_EQ(Partial[0].Msg, PruvexPartialQuestion);
+  ASSERT_EQ(Recorder.Trees.size(), 1u);
+  EXPECT_EQ(Recorder.Trees[0].Call, "ShowModelTestResults");
   Recorder.Trees.clear();
   EXPECT_TRUE(AllProgressWindowsGone());
 }

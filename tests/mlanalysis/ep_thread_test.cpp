@@ -201,6 +201,46 @@ TEST(EpThread, WoodmouseWithGapsEqualsTheWeightedPhangornProbabilities) {
   EXPECT_NEAR((*test::FindCell(sheet, 600, 7))["v"].get<double>(), want[599].Normalized, 1e-9);
 }
 
+// The threads the dialog chooses reach every fit of the run (each pruned
+// tree's, and the branch lengths' when the tree's times are not kept): the
+// probabilities are the reference's and one thread's on any count.
+TEST(EpThread, TheProbabilitiesAreTheSameOnOneAndSeveralThreads) {
+  TScopedRecordingDialogs dialogs;
+  const std::vector<TExpectedSite> want = ReadExpected();
+  ASSERT_EQ(want.size(), 965u);
+  // The fitted lengths are timed by a maker that keeps the tree (the
+  // divergence-time engine is not part of this program).
+  TEpTimeTreeMaker previous = SetEpTimeTreeMaker([](const TTreeData& Tree, long double) { return Tree.Clone(); });
+  for (const bool keepTimes : {true, false}) {
+    SCOPED_TRACE(keepTimes ? "the tree's times" : "fitted branch lengths");
+    std::vector<std::vector<double>> one;
+    for (const int32_t threads : {1, 3}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      TEpRun run("", "No1103S", keepTimes);
+      if (!keepTimes) run.Info->MyOriTreeList->SetOutgroupMembers(TStringList({"No305", "No1114S"}));
+      run.Info->NumberOfThreads = threads;
+      TEpThread& ep = run.Run();
+      ASSERT_TRUE(ep.IsSuccess) << ep.Messages().Text();
+      ASSERT_EQ(ep.EpValues().size(), 4u);
+      std::vector<std::vector<double>> got(4);
+      for (size_t k = 0; k < 4; ++k)
+        for (size_t s = 0; s < want.size(); ++s) got[k].push_back(static_cast<double>(ep.EpValues()[k][s]));
+      if (threads == 1) {
+        one = got;
+        if (keepTimes)
+          for (size_t s = 0; s < want.size(); ++s)
+            for (size_t k = 0; k < 4; ++k) ASSERT_NEAR(got[k][s], want[s].Ep[k], 1e-4) << "site " << s + 1;
+        continue;
+      }
+      for (size_t k = 0; k < 4; ++k)
+        for (size_t s = 0; s < want.size(); ++s)
+          ASSERT_NEAR(got[k][s], one[k][s], 1e-6) << "site " << s + 1 << " state " << k;
+    }
+  }
+  SetEpTimeTreeMaker(previous);
+  for (const TRecordedDialog& d : dialogs.Shown()) ADD_FAILURE() << d.Msg;
+}
+
 TEST(EpThread, TheCompletionHandlerWritesTheChosenFormAndReportsWhatWentWrong) {
   TScopedRecordingDialogs dialogs;
   test::TRecordingResultDisplay display;

@@ -35,6 +35,7 @@
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/subsample_upsample.h"
+#include "results/captions/shared_sentences.h"
 #include "trees/calibration_records.h"
 #include "trees/splits.h"
 #include "trees/time_tree_routines.h"
@@ -355,10 +356,11 @@ TEST(LittleBootstrapThread, StopWithFiveCompleteSubsamplesKeepsAPartialResult) {
   ASSERT_TRUE(R.Info.LittleBootstrapsSummary);
   EXPECT_TRUE(R.Info.LittleBootstrapsSummary->IsPartialResult);
   EXPECT_EQ(R.Info.NumSubSamples, 5);
-  ASSERT_EQ(T->Messages().Count(), 1);
+  ASSERT_EQ(T->Messages().Count(), 2);
   EXPECT_EQ(T->Messages()[0],
             "The little bootstraps analysis was stopped; its result uses 5 subsamples with 10 replicates each (50 of "
             "the 53 replicates finished).");
+  EXPECT_EQ(T->Messages()[1], MsgLbsFinalFitStopped);
 }
 
 // A stopped run's result is that of a run planned with the subsamples and
@@ -460,7 +462,8 @@ TEST(LittleBootstrapThread, StopWithTooFewReplicatesSaysSo) {
 
 // A Stop that reaches the run after its last replicate, while it finalizes
 // its result, or once the thread has ended: the whole result stands, neither
-// cancelled nor cut to a partial one.
+// cancelled nor cut to a partial one; the Stop ends the fit on the whole
+// alignment (it reached the run before that fit), and the user is told.
 TEST(LittleBootstrapThread, AStopAfterTheLastReplicateKeepsTheWholeResult) {
   TLbsRun R(5, 10, 40.0, 3);
   auto T = R.Make();
@@ -472,13 +475,149 @@ TEST(LittleBootstrapThread, AStopAfterTheLastReplicateKeepsTheWholeResult) {
   EXPECT_TRUE(T->IsSuccess) << T->GetLogText();
   EXPECT_FALSE(T->Canceled());
   EXPECT_TRUE(T->MadeAResult());
-  EXPECT_EQ(T->Messages().Count(), 0) << T->Messages().Text();
+  ASSERT_EQ(T->Messages().Count(), 1) << T->Messages().Text();
+  EXPECT_EQ(T->Messages()[0], MsgLbsFinalFitStopped);
   ASSERT_TRUE(R.Info.LittleBootstrapsSummary);
   EXPECT_FALSE(R.Info.LittleBootstrapsSummary->IsPartialResult);
   EXPECT_EQ(R.Info.GetMyBootReps(), 50);
   // The progress window's Stop, answered after the thread ended.
   T->SetCanceled(true);
   EXPECT_TRUE(T->MadeAResult());
+}
+
+// The count of "Replicate No. N of M (subsample s)".
+int32_t RowCount(const std::string& Row) {
+  const std::string Head = "Replicate No. ";
+  return Row.rfind(Head, 0) == 0 ? std::stoi(Row.substr(Head.size())) : -1;
+}
+
+// A Stop that comes while the first replicate of a step of added replicates
+// (one per subsample, searched side by side) is still searched, after the
+// later ones have finished: the window's row, the notice and the caption
+// count the same replicates. Once the row counted the four finished ones
+// (54) while the notice said "50 of the 50 replicates finished": the result
+// kept only those before the first unfinished one. Each of the four is its
+// subsample's next replicate, so they count; the result is the largest
+// planned run they make (5 x 10). The Stop also ends the fit of the support
+// tree on the whole alignment at once (it went on for 12 s on 40 x 100,000
+// sites): the tree the run left is not fitted, so a fit of it gains.
+TEST(LittleBootstrapThread, AStopBehindLaterReplicatesIsCountedAlikeInTheRowTheNoticeAndTheCaption) {
+  TLbsRun R(5, 10, 40.0, 3);
+  R.Info.UseAdaptiveRepsPerSample = true;  // replicates added past the first 10 while the precision asks for them
+  R.Info.MaxNumRepsPerSubSample = 20;
+  R.Info.NumberOfThreads = 3;
+  auto T = R.Make();
+  T->StopAfterReplicates = 50;
+  T->StopBehindLaterReplicates = true;
+  TLbsRun::Run(*T);
+  ASSERT_TRUE(T->PartialResultComputed()) << T->GetLogText() << T->RunLog().Text();
+  // The stop fell in the first step of added replicates.
+  EXPECT_EQ(R.Progress.Values("Replicates/subsample").back(), "11");
+  const std::string Row = R.Progress.Values("Progress").back();
+  EXPECT_EQ(Row, "Replicate No. 54 of 55 (subsample 1)");
+  ASSERT_EQ(T->Messages().Count(), 2) << T->Messages().Text();
+  EXPECT_EQ(T->Messages()[0],
+            "The little bootstraps analysis was stopped; its result uses 5 subsamples with 10 replicates each (50 of "
+            "the " +
+                std::to_string(RowCount(Row)) + " replicates finished).");
+  EXPECT_EQ(T->Messages()[1], MsgLbsFinalFitStopped);
+  const std::string Caption = GenerateSubsamplingCaption(R.Info);
+  EXPECT_NE(Caption.find("its result used the 5 subsamples with 10 replicates each that it had completed"),
+            std::string::npos)
+      << Caption;
+  EXPECT_EQ(R.Info.GetMyBootReps(), 50);
+  EXPECT_EQ(R.Info.NumSubSamples, 5);
+  EXPECT_EQ(R.Info.NumRepsPerSubSample, 10);
+  EXPECT_EQ(R.Info.ValidReps, 50);
+
+  auto* A = dynamic_cast<TMLTreeAnalyzer*>(R.Info.MyMLAnalyzer.get());
+  ASSERT_NE(A, nullptr);
+  ASSERT_NE(A->MLTree, nullptr);
+  A->CheckCancel = nullptr;
+  A->SubTaskCheckCancel = nullptr;
+  A->Model->SetCheckCancel(nullptr);
+  const long double Left = A->GetLogLikelihood();
+  A->Optimize();
+  const long double Fitted = A->GetLogLikelihood();
+  EXPECT_GT(Fitted, Left + 1.0L) << "the run fitted the support tree after the Stop";
+}
+
+// An alignment of Taxa x Sites that descends from one random sequence, each
+// taxon a copy of an earlier one with some changes.
+test::TAlignment DescendedAlignment(int32_t Taxa, int32_t Sites, uint32_t Seed) {
+  std::mt19937 Rng(Seed);
+  std::vector<std::string> Seqs(1);
+  for (int32_t s = 0; s < Sites; ++s) Seqs[0] += "ACGT"[Rng() % 4];
+  while (static_cast<int32_t>(Seqs.size()) < Taxa) {
+    std::string Copy = Seqs[Rng() % Seqs.size()];
+    for (char& c : Copy)
+      if (Rng() % 16 == 0) c = "ACGT"[Rng() % 4];
+    Seqs.push_back(Copy);
+  }
+  test::TAlignment A;
+  for (size_t t = 0; t < Seqs.size(); ++t) {
+    A.Names.Add("t" + std::to_string(t));
+    A.Seqs.Add(Seqs[t]);
+  }
+  return A;
+}
+
+// The sub-task bar of a run on large data (its searches' steps) read at two
+// moments: when a search starts comparing the NJ and parsimony start trees,
+// and when it reports that comparison's next step; in between the bar
+// follows the two candidates' fits (it once stood at the comparison's first
+// step for as long as they took). And when the run's thread has ended its
+// own replicate's search, the bar no longer names that search's last step
+// while the run counts replicates: it goes back under the run's status.
+TEST(LittleBootstrapThread, TheSubTaskBarFollowsTheSearchesAndLeavesAFinishedOne) {
+  TLbsRun R(2, 2, 50.0, 9);
+  R.Data = DescendedAlignment(30, 2000, 4);
+  R.Info.MySeqStrings = &R.Data.Seqs;
+  R.Info.MyOtuNames.Assign(R.Data.Names);
+  R.Info.NoOfSeqs = R.Data.Seqs.Count();
+  R.Info.NoOfSites = static_cast<int32_t>(R.Data.Seqs[0].size());
+  R.Info.MyBootPartitionList = std::make_unique<TPartitionList>(R.Info.NoOfSeqs, 0, false, false);
+  ASSERT_TRUE(R.Info.IsLargeDataForML());
+  R.Info.MyInitialTreeMethod = 4;  // the better of NJ and parsimony
+  R.Info.NumberOfThreads = 2;
+  auto T = R.Make();
+  // The bar's calls and the "Progress" rows in the order the window got them.
+  // Position and text; a "Progress" row has the position RowMark.
+  static constexpr int32_t RowMark = -1000;
+  std::vector<std::pair<int32_t, std::string>> Bar;
+  T->SubTaskCheckCancel = [&Bar](int32_t Position, const std::string& Status) {
+    Bar.emplace_back(Position, Status);
+    return false;
+  };
+  R.Progress.OnRow = [&Bar](const std::string& Name, const std::string& Value) {
+    if (Name == "Progress") Bar.emplace_back(RowMark, Value);
+  };
+  TLbsRun::Run(*T);
+  ASSERT_TRUE(T->IsSuccess) << T->GetLogText();
+  const std::string Comparing = "Comparing NJ and MP for initial tree";
+  int32_t Comparisons = 0;
+  for (size_t i = 0; i < Bar.size(); ++i) {
+    if (Bar[i] != std::make_pair(10, Comparing)) continue;
+    ++Comparisons;
+    size_t j = i + 1;
+    while (j < Bar.size() && Bar[j].second != Comparing) ++j;
+    ASSERT_LT(j, Bar.size()) << "the comparison never went on";
+    EXPECT_EQ(Bar[j].first, 15);
+    EXPECT_GT(j - i, 1u) << "the bar stood at the comparison's first step through the first fit";
+  }
+  EXPECT_GT(Comparisons, 0);
+  // Every "Progress" row after a search's step comes when the bar is back.
+  int32_t Rows = 0;
+  for (size_t i = 1; i < Bar.size(); ++i) {
+    if (Bar[i].first != RowMark) continue;
+    size_t j = i;
+    while (j > 0 && Bar[j - 1].first == RowMark) --j;
+    if (j == 0) continue;  // no search has reported yet
+    ++Rows;
+    EXPECT_EQ(Bar[j - 1].first, 100) << "row \"" << Bar[i].second << "\" while the bar showed \"" << Bar[j - 1].second
+                                     << "\"";
+  }
+  EXPECT_GT(Rows, 0);
 }
 
 TEST(LittleBootstrapThread, DoubleCheckStopsAtTheWholeAlignment) {

@@ -138,8 +138,8 @@ TEST(MLTreeAnalyzeThread, BadInputEndsAsAFailureWithTheReasonInTheLog) {
       {"unreadable tree",
        "((t1,t2),(t3",
        true,
-       {"failed to load the newick string: the tree has 3 left parentheses and 1 right parentheses but their number "
-        "must be equal."}},
+       {"failed to load the newick string: The left parenthesis at column 10 of tree 1 is not closed before the end "
+        "of the text"}},
       {"no user tree", mltest::TenTaxaNewick(), false, {}},
   };
   TScopedRecordingDialogs dialogs;  // the tree reader asks about the missing semicolon

@@ -18,7 +18,6 @@
 #include "parsimony/mp_bootstrap.h"
 #include "parsimony/mp_tree.h"
 #include "parsimony/pars_bootstrap.h"
-#include "test_seed.h"
 #include "trees/splits.h"
 #include "trees/tree_list.h"
 
@@ -331,21 +330,26 @@ TStoppableSearch MPStopProbe(const std::vector<std::string>& Seqs, TSearchMethod
 }
 
 // The stop probe of every search: the k-th stop question answered yes, for
-// k = 1 (at once), a few k drawn among the questions of a whole run, and
-// one past its last (after its end). A search stopped before its end says
-// so and keeps only whole trees of the length they state (none when none was
-// complete); one stopped after its end is the whole run.
-TEST(SearchStops, EverySearchTakesAStopAtOnceAtRandomMomentsAndAfterItsEnd) {
+// every k of a whole run and one past its last (after its end). A search
+// stopped before its end says so and keeps only whole trees of the length
+// they state (none when none was complete, and then no length); one stopped
+// after its end is the whole run. Every question, not a few drawn: a stop
+// asked just after the starting tree was complete once left a length of
+// that tree with no tree kept. The branch-and-bound polls at every branch
+// (79,011 questions on the ten taxa, 1,248 on their first eight), so it
+// runs on the eight.
+TEST(SearchStops, EverySearchTakesAStopAtEveryQuestionAndAfterItsEnd) {
   const TAlignment A = ReadFasta(ParsimFixture("bab_10taxa.fasta"));
   TNucMaps Maps(A.Seqs);
+  const std::vector<std::string> EightSeqs(A.Seqs.begin(), A.Seqs.begin() + 8);
+  TNucMaps Eight(EightSeqs);
   const std::vector<std::pair<const char*, TStoppableSearch>> Searches = {
-      {"branch-and-bound", PackedStopProbe(Maps.Rows(), TParsimSearchKind::BranchBound)},
+      {"branch-and-bound", PackedStopProbe(Eight.Rows(), TParsimSearchKind::BranchBound)},
       {"min-mini", PackedStopProbe(Maps.Rows(), TParsimSearchKind::MiniMini)},
       {"random addition", PackedStopProbe(Maps.Rows(), TParsimSearchKind::RandomAddition)},
       {"SPR", MPStopProbe(A.Seqs, TSearchMethod::SPR)},
       {"TBR", MPStopProbe(A.Seqs, TSearchMethod::TBR)},
   };
-  std::mt19937 Rng(TestSeed());
   for (const auto& [Name, Search] : Searches) {
     SCOPED_TRACE(Name);
     int64_t Asked = 0;
@@ -354,22 +358,28 @@ TEST(SearchStops, EverySearchTakesAStopAtOnceAtRandomMomentsAndAfterItsEnd) {
     ASSERT_GE(Whole.Trees, 1);
     ASSERT_EQ(Whole.Fault, "");
     ASSERT_GE(Asked, 2);
-    std::vector<int64_t> Moments{1, Asked + 1};
-    for (int32_t r = 0; r < 4; ++r) Moments.push_back(std::uniform_int_distribution<int64_t>(2, Asked)(Rng));
-    for (const int64_t k : Moments) {
+    // A few faulty moments are enough to read; hundreds would hide them.
+    int32_t Faulty = 0;
+    for (int64_t k = 1; k <= Asked + 1 && Faulty < 5; ++k) {
       SCOPED_TRACE(testing::Message() << "stop at question " << k << " of " << Asked);
       int64_t n = 0;
       const TStopOutcome Stopped = Search([&n, k] { return ++n >= k; });
-      EXPECT_EQ(Stopped.Done, k > Asked);
+      const bool After = k > Asked;
+      bool Right = Stopped.Done == After && Stopped.Fault.empty();
+      EXPECT_EQ(Stopped.Done, After);
       EXPECT_EQ(Stopped.Fault, "");
-      if (k > Asked) {
+      if (After) {
+        Right = Right && Stopped.Trees == Whole.Trees && Stopped.Length == Whole.Length;
         EXPECT_EQ(Stopped.Trees, Whole.Trees);
         EXPECT_EQ(Stopped.Length, Whole.Length);
       } else if (Stopped.Trees > 0) {
+        Right = Right && Stopped.Length >= Whole.Length;
         EXPECT_GE(Stopped.Length, Whole.Length);
       } else {
+        Right = Right && Stopped.Length == 0;
         EXPECT_EQ(Stopped.Length, 0) << "a length without a tree";
       }
+      if (!Right) ++Faulty;
     }
   }
 }

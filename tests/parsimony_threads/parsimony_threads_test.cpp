@@ -438,6 +438,115 @@ TEST(ParsimonySearchThreads, MinMiniOn120TaxaTakesAStopDuringItsStepwiseAddition
   EXPECT_EQ(Trees.NoOfTrees(), 0) << "no tree was complete at the Stop";
 }
 
+// The "Trees Examined" row of a real run read at two moments, each a state
+// of the search that the worker shows the window: it counts the trees the
+// search has examined, so work between the moments moves it. A hard exact
+// search (47 taxa) reaches no complete tree for minutes, and a stepwise
+// addition over 120 taxa takes a minute: once the row stood at 0 through both.
+// The row is read on the test thread while the worker waits for the window.
+TEST(ParsimonySearchThreads, TheTreesExaminedRowMovesWithTheSearch) {
+  const TAlignment Laura = ReadFasta(ParsimFixture("laurasiatherian.fasta"));
+  TNucMaps Hard(Laura.Seqs);
+  TNucMaps Wide(EvolvedAlignment(120, 3000, 120));
+  // Taxa placed by the stepwise addition so far (at a report of its, which
+  // comes before the trials of its step): each placed taxon's spare node has
+  // an ancestor; the spare node of the step under way has none yet.
+  auto Placed = [](TParsimSearch& S) {
+    int32_t k = 0;
+    while (k + 1 < S.NoOfOTUs() - 1 && S.Node(S.NoOfOTUs() + k + 1)->Anc) ++k;
+    return k;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<TParsimSearchThread*(TTreeList&)> Make;
+    // The search's state at a report (it grows with the search's work).
+    std::function<int64_t(TParsimSearch&)> State;
+  };
+  auto Visits = [](TParsimSearch& S) { return S.NoOfVisits; };
+  const TCase Cases[] = {
+      {"branch-and-bound, its exact search",
+       [&](TTreeList& L) { return new TBranchBoundSearchThread(&L, Hard.Rows()); }, Visits},
+      {"min-mini, its stepwise addition",
+       [&](TTreeList& L) { return new TMiniMini_CNISearchThread(&L, Wide.Rows(), 0, 0); },
+       [&](TParsimSearch& S) { return static_cast<int64_t>(Placed(S)); }},
+      {"min-mini, its search", [&](TTreeList& L) { return new TMiniMini_CNISearchThread(&L, Hard.Rows(), 0, 10); },
+       Visits},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTreeList Trees;
+    TParsimProgressRecorder Progress;
+    std::unique_ptr<TParsimSearchThread> T(C.Make(Trees));
+    T->FreeOnTerminate = false;
+    T->ComputeCoverage = false;
+    T->SetProgressDlg(&Progress);
+    // The two moments: the first report in the phase (state above 0), then
+    // the first with the state grown past the first moment's.
+    int64_t StateAt[2] = {0, 0};
+    std::string RowAt[2];
+    int32_t Moments = 0;
+    Progress.OnRow = [&](const std::string& Name, const std::string& Value) {
+      if (Name != "Trees Examined" || Moments == 2) return;
+      const int64_t Now = C.State(T->Engine());
+      if (Now <= 0 || (Moments == 1 && Now <= StateAt[0])) return;
+      StateAt[Moments] = Now;
+      RowAt[Moments] = Value;
+      if (++Moments == 2) T->Terminate();
+    };
+    T->Start();
+    EXPECT_EQ(T->WaitFor(), 1);
+    ASSERT_EQ(Moments, 2) << "the search ended before the second moment";
+    const int64_t First = std::stoll(RowAt[0]);
+    const int64_t Second = std::stoll(RowAt[1]);
+    EXPECT_GT(Second, First) << "the row stood at " << RowAt[0];
+    if (std::string(C.Name) == "min-mini, its stepwise addition") {
+      // Every taxon left tried on every branch: at the start of step i the
+      // steps 3..i-1 have tried (n - s)(2s - 3) trees each.
+      const int64_t n = Wide.Rows().NoOfTaxa();
+      auto TriedBefore = [n](int64_t Step) {
+        int64_t Sum = 0;
+        for (int64_t s = 3; s < Step; ++s) Sum += (n - s) * (2 * s - 3);
+        return Sum;
+      };
+      EXPECT_EQ(First, TriedBefore(StateAt[0] + 3));
+      EXPECT_EQ(Second, TriedBefore(StateAt[1] + 3));
+      // No tree is complete yet, so no length is shown (it read 0).
+      EXPECT_EQ(Progress.Rows.count("Tree Length"), 0u) << Progress.Rows["Tree Length"];
+    }
+  }
+}
+
+// The row over a whole run of a search with interchanges after its
+// starting trees: it never goes back (the interchanges count on), and its
+// last value is the engine's count.
+TEST(ParsimonySearchThreads, TheTreesExaminedRowNeverGoesBack) {
+  const TAlignment Laura = ReadFasta(ParsimFixture("laurasiatherian.fasta"));
+  TNucMaps Maps(Laura.Seqs);
+  const std::vector<std::pair<const char*, std::function<TParsimSearchThread*(TTreeList&)>>> Kinds = {
+      {"min-mini", [&](TTreeList& L) { return new TMiniMini_CNISearchThread(&L, Maps.Rows(), 2, 1); }},
+      {"random addition", [&](TTreeList& L) { return new TRBA_CNISearchThread(&L, Maps.Rows(), 2, 5); }},
+  };
+  for (const auto& [Name, Make] : Kinds) {
+    SCOPED_TRACE(Name);
+    TTreeList Trees;
+    TParsimProgressRecorder Progress;
+    std::vector<int64_t> Rows;
+    Progress.OnRow = [&Rows](const std::string& Row, const std::string& Value) {
+      if (Row == "Trees Examined") Rows.push_back(std::stoll(Value));
+    };
+    std::unique_ptr<TParsimSearchThread> T(Make(Trees));
+    T->FreeOnTerminate = false;
+    T->ComputeCoverage = false;
+    T->SetProgressDlg(&Progress);
+    T->Start();
+    ASSERT_EQ(T->WaitFor(), 0);
+    ASSERT_GE(Rows.size(), 2u);
+    for (size_t i = 1; i < Rows.size(); ++i) ASSERT_GE(Rows[i], Rows[i - 1]) << "report " << i;
+    EXPECT_LE(Rows.back(), T->GetNoOfTreesExamined());
+    EXPECT_GT(Rows.back(), 0);
+  }
+}
+
 // Tells the watch about every report of the worker; workers may report at once.
 class TFreeWatchProgress : public IRuntimeProgress {
  public:

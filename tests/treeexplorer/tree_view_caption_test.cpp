@@ -111,5 +111,44 @@ TEST(TreeViewCaption, ATimeTreeComputedInTheWindowHasTheTimeTreeCaption) {
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
+// The tree of a user-tree fit carries no support values, whatever the shape
+// of the tree given (a root of two or three children, lengths or none, node
+// labels or none, support values of its own): no node shows one, and the
+// caption tells of no replicates.
+TEST(TreeViewCaption, AUserTreeFitTellsOfNoBootstrap) {
+  const char* trees[] = {
+      "((No0909S:0.1,No0912S:0.1):0.1,No305:0.1,((No304:0.1,No306:0.1):0.1,((No0906S:0.1,No0910S:0.1):0.1,"
+      "No0908S:0.1):0.1):0.1);",
+      "((No0909S:0.1,No0912S:0.1)'a':0.1,No305:0.1,((No304:0.1,No306:0.1)'b':0.1,((No0906S:0.1,No0910S:0.1):0.1,"
+      "No0908S:0.1):0.1):0.1);",
+      "((No0909S,No0912S),No305,((No304,No306),((No0906S,No0910S),No0908S)));",
+      "((No0909S,No0912S)'a',No305,((No304,No306)'b',((No0906S,No0910S),No0908S)));",
+      "(((No0909S:0.1,No0912S:0.1):0.1,No305:0.1):0.1,((No304:0.1,No306:0.1):0.1,((No0906S:0.1,No0910S:0.1):0.1,"
+      "No0908S:0.1):0.1):0.1);",
+      "(((No0909S,No0912S),No305),((No304,No306),((No0906S,No0910S),No0908S)));",
+      "((No0909S,No0912S)95,No305,((No304,No306)80,((No0906S,No0910S)70,No0908S)60));",
+  };
+  for (const char* newick : trees) {
+    SCOPED_TRACE(newick);
+    TScopedRecordingDialogs dialogs;
+    test::TTestExplorer x;
+    TStringList seqs;
+    std::unique_ptr<TAnalysisInfo> info = test::Woodmouse8MLResult(seqs, newick);
+    // The kinds in the order the launch gives them: the method first.
+    info->MyTreePack = std::make_unique<TTreePack>();
+    for (TTreeType type : {ttML, ttUserTree, ttBLens}) info->MyTreePack->AddType(type);
+    x.Model.SetData(std::move(info));
+    x.Ori.SetShowStats(true);
+    EXPECT_FALSE(x.Ori.GetIsStats());
+    TTreeViewCaption caption(x.Model);
+    std::string msg;
+    ASSERT_TRUE(caption.LoadTemplate(msg)) << msg;
+    const std::string html = caption.Refresh("", 0);
+    EXPECT_NE(html.find("The user-specified tree topology was analyzed"), std::string::npos) << html;
+    EXPECT_EQ(html.find("replicate"), std::string::npos) << html;
+    EXPECT_TRUE(dialogs.Shown().empty());
+  }
+}
+
 }  // namespace
 }  // namespace zova

@@ -221,6 +221,49 @@ TEST(NewickReader, EqualTaxonBranchesKeepTheirLengths) {
   EXPECT_DOUBLE_EQ(list.MaxStats(), -1.0);
 }
 
+// A tree that writes no support value is read without any, whatever its
+// shape: equal lengths at a root of three or more children (whose resolved
+// pair has no length of its own) are no consensus frequencies.
+TEST(NewickReader, TreesWithoutSupportValuesHaveNoneInEveryShape) {
+  struct TCase {
+    const char* Text;
+    bool Rooted;
+    bool BLen;
+    const char* Label;  // of the first node joined, when written
+    double FirstNodeBLen;  // 0 for a node that resolves a multifurcation
+  } cases[] = {
+      {"((a:0.1,b:0.1):0.1,c:0.1,(d:0.1,e:0.1):0.1);", false, true, "", 0.1},
+      {"((a:0.1,b:0.1):0.1,c:0.1,d:0.1,e:0.1);", false, true, "", 0.1},
+      {"((a:0.1,b:0.1)'x':0.1,c:0.1,(d:0.1,e:0.1)'y':0.1);", false, true, "x", 0.1},
+      {"((a:0.1,b:0.2):0.1,c:0.1,(d:0.1,e:0.1):0.1);", false, true, "", 0.1},
+      {"((a,b),c,(d,e));", false, false, "", 0.0},
+      {"((a,b)'x',c,(d,e)'y');", false, false, "x", 0.0},
+      {"(((a:0.1,b:0.1):0.1,c:0.1):0.1,(d:0.1,e:0.1):0.1);", true, true, "", 0.1},
+      {"(((a:0.1,b:0.1)'x':0.1,c:0.1):0.1,(d:0.1,e:0.1):0.1);", true, true, "x", 0.1},
+      {"(((a,b),c),(d,e));", true, false, "", 0.0},
+      {"(((a,b)'x',c)'z',(d,e));", true, false, "x", 0.0},
+      {"((a:0.1,b:0.1,c:0.1):0.1,d:0.1,e:0.1);", false, true, "", 0.0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TTreeList list;
+    ASSERT_TRUE(list.ImportFromNewick(c.Text)) << list.ErrorMsg;
+    EXPECT_FALSE(list.isStats());
+    EXPECT_DOUBLE_EQ(list.MaxStats(), -1.0);
+    EXPECT_EQ(list.isRooted(), c.Rooted);
+    EXPECT_EQ(list.isBLen(), c.BLen);
+    const TTreeData& t = *list.Items(0);
+    EXPECT_DOUBLE_EQ(t.GetBLen(0), c.BLen ? 0.1 : 0.0);
+    EXPECT_DOUBLE_EQ(t.GetBLen(t.NoOfOTUs()), c.FirstNodeBLen);
+    EXPECT_EQ(t.GetInternalNodeLabel(0), c.Label);
+  }
+  // A consensus whose partial group stands beside a multifurcation is still one.
+  TTreeList consensus;
+  ASSERT_TRUE(consensus.ImportFromNewick("((a:100,b:100):60,c:100,d:100);"));
+  EXPECT_DOUBLE_EQ(consensus.MaxStats(), 100.0);
+  EXPECT_DOUBLE_EQ(consensus.Items(0)->GetStats(4), 60.0);
+}
+
 TEST(NewickReader, ZeroInternalLengthsAreLengths) {
   TTreeList list;
   ASSERT_TRUE(list.ImportFromNewick("((a:0.1,b:0.2):0.0,c:0.3);"));
@@ -258,9 +301,9 @@ TEST(NewickReader, NamesListGivesIndexes) {
 
 // With the data's names, a tree whose taxa do not fit them fails, and the
 // reason names the taxa that do not fit: all of them, and for a tree one
-// taxon short the missing one (it used to name a taxon the tree does hold).
-// A tree of the first names only is read over them (callers that give more
-// names than the tree holds rely on it).
+// taxon short the missing one (it used to name a taxon the tree does hold),
+// wherever that taxon stands among the names (a tree lacking only the last
+// one was read over the others, to fail only in the run).
 TEST(NewickReader, ATreeWhoseTaxaDoNotFitTheNamesNamesThem) {
   const TStringList names{"t1", "t2", "t3", "t4", "t5"};
   struct TCase {
@@ -270,6 +313,8 @@ TEST(NewickReader, ATreeWhoseTaxaDoNotFitTheNamesNamesThem) {
   } cases[] = {
       {"a taxon the data lack", "((t1,t2),(t3,(t4,t33)),t5);", "Taxa of the tree not in the data: t33."},
       {"one short, the first name", "((t2,t3),(t4,t5));", "Taxa of the data not in the tree: t1."},
+      {"one short, the last name", "((t1,t3),(t2,t4));", "Taxa of the data not in the tree: t5."},
+      {"two short, the last names", "((t1,t3),t2);", "Taxa of the data not in the tree: t4 and t5."},
       {"one twice", "((t1,t2),(t3,(t4,t5)),t2);", "Taxa more than once in the tree: t2."},
       {"several at once", "((t1,t1),(t3,'t 9'),(x,y),(z,w));",
        "Taxa of the data not in the tree: t2, t4 and t5. Taxa of the tree not in the data: t 9, x, y and 2 more. "
@@ -285,9 +330,8 @@ TEST(NewickReader, ATreeWhoseTaxaDoNotFitTheNamesNamesThem) {
   }
   // Names written otherwise than in the data still fit.
   TTreeList list;
-  EXPECT_TRUE(list.ImportFromNewick("(('t1',t2),(t3,(t4,'t5')));", &names)) << list.ErrorMsg;
-  EXPECT_TRUE(list.ImportFromNewick("((t1,t3),(t2,t4));", &names)) << list.ErrorMsg;
-  EXPECT_EQ(list.NoOfOTUs(), 4);
+  EXPECT_TRUE(list.ImportFromNewick("(('t1',t2),(t3,(t4,\"t5\")));", &names)) << list.ErrorMsg;
+  EXPECT_EQ(list.NoOfOTUs(), 5);
 }
 
 // A run's user tree must hold every taxon of the run: the reason comes with
@@ -356,6 +400,64 @@ TEST(NewickReader, FailuresReportTheirReason) {
   } catch (const EZovaError& e) {
     EXPECT_STREQ(e.what(), "The newick tree file you specified was empty.  Please check that your tree file is valid.");
   }
+}
+
+// A text whose parentheses do not pair is refused naming the parenthesis
+// and where it stands (the repair would make another tree of it); one the
+// repair makes whole is read. Names in double quotes are quoted names, as in
+// single quotes: their parentheses, semicolons and blanks are theirs.
+TEST(NewickReader, UnpairedParenthesesAndQuotedNamesAreToldAsWritten) {
+  TScopedRecordingDialogs dialogs;
+  struct TCase {
+    const char* Text;
+    const char* Reason;  // nullptr: read, with these names
+    std::vector<std::string> Names;
+  } cases[] = {
+      {"((a,b),(c,d);", "The left parenthesis at column 1 of tree 1 is not closed before its semicolon at column 13",
+       {}},
+      {"(a,b,(c,d)", "The left parenthesis at column 1 of tree 1 is not closed before the end of the text", {}},
+      {"(a,(b,c),(d,e;", "The left parenthesis at column 10 of tree 1 is not closed before its semicolon at column 14",
+       {}},
+      {"((a,b),c)d);", "The right parenthesis at column 11 of tree 1 closes no group", {}},
+      {"((a,b)),(c,d));", "The right parenthesis at column 14 of tree 1 closes no group", {}},
+      {"((a,b),c);((a,b),c;",
+       "The left parenthesis at column 11 of tree 2 is not closed before its semicolon at column 19", {}},
+      {"((a,b),\n(c,d);",
+       "The left parenthesis at line 1, column 1 of tree 1 is not closed before its semicolon at line 2, column 6", {}},
+      {"((\"a(b\",c),(d,e);",
+       "The left parenthesis at column 1 of tree 1 is not closed before its semicolon at column 17", {}},
+      {"[(] ((a,b),(c,d);",
+       "The left parenthesis at column 5 of tree 1 is not closed before its semicolon at column 17", {}},
+      {"(((a,b),c);", nullptr, {"a", "b", "c"}},
+      {"((a,b),c));", nullptr, {"a", "b", "c"}},
+      {"((\"a;b\",c),(d,e));", nullptr, {"a;b", "c", "d", "e"}},
+      {"((\"a b\",c),(d,e));", nullptr, {"a b", "c", "d", "e"}},
+      {"((\"a(1)\",c),(d,\"e)\"));", nullptr, {"a(1)", "c", "d", "e)"}},
+      {"((\"it\"\"s\",'x\"y'),(d,e));", nullptr, {"it\"s", "x\"y", "d", "e"}},
+      {"((\"a,b\":0.1,c:0.2)\"n(1)\":0.3,d:0.4);", nullptr, {"a,b", "c", "d"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    dialogs.PushReply(mrYes);  // the semicolon question, where asked
+    TTreeList list;
+    const bool read = list.ImportFromNewick(c.Text);
+    if (c.Reason) {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(list.NoOfTrees(), 0);
+      EXPECT_EQ(list.ErrorMsg, c.Reason);
+      continue;
+    }
+    ASSERT_TRUE(read) << list.ErrorMsg;
+    EXPECT_EQ(list.OTUNameList().ToVector(), c.Names);
+  }
+  // A file names the line of the fault.
+  const std::string path = test::ScratchDir().string() + "/ta_unpaired.nwk";
+  std::ofstream(path, std::ios::binary) << "((a,b),\r\n(c,d),\r\n(e,f);\r\n";
+  TTreeList file;
+  EXPECT_FALSE(file.ImportFromNewickFile(path));
+  EXPECT_EQ(file.ErrorMsg,
+            "The left parenthesis at line 1, column 1 of tree 1 is not closed before its semicolon at line 3, "
+            "column 6");
 }
 
 TEST(NewickReader, MissingSemicolonAsksFirst) {

@@ -66,7 +66,9 @@ void TParsimSearchThread::DoOnProgress() {
   if (ProgressDlg()) {
     ProgressDlg()->UpdateRunStatusInfo("Trees Examined", std::to_string(GetNoOfTreesExamined()));
     ProgressDlg()->UpdateRunStatusInfo("Parsimony Trees", std::to_string(GetNoOfTrees()));
-    ProgressDlg()->UpdateRunStatusInfo("Tree Length", std::to_string(GetTreeLength()));
+    // No length before the search has a tree (a stepwise addition over many
+    // taxa takes minutes): the row comes with the first tree.
+    if (GetTreeLength() > 0) ProgressDlg()->UpdateRunStatusInfo("Tree Length", std::to_string(GetTreeLength()));
   }
   TTreeSearchThread::DoOnProgress();
 }

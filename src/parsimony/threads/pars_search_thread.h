@@ -81,7 +81,8 @@ class TParsimSearchThread : public TTreeSearchThread {
   void Search() override;
   // The search on the given data (seeded, with this thread's callbacks).
   void SearchGivenData();
-  // Rows "Trees Examined", "Parsimony Trees", "Tree Length", then the base's.
+  // Rows "Trees Examined", "Parsimony Trees", "Tree Length" (once there is a
+  // tree), then the base's.
   void DoOnProgress() override;
   // The analysis of the current run (made by SearchGivenData).
   TPackedParsimAnalysis& Analysis() { return *FAnalysis; }
