@@ -618,6 +618,30 @@ void TSubstitutionModel::IterateInvarParameter(ILikelihoodTree& Tree) {
   KeepUnlessWorse(Tree, L0, [&] { FInvar = p0; });
 }
 
+void TSubstitutionModel::CountSitesKeepingEstimates(const TStringList& Seqs) {
+  const PArrayOfExtended Freq = FFreq;
+  const long double Invar = FInvar;
+  // Without +I the counting estimates no invariant proportion, and so
+  // raises nothing for a resample without a variable site.
+  const bool UseInvar = std::exchange(FUseInvar, false);
+  auto Restore = [&] {
+    FUseInvar = UseInvar;
+    FFreq = Freq;
+    FInvar = Invar;
+  };
+  long double Sum1 = 0.0L, Sum2 = 0.0L;
+  int64_t N1 = 0, N2 = 0;
+  try {
+    GetParamsFromSeqs(Seqs, nullptr, Sum1, Sum2, N1, N2);
+  } catch (...) {
+    Restore();
+    throw;
+  }
+  Restore();
+  if (FUseInvar && FNoOfWeightedSites > 0)
+    FInvar = std::min(FInvar, static_cast<long double>(FNoOfConstSites) / FNoOfWeightedSites);
+}
+
 // ---- p-distances ----
 
 bool TSubstitutionModel::ComputePDistanceMatrix(const TStringList& Seqs, PDistanceMatrix& D) {

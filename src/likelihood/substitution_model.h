@@ -132,6 +132,15 @@ class TSubstitutionModel : public TCancellable {
   // One guarded Newton step on the invariant proportion (nothing without +I
   // or constant sites); a step that lowers the likelihood is undone.
   void IterateInvarParameter(ILikelihoodTree& Tree);
+  // The counts and site states of Seqs (under the weight table), as
+  // GetParamsFromSeqs makes them, without any estimate: the frequencies and
+  // every other parameter keep their values, the invariant proportion at
+  // most the share of constant sites. For a resample that cannot support
+  // estimates of its own (a bootstrap replicate of one base, or without a
+  // variable site), which keeps those of the data it was drawn from. Raises
+  // as GetParamsFromSeqs does for sequences without sites, a weight table
+  // shorter than them or no unambiguous residue.
+  void CountSitesKeepingEstimates(const TStringList& Seqs);
 
   // ---- Site coverage ----
   // A site counts with its weight when a weight table is set, so that a

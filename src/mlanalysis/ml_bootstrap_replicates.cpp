@@ -68,9 +68,16 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
     if (Reporter.RunStatus) Reporter.RunStatus(Name, Value);
   };
   auto Stopped = [&] { return Reporter.StopRequested && Reporter.StopRequested(); };
-  // The replicates complete, as the gauge and the row show them. Never
-  // lowered: a batch's replicates are shown as they end, before the loop
-  // counts them in their order.
+  // Replicates searched ahead, from AheadFirst on. The fixed phase uses
+  // every replicate ahead, so side by side it asks for them all at once (as
+  // many as the trees ahead may hold): a thread whose replicate ends early
+  // takes the next one instead of waiting at each batch's end for the
+  // slowest of it.
+  const int32_t AtOnce = std::max(1, Search.ReplicatesAtOnce());
+  const int32_t FixedAtOnce = AtOnce > 1 ? std::max(AtOnce, TreesAheadLimit(RepTree.NoOfOTUs())) : 1;
+  // The replicates complete, as the gauge and the row show them (and side
+  // by side the sub-task bar). Never lowered: a batch's replicates are
+  // shown as they end, before the loop counts them in their order.
   const int32_t Requested = NoOfBootReps;
   int32_t Shown = -1;
   bool ShownAdaptive = false;
@@ -78,17 +85,14 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
     if (Count <= Shown && Adaptive == ShownAdaptive) return;
     Shown = Count;
     ShownAdaptive = Adaptive;
-    if (Adaptive) {
-      Row("Replicate No.  ", fmt::format("{} - adaptive", Count));
-      Report(static_cast<int32_t>(Count * 100LL / AdaptiveMaxRep),
-             fmt::format("Bootstrap (threshold = {:.1f}%)", PrecisionThreshold));
-    } else {
-      Row("Replicate No.  ", fmt::format("{} of {}", Count, Requested));
-      if (Count > 0) Report(static_cast<int32_t>(Count * 100LL / Requested), "Bootstrapping");
-    }
+    Row("Replicate No.  ", Adaptive ? fmt::format("{} - adaptive", Count) : fmt::format("{} of {}", Count, Requested));
+    if (!Adaptive && Count == 0) return;  // the bars start at 0
+    const int32_t Percent = static_cast<int32_t>(Count * 100LL / (Adaptive ? AdaptiveMaxRep : Requested));
+    const std::string Status =
+        Adaptive ? fmt::format("Bootstrap (threshold = {:.1f}%)", PrecisionThreshold) : std::string("Bootstrapping");
+    Report(Percent, Status);
+    if (AtOnce > 1 && Reporter.SubTask) Reporter.SubTask(Percent, Status);
   };
-  // Replicates searched ahead, from AheadFirst on.
-  const int32_t AtOnce = std::max(1, Search.ReplicatesAtOnce());
   std::vector<std::unique_ptr<TTreeData>> Ahead;
   int32_t AheadFirst = 0;
   // Once a stop has been seen, only the replicates of the batch that were
@@ -98,6 +102,7 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
   // Replicate CurrentRep into RepTree (the batch ahead ends before End;
   // Complete replicates were counted before it).
   auto RunOne = [&](int32_t End, int32_t Complete, bool Adaptive) {
+    const int32_t Batch = Adaptive ? AtOnce : FixedAtOnce;
     const bool InBatch = CurrentRep >= AheadFirst && CurrentRep < AheadFirst + static_cast<int32_t>(Ahead.size());
     if (StopSeen) {
       if (!InBatch) return TOutcome::Ended;
@@ -108,7 +113,7 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
       return Search.SearchReplicate(BootTable, RepTree) && !Stopped() ? TOutcome::Done : TOutcome::Ended;
     } else if (!InBatch) {
       Ahead.clear();
-      for (int32_t r = CurrentRep; r < std::min(CurrentRep + AtOnce, End); ++r)
+      for (int32_t r = CurrentRep; r < std::min(CurrentRep + Batch, End); ++r)
         Ahead.push_back(std::make_unique<TTreeData>(RepTree.NoOfOTUs(), RepTree.isBLen(), RepTree.isSE(), false));
       AheadFirst = CurrentRep;
       int32_t EndedInBatch = 0;
@@ -150,6 +155,14 @@ bool TMLBootstrapReplicates::Run(IMLReplicateSearch& Search, const TTreeData& Or
     ShowComplete(++NoOfBootReps, true);
   }
   return StopSeen;
+}
+
+int32_t TMLBootstrapReplicates::TreesAheadLimit(int32_t NoOfTaxa) const {
+  if (MaxTreesAhead > 0) return MaxTreesAhead;
+  // About 100 bytes per taxon and tree (its node, length, statistics and
+  // label arrays): some 64 MiB of them.
+  constexpr int64_t Bytes = int64_t{64} << 20;
+  return static_cast<int32_t>(std::clamp<int64_t>(Bytes / (100 * std::max(NoOfTaxa, 2)), 1, AdaptiveMaxRep + 1));
 }
 
 void TMLBootstrapReplicates::Finish(TTreeData& OrigTree) {

@@ -58,9 +58,10 @@ void BootstrapReplicate(PArrayOfInt& BootTable, int32_t NoOfSites, uint64_t Seed
 //
 // A search that can take several replicates at once answers
 // ReplicatesAtOnce above 1: the loop then asks SearchReplicates for the
-// replicates ahead in batches of that size (in the adaptive phase some may
-// go unused) and counts them one by one in their order, so the result is the
-// same as one at a time.
+// replicates ahead in batches, and counts them one by one in their order, so
+// the result is the same as one at a time. In the fixed phase a batch holds
+// every replicate still to run, up to the loop's limit on the trees ahead;
+// in the adaptive phase, where some may go unused, ReplicatesAtOnce.
 class IMLReplicateSearch {
  public:
   virtual ~IMLReplicateSearch() = default;
@@ -87,8 +88,11 @@ class IMLReplicateSearch {
 // after a stop does: "k of R" in the fixed phase, "k - adaptive" in the
 // adaptive one, raised as each replicate completes (one at a time: as it is
 // counted; side by side: as it ends, whichever replicate of the batch it is).
+// Side by side the sub-task bar (SubTask) counts them too, under the same
+// status; one at a time it is the replicate search's own, for its steps.
 struct TMLBootstrapReporter {
   std::function<bool(int32_t Progress, const std::string& Status)> CheckCancel;
+  std::function<bool(int32_t Progress, const std::string& Status)> SubTask;
   std::function<void(const std::string& Name, const std::string& Value)> RunStatus;
   std::function<bool()> StopRequested;
 };
@@ -119,6 +123,10 @@ class TMLBootstrapReplicates {
   uint64_t Seed = 0;
   // Precision threshold of the adaptive mode, in percentage points.
   double PrecisionThreshold = 0;
+  // The most replicate trees searched ahead in the fixed phase, when the
+  // search takes several at once; 0: as many as some 64 MiB hold (every
+  // replicate of a usual run, hundreds at a thousand taxa).
+  int32_t MaxTreesAhead = 0;
   // Latest resampling estimate per internal branch (n-2 entries).
   std::vector<long double> BclPrecision;
   PArrayOfInt BootTable;
@@ -170,6 +178,8 @@ class TMLBootstrapReplicates {
   static void ComputeFinalBclPrecision(TTreeData& Tree, int32_t NoOfBootReps);
 
  private:
+  // The fixed phase's batch for trees of NoOfTaxa taxa (see MaxTreesAhead).
+  int32_t TreesAheadLimit(int32_t NoOfTaxa) const;
   // Which internal branches of Tree each saved replicate contains, one row
   // of n-2 flags per replicate; rows are added for new replicates and all
   // redone when the reference topology changes.

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "common/errors.h"
 #include "common/string_list.h"
 #include "data/data_services.h"
+#include "likelihood/gamma_model.h"
 #include "likelihood/model_factory.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/subsample_upsample.h"
@@ -33,11 +36,12 @@ namespace {
 
 constexpr double MilliSecondsPerDay = 24.0 * 60 * 60 * 1000;
 
-// Replicates per thread in a batch: replicate searches differ in length, and
-// a batch of one per thread waits for its slowest (woodmouse, 100 replicates
-// on two threads: 1.4x one thread with batches of two, 2x with batches of
-// eight). In the adaptive phase a batch may search a few replicates that go
-// unused.
+// Replicates per thread in an adaptive batch: replicate searches differ in
+// length, and a batch of one per thread waits for its slowest (woodmouse,
+// 100 replicates on two threads: 1.4x one thread with batches of two, 2x
+// with batches of eight), while a batch may search a few replicates that go
+// unused. The fixed phase takes its replicates in one batch (at 100 on two
+// threads some 9 % faster than in batches of eight).
 constexpr int32_t ReplicatesPerThread = 4;
 
 // Counts a replicate search in flight while it lives.
@@ -66,6 +70,73 @@ class TBootTableRelease {
  private:
   TMLTreeAnalyzer* FAnalyzer;
 };
+
+// The bases an IUPAC letter allows, as bits of the frequencies' order
+// (A 0, T 1, C 2, G 3); every base for N, gaps and anything else.
+uint32_t AllowedBases(char c) {
+  static constexpr std::array<std::pair<char, uint32_t>, 15> Letters = {{{'A', 0b0001},
+                                                                         {'T', 0b0010},
+                                                                         {'U', 0b0010},
+                                                                         {'C', 0b0100},
+                                                                         {'G', 0b1000},
+                                                                         {'R', 0b1001},
+                                                                         {'Y', 0b0110},
+                                                                         {'M', 0b0101},
+                                                                         {'K', 0b1010},
+                                                                         {'W', 0b0011},
+                                                                         {'S', 0b1100},
+                                                                         {'B', 0b1110},
+                                                                         {'V', 0b1101},
+                                                                         {'D', 0b1011},
+                                                                         {'H', 0b0111}}};
+  const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const auto& [Letter, Bases] : Letters)
+    if (Letter == u) return Bases;
+  return 0b1111;
+}
+
+// Whether a nucleotide site that weighs (Weights from 1; null: every one)
+// holds a letter all of whose bases have frequency 0 in Freq: such a site
+// has no likelihood under the model, which the likelihood tree refuses.
+bool HoldsAnImpossibleSite(const TStringList& Seqs, const PArrayOfExtended& Freq, const PArrayOfInt* Weights) {
+  uint32_t Present = 0;
+  for (size_t k = 0; k < 4 && k < Freq.size(); ++k)
+    if (Freq[k] > 0.0L) Present |= 1u << k;
+  if (Present == 0b1111) return false;
+  for (int32_t t = 0; t < Seqs.Count(); ++t) {
+    const std::string& q = Seqs[t];
+    for (size_t k = 0; k < q.size(); ++k)
+      if ((!Weights || (k + 1 < Weights->size() && (*Weights)[k + 1] > 0)) && !(AllowedBases(q[k]) & Present))
+        return true;
+  }
+  return false;
+}
+
+// A replicate's starting values are its own, estimated as the full data's
+// were, where it supports them. One that cannot (no variable site for an
+// invariant proportion, one base alone, no site compared among three
+// sequences for a gamma shape, or frequencies under which one of its
+// ambiguity letters has no base) keeps all the estimates of the data it was
+// drawn from, Whole's, over its own sites: the search then fits it as any
+// other, where it would have failed the whole bootstrap.
+void EstimateReplicateModel(TGammaRateVariationModel& M, const TStringList& Seqs,
+                            const TGammaRateVariationModel& Whole) {
+  try {
+    M.SetParamsFromSeqs(Seqs);
+    if (M.SeqDataType() != TSeqDataType::DNA || !HoldsAnImpossibleSite(Seqs, M.Freqs(), M.BootTable())) return;
+  } catch (const EAbort&) {
+    throw;
+  } catch (const EOutOfMemory&) {
+    throw;
+  } catch (const EZovaError&) {
+    // An estimate the replicate's sites cannot support.
+  }
+  const PArrayOfInt* Table = M.BootTable();
+  M.Assign(Whole);
+  M.SetBootTable(Table);
+  M.SetCheckCancel(nullptr);
+  M.CountSitesKeepingEstimates(Seqs);
+}
 
 }  // namespace
 
@@ -214,21 +285,22 @@ int32_t TBootstrapMLThread::ReplicateWorkers() const {
 }
 
 bool TBootstrapMLThread::RunSideBySide(int32_t Count, int32_t Workers, const std::function<bool(int32_t)>& Job,
-                                       const std::function<void(int32_t)>& AfterJob, bool CallerSearches) {
+                                       const std::function<void(int32_t)>& AfterJob, TEndsTold Told) {
   Workers = std::max(1, std::min(Workers, Count));
-  const int32_t Helpers = CallerSearches ? Workers - 1 : Workers;
+  const bool Relays = Told == TEndsTold::ByTheCallingThread;
   std::atomic<int32_t> Next{0};
   std::atomic<bool> Failed{false}, Stopped{false};
-  // Slot 0: the calling thread (its jobs and AfterJob); 1..Helpers: the helpers.
-  std::vector<std::exception_ptr> Errors(static_cast<size_t>(Helpers) + 1);
-  // The jobs that answered true in the order they ended, those handed to
-  // AfterJob, and the helpers still at work.
+  // Slot 0: the calling thread; 1..Workers-1: the helpers.
+  std::vector<std::exception_ptr> Errors(static_cast<size_t>(Workers));
+  // Relaying: the jobs that answered true in the order they ended, those
+  // handed to AfterJob, and the helpers still at work. Told as they end:
+  // the lock lets one end be told at a time.
   std::mutex Lock;
   std::condition_variable Changed;
   std::vector<int32_t> Ended;
-  Ended.reserve(static_cast<size_t>(std::max(Count, 0)));
+  if (Relays) Ended.reserve(static_cast<size_t>(std::max(Count, 0)));
   size_t Relayed = 0;
-  int32_t Busy = Helpers;
+  int32_t Busy = Workers - 1;
   auto Relay = [&] {
     try {
       for (;;) {
@@ -258,6 +330,13 @@ bool TBootstrapMLThread::RunSideBySide(int32_t Count, int32_t Workers, const std
           Stopped.store(true);
           return;
         }
+        if (!Relays) {
+          if (AfterJob) {
+            const std::lock_guard<std::mutex> Guard(Lock);
+            AfterJob(k);
+          }
+          continue;
+        }
         {
           std::lock_guard<std::mutex> Guard(Lock);
           Ended.push_back(k);
@@ -271,17 +350,18 @@ bool TBootstrapMLThread::RunSideBySide(int32_t Count, int32_t Workers, const std
     }
   };
   std::vector<std::thread> Threads;
-  for (int32_t h = 1; h <= Helpers; ++h)
+  for (int32_t h = 1; h < Workers; ++h)
     Threads.emplace_back([&, h] {
       Work(static_cast<size_t>(h));
+      if (!Relays) return;
       {
         std::lock_guard<std::mutex> Guard(Lock);
         --Busy;
       }
       Changed.notify_all();
     });
-  if (CallerSearches) Work(0);
-  for (;;) {
+  Work(0);
+  while (Relays) {
     Relay();
     std::unique_lock<std::mutex> Guard(Lock);
     if (Busy == 0 && Relayed == Ended.size()) break;
@@ -302,7 +382,7 @@ void TBootstrapMLThread::PrepareReplicateCopy(TMLTreeAnalyzer& Copy, const PArra
   }
   Copy.Model->SetBootTable(&Table);
   Copy.Model->SetCheckCancel(nullptr);
-  Copy.Model->SetParamsFromSeqs(*Copy.Seqs);
+  EstimateReplicateModel(*Copy.Model, *Copy.Seqs, *MLTreeAnalyzer->Model);
   Copy.RandomSeed = RandomSeed;
   Copy.RunStop = TerminatedFlag();
 }
@@ -326,7 +406,7 @@ bool TBootstrapMLThread::SearchReplicates(int32_t First, uint64_t Seed, int32_t 
       [&](int32_t) {
         if (ReplicateComplete) ReplicateComplete();
       },
-      false);
+      TEndsTold::AsTheyEnd);
   if (!Done) {
     // The replicates complete at the stop stay; those cut short, and those
     // never begun, go.
@@ -419,6 +499,9 @@ void TBootstrapMLThread::Search() {
   TMLBootstrapReporter Reporter;
   Reporter.CheckCancel = [this](int32_t Progress, const std::string& Status) {
     return MyCheckCancel(Progress, Status);
+  };
+  Reporter.SubTask = [this](int32_t Progress, const std::string& Status) {
+    return SubTaskCheckCancelFunc(Progress, Status);
   };
   Reporter.RunStatus = [this](const std::string& Name, const std::string& Value) { UpdateRunStatusInfo(Name, Value); };
   Reporter.StopRequested = [this] { return Terminated(); };

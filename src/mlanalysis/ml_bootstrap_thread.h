@@ -28,9 +28,16 @@
 // after the original search, over the replicate's distinct drawn columns
 // weighted by how often they were drawn (no column drawn 0 times, no column
 // twice), with its own model; the analyzer lets go of its likelihood tree
-// meanwhile and builds it again at the end. With more than one thread,
-// replicates are searched side by side, one thread each; they are counted in
-// their order, so the supports are those of one at a time.
+// meanwhile and builds it again at the end. A replicate's model starts from
+// the replicate's own estimates where its sites support them; one whose
+// sites cannot (no variable site for +I, one base alone, no site compared
+// among three sequences for +G, or its own frequencies leaving one of its
+// ambiguity letters without a base) starts from the original data's
+// estimates instead, so it is fitted as any other rather than failing the
+// run. With more than one thread, replicates are searched side by side, one
+// thread each, this one among them; the thread that ends a replicate tells
+// the window; they are counted in their order, so the supports are those of
+// one at a time.
 //
 // Cancellation: a stop during the original search ends the run without a
 // result; a stop during the replicates reaches every replicate in flight
@@ -103,17 +110,25 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   virtual bool SearchTree(TMLTreeAnalyzer& A, bool IsReplicate);
   // Replicates searched side by side: the analysis's thread count.
   virtual int32_t ReplicateWorkers() const;
-  // Job(k) for k = 0..Count-1 on up to Workers threads, each taking the next
-  // k as it becomes free: the calling one among them when CallerSearches,
-  // else Workers threads of their own while the calling one waits. A job
-  // answering false, or a terminate request, lets no further job start. The
-  // calling thread runs AfterJob(k) for every job k that answered true (the
-  // place for hand-offs to the window), in the order they ended: its own at
-  // once, the others' as soon as it is free (between its own jobs, or while
-  // it waits for the rest). An exception of a job or of AfterJob is rethrown
+  // Who tells the window of the jobs' ends (RunSideBySide's AfterJob).
+  enum class TEndsTold {
+    // The calling thread, for every job: its own at once, the others' as
+    // soon as it is free (between its own jobs, or while it waits for the
+    // rest).
+    ByTheCallingThread,
+    // The thread that ran the job, at once, one end at a time: the window
+    // follows every end while the calling thread searches. For jobs that
+    // report nothing themselves meanwhile.
+    AsTheyEnd,
+  };
+  // Job(k) for k = 0..Count-1 on up to Workers threads, the calling one
+  // among them, each taking the next k as it becomes free. A job answering
+  // false, or a terminate request, lets no further job start. AfterJob(k)
+  // runs for every job k that answered true (the place for hand-offs to the
+  // window), as Told says. An exception of a job or of AfterJob is rethrown
   // once every thread has stopped. False when stopped.
   bool RunSideBySide(int32_t Count, int32_t Workers, const std::function<bool(int32_t)>& Job,
-                     const std::function<void(int32_t)>& AfterJob = {}, bool CallerSearches = true);
+                     const std::function<void(int32_t)>& AfterJob = {}, TEndsTold Told = TEndsTold::ByTheCallingThread);
   // Copy becomes a copy of the analyzer that searches the site weights
   // Table (which must outlive it) from starting values under them, with its
   // own seed and without the model's progress callback; on Seqs instead of
@@ -132,11 +147,11 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   // False when stopped.
   bool SearchCompressedReplicate(const PArrayOfInt& Table, int32_t Rep, uint64_t Seed, bool Reporting, TTreeData& Tree);
   int32_t ReplicatesAtOnce() const override { return FReplicatesAtOnce; }
-  // The replicates of a batch on FReplicateThreads threads of their own,
-  // each taking the next replicate as it becomes free, each replicate by a
-  // fresh copy of the analyzer, while this thread hands each one's end to
-  // the window (ReplicateComplete); a worker's failure is rethrown once all
-  // have stopped, a stop ends the batch.
+  // The replicates of a batch on FReplicateThreads threads (this one
+  // among them), each taking the next replicate as it becomes free, each
+  // replicate by a fresh copy of the analyzer; the thread that ends a
+  // replicate tells the window at once (ReplicateComplete); a worker's
+  // failure is rethrown once all have stopped, a stop ends the batch.
   bool SearchReplicates(int32_t First, uint64_t Seed, int32_t NoOfSites, std::vector<std::unique_ptr<TTreeData>>& Trees,
                         const std::function<void()>& ReplicateComplete) override;
   // Model parameters, tree and log likelihood of the original data back
@@ -151,9 +166,10 @@ class TBootstrapMLThread : public TMLTreeThread, private IMLReplicateSearch {
   std::atomic<int32_t> FInFlight{0};
   // The analyzer's seed before the replicates, which reseed it each.
   int32_t FRunRandomSeed = 0;
-  // Replicates per batch and the threads that search them: a batch holds a
-  // few replicates per thread, so that a thread whose replicate ends early
-  // takes the next one instead of waiting for the slowest of the batch.
+  // Replicates per adaptive batch and the threads that search them: a batch
+  // holds a few replicates per thread, so that a thread whose replicate
+  // ends early takes the next one instead of waiting for the slowest of the
+  // batch (the fixed phase's batch holds all of its replicates).
   int32_t FReplicatesAtOnce = 1;
   int32_t FReplicateThreads = 1;
   // The columns of the original data and, per column, the first equal one:

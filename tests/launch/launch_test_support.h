@@ -58,6 +58,9 @@ struct TViewRecord {
   std::vector<std::pair<int32_t, std::string>> Percents;
   // Told each percent as the window shows it (a test's user presses Stop).
   std::function<void(int32_t Percent)> OnPercent;
+  // The sub-task bars given to the window, with their names (the progress
+  // object owns them: read while it lives).
+  std::vector<std::pair<std::string, TProgressPanel*>> Panels;
 };
 
 class TRecordingView final : public IRuntimeProgressView {
@@ -101,7 +104,9 @@ class TRecordingView final : public IRuntimeProgressView {
   void DisplayCommandLineTab() override {}
   void SetStdOutLabelCaption(const std::string&) override {}
   void SetAppLinkerProgressPlaceholder(const std::string&) override {}
-  void AddSubTaskPanel(const std::string&, int32_t, TProgressPanel&) override {}
+  void AddSubTaskPanel(const std::string& Name, int32_t, TProgressPanel& Panel) override {
+    FRecord->Panels.emplace_back(Name, &Panel);
+  }
   void SetStopNotice(bool) override {}
   void SetStopEnabled(bool) override {}
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "analysis/on_screen_tree.h"
+#include "analysis/progress/progress_panel.h"
 #include "analysis/stop_notices.h"
 #include "analysis/tree_pack.h"
 #include "common/stat_functions.h"
@@ -569,6 +570,58 @@ TEST_F(MLLaunch, ABootstrapReachesItsDisplayWithEveryReplicateCounted) {
     support += t.GetStats(b);
   }
   EXPECT_GT(support, 0.0);
+  EXPECT_TRUE(Uncounted());
+}
+
+// The sub-task bar of a bootstrap of large data (woodmouse four times over:
+// 57,900 characters, a bar of its own from the start), read at two moments
+// of the run: searched side by side, the replicates report nothing of their
+// own steps, and the bar under "Bootstrapping" counts the replicates
+// complete as the gauge does (it once stood at 0 % for the whole run).
+TEST_F(MLLaunch, TheBootstrapsSubTaskBarMovesWithTheReplicatesComplete) {
+  auto Seqs = ReadFasta(std::string(ZOVA_TEST_DATA_DIR) + "/app/woodmouse.fas");
+  for (auto& s : Seqs) s.second = s.second + s.second + s.second + s.second;
+  LoadSequences(Seqs);
+  constexpr int32_t Reps = 40;
+  Dialog->SetScript([](TAnalysisPrefs& P) {
+    return test::ApplyChoices(P, {{"Model/Method", "Jukes-Cantor model"},
+                                  {"Test of Phylogeny", "Standard Bootstrap (slow)"},
+                                  {"Bootstrap Replicates", std::to_string(Reps)},
+                                  {"Number of Threads", "2"}});
+  });
+  Perform({ppInfer, ppML});
+  // The bar's position under "Bootstrapping" now, or -1.
+  auto Counting = [&]() -> int32_t {
+    if (Views.empty() || Views.back()->Gone || Views.back()->Panels.empty()) return -1;
+    const TProgressPanel& Bar = *Views.back()->Panels.front().second;
+    const int32_t Position = Bar.Position();
+    return Bar.Status() == "Bootstrapping" ? Position : -1;
+  };
+  // Some replicates complete, then more: one wait, so that nothing runs
+  // unread between the two (it ends on the states, not on the time they
+  // take).
+  int32_t First = -1, Later = -1;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const int32_t Now = Counting();
+        if (First <= 0) {
+          First = Now;
+        } else if (Now > First) {
+          Later = Now;
+        }
+        return Later > 0;
+      },
+      60000))
+      << "the bar stood at " << First << " %";
+  WaitUntil([&] { return !Recorder.Trees.empty(); }, 60000);
+  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Recorder.Trees[0].Info->ValidReps, Reps);
+  // Each reading is the share of replicates complete, k of 40.
+  for (const int32_t Read : {First, Later}) {
+    bool AShare = false;
+    for (int32_t k = 1; k < Reps; ++k) AShare = AShare || Read == k * 100 / Reps;
+    EXPECT_TRUE(AShare) << Read << " %";
+  }
   EXPECT_TRUE(Uncounted());
 }
 

@@ -246,9 +246,11 @@ class TBootBatchSearch : public TBootFakeSearch {
 };
 
 // Batches of replicates count exactly as one at a time: the same supports,
-// the same adaptive stop; a fixed run's batches end at its count, and a stop
-// keeps the replicates complete at it: those of the batches before and the
-// ones of its own batch that were done.
+// the same adaptive stop. The fixed phase comes in one batch (its trees
+// ahead unbounded here), or in batches of the limit on the trees ahead,
+// ending at its count; the adaptive phase in batches of the search's size.
+// A stop keeps the replicates complete at it: those of the batches before
+// and the ones of its own batch that were done.
 TEST(MLBootstrapRun, BatchesCountAsOneAtATime) {
   auto Supports = [](TBootRun& Run) {
     std::vector<double> S;
@@ -259,38 +261,49 @@ TEST(MLBootstrapRun, BatchesCountAsOneAtATime) {
   for (bool Adaptive : {false, true}) {
     TBootRun One(40, 77, 10, Adaptive, 6.0);
     One.Go();
-    for (int32_t AtOnce : {2, 3, 7}) {
-      SCOPED_TRACE(testing::Message() << (Adaptive ? "adaptive, " : "fixed, ") << AtOnce << " at once");
-      TBootRun Run(40, 77, 10, Adaptive, 6.0);
-      TBootBatchSearch Batch;
-      Batch.AtOnce = AtOnce;
-      Run.Cancelled = Run.Reps.Run(Batch, *Run.Orig, Run.RepTree, Run.Rec.Reporter());
-      Run.Reps.Finish(*Run.Orig);
-      EXPECT_FALSE(Run.Cancelled);
-      EXPECT_EQ(Supports(Run), Supports(One));
-      if (!Adaptive) {
+    for (int32_t AtOnce : {2, 3, 7})
+      for (int32_t TreesAhead : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << (Adaptive ? "adaptive, " : "fixed, ") << AtOnce << " at once, " << TreesAhead
+                                        << " trees ahead");
+        TBootRun Run(40, 77, 10, Adaptive, 6.0);
+        Run.Reps.MaxTreesAhead = TreesAhead;
+        TBootBatchSearch Batch;
+        Batch.AtOnce = AtOnce;
+        Run.Cancelled = Run.Reps.Run(Batch, *Run.Orig, Run.RepTree, Run.Rec.Reporter());
+        Run.Reps.Finish(*Run.Orig);
+        EXPECT_FALSE(Run.Cancelled);
+        EXPECT_EQ(Supports(Run), Supports(One));
+        const int32_t Fixed = Adaptive ? AdaptiveStartReps : 10;
         int32_t Next = 0;
         for (const auto& [First, Count] : Batch.Batches) {
           EXPECT_EQ(First, Next);
+          const bool InFixed = First < Fixed;
+          const int32_t Size = InFixed ? (TreesAhead > 0 ? std::max(TreesAhead, AtOnce) : Fixed) : AtOnce;
+          EXPECT_EQ(Count, std::min(Size, (InFixed ? Fixed : AdaptiveMaxRep + 1) - First))
+              << "the batch from " << First;
           Next += Count;
         }
-        EXPECT_EQ(Next, 10);
+        if (!Adaptive) EXPECT_EQ(Next, 10);
       }
-    }
   }
   const struct {
-    int32_t StopAtRep, CutShortRep, Counted;
-  } stops[] = {{4, -1, 4},   // in the second batch of three, after its first
-               {-1, 4, 5}};  // the middle one of that batch; the last completed beside it
+    int32_t TreesAhead, StopAtRep, CutShortRep, Counted, Batches;
+  } stops[] = {{3, 4, -1, 4, 2},   // in the second batch of three, after its first
+               {3, -1, 4, 5, 2},   // the middle one of that batch; the last completed beside it
+               {0, 4, -1, 4, 1},   // the whole phase in one batch: the fifth and those after it
+               {0, -1, 4, 9, 1}};  // the fifth alone; the rest completed beside it
   for (const auto& stop : stops) {
+    SCOPED_TRACE(testing::Message() << stop.TreesAhead << " trees ahead, stop at " << stop.StopAtRep << ", cut short "
+                                    << stop.CutShortRep);
     TBootRun Run(40, 77, 10, false);
+    Run.Reps.MaxTreesAhead = stop.TreesAhead;
     TBootBatchSearch Batch;
     Batch.StopAtRep = stop.StopAtRep;
     Batch.CutShortRep = stop.CutShortRep;
     EXPECT_TRUE(Run.Reps.Run(Batch, *Run.Orig, Run.RepTree, Run.Rec.Reporter()));
     EXPECT_EQ(Run.Reps.NoOfSavedReplicates(), stop.Counted);
     EXPECT_EQ(Run.Reps.NoOfBootReps, stop.Counted);
-    EXPECT_EQ(Batch.Batches.size(), 2u) << "a batch was searched after the stop";
+    EXPECT_EQ(Batch.Batches.size(), static_cast<size_t>(stop.Batches)) << "a batch was searched after the stop";
   }
 }
 

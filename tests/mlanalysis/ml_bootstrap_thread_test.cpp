@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -554,41 +555,69 @@ class TSideBySide : public TBootstrapMLThread {
  public:
   TSideBySide() : TBootstrapMLThread(nullptr) {}
   using TBootstrapMLThread::RunSideBySide;
+  using TBootstrapMLThread::TEndsTold;
 };
 
-// Jobs side by side hand every end to the calling thread, the only one that
-// talks to the window: the ends of its own jobs and of the others' (it once
-// heard of its own only, so the window stood still while the others ended).
-// Without a share of the jobs the calling thread only hands them on; a job
-// answering false stops the rest and is not handed on.
-TEST(MLBootstrapThread, SideBySideJobsHandEveryEndToTheCallingThread) {
-  for (const bool CallerSearches : {true, false}) {
-    SCOPED_TRACE(CallerSearches ? "the calling thread searches too" : "the calling thread only hands on");
+// Jobs side by side, the calling thread among the workers, tell every end
+// once: either all on the calling thread (its own at once, the others' when
+// it is free; it once heard of its own only, so the window stood still
+// while the others ended), or each on the thread that ran it, at once and
+// one at a time, so that an end is told while the calling thread is still
+// at its own job (the bootstrap's rows once waited for it, or for a thread
+// of their own that only relayed). A job answering false stops the rest
+// and is not told.
+TEST(MLBootstrapThread, SideBySideJobsTellEveryEndOnce) {
+  using TEndsTold = TSideBySide::TEndsTold;
+  for (const TEndsTold Told : {TEndsTold::ByTheCallingThread, TEndsTold::AsTheyEnd}) {
+    const bool AsTheyEnd = Told == TEndsTold::AsTheyEnd;
+    SCOPED_TRACE(AsTheyEnd ? "told as they end" : "told by the calling thread");
     TSideBySide T;
     const std::thread::id Caller = std::this_thread::get_id();
-    std::vector<std::thread::id> RanOn(12);
+    std::vector<std::thread::id> RanOn(12), ToldOn(12);
     std::vector<int32_t> Handed;
-    bool HandedElsewhere = false;
+    std::atomic<int32_t> Telling{0}, EndsTold{0};
+    std::atomic<bool> Overlapped{false};
+    // The others' jobs wait until the calling thread has begun one; its first
+    // job waits (bounded) until another job's end has been told, where the
+    // others tell their own; where the calling thread tells them, none can
+    // be told before its job ends.
+    std::atomic<bool> CallerBegun{false}, ToldWhileCallerBusy{false};
+    auto WaitFor = [](const std::function<bool()>& State) {
+      const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!State() && std::chrono::steady_clock::now() < Until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     EXPECT_TRUE(T.RunSideBySide(
         12, 3,
         [&](int32_t k) {
           RanOn[static_cast<size_t>(k)] = std::this_thread::get_id();
+          if (std::this_thread::get_id() != Caller) {
+            WaitFor([&] { return CallerBegun.load(); });
+          } else if (!CallerBegun.exchange(true)) {
+            if (AsTheyEnd) WaitFor([&] { return EndsTold.load() > 0; });
+            ToldWhileCallerBusy.store(EndsTold.load() > 0);
+          }
           return true;
         },
         [&](int32_t k) {
-          HandedElsewhere = HandedElsewhere || std::this_thread::get_id() != Caller;
+          if (Telling.fetch_add(1) != 0) Overlapped.store(true);
+          ToldOn[static_cast<size_t>(k)] = std::this_thread::get_id();
           Handed.push_back(k);
+          EndsTold.fetch_add(1);
+          Telling.fetch_sub(1);
         },
-        CallerSearches));
-    EXPECT_FALSE(HandedElsewhere);
+        Told));
+    EXPECT_FALSE(Overlapped.load()) << "two ends were told at once";
     std::sort(Handed.begin(), Handed.end());
     std::vector<int32_t> All(12);
     std::iota(All.begin(), All.end(), 0);
     EXPECT_EQ(Handed, All);
-    if (!CallerSearches) EXPECT_EQ(std::count(RanOn.begin(), RanOn.end(), Caller), 0);
+    EXPECT_GT(std::count(RanOn.begin(), RanOn.end(), Caller), 0) << "the calling thread ran no job";
+    EXPECT_EQ(ToldWhileCallerBusy.load(), AsTheyEnd);
+    for (size_t k = 0; k < 12; ++k) EXPECT_EQ(ToldOn[k], AsTheyEnd ? RanOn[k] : Caller) << "job " << k;
     Handed.clear();
     EXPECT_FALSE(T.RunSideBySide(
-        12, 3, [](int32_t k) { return k != 5; }, [&](int32_t k) { Handed.push_back(k); }, CallerSearches));
+        12, 3, [](int32_t k) { return k != 5; }, [&](int32_t k) { Handed.push_back(k); }, Told));
     EXPECT_EQ(std::count(Handed.begin(), Handed.end(), 5), 0);
   }
 }
