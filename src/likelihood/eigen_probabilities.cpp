@@ -178,7 +178,10 @@ void TAbsentStates::Probabilities(long double t, long double Gamma, long double 
   if (P.Order() < n) P.Resize(n);
   for (int32_t i = 0; i < n; ++i)
     for (int32_t j = 0; j < n; ++j) P[i][j] = 0.0L;
-  if (!(t >= 0.0L)) {
+  // A length below 0 is round-off of heights that meet (a clock tree's):
+  // the length 0.
+  if (t < 0.0L) t = 0.0L;
+  if (std::isnan(t)) {
     // A fault of the caller, carried to the likelihood that reads it.
     for (int32_t i = 0; i < n; ++i)
       for (int32_t j = 0; j < n; ++j) P[i][j] = std::numeric_limits<long double>::quiet_NaN();

@@ -70,10 +70,11 @@ class TAbsentStates {
   const std::vector<int32_t>& Present() const { return FPresent; }
 
   // P(t) into P (of the system's order); Gamma > 0: the mean over a
-  // continuous gamma of that shape. A length below 0 or not a number (a
-  // fault of the caller) gives a matrix of NaN, which fails the likelihood
-  // that reads it; an infinite one the limit, every row the frequencies
-  // of the present states.
+  // continuous gamma of that shape. A length below 0 (round-off of heights
+  // that meet) counts as 0; one that is not a number (a fault of the
+  // caller) gives a matrix of NaN, which fails the likelihood that reads
+  // it; an infinite one the limit, every row the frequencies of the
+  // present states.
   void Probabilities(long double t, long double Gamma, long double Floor, PMatrixOfExtended& P) const;
   // The same without gamma as n x n row-major doubles.
   void Probabilities(long double t, long double Floor, double* P) const;
