@@ -37,6 +37,9 @@
 namespace zova::test::ambiguity {
 namespace {
 
+// The longest branch IQ-TREE 2 gives by default, the fit's bound too.
+constexpr double PeersLongestBranch = 10.0;
+
 struct TRow {
   std::string Set, Model;
   std::string Outcome;  // "refused", "n/a" or IQ-TREE's log likelihood
@@ -146,7 +149,7 @@ TEST(AmbiguityFits, RefuseImpossibleSitesAndFitTheRestTruly) {
     ASSERT_TRUE(std::isfinite(LnL) && LnL < 0) << LnL;
     double Longest = 0;
     for (int32_t v = 0; v < 2 * One.Tree->NoOfOTUs() - 2; ++v) Longest = std::max(Longest, One.Tree->GetBLen(v));
-    EXPECT_LE(Longest, static_cast<double>(MaxBranchLength));
+    EXPECT_LE(Longest, PeersLongestBranch);
     // The number told is the likelihood of the data at what was fitted.
     const long double Ref = RefLogLikelihood(Data.Seqs, *One.Tree, RefOf(*One.Model));
     EXPECT_NEAR(LnL, static_cast<double>(Ref), 1e-8 * std::fabs(LnL));
@@ -162,7 +165,7 @@ TEST(AmbiguityFits, RefuseImpossibleSitesAndFitTheRestTruly) {
     EXPECT_GE(LnL, Peer - 1e-3);
     // A branch the likelihood would lengthen without end stops at the bound, as IQ-TREE's does.
     if (r.Longest >= 9.999) {
-      EXPECT_NEAR(Longest, static_cast<double>(MaxBranchLength), 1e-3);
+      EXPECT_NEAR(Longest, r.Longest, 1e-3);
     }
   }
 }

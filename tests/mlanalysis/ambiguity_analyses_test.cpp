@@ -46,6 +46,9 @@
 namespace zova::ambiguity {
 namespace {
 
+// The longest branch IQ-TREE 2 gives by default, the fit's bound too.
+constexpr double PeersLongestBranch = 10.0;
+
 const std::vector<std::string>& Sets() {
   static const std::vector<std::string> s = {"pair_ag_r", "pair_ag_y", "pair_ag_n", "pair_ct_r", "pair_ct_y",
                                              "pair_ct_n", "pair_ac_r", "pair_ac_y", "pair_ac_n", "pair_gt_r",
@@ -135,7 +138,7 @@ void ExpectTrueLikelihood(const TMLTreeAnalyzer& A, const std::string& What) {
   TTreeData Tree(A.GetNoOfSeqs(), true, true, false);
   ASSERT_TRUE(A.MLTree && A.MLTree->GetTreeData(Tree)) << What;
   for (int32_t v = 0; v < 2 * Tree.NoOfOTUs() - 2; ++v)
-    EXPECT_LE(Tree.GetBLen(v), static_cast<double>(MaxBranchLength)) << What << ", branch " << v;
+    EXPECT_LE(Tree.GetBLen(v), PeersLongestBranch) << What << ", branch " << v;
   const long double Ref = test::RefLogLikelihood(*A.Seqs, Tree, RefOf(*A.GetModel()));
   EXPECT_NEAR(static_cast<double>(LnL), static_cast<double>(Ref), 1e-8 * std::fabs(static_cast<double>(Ref)))
       << What;
@@ -287,12 +290,13 @@ TEST(AmbiguityAnalyses, TimeTreesAreTrueLikelihoodsOrRefusals) {
   for (const std::string& Set : Sets()) {
     const TData d = Load(Set);
     // Three models on each set: over the sets every model with the global
-    // clock, then again with relative times.
-    for (const int32_t k : {0, 1, 2}) {
+    // clock, then again with relative times; and on each set GTR+G4 with the
+    // global clock, whose fitted heights meet (a length below 0 by round-off).
+    for (const int32_t k : {0, 1, 2, 3}) {
       const int32_t Index = 3 * Case + k;
-      const std::string& Model = Models()[static_cast<size_t>(Index % 24)];
+      const std::string& Model = k == 3 ? Models()[21] : Models()[static_cast<size_t>(Index % 24)];
       const int32_t Threads = 1 + Index % 8;
-      const bool Global = Index < 24;
+      const bool Global = k == 3 || Index < 24;
       const std::string What = Set + " " + Model + (Global ? " global clock" : " relative times") + " on " +
                                std::to_string(Threads) + " threads";
       TTreeList Trees;
