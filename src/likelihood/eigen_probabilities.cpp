@@ -1,11 +1,11 @@
 #include "likelihood/eigen_probabilities.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "common/errors.h"
 

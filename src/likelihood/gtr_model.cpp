@@ -112,8 +112,7 @@ void TGTRModel::Rebuild(const TRateParams& r) {
 }
 
 long double TGTRModel::ScaledLength(long double T) const {
-  if (MeanRate == 0.0L && FAbsentRoute)
-    return T > 0.0L ? std::numeric_limits<long double>::infinity() : 0.0L;
+  if (MeanRate == 0.0L && FAbsentRoute) return T > 0.0L ? std::numeric_limits<long double>::infinity() : 0.0L;
   return T / MeanRate;
 }
 
@@ -154,7 +153,8 @@ void TGTRModel::ComputeProb(PMatrixOfExtended& P, long double T) {
 
 bool TGTRModel::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
   if (FAbsentRoute) {
-    for (int32_t k = 0; k < n; ++k) FAbsent.Probabilities(ScaledLength(t[k]), 1.4e-14L, P + 16 * static_cast<size_t>(k));
+    for (int32_t k = 0; k < n; ++k)
+      FAbsent.Probabilities(ScaledLength(t[k]), 1.4e-14L, P + 16 * static_cast<size_t>(k));
     return true;
   }
   std::array<double, MaxGammaCategories> Len;

@@ -618,7 +618,8 @@ std::string ImpossibleSitesText(const TStringList& Seqs, TSeqDataType DataType, 
       "The sequences hold {} at {} site{}, but the model gives {} the frequency 0{}: such a site has no likelihood "
       "under this model{}",
       JoinedList(Letters, "and"), Sites, Sites == 1 ? "" : "s", States_,
-      Counted ? "" : fmt::format(" (the sequences hold no unambiguous {})", JoinedList(StateNames(DataType, Zero), "or")),
+      Counted ? ""
+              : fmt::format(" (the sequences hold no unambiguous {})", JoinedList(StateNames(DataType, Zero), "or")),
       Dna ? ". Models of equal base frequencies (Jukes-Cantor, Kimura 2-parameter) can be fitted to these data" : "");
 }
 

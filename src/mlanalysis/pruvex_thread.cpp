@@ -359,9 +359,8 @@ bool TPruvexThread::TestRemainingModelsAdaptive() {
     RestoreFullSeqs();
     if (!FModelTestLog) FModelTestLog = std::make_unique<TStringList>();
     FModelTestLog->AddStrings(T->Log());
-    FAnalysisInfo->ModelSelectionCaption =
-        WithModelsLeftOut(ModelsOmittedByFilterText(MaxModels() - Count - NumModelsNotApplicable()),
-                          ModelsNotApplicable());
+    FAnalysisInfo->ModelSelectionCaption = WithModelsLeftOut(
+        ModelsOmittedByFilterText(MaxModels() - Count - NumModelsNotApplicable()), ModelsNotApplicable());
   } catch (const EAbort&) {
     RestoreFullSeqs();
     if (FProgress) FProgress->SetThread(this);

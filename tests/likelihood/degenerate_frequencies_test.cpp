@@ -592,8 +592,7 @@ TEST(DegenerateFrequencies, NotANumberFailsWhileZeroIsThePenalty) {
     T.Optimize(nullptr, "", false);
     ADD_FAILURE() << "a fit with 5 impossible sites was told as " << static_cast<double>(T.LogLikelihood());
   } catch (const EZovaError& e) {
-    EXPECT_NE(std::string(e.what()).find("5 sites of the sequences have no likelihood on this tree"),
-              std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("5 sites of the sequences have no likelihood on this tree"), std::string::npos)
         << e.what();
   }
   THKYModel Plain(0.0L, false, 1);

@@ -50,8 +50,8 @@ std::string Text(const TFreqs& f) {
          std::to_string(static_cast<double>(f[2])) + " " + std::to_string(static_cast<double>(f[3]));
 }
 
-constexpr long double Lengths[] = {0.0L, 1e-12L, 1e-6L, 0.01L, 0.5L, 1.0L, 3.0L,  10.0L,  100.0L, 1e4L,
-                                   1e6L, 1e8L,   1e12L, 1e14L, 1e16L, 1e20L, 1e100L, 1e300L};
+constexpr long double Lengths[] = {0.0L, 1e-12L, 1e-6L, 0.01L, 0.5L,  1.0L,  3.0L,  10.0L,  100.0L,
+                                   1e4L, 1e6L,   1e8L,  1e12L, 1e14L, 1e16L, 1e20L, 1e100L, 1e300L};
 
 // Every entry finite and in [0, 1], every row summing to 1.
 template <class TAt>
@@ -73,20 +73,23 @@ void ExpectEveryRoute(TGammaRateVariationModel& M, long double t, const std::str
   const int32_t n = M.NoOfStates();
   PMatrixOfExtended P(n);
   M.ComputeProb(P, t);
-  ExpectProbabilityMatrix(n, [&](int32_t i, int32_t j) { return P[i][j]; }, What + " (extended)");
+  ExpectProbabilityMatrix(
+      n, [&](int32_t i, int32_t j) { return P[i][j]; }, What + " (extended)");
   // The likelihood tree's matrices of a branch, every rate category.
   const size_t Block = static_cast<size_t>(n) * static_cast<size_t>(n);
   std::vector<double> B(Block * static_cast<size_t>(M.NoOfRates()));
   M.ComputeProbOfNode(B, t);
   for (int32_t c = 0; c < M.NoOfRates(); ++c)
     ExpectProbabilityMatrix(
-        n, [&](int32_t i, int32_t j) { return static_cast<long double>(B[c * Block + static_cast<size_t>(i * n + j)]); },
+        n,
+        [&](int32_t i, int32_t j) { return static_cast<long double>(B[c * Block + static_cast<size_t>(i * n + j)]); },
         What + " (blocks, category " + std::to_string(c) + ")");
   for (const long double Shape : {0.3L, 5.0L}) {
     M.SetGamma(Shape);
     M.ComputeProbWithGamma(P, t);
-    ExpectProbabilityMatrix(n, [&](int32_t i, int32_t j) { return P[i][j]; },
-                            What + " (gamma " + std::to_string(static_cast<double>(Shape)) + ")");
+    ExpectProbabilityMatrix(
+        n, [&](int32_t i, int32_t j) { return P[i][j]; },
+        What + " (gamma " + std::to_string(static_cast<double>(Shape)) + ")");
   }
 }
 
@@ -124,7 +127,8 @@ TEST(ProbabilityMatrices, AreProbabilitiesAtAnyLength) {
     for (const auto& [Name, Make] : NucleotideModels()) {
       auto M = Make(f);
       for (const long double t : Lengths)
-        ExpectEveryRoute(*M, t, std::string(Name) + ", freqs " + Text(f) + ", t " + std::to_string(static_cast<double>(t)));
+        ExpectEveryRoute(*M, t,
+                         std::string(Name) + ", freqs " + Text(f) + ", t " + std::to_string(static_cast<double>(t)));
     }
   TWAGModel Wag(0.5L, false, false, 4);
   for (const long double t : Lengths) ExpectEveryRoute(Wag, t, "WAG, t " + std::to_string(static_cast<double>(t)));
@@ -151,7 +155,8 @@ TEST(ProbabilityMatrices, GTRWithAbsentBasesIsTheProcessOverThePresentOnes) {
       const TRefModel Ref = RefTamuraNei(f, KR, KY);
       for (const long double t : Lengths) {
         const std::string What = "freqs " + Text(f) + ", kappas " + std::to_string(static_cast<double>(KR)) + " " +
-                                 std::to_string(static_cast<double>(KY)) + ", t " + std::to_string(static_cast<double>(t));
+                                 std::to_string(static_cast<double>(KY)) + ", t " +
+                                 std::to_string(static_cast<double>(t));
         PMatrixOfExtended G(4), T(4);
         Gtr.ComputeProb(G, t);
         Tn.ComputeProb(T, t);
@@ -161,7 +166,8 @@ TEST(ProbabilityMatrices, GTRWithAbsentBasesIsTheProcessOverThePresentOnes) {
         const TRefMatrix E = Near ? Ref.Transition(t) : TRefMatrix();
         for (int32_t i = 0; i < 4; ++i)
           for (int32_t j = 0; j < 4; ++j) {
-            EXPECT_NEAR(static_cast<double>(G[i][j]), static_cast<double>(T[i][j]), 1e-12) << What << " [" << i << j << "]";
+            EXPECT_NEAR(static_cast<double>(G[i][j]), static_cast<double>(T[i][j]), 1e-12)
+                << What << " [" << i << j << "]";
             EXPECT_NEAR(B[static_cast<size_t>(i * 4 + j)], static_cast<double>(T[i][j]), 1e-12) << What;
             if (Near) EXPECT_NEAR(static_cast<double>(G[i][j]), static_cast<double>(E(i, j)), 1e-12) << What;
             if (Present == 1 && t > 0.0L)

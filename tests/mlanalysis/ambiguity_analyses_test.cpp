@@ -50,10 +50,9 @@ namespace {
 constexpr double PeersLongestBranch = 10.0;
 
 const std::vector<std::string>& Sets() {
-  static const std::vector<std::string> s = {"pair_ag_r", "pair_ag_y", "pair_ag_n", "pair_ct_r", "pair_ct_y",
-                                             "pair_ct_n", "pair_ac_r", "pair_ac_y", "pair_ac_n", "pair_gt_r",
-                                             "pair_gt_y", "pair_gt_n", "ag_y_4x10", "ac_r_18x5", "ct_y_24x3",
-                                             "sparse_taxon"};
+  static const std::vector<std::string> s = {
+      "pair_ag_r", "pair_ag_y", "pair_ag_n", "pair_ct_r", "pair_ct_y", "pair_ct_n", "pair_ac_r", "pair_ac_y",
+      "pair_ac_n", "pair_gt_r", "pair_gt_y", "pair_gt_n", "ag_y_4x10", "ac_r_18x5", "ct_y_24x3", "sparse_taxon"};
   return s;
 }
 
@@ -140,8 +139,7 @@ void ExpectTrueLikelihood(const TMLTreeAnalyzer& A, const std::string& What) {
   for (int32_t v = 0; v < 2 * Tree.NoOfOTUs() - 2; ++v)
     EXPECT_LE(Tree.GetBLen(v), PeersLongestBranch) << What << ", branch " << v;
   const long double Ref = test::RefLogLikelihood(*A.Seqs, Tree, RefOf(*A.GetModel()));
-  EXPECT_NEAR(static_cast<double>(LnL), static_cast<double>(Ref), 1e-8 * std::fabs(static_cast<double>(Ref)))
-      << What;
+  EXPECT_NEAR(static_cast<double>(LnL), static_cast<double>(Ref), 1e-8 * std::fabs(static_cast<double>(Ref))) << What;
 }
 
 // A run's descriptor over the set: the fixed tree as the user's tree, the
@@ -217,8 +215,8 @@ TEST(AmbiguityAnalyses, ModelSelectionLeavesOutTheImpossibleModelsSayingWhy) {
     for (int32_t i = 0; i < List.Count(); ++i) {
       const TModelInfo& m = *List[i];
       Listed.insert(m.ModelName);
-      EXPECT_TRUE(std::isfinite(m.LnL) && m.LnL < 0 && m.LnL > -20.0 * static_cast<double>(d.Aln.Seqs[0].size()) *
-                                                                   d.Aln.Seqs.Count())
+      EXPECT_TRUE(std::isfinite(m.LnL) && m.LnL < 0 &&
+                  m.LnL > -20.0 * static_cast<double>(d.Aln.Seqs[0].size()) * d.Aln.Seqs.Count())
           << What << ", " << m.ModelName << ": " << m.LnL;
       EXPECT_GT(m.BIC, 0) << What << ", " << m.ModelName;
     }
