@@ -503,10 +503,11 @@ TEST(DegenerateFrequencies, ARatioThatIsNotANumberFailsTheRun) {
         int32_t NaNs = 0;
         for (int32_t a = 0; a < 4; ++a)
           for (int32_t b = 0; b < 4; ++b) NaNs += std::isnan(static_cast<double>(At(a, b)));
-        if (All)
+        if (All) {
           EXPECT_EQ(NaNs, 16) << What << ", " << Route;
-        else
+        } else {
           EXPECT_GE(NaNs, 4) << What << ", " << Route;
+        }
       };
       for (const auto& [Build, K] : TransitionKernelBuilds()) {
         std::array<double, 16> P{};

@@ -169,9 +169,12 @@ TEST(ProbabilityMatrices, GTRWithAbsentBasesIsTheProcessOverThePresentOnes) {
             EXPECT_NEAR(static_cast<double>(G[i][j]), static_cast<double>(T[i][j]), 1e-12)
                 << What << " [" << i << j << "]";
             EXPECT_NEAR(B[static_cast<size_t>(i * 4 + j)], static_cast<double>(T[i][j]), 1e-12) << What;
-            if (Near) EXPECT_NEAR(static_cast<double>(G[i][j]), static_cast<double>(E(i, j)), 1e-12) << What;
-            if (Present == 1 && t > 0.0L)
+            if (Near) {
+              EXPECT_NEAR(static_cast<double>(G[i][j]), static_cast<double>(E(i, j)), 1e-12) << What;
+            }
+            if (Present == 1 && t > 0.0L) {
               EXPECT_NEAR(static_cast<double>(G[i][j]), static_cast<double>(f[static_cast<size_t>(j)]), 1e-15) << What;
+            }
           }
         for (const long double Shape : {0.3L, 5.0L}) {
           Gtr.SetGamma(Shape);
