@@ -310,7 +310,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // (a search's start tree). deltaL is the tree's own tolerance afterwards.
   // Resume: the model and lengths come from an earlier fit on these data, so
   // the rate parameters get no fresh start (no shape-only trial, no scan of
-  // the invariant proportion).
+  // the invariant proportion). A fit that ends with a site of no likelihood
+  // raises (RequireLikelySites) instead of returning.
   bool Optimize(const TCheckCancelFunc& CheckCancel, const std::string& Status, bool RestoreRoot,
                 long double GainTolerance = 0.0L, bool Resume = false);
   void SubTaskProgress(int32_t Progress, const std::string& Status);
@@ -333,8 +334,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // (dated tips when SampleTimes sum above 0), then, with OptimizeHeights,
   // node heights and model parameters fitted by likelihood. Tree receives
   // the clock tree. Raises "Velocron analysis failed: ..." when the engine
-  // fails; CheckCancel may end the height passes early. Returns the tips
-  // counted by the last height pass.
+  // fails, and as RequireLikelySites does when a site of the clock tree has
+  // no likelihood; CheckCancel may end the height passes early. No branch of
+  // fitted heights passes MaxBranchLength. Returns the tips counted by the
+  // last height pass.
   int32_t MakeClockTree(TTreeData& Tree, bool OptimizeHeights, const TCheckCancelFunc& CheckCancel,
                         const std::vector<long double>& SampleTimes, long double MaxRateRatio);
   // One round over the heights: every node alone between its higher child

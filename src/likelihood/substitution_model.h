@@ -23,7 +23,8 @@
 // threads that compute in parallel work on copies. SetCancelled may come from
 // another thread: the next CheckAbort then raises the silent EAbort.
 // Data that allow no estimate (no unambiguous residue, no site at all) raise
-// EZovaError naming the problem.
+// EZovaError naming the problem; data the model cannot describe at all (one
+// base alone, +I without a variable site) raise EModelNotApplicable.
 
 #include <algorithm>
 #include <atomic>
