@@ -124,12 +124,14 @@ int32_t TMLTree::MakeClockTree(TTreeData& Tree, bool OptimizeHeights, const TChe
     InitNodeData(*R);
     RestoreOriginalRoot();
     Initialize(true, true);
+    RequireLikelySites();
     TransferClockTimes(Tree);
     return Result;
   }
   FirstClockHeights();
   Initialize(true, true);
   Result = FitClockHeights(CheckCancel, 200);
+  RequireLikelySites();
   if (CheckCancel) CheckCancel(100, "Optimizing ML tree");
   GetTreeData(Tree);
   return Result;
@@ -235,10 +237,12 @@ long double TMLTree::ClockLikelihoodAfterMoving(const std::vector<TMLTreeNode*>&
 
 void TMLTree::IterateHeightOfNode(TMLTreeNode* N, long double& lnL, long double delta) {
   // The node alone, between its higher child and its parent (the root has
-  // no upper bound: its range grows with its height).
+  // no upper bound: its range grows with its height), and no branch at it
+  // longer than the fit's bound.
   const long double h = N->height;
-  const long double Lo = std::max(N->des1->height, N->des2->height);
-  const long double Hi = N->anc ? N->anc->height : Lo + 10 * (h - Lo) + 1e-3L;
+  const long double Lo = std::max({N->des1->height, N->des2->height, N->anc ? N->anc->height - MaxBranchLength : 0.0L});
+  const long double Hi = std::min(N->anc ? N->anc->height : Lo + 10 * (h - Lo) + 1e-3L,
+                                  std::min(N->des1->height, N->des2->height) + MaxBranchLength);
   if (Hi - Lo < ClockEps) return;
   const std::vector<TMLTreeNode*> Moved{N};
   auto f = [&](long double x) {
@@ -261,8 +265,14 @@ void TMLTree::ScaleSubtreeOfNode(TMLTreeNode* N, long double& lnL, long double d
   for (size_t i = 0; i < Moved.size(); ++i) Orig[i] = Moved[i]->height;
   const long double h = N->height;
   if (h < ClockEps) return;
-  const long double Hi = N->anc ? N->anc->height / h : 10.0L;
-  const long double Lo = 0.01L;
+  // No branch below the node, nor the one above it, past the fit's bound.
+  long double Longest = 0.0L;  // of the branches the factor scales: those below the node
+  for (const TMLTreeNode* v : Moved)
+    for (const TMLTreeNode* c : {v->des1, v->des2}) Longest = std::max(Longest, v->height - c->height);
+  long double Hi = N->anc ? N->anc->height / h : 10.0L;
+  long double Lo = 0.01L;
+  if (Longest > 0.0L) Hi = std::min(Hi, MaxBranchLength / Longest);
+  if (N->anc) Lo = std::max(Lo, (N->anc->height - MaxBranchLength) / h);
   if (Hi - 1 < 0 || Hi - Lo < ClockEps) return;
   auto f = [&](long double x) {
     for (size_t i = 0; i < Moved.size(); ++i) Moved[i]->height = Orig[i] * x;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <istream>
+#include <limits>
 #include <ostream>
 
 #include "common/extended_io.h"
@@ -42,6 +43,24 @@ long double GTRRateMatrix(const TGTRModel::TRateParams& r, const PArrayOfExtende
   return Mean;
 }
 
+// The decomposition of Q for frequencies Pi: the eigen system, or with a
+// frequency of 0 the absent states' system (Absent set).
+struct TGTRSystem {
+  TEigenSystem Eigen;
+  TAbsentStates AbsentStates;
+  bool Absent = false;
+};
+
+TGTRSystem DecomposeGTR(const PMatrixOfExtended& Q, const PArrayOfExtended& Pi) {
+  TGTRSystem S;
+  S.Absent = HasAbsentStates(Pi, 4);
+  if (S.Absent)
+    S.AbsentStates.Decompose(Q, Pi);
+  else
+    DecomposeRateMatrix(Q, Pi, S.Eigen);
+  return S;
+}
+
 }  // namespace
 
 TGTRModel::TGTRModel(long double Gamma, bool UseInvar, int32_t NoOfRates)
@@ -66,6 +85,8 @@ void TGTRModel::Assign(const TGammaRateVariationModel& Source) {
   FreqsPositive = Gtr->FreqsPositive;
   RateMatrix = Gtr->RateMatrix;
   FEigen = Gtr->FEigen;
+  FAbsent = Gtr->FAbsent;
+  FAbsentRoute = Gtr->FAbsentRoute;
 }
 
 void TGTRModel::TakeFreqsFromBase() {
@@ -80,9 +101,19 @@ void TGTRModel::TakeFreqsFromBase() {
 void TGTRModel::Rebuild(const TRateParams& r) {
   PMatrixOfExtended Q(4);
   const long double Mean = GTRRateMatrix(r, FFreq, Q);
-  DecomposeRateMatrix(Q, FFreq, FEigen);
+  TGTRSystem S = DecomposeGTR(Q, FFreq);
+  if (S.Absent)
+    FAbsent = std::move(S.AbsentStates);
+  else
+    FEigen = std::move(S.Eigen);
+  FAbsentRoute = S.Absent;
   RateMatrix = std::move(Q);
   MeanRate = Mean;
+}
+
+long double TGTRModel::ScaledLength(long double T) const {
+  if (MeanRate == 0.0L && FAbsentRoute) return T > 0.0L ? std::numeric_limits<long double>::infinity() : 0.0L;
+  return T / MeanRate;
 }
 
 void TGTRModel::SetFreqs(long double FA, long double FT, long double FC, long double FG) {
@@ -114,12 +145,18 @@ long double TGTRModel::PatternBias() const {
 }
 
 void TGTRModel::ComputeProb(PMatrixOfExtended& P, long double T) {
+  if (FAbsentRoute) return FAbsent.Probabilities(ScaledLength(T), 0.0L, 1.4e-14L, P);
   const PArrayOfExtended& L = FEigen.Values();
   for (size_t m = 0; m < 4; ++m) FDecay[m] = std::exp(T * L[m] / MeanRate);
   EigenProbabilities(FEigen, FDecay.data(), 1.4e-14L, P);
 }
 
 bool TGTRModel::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
+  if (FAbsentRoute) {
+    for (int32_t k = 0; k < n; ++k)
+      FAbsent.Probabilities(ScaledLength(t[k]), 1.4e-14L, P + 16 * static_cast<size_t>(k));
+    return true;
+  }
   std::array<double, MaxGammaCategories> Len;
   for (int32_t k = 0; k < n; ++k) Len[static_cast<size_t>(k)] = static_cast<double>(t[k] / MeanRate);
   FEigen.TransitionMatrices(Len.data(), n, 1.4e-14, P);
@@ -127,8 +164,9 @@ bool TGTRModel::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
 }
 
 void TGTRModel::ComputeProbWithGamma(PMatrixOfExtended& P, long double T) {
-  const PArrayOfExtended& L = FEigen.Values();
   const long double a = FGamma;
+  if (FAbsentRoute) return FAbsent.Probabilities(ScaledLength(T), a, 0.0L, P);
+  const PArrayOfExtended& L = FEigen.Values();
   for (size_t m = 0; m < 4; ++m) FDecay[m] = std::exp(-a * std::log(1.0L - T * L[m] / MeanRate / a));
   EigenProbabilities(FEigen, FDecay.data(), 0.0L, P);
 }
@@ -206,15 +244,18 @@ bool TGTRModel::ReadFromFile(std::istream& F, bool IsExtended) {
     // decomposed leave the model as it was.
     PMatrixOfExtended Q(4);
     const long double Mean = GTRRateMatrix(r, B.Freqs, Q);
-    TEigenSystem E;
-    DecomposeRateMatrix(Q, B.Freqs, E);
+    TGTRSystem S = DecomposeGTR(Q, B.Freqs);
     ApplyGammaBlock(std::move(B));
     RateParam = r;
     RefParam = Ref;
     TakeFreqsFromBase();
     RateMatrix = std::move(Q);
     MeanRate = Mean;
-    FEigen = std::move(E);
+    if (S.Absent)
+      FAbsent = std::move(S.AbsentStates);
+    else
+      FEigen = std::move(S.Eigen);
+    FAbsentRoute = S.Absent;
     return true;
   } catch (const std::exception&) {
     return false;

@@ -6,8 +6,12 @@
 // MeanRate = 2 sum pi_i pi_j r_ij divides every exponent, so branch lengths
 // are expected substitutions per site. Transition probabilities come from the
 // eigen decomposition of Q, made once whenever a parameter or frequency
-// changes (the symmetric route when every frequency is positive, the general
-// one otherwise).
+// changes: the symmetric route when every frequency is positive; with bases
+// of frequency 0 (absent from the data) the exact matrices of the process
+// over the bases present (TAbsentStates), and for one base alone, with no
+// substitution to scale, the limit of unbounded rates: every row the
+// frequencies at any length above 0. Every matrix is a probability matrix
+// at any length.
 //
 // Parameter order (index 1 to 6): A<->G, T<->C, A<->T, A<->C, T<->G, C<->G.
 // RefParam names the parameter held at 1 and never optimised. States A 0,
@@ -20,6 +24,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "likelihood/eigen_probabilities.h"
 #include "likelihood/gamma_model.h"
 #include "likelihood/matrix_functions.h"
 
@@ -44,7 +49,7 @@ class TGTRModel : public TGammaRateVariationModel {
   void GetInfo(TModelInfo* MI) const override;
 
   // Frequencies of A, T, C, G, stored as given; a zero switches the
-  // decomposition to the general route.
+  // decomposition to the route of absent bases.
   void SetFreqs(long double A, long double T, long double C, long double G);
   // Stores the six values divided by the largest (the first largest becomes
   // RefParam and 1).
@@ -92,6 +97,9 @@ class TGTRModel : public TGammaRateVariationModel {
   void Rebuild(const TRateParams& r);
   void TakeFreqsFromBase();
   void Normalise();
+  // A length in units of the rate matrix: T / MeanRate; without any
+  // substitution to scale (one base alone) infinite above 0.
+  long double ScaledLength(long double T) const;
 
   long double FreqA = 0.25L;
   long double FreqT = 0.25L;
@@ -103,6 +111,9 @@ class TGTRModel : public TGammaRateVariationModel {
   bool FreqsPositive = true;
   PMatrixOfExtended RateMatrix{4};
   TEigenSystem FEigen;
+  // Used instead of FEigen (FAbsentRoute) when a frequency is 0.
+  TAbsentStates FAbsent;
+  bool FAbsentRoute = false;
   std::array<long double, 4> FDecay{};
 };
 

@@ -203,9 +203,18 @@ void TMLTree::DoConstruction(int32_t OrigNoOfSites_, const TStringList& Seqs, co
     if (!Model.ParamsInitialized()) Model.SetParamsFromSeqs(Seqs);
   }
   SubTaskProgress(100, "Initializing site configuration");
+  RequirePossibleSites();
   InitNodeData(Tree);
   Initialized = false;
   SubTaskCheckCancel = nullptr;
+}
+
+void TMLTree::RequirePossibleSites() {
+  const PArrayOfExtended& Freq = FModel->Freqs();
+  if (FPossibleFreq == Freq && FPossibleWeights == FModel->BootTable()) return;
+  zova::RequirePossibleSites(*FSeqs, FModel->SeqDataType(), Freq, FModel->BootTable());
+  FPossibleFreq = Freq;
+  FPossibleWeights = FModel->BootTable();
 }
 
 void TMLTree::SetLogLikelihood(long double Value) {
@@ -400,6 +409,7 @@ void TMLTree::InitRateParams() {
 void TMLTree::Initialize(bool ParamsFromSeqs, bool SiteConfigs) {
   if (SiteConfigs) InitSiteConfig();
   if (ParamsFromSeqs && !FModel->ParamsInitialized()) FModel->SetParamsFromSeqs(*FSeqs);
+  RequirePossibleSites();
   ResetProb();
   SetLogLikelihood(ResetL1());
   if (IsDeveloper.load()) InitialLogLikelihood = FLogLikelihood;

@@ -129,6 +129,14 @@ inline constexpr int32_t MaxBLenPasses = 100;
 // Passes per turn of the full fit, which alternates them with parameter rounds.
 inline constexpr int32_t BLenPassesPerTurn = 2;
 
+// The longest branch a fit gives (expected substitutions per site), as the
+// peers bound theirs (IQ-TREE 2's default): where the likelihood still
+// rises with a branch's length (a taxon of a few known letters, a site
+// explained equally well by any length) the steps would double it without
+// end. A fit starts from lengths above it cut to it; a branch evaluated as
+// given is not changed.
+inline constexpr long double MaxBranchLength = 10.0L;
+
 class TMLTree : public TCancellable, public ILikelihoodTree {
  public:
   // ---- Construction (likelihood_tree.cpp) ----
@@ -188,7 +196,19 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   void ResetProbOfNode(TMLTreeNode* Node);
   // Tries the shape without +I (and FInvar 0) when it fits better.
   void InitRateParams();
+  // Raises EModelNotApplicable before any likelihood when a site of the
+  // sequences has none under the model's frequencies (RequirePossibleSites).
   void Initialize(bool ParamsFromSeqs, bool SiteConfigs);
+  // The same check on its own (construction and Initialize make it): once
+  // for each set of frequencies and weights.
+  void RequirePossibleSites();
+  // The weighted count of root configurations whose likelihood is 0 on the
+  // tree as it is (the kernels count each with a penalty instead of a
+  // logarithm); computes the partials first.
+  int64_t ImpossibleSiteWeight();
+  // Raises EZovaError, counting them, when there are such configurations:
+  // a sum that holds their penalty is never told as a fit.
+  void RequireLikelySites();
 
   // ---- Site configurations (site_configs.cpp) ----
   // The tree's own number of alignment site Site (both 1-based), and the
@@ -267,12 +287,18 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   long double IterateBLenOfNode(TMLTreeNode* Node, long double lnL, long double delta);
   long double IterateBLenOfNodeWithModel(TMLTreeNode* Node, TGammaRateVariationModel& M, long double lnL,
                                          long double delta);
+  // The passes start from lengths within MaxBranchLength (longer ones are
+  // cut to it) and never leave it.
   bool FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Progress, const std::string& Status);
   void OptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Progress, const std::string& Status);
   void IterateAllBLens();
+  // Cuts every branch longer than MaxBranchLength to it; when any was, the
+  // matrices and the stored log likelihood follow. True when one was cut.
+  bool BoundBranchLengths();
   // One Newton step on a common factor of every branch length (from the
   // log likelihoods at 1 +- min(deltaL, 0.01)), kept only when the log
-  // likelihood does not fall; returns the factor applied (1: none).
+  // likelihood does not fall, and never taking a branch past
+  // MaxBranchLength; returns the factor applied (1: none).
   long double IterateTreeSize();
   // Steps until one gains less than deltaL or MaxIter steps; the variances
   // follow the lengths. The full fit takes this after each turn's passes.
@@ -284,7 +310,8 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // (a search's start tree). deltaL is the tree's own tolerance afterwards.
   // Resume: the model and lengths come from an earlier fit on these data, so
   // the rate parameters get no fresh start (no shape-only trial, no scan of
-  // the invariant proportion).
+  // the invariant proportion). A fit that ends with a site of no likelihood
+  // raises (RequireLikelySites) instead of returning.
   bool Optimize(const TCheckCancelFunc& CheckCancel, const std::string& Status, bool RestoreRoot,
                 long double GainTolerance = 0.0L, bool Resume = false);
   void SubTaskProgress(int32_t Progress, const std::string& Status);
@@ -307,8 +334,10 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   // (dated tips when SampleTimes sum above 0), then, with OptimizeHeights,
   // node heights and model parameters fitted by likelihood. Tree receives
   // the clock tree. Raises "Velocron analysis failed: ..." when the engine
-  // fails; CheckCancel may end the height passes early. Returns the tips
-  // counted by the last height pass.
+  // fails, and as RequireLikelySites does when a site of the clock tree has
+  // no likelihood; CheckCancel may end the height passes early. No branch of
+  // fitted heights passes MaxBranchLength. Returns the tips counted by the
+  // last height pass.
   int32_t MakeClockTree(TTreeData& Tree, bool OptimizeHeights, const TCheckCancelFunc& CheckCancel,
                         const std::vector<long double>& SampleTimes, long double MaxRateRatio);
   // One round over the heights: every node alone between its higher child
@@ -951,6 +980,11 @@ class TMLTree : public TCancellable, public ILikelihoodTree {
   bool FInvKeyValid = false;
   // The lengths before a change of the tree's size (IterateTreeSize).
   std::vector<long double> FKeptBLen;
+  // The frequencies and weights whose sites were last found possible
+  // (RequirePossibleSites), so that a tree initialised again with the same
+  // model reads its sequences no more.
+  PArrayOfExtended FPossibleFreq;
+  const PArrayOfInt* FPossibleWeights = nullptr;
   // The kernel build for this processor.
   const clv::TKernels* FKernels = &clv::BestKernels();
 

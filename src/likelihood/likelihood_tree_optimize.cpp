@@ -164,6 +164,30 @@ long double TMLTree::ComputeLogLikelihoodOfNodeWithModel(TMLTreeNode* v, TGammaR
   return Sum;
 }
 
+int64_t TMLTree::ImpossibleSiteWeight() {
+  ResetL1();
+  // The sums with a penalty of 0 and of 1 differ by the weights of the
+  // configurations that take it: their logarithms are the same, in the same order.
+  clv::TLogLikelihoodInput In = LogLikelihoodInput(FMain, *FModel);
+  In.Conf1 = Root->conf1.data();
+  In.L1 = Root->L1.data();
+  In.Scale1 = Root->Scale1.data();
+  In.ZeroPenalty = 0.0;
+  const long double Free = SumLogLikelihood(FMain, In, Root->NoOfStates);
+  In.ZeroPenalty = 1.0;
+  const long double Counted = SumLogLikelihood(FMain, In, Root->NoOfStates);
+  return static_cast<int64_t>(std::llround(static_cast<double>(Free - Counted)));
+}
+
+void TMLTree::RequireLikelySites() {
+  const int64_t n = ImpossibleSiteWeight();
+  if (n == 0) return;
+  throw EZovaError(fmt::format(
+      "{} site{} of the sequences {} no likelihood on this tree (branches of length 0 join different letters), so "
+      "its log likelihood is not a fit",
+      n, n == 1 ? "" : "s", n == 1 ? "has" : "have"));
+}
+
 long double TMLTree::ResetL1() {
   // One pass over the tree; node by node only when a table underflowed, for
   // the repair below (or while a child's partials are held for a branch step).
@@ -319,7 +343,8 @@ long double TMLTree::BLenStep(TStepArea& W, TMLTreeNode* v, TGammaRateVariationM
     L2 = Evaluate();
   }
   const TBLenTarget Target = BLenStepTarget(b0, d, m, L0, L1, L2, OnCopy);
-  long double b = Target.b;
+  // Within the bound: a likelihood that still rises at it keeps the branch there.
+  long double b = std::min(Target.b, MaxBranchLength);
   const bool TryZero = Target.TryZero;
   if (Leader && Target.Newton && delta > 5e-5L) v->vb = -d * d / Target.s;
   // A fit that falls towards 0 may peak at 0: halving alone leaves
@@ -755,6 +780,7 @@ bool TMLTree::FinalizeOptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int3
   const size_t N = static_cast<size_t>(2 * NoOfSeqs - 1);
   std::vector<long double> KeptB(N), KeptV(N);
   const long double delta = 0.001L;
+  BoundBranchLengths();
   // Passes go on until one gains less than the tolerance: the full fit sets
   // deltaL; a call on its own (branch lengths alone) takes it from the
   // likelihood in the same way, so that the gain is measured there too.
@@ -807,9 +833,24 @@ void TMLTree::OptimizeAllBLens(const TCheckCancelFunc& CheckCancel, int32_t Prog
   SubTaskProgress(100, "Optimizing branch lengths");
 }
 
+bool TMLTree::BoundBranchLengths() {
+  bool Cut = false;
+  for (int32_t i = 0; i < 2 * NoOfSeqs - 1; ++i) {
+    TMLTreeNode* v = Node[static_cast<size_t>(i)].get();
+    if (v == Root || !(v->blen > MaxBranchLength)) continue;
+    v->blen = MaxBranchLength;
+    Cut = true;
+  }
+  if (!Cut) return false;
+  ResetProb();
+  SetLogLikelihood(ResetL1());
+  return true;
+}
+
 void TMLTree::IterateAllBLens() {
   const size_t N = static_cast<size_t>(2 * NoOfSeqs - 1);
   std::vector<long double> Kept(N), Proposal(N);
+  BoundBranchLengths();
   int32_t Iteration = 0;
   for (;;) {
     for (size_t i = 0; i < N; ++i) Kept[i] = Proposal[i] = Node[i]->blen;
@@ -872,8 +913,13 @@ long double TMLTree::IterateTreeSize() {
   const long double g = (L1 - L2) / e * 0.5L;
   const long double h = ((L1 - L0) - (L0 - L2)) / e / e;
   // A Newton step where the likelihood curves downwards, at most halving or
-  // doubling the tree; none elsewhere.
-  long double f = h < 0.0L && std::isfinite(static_cast<double>(g / h)) ? std::clamp(1 - g / h, 0.5L, 2.0L) : 1.0L;
+  // doubling the tree, and never taking a branch past the bound; none
+  // elsewhere.
+  long double Longest = 0.0L;
+  for (size_t i = 0; i < N; ++i)
+    if (Node[i].get() != Root) Longest = std::max(Longest, FKeptBLen[i]);
+  const long double Grow = Longest > 0.0L ? std::clamp(MaxBranchLength / Longest, 1.0L, 2.0L) : 2.0L;
+  long double f = h < 0.0L && std::isfinite(static_cast<double>(g / h)) ? std::clamp(1 - g / h, 0.5L, Grow) : 1.0L;
   Scale(f);
   SetLogLikelihood(ResetL1());
   if (!(FLogLikelihood >= L0)) {
@@ -996,6 +1042,7 @@ bool TMLTree::Optimize(const TCheckCancelFunc& CheckCancel, const std::string& S
     if (v->vb < 0.0L || v->blen < 2 * std::sqrt(v->vb)) v->vb = v->blen * v->blen * 0.25L;
   }
   CheckAbort();
+  RequireLikelySites();
   if (RestoreRoot) {
     int32_t m = -1;
     const int32_t d1 = Root->des1->index;

@@ -295,7 +295,15 @@ void TEigenSystem::DecomposeReversible(const PMatrixOfExtended& Q, const PArrayO
   FValues.assign(static_cast<size_t>(n), 0.0L);
   FVectors.Resize(n);
   FInvVectors.Resize(n);
-  for (int32_t k = 0; k < n; ++k) FValues[static_cast<size_t>(k)] = Solver.eigenvalues()(k);
+  long double Scale = 0.0L;
+  for (int32_t k = 0; k < n; ++k) Scale = std::max(Scale, std::fabs(Solver.eigenvalues()(k)));
+  // The stationary eigenvalue is exactly 0: at its round-off (some 1e-19
+  // of either sign) exp(lambda t) drifts from 1 at lengths of 1e16 and
+  // beyond, to 0 or without bound.
+  for (int32_t k = 0; k < n; ++k) {
+    const long double v = Solver.eigenvalues()(k);
+    FValues[static_cast<size_t>(k)] = std::fabs(v) <= 1e-12L * Scale ? 0.0L : v;
+  }
   const TEigenMatrix& V = Solver.eigenvectors();
   for (int32_t i = 0; i < n; ++i)
     for (int32_t k = 0; k < n; ++k) {

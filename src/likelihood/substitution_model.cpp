@@ -494,10 +494,139 @@ void RequireTwoBases(const PArrayOfExtended& Freq) {
   std::string Present, Missing;
   for (const auto& [k, Name] : Bases) (Freq[k] > 0.0L ? Present : Missing) += Name;
   if (Present.size() != 1) return;
-  throw EZovaError(
+  throw EModelNotApplicable(
       fmt::format("The sequences hold only {} at the sites used (no {}, {} or {}): fitting this model "
                   "needs at least two different bases",
                   Present, Missing[0], Missing[1], Missing[2]));
+}
+
+namespace {
+
+// The states a letter allows, as bits of the states' order (A T C G; the
+// amino acids), the way the likelihood tree codes its tips: a base, an
+// IUPAC ambiguity code, or every state (gaps, N, ?, anything else).
+uint32_t AllowedStates(TSeqDataType DataType, unsigned char c) {
+  const char u = Upper(static_cast<char>(c));
+  if (DataType == TSeqDataType::Protein) {
+    const int32_t k = SeqCharCode(DataType, u);
+    return k >= 0 ? 1u << k : 0xFFFFFu;
+  }
+  static constexpr std::array<std::pair<char, uint32_t>, 15> Codes = {{{'A', 0b0001},
+                                                                       {'T', 0b0010},
+                                                                       {'U', 0b0010},
+                                                                       {'C', 0b0100},
+                                                                       {'G', 0b1000},
+                                                                       {'R', 0b1001},
+                                                                       {'Y', 0b0110},
+                                                                       {'M', 0b0101},
+                                                                       {'K', 0b1010},
+                                                                       {'W', 0b0011},
+                                                                       {'S', 0b1100},
+                                                                       {'B', 0b1110},
+                                                                       {'V', 0b1101},
+                                                                       {'D', 0b1011},
+                                                                       {'H', 0b0111}}};
+  for (const auto& [Letter, Mask] : Codes)
+    if (Letter == u) return Mask;
+  return 0b1111;
+}
+
+// "A", "A and G", "A, C and G".
+std::string JoinedList(const std::vector<std::string>& Items, const char* Last) {
+  std::string Out;
+  for (size_t k = 0; k < Items.size(); ++k) {
+    if (k > 0) Out += k + 1 == Items.size() ? std::string(" ") + Last + " " : ", ";
+    Out += Items[k];
+  }
+  return Out;
+}
+
+// The states of Mask by name, in the order a user reads them (bases
+// alphabetically).
+std::vector<std::string> StateNames(TSeqDataType DataType, uint32_t Mask) {
+  std::vector<std::string> Names;
+  if (DataType == TSeqDataType::DNA) {
+    for (const auto& [Bit, Name] : {std::pair{0, 'A'}, std::pair{2, 'C'}, std::pair{3, 'G'}, std::pair{1, 'T'}})
+      if ((Mask >> Bit) & 1u) Names.emplace_back(1, Name);
+    return Names;
+  }
+  static const char* Amino = "ARNDCQEGHILKMFPSTWYV";
+  for (int32_t k = 0; k < 20; ++k)
+    if ((Mask >> k) & 1u) Names.emplace_back(1, Amino[k]);
+  return Names;
+}
+
+}  // namespace
+
+std::string ImpossibleSitesText(const TStringList& Seqs, TSeqDataType DataType, const PArrayOfExtended& Freq,
+                                const PArrayOfInt* Weights) {
+  const int32_t States = DataType == TSeqDataType::DNA ? 4 : 20;
+  uint32_t Present = 0;
+  for (int32_t k = 0; k < States && static_cast<size_t>(k) < Freq.size(); ++k)
+    if (Freq[static_cast<size_t>(k)] > 0.0L) Present |= 1u << k;
+  // The letters at the sites that count, one table for all sequences.
+  std::array<uint8_t, 256> Seen{};
+  for (int32_t t = 0; t < Seqs.Count(); ++t) {
+    const std::string& q = Seqs[t];
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(q.data());
+    const size_t n = Weights ? std::min(q.size(), Weights->size() > 0 ? Weights->size() - 1 : 0) : q.size();
+    if (Weights)
+      for (size_t k = 0; k < n; ++k) Seen[c[k]] |= static_cast<uint8_t>((*Weights)[k + 1] != 0);
+    else
+      for (size_t k = 0; k < n; ++k) Seen[c[k]] = 1;
+  }
+  std::array<uint8_t, 256> Bad{};
+  std::vector<std::string> Letters;
+  uint32_t Zero = 0;
+  bool Listed[256] = {};
+  for (int32_t ch = 0; ch < 256; ++ch) {
+    if (!Seen[static_cast<size_t>(ch)]) continue;
+    const uint32_t Allowed = AllowedStates(DataType, static_cast<unsigned char>(ch));
+    if (Allowed & Present) continue;
+    Bad[static_cast<size_t>(ch)] = 1;
+    Zero |= Allowed;
+    const unsigned char u = static_cast<unsigned char>(Upper(static_cast<char>(ch)));
+    if (Listed[u]) continue;
+    Listed[u] = true;
+    const std::vector<std::string> Of = StateNames(DataType, Allowed);
+    Letters.push_back(Of.size() == 1 && Of[0][0] == static_cast<char>(u)
+                          ? Of[0]
+                          : fmt::format("{} ({})", static_cast<char>(u), JoinedList(Of, "or")));
+  }
+  if (Letters.empty()) return {};
+  // The sites that hold them, for the message.
+  const size_t L = Seqs.Count() > 0 ? Seqs[0].size() : 0;
+  int64_t Sites = 0;
+  for (size_t k = 0; k < L; ++k) {
+    if (Weights && (k + 1 >= Weights->size() || (*Weights)[k + 1] == 0)) continue;
+    bool Holds = false;
+    for (int32_t t = 0; t < Seqs.Count() && !Holds; ++t)
+      Holds = k < Seqs[t].size() && Bad[static_cast<unsigned char>(Seqs[t][k])];
+    Sites += Holds;
+  }
+  // Whether those states appear at all as unambiguous letters: when none
+  // does, their frequencies had nothing to count.
+  bool Counted = false;
+  for (int32_t ch = 0; ch < 256; ++ch)
+    if (Seen[static_cast<size_t>(ch)]) {
+      const uint32_t a = AllowedStates(DataType, static_cast<unsigned char>(ch));
+      Counted = Counted || ((a & (a - 1)) == 0 && (a & Zero) != 0);
+    }
+  const std::string States_ = JoinedList(StateNames(DataType, Zero), "and");
+  const bool Dna = DataType == TSeqDataType::DNA;
+  return fmt::format(
+      "The sequences hold {} at {} site{}, but the model gives {} the frequency 0{}: such a site has no likelihood "
+      "under this model{}",
+      JoinedList(Letters, "and"), Sites, Sites == 1 ? "" : "s", States_,
+      Counted ? ""
+              : fmt::format(" (the sequences hold no unambiguous {})", JoinedList(StateNames(DataType, Zero), "or")),
+      Dna ? ". Models of equal base frequencies (Jukes-Cantor, Kimura 2-parameter) can be fitted to these data" : "");
+}
+
+void RequirePossibleSites(const TStringList& Seqs, TSeqDataType DataType, const PArrayOfExtended& Freq,
+                          const PArrayOfInt* Weights) {
+  const std::string Text = ImpossibleSitesText(Seqs, DataType, Freq, Weights);
+  if (!Text.empty()) throw EModelNotApplicable(Text);
 }
 
 void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLongint3D* NumPairs, long double& Sum1,
@@ -586,7 +715,7 @@ void TSubstitutionModel::GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLong
   if (FUseInvar) {
     if (N1 == N2 && FSeqDataType == TSeqDataType::DNA) RequireTwoBases(FFreq);
     if (N1 == N2)
-      throw EZovaError(
+      throw EModelNotApplicable(
           "Cannot estimate the proportion of invariant sites: no site compared among three or more sequences shows a "
           "difference");
     const long double c = static_cast<long double>(FNoOfConstSites) / FNoOfWeightedSites;

@@ -23,7 +23,8 @@
 // threads that compute in parallel work on copies. SetCancelled may come from
 // another thread: the next CheckAbort then raises the silent EAbort.
 // Data that allow no estimate (no unambiguous residue, no site at all) raise
-// EZovaError naming the problem.
+// EZovaError naming the problem; data the model cannot describe at all (one
+// base alone, +I without a variable site) raise EModelNotApplicable.
 
 #include <algorithm>
 #include <atomic>
@@ -54,11 +55,36 @@ inline constexpr int32_t SiteCodeOther = -3;     // N, ?, ambiguity codes, X, ..
 // The code of an upper- or lower-case character for the data type.
 int32_t SeqCharCode(TSeqDataType DataType, char C);
 
-// Raises EZovaError, naming the bases missing, when nucleotide frequencies
-// Freq (A, T, C, G) taken from the data hold one base alone: nothing
-// changes, so neither a substitution process nor invariant sites can be
-// fitted.
+// A model that cannot be fitted to the data at all, whatever the tree:
+// under it some site has no likelihood (a letter allowing only states of
+// frequency 0), or nothing changes (one base alone), or (with +I) no site
+// shows the difference an invariant proportion is estimated from. Raised
+// before any fit, with a message naming what in the data rules the model
+// out; model selection leaves such a candidate out and says why, every
+// other analysis shows the message.
+class EModelNotApplicable : public EZovaError {
+ public:
+  using EZovaError::EZovaError;
+};
+
+// Raises EModelNotApplicable, naming the bases missing, when nucleotide
+// frequencies Freq (A, T, C, G) taken from the data hold one base alone:
+// nothing changes, so neither a substitution process nor invariant sites
+// can be fitted.
 void RequireTwoBases(const PArrayOfExtended& Freq);
+
+// Why no likelihood of Seqs (aligned strings of DataType) can be above 0
+// under frequencies Freq (in the states' order): the letters whose states
+// (a base, an ambiguity code's bases, an amino acid) all have frequency 0,
+// the sites holding them and those states, as one message; empty when
+// every site is possible. Sites of weight 0 in Weights (indexed by site
+// from 1; null: every site weighs 1) do not count; gaps, N, ? and other
+// letters that allow every state are always possible.
+std::string ImpossibleSitesText(const TStringList& Seqs, TSeqDataType DataType, const PArrayOfExtended& Freq,
+                                const PArrayOfInt* Weights);
+// Raises EModelNotApplicable with that message when it is not empty.
+void RequirePossibleSites(const TStringList& Seqs, TSeqDataType DataType, const PArrayOfExtended& Freq,
+                          const PArrayOfInt* Weights);
 
 // [Blocks][Size][Size] counts; with the HKY pair tables Blocks is the number
 // of sequences and Size 4.
@@ -117,8 +143,8 @@ class TSubstitutionModel : public TCancellable {
   // [sequences][states][states] and receives the weighted neighbour pairs by
   // chain position. Raises EZovaError for sequences without any site, a
   // weight table shorter than the sequences, no unambiguous residue at a
-  // used site, and (with +I) no site where three or more compared sequences
-  // show a difference.
+  // used site, and EModelNotApplicable (with +I) for no site where three or
+  // more compared sequences show a difference.
   void GetParamsFromSeqs(const TStringList& Seqs, PArrayOfLongint3D* NumPairs, long double& Sum1, long double& Sum2,
                          int64_t& N1, int64_t& N2);
   // Threads the steps of setting up over the sequences may use (the estimate from them, GetParamsFromSeqs, with the

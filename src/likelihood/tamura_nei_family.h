@@ -14,13 +14,16 @@
 // array; frequencies are stored as given, never renormalised. Data without
 // purines or without pyrimidines give the limit of the closed form as that
 // class's frequency goes to 0 (its terms drop out); one base alone, no
-// substitution at all, gives rows of the frequencies. Threads: one
+// substitution at all (the rate term exactly 0), gives rows of the
+// frequencies; a ratio or frequency that is not a number gives matrices of
+// NaN, which fail the likelihood as a program error. Threads: one
 // thread per model object; threads that compute in parallel work on copies.
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
+#include <limits>
 #include <string>
 
 #include "likelihood/gamma_model.h"
@@ -42,16 +45,20 @@ void FillTamuraNeiProb(PMatrixOfExtended& P, long double Len, const std::array<l
     e1 = Decay(2.0L * Len / (4.0L * X));
     eR = Decay(2.0L * Len * (KR * PiR + PiY) / (4.0L * X));
     eY = Decay(2.0L * Len * (KY * PiY + PiR) / (4.0L * X));
-  } else if (Len > 0.0L) {
+  } else if (X == 0.0L) {
     // No substitution among the bases present (one base alone): the limit
     // of rates that grow without bound, every row the frequencies.
-    e1 = eR = eY = 0.0L;
+    if (Len > 0.0L) e1 = eR = eY = 0.0L;
+  } else {
+    // A ratio or frequency that is not a number, or a negative ratio: a
+    // fault, which the matrix carries (never the limit above).
+    e1 = eR = eY = std::numeric_limits<long double>::quiet_NaN();
   }
-  // A class without frequency: its factor's terms are products with its
-  // zero frequencies and drop out (the limit of the closed form), so 0
-  // stands for the factor's 0 / 0.
-  const long double fR = PiR > 0.0L ? (PiY * e1 + PiR - eR) / PiR : 0.0L;
-  const long double fY = PiY > 0.0L ? (PiR * e1 + PiY - eY) / PiY : 0.0L;
+  // A class of frequency 0: its factor's terms are products with its zero
+  // frequencies and drop out (the limit of the closed form), so 0 stands
+  // for the factor's 0 / 0.
+  const long double fR = PiR == 0.0L ? 0.0L : (PiY * e1 + PiR - eR) / PiR;
+  const long double fY = PiY == 0.0L ? 0.0L : (PiR * e1 + PiY - eY) / PiY;
   const long double g = 1.0L - e1;
   for (int32_t i = 0; i < 4; ++i)
     for (int32_t j = 0; j < 4; ++j) P[i][j] = IsTransversion(i, j) ? g * Pi[static_cast<size_t>(j)] : 0.0L;

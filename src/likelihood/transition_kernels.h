@@ -48,29 +48,37 @@ struct TTamuraNeiTerms {
   double PiR, PiY, E1, ER, EY;
 };
 
-// Without any substitution among the bases present (one base alone) the
-// rates are unbounded: the largest double stands for them, so that a
-// length of 0 still gives decays of 1 and any other length decays of 0.
+// Without any substitution among the bases present (one base alone: the
+// rate term exactly 0) the rates are unbounded: the largest double stands
+// for them, so that a length of 0 still gives decays of 1 and any other
+// length decays of 0. A term that is not a number or below 0 (a ratio or
+// frequency not a number, a negative ratio) is a fault, never that limit:
+// its decays are not numbers, and so is every likelihood they reach.
 inline TTamuraNeiTerms TamuraNeiTerms(const std::array<double, 4>& Pi, double KR, double KY) {
   using namespace nuc;
   const double PiR = Pi[A] + Pi[G], PiY = Pi[T] + Pi[C];
   const double X4 = 4.0 * (Pi[A] * Pi[G] * KR + Pi[C] * Pi[T] * KY + PiR * PiY);
-  if (!(X4 > 0.0)) {
+  if (X4 == 0.0) {
     const double Unbounded = -std::numeric_limits<double>::max();
     return {PiR, PiY, Unbounded, Unbounded, Unbounded};
+  }
+  if (!(X4 > 0.0)) {
+    const double Fault = std::numeric_limits<double>::quiet_NaN();
+    return {PiR, PiY, Fault, Fault, Fault};
   }
   return {PiR, PiY, -2.0 / X4, -2.0 * (KR * PiR + PiY) / X4, -2.0 * (KY * PiY + PiR) / X4};
 }
 
 // The factors of a Tamura-Nei matrix from the decays e1, eR, eY of its
 // length: fR and fY of the purine and pyrimidine transitions, g of the
-// transversions. A class without frequency has the factor 0: its terms are
-// products with its zero frequencies and drop out (the closed form's limit).
+// transversions. A class of frequency exactly 0 has the factor 0: its terms
+// are products with its zero frequencies and drop out (the closed form's
+// limit); a frequency that is not a number stays one.
 inline double TamuraNeiFR(const TTamuraNeiTerms& T, double e1, double eR) {
-  return T.PiR > 0.0 ? (T.PiY * e1 + T.PiR - eR) / T.PiR : 0.0;
+  return T.PiR == 0.0 ? 0.0 : (T.PiY * e1 + T.PiR - eR) / T.PiR;
 }
 inline double TamuraNeiFY(const TTamuraNeiTerms& T, double e1, double eY) {
-  return T.PiY > 0.0 ? (T.PiR * e1 + T.PiY - eY) / T.PiY : 0.0;
+  return T.PiY == 0.0 ? 0.0 : (T.PiR * e1 + T.PiY - eY) / T.PiY;
 }
 
 // One Tamura-Nei matrix into P from its factors.

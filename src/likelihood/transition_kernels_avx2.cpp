@@ -102,9 +102,9 @@ void TamuraNei(const double* t, int32_t Count, const std::array<double, 4>& Pi, 
     _mm256_store_pd(fR, _mm256_div_pd(_mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(PiY, e1), PiR), eR), PiR));
     _mm256_store_pd(fY, _mm256_div_pd(_mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(PiR, e1), PiY), eY), PiY));
     _mm256_store_pd(g, _mm256_sub_pd(_mm256_set1_pd(1.0), e1));
-    // A class without frequency: factor 0, as TamuraNeiFR and TamuraNeiFY give.
-    if (!(T.PiR > 0.0)) std::fill(fR, fR + 4, 0.0);
-    if (!(T.PiY > 0.0)) std::fill(fY, fY + 4, 0.0);
+    // A class of frequency 0: factor 0, as TamuraNeiFR and TamuraNeiFY give.
+    if (T.PiR == 0.0) std::fill(fR, fR + 4, 0.0);
+    if (T.PiY == 0.0) std::fill(fY, fY + 4, 0.0);
     for (int32_t l = 0; l < m; ++l) FillTamuraNei(P + 16 * static_cast<size_t>(k0 + l), Pi, fR[l], fY[l], g[l]);
   }
 }

@@ -285,6 +285,7 @@ void TAdaptiveModelTestThread::KeepFitsOfStoppedWorker(TMLTreeAnalyzer* Analyzer
   if (!Analyzer || !Analyzer->ModelInfoList) return;
   // Records of candidates the Stop left waiting would rank first with a BIC of 0.
   Analyzer->ClearUnevaluatedModels(true);
+  TakeModelsNotApplicable(*Analyzer);
   for (int32_t i = 0; i < Analyzer->ModelInfoList->Count(); ++i)
     if (const TModelInfo* r = Analyzer->ModelInfoList->GetItems(i)) {
       FBestModels->Add(std::make_unique<TModelInfo>(*r));
@@ -326,11 +327,34 @@ std::vector<std::unique_ptr<TModelInfo>> TAdaptiveModelTestThread::RunWorker(con
     throw EZovaError(LogTextAsMessage(W->Thread().GetLogText(), "the model-selection worker failed"));
   const TMLTreeAnalyzer* Analyzer = W->Analyzer();
   if (!Analyzer || !Analyzer->ModelInfoList) throw EZovaError("The model-selection worker left no results");
-  FNumModelsEvaluated += static_cast<int32_t>(A.size());
+  TakeModelsNotApplicable(*Analyzer);
+  FNumModelsEvaluated += static_cast<int32_t>(A.size() - Analyzer->ModelsNotApplicable.size());
   std::vector<std::unique_ptr<TModelInfo>> Results;
   for (int32_t i = 0; i < Analyzer->ModelInfoList->Count(); ++i)
     if (const TModelInfo* r = Analyzer->ModelInfoList->GetItems(i)) Results.push_back(std::make_unique<TModelInfo>(*r));
   return Results;
+}
+
+void TAdaptiveModelTestThread::TakeModelsNotApplicable(const TMLTreeAnalyzer& Analyzer) {
+  for (const TModelLeftOut& m : Analyzer.ModelsNotApplicable) {
+    UpdateLog(fmt::format("leaving out {:<10} - it cannot be fitted to these data", m.Model));
+    FNotApplicable.push_back(m);
+  }
+}
+
+bool TAdaptiveModelTestThread::LeftOutAsNotApplicable(const TGammaRateVariationModel& Candidate) {
+  // The variants of a family share its frequencies and its data: what rules
+  // the family's base model out rules them out.
+  const TModelInfo Info = CandidateInfo(Candidate);
+  for (const TModelLeftOut& m : FNotApplicable)
+    if (WithoutPlusMarks(m.Model) == WithoutPlusMarks(Info.ModelName)) {
+      UpdateLog(fmt::format("skipping test for {:<14} - it cannot be fitted to these data", Info.ModelName));
+      const std::string Reason = m.Reason;
+      FNotApplicable.push_back({Info.ModelName, Reason});
+      ++FNumModelsSkipped;
+      return true;
+    }
+  return false;
 }
 
 // ---- Stages ----
@@ -405,7 +429,7 @@ void TAdaptiveModelTestThread::TestFrequencyModels() {
   for (TGammaRateVariationModel* m : FFreqModels) {
     if (IsInBestModelInfoList(*m, false)) {
       Candidates.push_back(m);
-    } else {
+    } else if (!LeftOutAsNotApplicable(*m)) {
       UpdateLog(fmt::format("skipping test for {:<14} - already excluded", m->GetName() + "+F"));
       LeaveOut(m);
       ++FNumModelsSkipped;
@@ -468,7 +492,7 @@ void TAdaptiveModelTestThread::TestGammaInvarModels() {
   for (TGammaRateVariationModel* m : FGammaInvarModels) {
     if (IsInBestModelInfoList(*m, true)) {
       Candidates.push_back(m);
-    } else {
+    } else if (!LeftOutAsNotApplicable(*m)) {
       UpdateLog(fmt::format("skipping test for {:<14} - already excluded", CandidateInfo(*m).ModelName));
       LeaveOut(m);
       ++FNumModelsSkipped;
@@ -513,14 +537,16 @@ void TAdaptiveModelTestThread::ReplaceFilteredModels() {
 void TAdaptiveModelTestThread::SetSelectionCaption(bool Stopped) {
   // Counted by what the filter ruled out, not by what was not fitted: a
   // stopped run has not fitted the candidates it had no time for either.
-  FAnalysisInfo->ModelSelectionCaption =
-      ModelSelectionCaptionText(true, NumModelsLeftOutByFilter(), Stopped, FBestModels->Count(), NumCandidateModels());
+  FAnalysisInfo->ModelSelectionCaption = WithModelsLeftOut(
+      ModelSelectionCaptionText(true, NumModelsLeftOutByFilter(), Stopped, FBestModels->Count(), NumCandidateModels()),
+      FNotApplicable);
 }
 
 void TAdaptiveModelTestThread::HandOverResults(bool KeepOwnRecords) {
   TMLTreeAnalyzer* A = DescriptorAnalyzer();
   if (!A) throw EZovaError("There is no likelihood analyzer to receive the model-selection results");
   if (!A->ModelInfoList) A->ModelInfoList = std::make_unique<TModelInfoList>();
+  A->ModelsNotApplicable = FNotApplicable;
   if (KeepOwnRecords) {
     A->ModelInfoList->Assign(*FBestModels);
     return;
@@ -559,6 +585,8 @@ void TAdaptiveModelTestThread::Execute() {
       TestGammaInvarModels();
     }
     ReplaceFilteredModels();
+    if (FBestModels->Count() == 0 && !FNotApplicable.empty())
+      throw EZovaError("No candidate model can be fitted to these data: " + FNotApplicable.front().Reason);
     EndExecute();
     HandOverResults(false);
     UpdateAnalysisSummary();

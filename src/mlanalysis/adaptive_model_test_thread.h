@@ -27,6 +27,11 @@
 // rows and hiding the progress window go to the user-interface thread
 // through Synchronize. FLogCallback runs on this thread.
 //
+// Candidates a worker leaves out as not applicable to the data (and the
+// variants of such a base model, which share its frequencies) are named in
+// the caption with the reason, never counted as filtered out; when none can
+// be fitted the run fails with the reason.
+//
 // Failure: nothing leaves Execute. A Stop ends the run cancelled
 // (FCancelled) at whatever stage it comes: a stopped worker, or, between
 // workers (while only this thread is registered), this thread's own flag,
@@ -47,6 +52,7 @@
 #include "likelihood/gamma_model.h"
 #include "mlanalysis/model_candidates.h"
 #include "mlanalysis/model_info_list.h"
+#include "mlanalysis/model_selection_caption.h"
 
 namespace zova {
 
@@ -169,6 +175,11 @@ class TAdaptiveModelTestThread : public TZOVAThread {
   // Raises EAbort once the progress window told this thread to stop.
   void EndIfStopped() const;
   void KeepFitsOfStoppedWorker(TMLTreeAnalyzer* Analyzer);
+  // The candidates a worker left out as not applicable to the data.
+  void TakeModelsNotApplicable(const TMLTreeAnalyzer& Analyzer);
+  // True (and Candidate is out, with its family's reason) when its family's
+  // base model was left out as not applicable.
+  bool LeftOutAsNotApplicable(const TGammaRateVariationModel& Candidate);
   bool IsInBestModelInfoList(const TGammaRateVariationModel& c, bool F) const;
   void RemoveFromGammaInvarModels(const std::string& BaseName);
   void SortBestAndShow();
@@ -190,6 +201,9 @@ class TAdaptiveModelTestThread : public TZOVAThread {
   std::unique_ptr<TModelInfoList> FBestModels;
   TModelInfo* FCurrentBest = nullptr;
   std::set<const TGammaRateVariationModel*> FLeftOutByFilter;
+  // Candidates left out because they cannot be fitted to the data, with
+  // the reason (never counted as filtered out).
+  std::vector<TModelLeftOut> FNotApplicable;
 };
 
 // The standard worker: the model-test thread made for one stage of the

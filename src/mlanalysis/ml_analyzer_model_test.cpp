@@ -70,6 +70,20 @@ void RunModelSelection(TMLTreeAnalyzer& A, bool IsAminoAcid, bool CallerKeepsMod
     };
   Pool.Start();
   const int32_t ReturnValue = Pool.WaitFor();
+  // The candidates that cannot be fitted leave no record (a new one would
+  // rank first with a BIC of 0), only their reason.
+  for (int32_t i = n - 1; i >= 0; --i) {
+    const std::string& Reason = Pool.NotApplicable()[static_cast<size_t>(i)];
+    if (Reason.empty() || i >= A.ModelInfoList->Count()) continue;
+    A.ModelInfoList->Delete(i);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const std::string& Reason = Pool.NotApplicable()[static_cast<size_t>(i)];
+    if (Reason.empty()) continue;
+    TModelInfo Info;
+    Models[static_cast<size_t>(i)]->GetInfo(&Info);
+    A.ModelsNotApplicable.push_back({Info.ModelName, Reason});
+  }
   if (CallerKeepsModels) Pool.ReleaseModels();
 
   A.IsCancelled.store(ReturnValue == 1 || Pool.Cancelled.load());

@@ -11,6 +11,7 @@
 #include "data/data_services.h"
 #include "likelihood/aa_empirical_model.h"
 #include "mlanalysis/ml_tree_analyzer.h"
+#include "mlanalysis/model_selection_caption.h"
 #include "trees/tree_data.h"
 #include "trees/tree_list.h"
 
@@ -103,6 +104,15 @@ bool TModelTestThread::Initialize() {
   return true;
 }
 
+void TModelTestThread::TellModelsNotApplicable(const TMLTreeAnalyzer& Analyzer) {
+  const std::vector<TModelLeftOut>& LeftOut = Analyzer.ModelsNotApplicable;
+  if (LeftOut.empty()) return;
+  if (Analyzer.ModelInfoList && Analyzer.ModelInfoList->Count() == 0)
+    throw EZovaError("No candidate model can be fitted to these data: " + LeftOut.front().Reason);
+  if (IRuntimeProgress* Progress = ProgressDlg(); Progress && Progress->GetAnalysisInfo())
+    Progress->GetAnalysisInfo()->ModelSelectionCaption = ModelsLeftOutText(LeftOut);
+}
+
 void TModelTestThread::Search() {
   SearchStartTime = Now();
   if (!Initialize()) throw EZovaError("Failed to initialize TModelTestThread");
@@ -126,6 +136,9 @@ void TModelTestThread::Search() {
       else
         Analyzer.TestDNAModels(NumThreads);
     }
+    // A stage of the adaptive test hands its candidates left out to that
+    // test, which tells them; a selection of its own tells them here.
+    if (!IsAdaptiveModelTest) TellModelsNotApplicable(Analyzer);
   } catch (const EAbort&) {
     HideProgress();
     IsSuccess = false;

@@ -19,6 +19,10 @@
 // callback is given back when the thread ends, so nothing in the analyzer
 // points into a freed thread.
 //
+// Candidates that cannot be fitted to the data are left out and named, with
+// the reason, in the caption (a stage of the adaptive test hands them to
+// that test instead); when none can be fitted the run fails with the reason.
+//
 // Failure: nothing leaves the thread. A stopped selection clears the success
 // flag, sets the cancelled flag, logs "Model test cancelled by user", hides
 // the progress window and sets HasPartialResults when at least one candidate
@@ -74,6 +78,10 @@ class TModelTestThread : public TMLTreeThread {
   void ReleaseAnalyzer() override;
 
  private:
+  // A selection of its own: the candidates left out as not applicable go
+  // into the caption; none fitted at all fails the run with the first reason.
+  void TellModelsNotApplicable(const TMLTreeAnalyzer& Analyzer);
+
   bool FCallbacksInstalled = false;
   TGammaRateVariationModel* FRegisteredModel = nullptr;
 };

@@ -488,6 +488,7 @@ long double TMLSubtreeSearcher::StepBLen(TSlot& v, long double lnL, long double 
       if (delta > 5e-5L && s < 0.0L) v.vb = -d * d / s;
     }
   }
+  b = std::min(b, MaxBranchLength);  // the fit's bound
   Set(b);
   long double L = Evaluate();
   if (!NoUnderflow && b < m) {

@@ -85,6 +85,7 @@ void TMLTreeAnalyzer::Assign(const TMLTreeAnalyzer& Source) {
 
   ModelInfoList = std::make_unique<TModelInfoList>();
   if (Source.ModelInfoList) ModelInfoList->Assign(*Source.ModelInfoList);
+  ModelsNotApplicable = Source.ModelsNotApplicable;
 
   NonClockTree.reset();
   if (Source.NonClockTree) NonClockTree = Source.NonClockTree->Clone();

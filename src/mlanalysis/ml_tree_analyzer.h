@@ -47,6 +47,7 @@
 #include "mlanalysis/ml_session_block.h"
 #include "mlanalysis/model_candidates.h"
 #include "mlanalysis/model_info_list.h"
+#include "mlanalysis/model_selection_caption.h"
 #include "platform/callbacks.h"
 
 namespace zova {
@@ -369,7 +370,10 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   // afterwards. IsCancelled tells whether the run was stopped. Raises EAbort
   // "model selection analysis cancelled" for a stopped run (also when a fit
   // failed as well) and EZovaError with the pool's log for a failed one; on
-  // success reports 100 and "Finishing model test" to CheckCancel.
+  // success reports 100 and "Finishing model test" to CheckCancel. A
+  // candidate that cannot be fitted to the data (EModelNotApplicable) has
+  // no record in ModelInfoList (the later ones move up) and is named, with
+  // its reason, in ModelsNotApplicable, after any earlier run's.
   void TestDNAModels(int32_t NumThreads);
   void TestDNAModels(bool CallerKeepsModels, const TGammaRateVariationModelArray& Models, int32_t NumThreads);
   void TestProteinModels(int32_t NumThreads);
@@ -413,6 +417,8 @@ class TMLTreeAnalyzer : public TCancellable, public IMLAnalyzerInfo {
   std::unique_ptr<TMLTree> MLTree;
   std::unique_ptr<TStringList> Seqs;
   std::unique_ptr<TModelInfoList> ModelInfoList;
+  // The model-selection candidates left out as not applicable to the data.
+  std::vector<TModelLeftOut> ModelsNotApplicable;
   std::unique_ptr<TTreeData> NonClockTree;
   std::unique_ptr<TGammaRateVariationModel> NonClockModel;
   long double SearchFilter = DefaultMLSearchFilter;

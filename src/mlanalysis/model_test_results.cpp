@@ -45,7 +45,8 @@ int32_t KeepFittedModelsOfStoppedTest(TAnalysisInfo& Info) {
   const int32_t candidates = analyzer->ModelInfoList->Count();
   analyzer->ClearUnevaluatedModels(true);
   const int32_t fitted = analyzer->ModelInfoList->Count();
-  Info.ModelSelectionCaption = ModelSelectionCaptionText(false, 0, true, fitted, candidates);
+  Info.ModelSelectionCaption =
+      WithModelsLeftOut(ModelSelectionCaptionText(false, 0, true, fitted, candidates), analyzer->ModelsNotApplicable);
   return fitted;
 }
 

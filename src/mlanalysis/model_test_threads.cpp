@@ -12,6 +12,7 @@
 #include "data/data_services.h"
 #include "likelihood/aa_empirical_model.h"
 #include "likelihood/likelihood_tree.h"
+#include "likelihood/substitution_model.h"
 #include "mlanalysis/model_fit_record.h"
 #include "mlanalysis/model_info_list.h"
 #include "platform/main_thread.h"
@@ -94,9 +95,17 @@ int64_t TTestModelsChildThread::GetApproximateSizeInBytes(const TTreeData& Tree,
   NoOfRates = 0;
   long double Size =
       8.0L + static_cast<long double>(L) * n + static_cast<long double>(Tree.GetApproximateSizeInBytes()) + 37.0L;
-  // One probe of the largest kind of candidate stands for all of them.
-  TDayhoffModel Probe(0.0L, true, true, 5);
-  Probe.SetParamsFromSeqs(*SeqData);
+  // One probe of the largest kind of candidate stands for all of them (its
+  // invariant class left out where the data cannot have one: it holds no
+  // memory of its own).
+  auto ProbeModel = std::make_unique<TDayhoffModel>(0.0L, true, true, 5);
+  try {
+    ProbeModel->SetParamsFromSeqs(*SeqData);
+  } catch (const EModelNotApplicable&) {
+    ProbeModel = std::make_unique<TDayhoffModel>(0.0L, false, true, 5);
+    ProbeModel->SetParamsFromSeqs(*SeqData);
+  }
+  TDayhoffModel& Probe = *ProbeModel;
   NoOfSites = static_cast<int32_t>(Probe.NoOfSites());
   NoOfRates = Probe.NoOfRates();
   std::unique_ptr<TMLTree> ProbeTree =
@@ -171,6 +180,7 @@ void TTestModelsChildThread::TestModels() {
     Parent->UpdateProgress(Row);
     if (!Candidate) return;
     if (!FitCandidate(Index, *Candidate)) return;
+    Parent->NoteFitEnded();
   }
 }
 
@@ -193,7 +203,12 @@ bool TTestModelsChildThread::FitCandidate(int32_t Index, TGammaRateVariationMode
   if (MustLeave()) return false;
   const TTestModelsThread::TFitStart* Start = Parent->WaitForStart(Index, *this);
   if (MustLeave()) return false;
-  Candidate.SetParamsFromSeqs(*SeqData);
+  try {
+    Candidate.SetParamsFromSeqs(*SeqData);
+  } catch (const EModelNotApplicable& E) {
+    Parent->NoteNotApplicable(Index, E.what());
+    return true;
+  }
   // A warm start: the neighbour's branch lengths, and its shape and
   // invariant proportion where the candidate has them too.
   const TTreeData* From = TreeData.get();
@@ -228,7 +243,32 @@ bool TTestModelsChildThread::FitCandidate(int32_t Index, TGammaRateVariationMode
   } catch (const EAbort&) {
     FitCutShort();
     return false;
+  } catch (const EModelNotApplicable& E) {
+    // Its sites are checked against its frequencies when its tree is made.
+    Parent->NoteNotApplicable(Index, E.what());
+    return true;
   }
+}
+
+void TTestModelsThread::NoteNotApplicable(int32_t Index, const std::string& Reason) {
+  std::lock_guard<std::mutex> Guard(FModelSelectionCS);
+  FNotApplicable[static_cast<size_t>(Index)] = Reason;
+}
+
+void TTestModelsThread::NoteFitEnded() {
+  std::lock_guard<std::mutex> Guard(FModelSelectionCS);
+  ++FFitsEnded;
+}
+
+int32_t TTestModelsThread::WorkPercent() {
+  // A refit costs about what one first fit does of the run's time: it
+  // starts where its first fit ended, on all the run's threads.
+  const int32_t Refits = FRefitsPlanned >= 0 ? FRefitsPlanned : std::min(3, NumModels);
+  const int32_t Units = NumModels + Refits;
+  const int32_t Done = std::min(FFitsEnded, NumModels) + std::min(FRefitsDone, Refits);
+  const int32_t Percent = Units > 0 ? static_cast<int32_t>(100LL * Done / Units) : 100;
+  FPercentShown = std::max(FPercentShown, Percent);
+  return FPercentShown;
 }
 
 // ---- TTestModelsThread ----
@@ -254,6 +294,7 @@ TTestModelsThread::TTestModelsThread(const TStringList& ASeqData, const TTreeDat
   FModels.assign(static_cast<size_t>(NumModels), nullptr);
   FStartParent.assign(static_cast<size_t>(NumModels), -1);
   FStarts.resize(static_cast<size_t>(NumModels));
+  FNotApplicable.assign(static_cast<size_t>(NumModels), std::string());
 }
 
 TTestModelsThread::~TTestModelsThread() {
@@ -295,9 +336,29 @@ void TTestModelsThread::RefitLeaders() {
       Leaders.push_back(Rank[0]);
   }
   std::sort(Leaders.begin(), Leaders.end());
+  {
+    std::lock_guard<std::mutex> Guard(FModelSelectionCS);
+    FRefitsPlanned = static_cast<int32_t>(Leaders.size());
+  }
   for (int32_t i : Leaders) {
     if (Terminated() || Cancelled.load()) return;
     TGammaRateVariationModel& M = *FModels[static_cast<size_t>(i)];
+    std::optional<TModelTestProgressRow> Row;
+    {
+      std::lock_guard<std::mutex> Guard(FModelSelectionCS);
+      ReportingThreadIndex = 0;
+      CurrentModelName = M.GetDescription() + " (final fit)";
+      Row = ProgressRow();
+    }
+    UpdateProgress(Row);
+    // However the refit ends, it is no longer work to come.
+    struct TRefitEnd {
+      TTestModelsThread& Pool;
+      ~TRefitEnd() {
+        std::lock_guard<std::mutex> Guard(Pool.FModelSelectionCS);
+        ++Pool.FRefitsDone;
+      }
+    } RefitEnd{*this};
     const TTreeData& From = *FStarts[static_cast<size_t>(i)].Tree;
     TCancellableRegistration ModelReg(ProgressDlg, &M);
     std::unique_ptr<TMLTree> Tree =
@@ -387,13 +448,11 @@ int32_t TTestModelsThread::NumThreadsWorking() const {
   return n;
 }
 
-std::optional<TModelTestProgressRow> TTestModelsThread::ProgressRow() const {
+std::optional<TModelTestProgressRow> TTestModelsThread::ProgressRow() {
   if (!ProgressCallback || Terminated()) return std::nullopt;
-  double Percent = std::trunc(static_cast<double>(LastModelIndex - NumThreadsWorking()) / NumModels * 100.0);
-  if (Percent < 0) Percent = std::trunc(static_cast<double>(LastModelIndex) / NumModels * 100.0);
   const size_t Slot = static_cast<size_t>(ReportingThreadIndex);
   const bool RowDone = Slot < FChildren.size() && FChildren[Slot] && FChildren[Slot]->Done.load();
-  return TModelTestProgressRow{static_cast<int32_t>(Percent), fmt::format("Thread-{}", ReportingThreadIndex + 1),
+  return TModelTestProgressRow{WorkPercent(), fmt::format("Thread-{}", ReportingThreadIndex + 1),
                                RowDone ? std::string("Done") : CurrentModelName};
 }
 

@@ -33,9 +33,19 @@
 // composed under the lock with its hand-out and reported through the
 // main-thread call after the lock is let go, so no worker waits on another
 // while the main thread serves a row (rows of two workers may arrive in
-// either order). Workers signal their
+// either order). A row's percent counts the work done: the candidates whose
+// first fit ended (or that were left out) and the leaders refitted, of all
+// the candidates and the leaders to refit (three planned until they are
+// known); it never goes back. The refits have rows of their own
+// ("Thread-1", the leader's name and " (final fit)"). Workers signal their
 // end on a condition variable; the pool also wakes every 100 ms to notice a
 // terminate request from the progress window.
+//
+// A candidate that cannot be fitted to the data at all (EModelNotApplicable:
+// a site without likelihood under its frequencies, one base alone, +I
+// without a variable site) is left out: its record stays a new one, its
+// reason is kept (NotApplicable), the candidates that would start from it
+// start from the given tree, and the run goes on.
 //
 // Failure: a worker's error ends the run: every worker leaves at its next
 // check (a fit in progress at its next turn), and the pool ends with
@@ -180,7 +190,10 @@ class TTestModelsThread : public TTestModelsChildThread {
   int32_t NumThreadsWorking() const;
   // The row of the last hand-out or end; none without a progress callback
   // or once terminated. With the lock held.
-  std::optional<TModelTestProgressRow> ProgressRow() const;
+  std::optional<TModelTestProgressRow> ProgressRow();
+  // The share of the run's work done, in percent, never below one reported
+  // before. With the lock held.
+  int32_t WorkPercent();
   // Reports Row through the main-thread call and stops the pool when the
   // callback asks to; without the lock (it waits on the main thread).
   void UpdateProgress(const std::optional<TModelTestProgressRow>& Row);
@@ -193,6 +206,14 @@ class TTestModelsThread : public TTestModelsChildThread {
   // Before the workers exist: min(Value, NumModels), lowered by the free
   // memory (1 when it cannot be read).
   void SetNoOfThreads(int32_t Value);
+
+  // Per candidate, why it was left out (empty: fitted, or not reached);
+  // read after the pool ended.
+  const std::vector<std::string>& NotApplicable() const { return FNotApplicable; }
+  // Candidate Index cannot be fitted to the data (takes the lock).
+  void NoteNotApplicable(int32_t Index, const std::string& Reason);
+  // A candidate's first fit ended, or it was left out (takes the lock).
+  void NoteFitEnded();
 
   // The user's Stop reached the run: the window or the progress answer
   // terminated the pool, or a fit was cancelled.
@@ -259,6 +280,12 @@ class TTestModelsThread : public TTestModelsChildThread {
   std::vector<std::unique_ptr<TGammaRateVariationModel>> FOwnedModels;
   std::vector<int32_t> FStartParent;
   std::vector<TFitStart> FStarts;
+  std::vector<std::string> FNotApplicable;
+  // The work done and planned (WorkPercent), under the lock.
+  int32_t FFitsEnded = 0;
+  int32_t FRefitsPlanned = -1;  // -1: not known yet
+  int32_t FRefitsDone = 0;
+  int32_t FPercentShown = 0;
   std::condition_variable FStartReady;
   int32_t FNoOfSites = 0;
   int32_t FNoOfRates = 0;

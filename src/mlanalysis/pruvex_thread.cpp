@@ -195,6 +195,11 @@ bool TPruvexThread::IncreaseSampleSize() {
 
 // ---- Iterations ----
 
+std::vector<TModelLeftOut> TPruvexThread::ModelsNotApplicable() const {
+  const TMLTreeAnalyzer* A = DescriptorAnalyzer();
+  return A ? A->ModelsNotApplicable : std::vector<TModelLeftOut>();
+}
+
 void TPruvexThread::AddIterationResult(std::unique_ptr<TModelInfoList> List) {
   FIterationResults.push_back(std::move(List));
   FIterationSubsamples.push_back({FIteration, FSampleSize, FNumPatternsSampled});
@@ -354,7 +359,8 @@ bool TPruvexThread::TestRemainingModelsAdaptive() {
     RestoreFullSeqs();
     if (!FModelTestLog) FModelTestLog = std::make_unique<TStringList>();
     FModelTestLog->AddStrings(T->Log());
-    FAnalysisInfo->ModelSelectionCaption = ModelsOmittedByFilterText(MaxModels() - Count);
+    FAnalysisInfo->ModelSelectionCaption = WithModelsLeftOut(
+        ModelsOmittedByFilterText(MaxModels() - Count - NumModelsNotApplicable()), ModelsNotApplicable());
   } catch (const EAbort&) {
     RestoreFullSeqs();
     if (FProgress) FProgress->SetThread(this);
@@ -445,14 +451,15 @@ void TPruvexThread::Finalize() {
 void TPruvexThread::SetStoppedCaption() {
   const int32_t Fitted = FIterationResults.empty() ? 0 : FIterationResults.back()->Count();
   if (FAnalysisInfo->PruvexCaption.empty()) {
-    FAnalysisInfo->ModelSelectionCaption =
-        ModelSelectionCaptionText(true, FLeftOutByFilterAtStop, true, Fitted, MaxModels());
+    FAnalysisInfo->ModelSelectionCaption = WithModelsLeftOut(
+        ModelSelectionCaptionText(true, FLeftOutByFilterAtStop, true, Fitted, MaxModels()), ModelsNotApplicable());
     return;
   }
   // The caption puts the subsample's sentence right after the filter's,
   // which it continues: the filter's stays even when it left nothing out
   // yet, and the stop's comes after both.
-  FAnalysisInfo->ModelSelectionCaption = ModelsOmittedByFilterText(FLeftOutByFilterAtStop);
+  FAnalysisInfo->ModelSelectionCaption =
+      WithModelsLeftOut(ModelsOmittedByFilterText(FLeftOutByFilterAtStop), ModelsNotApplicable());
   FAnalysisInfo->PruvexCaption += " " + StoppedModelSelectionText(Fitted, MaxModels());
 }
 

@@ -485,6 +485,64 @@ TEST(DegenerateFrequencies, OneBaseIsRefusedNamingTheMissingBases) {
   }
 }
 
+// ---- A parameter that is not a number ----
+
+// A Tamura-Nei ratio that is not a number (or infinite) is a fault, never
+// the one-base limit (a rate term of exactly 0): the matrices carry NaN on
+// every route (all of them for a NaN, the rows it reaches for an infinite
+// ratio), at length 0 too, and the likelihood tree fails with its program
+// error instead of telling the likelihood of unbounded rates.
+TEST(DegenerateFrequencies, ARatioThatIsNotANumberFailsTheRun) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN(), Inf = std::numeric_limits<double>::infinity();
+  const std::array<double, 4> Pi = {0.3, 0.2, 0.25, 0.25};
+  for (const auto& [KR, KY] : {std::pair{NaN, 2.0}, std::pair{2.0, NaN}, std::pair{Inf, 2.0}})
+    for (const double t : {0.0, 0.1}) {
+      const std::string What = "ratios " + std::to_string(KR) + " " + std::to_string(KY) + ", t " + std::to_string(t);
+      const bool All = std::isnan(KR) || std::isnan(KY);
+      auto Expect = [&](auto At, const std::string& Route) {
+        int32_t NaNs = 0;
+        for (int32_t a = 0; a < 4; ++a)
+          for (int32_t b = 0; b < 4; ++b) NaNs += std::isnan(static_cast<double>(At(a, b)));
+        if (All) {
+          EXPECT_EQ(NaNs, 16) << What << ", " << Route;
+        } else {
+          EXPECT_GE(NaNs, 4) << What << ", " << Route;
+        }
+      };
+      for (const auto& [Build, K] : TransitionKernelBuilds()) {
+        std::array<double, 16> P{};
+        K->TamuraNei(&t, 1, Pi, KR, KY, P.data());
+        Expect([&](int32_t a, int32_t b) { return P[static_cast<size_t>(a * 4 + b)]; }, std::string(Build) + " kernel");
+      }
+      TTN93Model M(0.0L, false, 1);
+      M.SetFreqs(Pi[0], Pi[1], Pi[2], Pi[3]);
+      M.SetParams(KR, KY);
+      PMatrixOfExtended P(4);
+      M.ComputeProb(P, t);
+      Expect([&](int32_t a, int32_t b) { return P[a][b]; }, "extended");
+    }
+  TStringList Names, Seqs;
+  const char* Rows[] = {"ACGTACGTAAGG", "ACGTACGTAAGA", "ACGAACTTCAGG", "ATGTACGTCAGC", "GCGTACCTAAGG"};
+  for (int32_t t = 0; t < 5; ++t) {
+    Names.Add(std::string(1, static_cast<char>('a' + t)));
+    Seqs.Add(Rows[t]);
+  }
+  TTreeList List;
+  ASSERT_TRUE(List.ImportFromNewick("((a:0.1,b:0.1):0.05,c:0.1,(d:0.1,e:0.2):0.1);", &Names));
+  for (const bool Gamma : {false, true}) {
+    THKYModel M(Gamma ? 0.5L : 0.0L, false, Gamma ? 4 : 1);
+    M.SetParamsFromSeqs(Seqs);
+    M.SetParams(std::numeric_limits<long double>::quiet_NaN());
+    TMLTree T(Seqs, *List[0], M);
+    try {
+      T.Initialize(false, true);
+      ADD_FAILURE() << "a kappa that is not a number gave " << static_cast<double>(T.LogLikelihood());
+    } catch (const EZovaError& e) {
+      EXPECT_NE(std::string(e.what()).find("not a number"), std::string::npos) << e.what();
+    }
+  }
+}
+
 // ---- NaN against the zero penalty ----
 
 // The Tamura-Nei process with one thing wrong on request: matrices of NaN
@@ -529,6 +587,20 @@ TEST(DegenerateFrequencies, NotANumberFailsWhileZeroIsThePenalty) {
   // impossible.
   const double Want = 3 * std::log(0.525) + 2 * std::log(0.475) - 5 * 706.0;
   EXPECT_NEAR(static_cast<double>(T.LogLikelihood()), Want, 1e-9);
+  // Such a sum is counted, and never told as a fit.
+  EXPECT_EQ(T.ImpossibleSiteWeight(), 5);
+  try {
+    T.Optimize(nullptr, "", false);
+    ADD_FAILURE() << "a fit with 5 impossible sites was told as " << static_cast<double>(T.LogLikelihood());
+  } catch (const EZovaError& e) {
+    EXPECT_NE(std::string(e.what()).find("5 sites of the sequences have no likelihood on this tree"), std::string::npos)
+        << e.what();
+  }
+  THKYModel Plain(0.0L, false, 1);
+  Plain.SetParamsFromSeqs(D.Seqs);
+  TMLTree Possible(D.Seqs, *D.Tree, Plain);
+  Possible.Initialize(false, true);
+  EXPECT_EQ(Possible.ImpossibleSiteWeight(), 0);
 }
 
 }  // namespace

@@ -1539,24 +1539,29 @@ TEST(LikelihoodTreeLogLikelihood, ConflictingTipsOnZeroBranchesGetTheMinimalLeng
 }
 
 // A site the model cannot produce (a state of frequency 0 at every tip)
-// costs 706 per site it stands for: its weight under a weight table.
+// costs the kernels 706 per site it stands for: its weight under a weight
+// table; the tree counts those sites by the same weight. (Such a model is
+// refused before any likelihood: the frequencies change here after the tree
+// was initialised, below that check.)
 TEST(LikelihoodTreeLogLikelihood, ImpossibleSitePenaltyUsesTheSiteWeight) {
   TStringList Seqs{"GACTA", "GATTA", "GACCA", "GTCTA"};
   const auto TreeP = FourTaxaTree([](int) { return 0.1; });
   const TTreeData& Tree = *TreeP;
-  auto Score = [&](const PArrayOfInt& Weights) {
+  auto Score = [&](const PArrayOfInt& Weights, int64_t Impossible) {
     THKYModel M(0.0, false, 1);
     M.SetBootTable(&Weights);
     M.SetParamsFromSeqs(Seqs);
-    M.SetFreqs(0.4, 0.3, 0.3, 0.0);
     M.SetParams(2.0);
     TMLTree T(Seqs, Tree, M);
     T.Initialize(false, true);
-    return T.LogLikelihood();
+    M.SetFreqs(0.4, 0.3, 0.3, 0.0);
+    T.ResetProb();
+    EXPECT_EQ(T.ImpossibleSiteWeight(), Impossible);
+    return T.ResetL1();
   };
   const PArrayOfInt With{0, 3, 1, 2, 1, 1};
   const PArrayOfInt Without{0, 0, 1, 2, 1, 1};
-  EXPECT_NEAR(static_cast<double>(Score(With) - Score(Without)), -706.0 * 3, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Score(With, 3) - Score(Without, 0)), -706.0 * 3, 1e-9);
 }
 
 TEST(LikelihoodTreeLogLikelihood, PositiveValuesAreRefused) {

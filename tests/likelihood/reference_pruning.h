@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <unsupported/Eigen/MatrixFunctions>
@@ -116,16 +117,25 @@ inline long double RefLogLikelihood(const TStringList& Seqs, const TTreeData& Tr
     for (int32_t t = 0; t < n; ++t) Col += Seqs[t][s];
     ++Columns[Col];
   }
+  // Internal node n + k joins node k's two children; the last is the root.
+  // Children before parents, whatever the numbering.
+  std::vector<int32_t> Order;
+  const std::function<void(int32_t)> Visit = [&](int32_t v) {
+    if (v < n) return;
+    Visit(Tree.GetNode(v - n).des1);
+    Visit(Tree.GetNode(v - n).des2);
+    Order.push_back(v - n);
+  };
+  Visit(2 * n - 2);
   long double LnL = 0.0L;
   for (const auto& [Col, Count] : Columns) {
     std::vector<std::vector<long double>> Tip(static_cast<size_t>(n));
     for (int32_t t = 0; t < n; ++t) Tip[static_cast<size_t>(t)] = RefTipVector(S, Col[static_cast<size_t>(t)]);
     long double Site = 0.0L;
     for (int32_t c = 0; c < R; ++c) {
-      // Internal node n + k joins node k's two children; the last is the root.
       std::vector<std::vector<long double>> Lower(static_cast<size_t>(2 * n - 1));
       for (int32_t t = 0; t < n; ++t) Lower[static_cast<size_t>(t)] = Tip[static_cast<size_t>(t)];
-      for (int32_t k = 0; k < n - 1; ++k) {
+      for (const int32_t k : Order) {
         std::vector<long double> Out(static_cast<size_t>(S), 1.0L);
         for (const int32_t d : {Tree.GetNode(k).des1, Tree.GetNode(k).des2}) {
           const TRefMatrix& Pd = P[static_cast<size_t>(d)][static_cast<size_t>(c)];

@@ -109,6 +109,44 @@ TEST_F(AdaptiveModelTest, NucleotideRunFitsVariantsOnlyOfFamiliesThatPassTheBase
   EXPECT_TRUE(HasLine(T.ModelTestLog(), "finalizing with 15 models out of 24 candidate models"));
 }
 
+// Base models that cannot be fitted to the data (their frequencies rule a
+// site out) are left out with their variants, which share the frequencies:
+// never fitted, never counted as filtered out, named in the caption with
+// the reason.
+TEST_F(AdaptiveModelTest, CandidatesThatCannotBeFittedAreLeftOutSayingWhy) {
+  SetUp(false);
+  const std::string Reason = "The sequences hold Y (C or T) at 1 site, but the model gives C and T the frequency 0";
+  for (const char* m : {"GTR", "TN93", "HKY"}) Script.NotApplicable[m] = Reason;
+  Script.Scores = {{"T92", {1000, 1000}}, {"K2", {1002, 1002}}, {"JC", {1100, 1100}}};
+  TAdaptiveModelTestThread& T = Run();
+  ASSERT_TRUE(T.IsSuccess) << T.GetLogText();
+  ASSERT_EQ(Script.Stages.size(), 2u);
+  EXPECT_EQ(Script.Stages[1], (std::vector<std::string>{"T92+I", "T92+G", "T92+G+I", "K2+I", "K2+G", "K2+G+I"}));
+  EXPECT_EQ(T.FNumModelsEvaluated, 9);
+  EXPECT_EQ(T.FNumModelsSkipped, 12);
+  EXPECT_EQ(T.NumModelsLeftOutByFilter(), 3);  // JC's variants
+  EXPECT_EQ(Results().Count(), 9);
+  const std::string& Caption = Info.ModelSelectionCaption;
+  EXPECT_NE(Caption.find("omitted for 3 substitution models"), std::string::npos) << Caption;
+  EXPECT_NE(Caption.find("GTR, TN93, HKY, GTR+I, GTR+G, GTR+G+I, TN93+I, TN93+G, TN93+G+I, HKY+I, HKY+G and HKY+G+I "
+                         "were left out of this selection, as they cannot be fitted to these data: the sequences hold "
+                         "Y (C or T) at 1 site, but the model gives C and T the frequency 0."),
+            std::string::npos)
+      << Caption;
+  EXPECT_EQ(dynamic_cast<TMLTreeAnalyzer&>(*Info.MyMLAnalyzer).ModelsNotApplicable.size(), 12u);
+  EXPECT_TRUE(HasLine(T.ModelTestLog(), "skipping test for HKY+G"));
+}
+
+// When no candidate can be fitted the run fails with the reason.
+TEST_F(AdaptiveModelTest, NoCandidateFittedFailsWithTheReason) {
+  SetUp(false);
+  for (const char* m : {"GTR", "TN93", "HKY", "T92", "K2", "JC"}) Script.NotApplicable[m] = "Nothing to fit";
+  TAdaptiveModelTestThread& T = Run();
+  EXPECT_FALSE(T.IsSuccess);
+  EXPECT_NE(T.GetLogText().find("No candidate model can be fitted to these data: Nothing to fit"), std::string::npos)
+      << T.GetLogText();
+}
+
 TEST(AdaptiveModelTestThresholds, LargeThresholdsFitEveryCandidate) {
   for (bool Amino : {false, true}) {
     TStringList Seqs = Amino ? TinyProtein() : TinyDna();

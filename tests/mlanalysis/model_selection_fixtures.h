@@ -44,6 +44,9 @@ class TFitScript {
   int32_t CancelAtStage = -1;
   int32_t FittedBeforeCancel = 0;  // records of the stopped stage that still get scores
   int32_t FailAtStage = -1;
+  // Candidates that cannot be fitted to the data, with the reason: left
+  // without a record and named on the analyzer, as the worker pool does.
+  std::map<std::string, std::string> NotApplicable;
 
   // What each stage saw.
   std::vector<std::vector<std::string>> Stages;
@@ -60,6 +63,7 @@ class TFitScript {
     ScoreFunc = nullptr;
     CancelAtStage = FailAtStage = -1;
     FittedBeforeCancel = 0;
+    NotApplicable.clear();
     Stages.clear();
     SeqLengths.clear();
     WeightSums.clear();
@@ -120,6 +124,10 @@ class TScriptedWorker : public TZOVAThread, public IModelSelectionWorker {
     for (size_t i = 0; i < FModels.size(); ++i) {
       auto r = std::make_unique<TModelInfo>();
       FModels[i]->GetInfo(r.get());
+      if (auto na = FScript.NotApplicable.find(r->ModelName); na != FScript.NotApplicable.end()) {
+        A->ModelsNotApplicable.push_back({r->ModelName, na->second});
+        continue;
+      }
       const bool Fitted = Stage != FScript.CancelAtStage || static_cast<int32_t>(i) < FScript.FittedBeforeCancel;
       if (Fitted) {
         TScores s = FScript.Default;

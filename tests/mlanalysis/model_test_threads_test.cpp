@@ -229,6 +229,48 @@ TEST(ModelTestPool, ProgressRowsAreReportedWithoutHoldingTheLock) {
   EXPECT_EQ(Blocked.load(), 0);
 }
 
+// The gauge counts the work done, the candidates whose first fit ended and
+// the leaders refitted, so it stays below 100 while any of it is left:
+// read at the last hand-out and at the start of the final fit, it moves
+// between them and is below 100 at both; no row ever says 100 or more
+// before the run has ended (rows once reached 100 as soon as workers ran
+// out of candidates, though fits and the refits went on, half of a run).
+TEST(ModelTestPool, TheGaugeMovesWithTheWorkDone) {
+  const TData Data = LoadData("woodmouse");
+  for (const int32_t Threads : {1, 4, 8}) {
+    struct TRow {
+      int32_t Percent;
+      std::string Text;
+    };
+    std::vector<TRow> Rows;
+    std::mutex RowLock;
+    TRun Run;
+    RunPool(Run, Data, MakeDNACandidateModels(4), Threads, false, [&](TTestModelsThread& Pool) {
+      Pool.ProgressCallback = [&](int32_t Percent, const std::string&, const std::string& Text) {
+        std::lock_guard<std::mutex> Guard(RowLock);
+        Rows.push_back({Percent, Text});
+        return false;
+      };
+    });
+    ASSERT_TRUE(Run.IsSuccess) << Run.Log;
+    int32_t LastHandOut = -1, FinalFit = -1;
+    for (const TRow& r : Rows) {
+      EXPECT_GE(r.Percent, 0) << Threads << " threads, " << r.Text;
+      EXPECT_LT(r.Percent, 100) << Threads << " threads, " << r.Text;
+      if (r.Text == "JC + G + I" && LastHandOut < 0) LastHandOut = r.Percent;
+      if (r.Text.ends_with(" (final fit)") && FinalFit < 0) FinalFit = r.Percent;
+    }
+    ASSERT_GE(LastHandOut, 0) << Threads << " threads";
+    ASSERT_GE(FinalFit, 0) << Threads << " threads";
+    // The last hand-out comes once 23 candidates were handed out, at most 23
+    // - Threads + 1 of them ended, of 24 fits and up to 3 refits; the final
+    // fit starts once all 24 ended.
+    EXPECT_LE(LastHandOut, 100 * (24 - Threads) / 27) << Threads << " threads";
+    EXPECT_GE(FinalFit, 100 * 24 / 27) << Threads << " threads";
+    EXPECT_GT(FinalFit, LastHandOut) << Threads << " threads";
+  }
+}
+
 TEST(ModelTestPool, MemoryPlanKeepsWithinTheBudgetAndAboveOne) {
   const int64_t MiB = 1 << 20;
   struct TCase {

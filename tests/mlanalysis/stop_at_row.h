@@ -23,8 +23,8 @@ namespace zova::mstest {
 // Forwards what a model selection asks of its progress object to a real one,
 // keeps every status row as it is set and presses the real Stop as row
 // number StopAt (from 0) is set. A row "Thread-n" naming a new candidate is
-// a hand-out: with one worker thread, every candidate handed out before it
-// has been fitted.
+// a hand-out (a leader's final fit is not): with one worker thread, every
+// candidate handed out before it has been fitted.
 class TStopAtRow final : public IRuntimeProgress {
  public:
   enum class TStop {
@@ -101,8 +101,10 @@ class TStopAtRow final : public IRuntimeProgress {
       // Only the run's own thread sets a row while it is registered.
       const bool Alone = Registered && Registered == FRunThread;
       FRows.push_back({Name + "=" + Value, FHandedOut, Alone});
-      // The pool's last row, once nothing is left, names the last candidate again.
-      if (Name.starts_with("Thread-") && Value != "Done" && Value != FLastHandedOut) {
+      // The pool's last row, once nothing is left, names the last candidate
+      // again; a leader's final fit is one handed out before.
+      if (Name.starts_with("Thread-") && Value != "Done" && Value != FLastHandedOut &&
+          !Value.ends_with(" (final fit)")) {
         ++FHandedOut;
         FLastHandedOut = Value;
       }
