@@ -2,9 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <atomic>
-#include <cctype>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -24,6 +22,7 @@
 #include "data/data_services.h"
 #include "likelihood/gamma_model.h"
 #include "likelihood/model_factory.h"
+#include "likelihood/substitution_model.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/subsample_upsample.h"
 #include "trees/splits.h"
@@ -71,47 +70,6 @@ class TBootTableRelease {
   TMLTreeAnalyzer* FAnalyzer;
 };
 
-// The bases an IUPAC letter allows, as bits of the frequencies' order
-// (A 0, T 1, C 2, G 3); every base for N, gaps and anything else.
-uint32_t AllowedBases(char c) {
-  static constexpr std::array<std::pair<char, uint32_t>, 15> Letters = {{{'A', 0b0001},
-                                                                         {'T', 0b0010},
-                                                                         {'U', 0b0010},
-                                                                         {'C', 0b0100},
-                                                                         {'G', 0b1000},
-                                                                         {'R', 0b1001},
-                                                                         {'Y', 0b0110},
-                                                                         {'M', 0b0101},
-                                                                         {'K', 0b1010},
-                                                                         {'W', 0b0011},
-                                                                         {'S', 0b1100},
-                                                                         {'B', 0b1110},
-                                                                         {'V', 0b1101},
-                                                                         {'D', 0b1011},
-                                                                         {'H', 0b0111}}};
-  const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const auto& [Letter, Bases] : Letters)
-    if (Letter == u) return Bases;
-  return 0b1111;
-}
-
-// Whether a nucleotide site that weighs (Weights from 1; null: every one)
-// holds a letter all of whose bases have frequency 0 in Freq: such a site
-// has no likelihood under the model, which the likelihood tree refuses.
-bool HoldsAnImpossibleSite(const TStringList& Seqs, const PArrayOfExtended& Freq, const PArrayOfInt* Weights) {
-  uint32_t Present = 0;
-  for (size_t k = 0; k < 4 && k < Freq.size(); ++k)
-    if (Freq[k] > 0.0L) Present |= 1u << k;
-  if (Present == 0b1111) return false;
-  for (int32_t t = 0; t < Seqs.Count(); ++t) {
-    const std::string& q = Seqs[t];
-    for (size_t k = 0; k < q.size(); ++k)
-      if ((!Weights || (k + 1 < Weights->size() && (*Weights)[k + 1] > 0)) && !(AllowedBases(q[k]) & Present))
-        return true;
-  }
-  return false;
-}
-
 // A replicate's starting values are its own, estimated as the full data's
 // were, where it supports them. One that cannot (no variable site for an
 // invariant proportion, one base alone, no site compared among three
@@ -123,7 +81,8 @@ void EstimateReplicateModel(TGammaRateVariationModel& M, const TStringList& Seqs
                             const TGammaRateVariationModel& Whole) {
   try {
     M.SetParamsFromSeqs(Seqs);
-    if (M.SeqDataType() != TSeqDataType::DNA || !HoldsAnImpossibleSite(Seqs, M.Freqs(), M.BootTable())) return;
+    // Its own frequencies may leave one of its ambiguity letters no base.
+    if (ImpossibleSitesText(Seqs, M.SeqDataType(), M.Freqs(), M.BootTable()).empty()) return;
   } catch (const EAbort&) {
     throw;
   } catch (const EOutOfMemory&) {
