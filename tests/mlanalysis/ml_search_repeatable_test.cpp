@@ -93,6 +93,13 @@ TSearchData SimulatedData(int32_t n, int32_t Sites, double Length, uint32_t Seed
   return d;
 }
 
+// One to eight threads; under the sanitizers, where a run costs many times
+// as much, a spread of them.
+std::vector<int32_t> ThreadCounts() {
+  if (SanitizerBuild) return {1, 2, 3, 5, 8};
+  return {1, 2, 3, 4, 5, 6, 7, 8};
+}
+
 // ---- What a run gives ----
 
 // The tree as the node pairs and the branch lengths, and the log likelihood.
@@ -163,7 +170,7 @@ TEST_P(MLSearchRepeats, OneResultOnEveryRunAndThreadCount) {
   const TSearchResult One = SearchOnce(d, c, 1);
   if (HasFailure()) return;
   ASSERT_FALSE(One.Nodes.empty());
-  for (int32_t Threads = 1; Threads <= 8; ++Threads)
+  for (const int32_t Threads : ThreadCounts())
     for (int32_t Run = 0; Run < c.Runs; ++Run) {
       const TSearchResult R = SearchOnce(d, c, Threads);
       if (HasFailure()) return;
@@ -186,7 +193,7 @@ TEST(MLSearchRepeatsFreshSeed, OneResultOnEveryRunAndThreadCount) {
                std::to_string(c.StartTree));
   const TSearchResult One = SearchOnce(d, c, 1);
   if (HasFailure()) return;
-  for (int32_t Threads = 1; Threads <= 8; ++Threads)
+  for (const int32_t Threads : ThreadCounts())
     for (int32_t Run = 0; Run < c.Runs; ++Run) {
       const TSearchResult R = SearchOnce(d, c, Threads);
       if (HasFailure()) return;
@@ -239,7 +246,7 @@ TEST(MLSearchSweepsRepeats, EqualGainsGiveOneTreeWithAnyNumberOfWorkers) {
   };
   const TSearchResult One = Sweep(1);
   const int32_t Repeats = SanitizerBuild ? 5 : 25;
-  for (int32_t Workers = 2; Workers <= 8; ++Workers)
+  for (const int32_t Workers : ThreadCounts())
     for (int32_t k = 0; k < Repeats; ++k) {
       const TSearchResult R = Sweep(Workers);
       ASSERT_EQ(R, One) << Workers << " workers, repeat " << k + 1 << ":\n  " << Describe(R, d.Names)
@@ -279,7 +286,9 @@ TEST(MLBootstrapRepeats, TheTreeOfTheDataAndItsSupportsOnEveryThreadCount) {
     };
     const auto One = Bootstrap(1);
     if (HasFailure()) return;
-    for (const int32_t Threads : {1, 2, 3, 4, 5, 6, 7, 8, 5}) {
+    std::vector<int32_t> Counts = ThreadCounts();
+    Counts.push_back(5);  // and once more
+    for (const int32_t Threads : Counts) {
       const auto R = Bootstrap(Threads);
       if (HasFailure()) return;
       ASSERT_EQ(R.first, One.first) << Threads << " threads:\n  " << Describe(R.first, c.Data.Names)
@@ -345,7 +354,9 @@ TEST(LittleBootstrapRepeats, TheSupportsAndLengthsOnEveryThreadCount) {
     };
     const std::vector<double> One = Run(1);
     if (HasFailure()) return;
-    for (const int32_t Threads : {2, 3, 4, 5, 6, 7, 8, 5}) {
+    std::vector<int32_t> Counts = ThreadCounts();
+    Counts.push_back(5);  // and once more
+    for (const int32_t Threads : Counts) {
       const std::vector<double> R = Run(Threads);
       if (HasFailure()) return;
       ASSERT_EQ(R, One) << Threads << " threads";
@@ -399,7 +410,7 @@ TEST(ModelSelectionRepeats, EveryCandidatesFitOnEveryThreadCount) {
     const std::vector<std::string> One = Run(1);
     if (HasFailure()) return;
     ASSERT_EQ(One.size(), 24u);
-    for (int32_t Threads = 2; Threads <= 8; ++Threads) {
+    for (const int32_t Threads : ThreadCounts()) {
       const std::vector<std::string> R = Run(Threads);
       if (HasFailure()) return;
       ASSERT_EQ(R, One) << Threads << " threads";
