@@ -37,6 +37,13 @@ void CopyBLenAndProb(const TMLTreeNode& Source, TMLTreeNode& Target) {
 int32_t CompareSwapData(const TSwapData& A, const TSwapData& B) {
   if (A.Delta > B.Delta) return -1;
   if (A.Delta < B.Delta) return 1;
+  // Equal gains (common on data with few variable sites) by their focal
+  // node, the later one first, as one searcher's records come: otherwise
+  // the order, and so the placements applied, would depend on which worker
+  // searched which node.
+  const int32_t a = A.NodeIndex.size() > 3 ? A.NodeIndex[3] : -1, b = B.NodeIndex.size() > 3 ? B.NodeIndex[3] : -1;
+  if (a != b) return a > b ? -1 : 1;
+  if (A.SwapType != B.SwapType) return A.SwapType < B.SwapType ? -1 : 1;
   return 0;
 }
 

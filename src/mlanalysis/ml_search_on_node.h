@@ -83,7 +83,9 @@ void Regraft(N* P, N* X, N* Y) {
 
 // Target takes Source's branch length and transition matrices.
 void CopyBLenAndProb(const TMLTreeNode& Source, TMLTreeNode& Target);
-// Sort order of kept placements: -1 when A gains more, 1 when less, else 0.
+// Sort order of kept placements: -1 when A comes first, 1 when B does: the
+// larger gain first, equal gains by the later focal node (slot 3), then the
+// lower SwapType; 0 only for the same placement.
 int32_t CompareSwapData(const TSwapData& A, const TSwapData& B);
 // After an apply step: recomputes the site configurations and lower tables of
 // every node whose flag is clear (a node whose two children are flagged keeps

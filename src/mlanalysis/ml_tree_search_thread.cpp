@@ -50,8 +50,10 @@ bool TMLTreeSearchThread::CheckCancel(int32_t Progress, const std::string& Statu
   if (IsReplicateSearch) {
     // A replicate reports nothing to the window, but takes its run's stop
     // at every step: a replicate left to run to its end after a stop kept
-    // the run going for minutes with nothing on screen.
-    SubTaskCheckCancelFunc(Progress, Status);
+    // the run going for minutes with nothing on screen. A step without a
+    // position (-1, after each focal node) only polls the sub-task bar, whose
+    // positions are 0..100.
+    SubTaskCheckCancelFunc(Progress >= 0 ? Progress : PollOnlyProgress, Status);
     if (!MLTreeAnalyzer || !MLTreeAnalyzer->StopAsked()) return false;
     SetCanceled(true);
     return true;

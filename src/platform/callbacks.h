@@ -1,12 +1,17 @@
 #pragma once
 // Progress and cancellation callbacks shared by the engine and the user interface.
-// A cancel function returns true to ask the caller to stop.
+// A cancel function returns true to ask the caller to stop. Its Progress is a
+// position from 0 to 100, or PollOnlyProgress.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace zova {
+
+// The Progress of a check-cancel call that has no position to report: the
+// receiver only answers whether to stop, and shows nothing of the call.
+inline constexpr int32_t PollOnlyProgress = -999;
 
 using TCheckCancelFunc = std::function<bool(int32_t Progress, const std::string& Status)>;
 using TChildCheckCancelFunc =

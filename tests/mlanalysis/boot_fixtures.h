@@ -73,6 +73,16 @@ struct TBootRun {
            int32_t StartTree, int32_t Rearrangement = 1, bool KeepTopologies = false)
       : Reps(Reps) {
     ReadBootFasta(Fasta, Names, Seqs);
+    Run(Model, Threads, Seed, StartTree, Rearrangement, KeepTopologies);
+  }
+  // The same on data made by the test.
+  TBootRun(const TStringList& DataNames, const TStringList& DataSeqs, const std::string& Model, int32_t Reps,
+           int32_t Threads, uint64_t Seed, int32_t StartTree)
+      : Reps(Reps), Names(DataNames), Seqs(DataSeqs) {
+    Run(Model, Threads, Seed, StartTree, 1, false);
+  }
+  void Run(const std::string& Model, int32_t Threads, uint64_t Seed, int32_t StartTree, int32_t Rearrangement,
+           bool KeepTopologies) {
     const int32_t n = Seqs.Count();
     Info.MyDistPack = GammaModelPack(Model);
     Info.MyTreePack = std::make_unique<TTreePack>();

@@ -34,6 +34,25 @@ TEST_F(ProgressPanelTest, PollingChangesNothing) {
   EXPECT_TRUE(Bar.Shown.empty());
 }
 
+// A position is 0 to 100: a negative one that is not PollOnly (a caller's
+// "no position" said otherwise) moves the bar nowhere, though its status is
+// shown; a bar made at a negative position starts at 0.
+TEST_F(ProgressPanelTest, ANegativePositionLeavesTheBarWhereItIs) {
+  NowMs += 100;
+  EXPECT_FALSE(Panel.CheckCancel(40, "Optimizing"));
+  for (const int32_t Negative : {-1, -5, -1000}) {
+    NowMs += 100;
+    Bar.Shown.clear();
+    EXPECT_FALSE(Panel.CheckCancel(Negative, "Searching ML tree"));
+    EXPECT_EQ(Panel.Position(), 40) << Negative;
+    EXPECT_EQ(Panel.Status(), "Searching ML tree");
+    const std::vector<std::pair<int32_t, std::string>> Expected{{40, "Searching ML tree"}};
+    EXPECT_EQ(Bar.Shown, Expected) << Negative;
+  }
+  TProgressPanel Made([this] { return NowMs; }, -1, "Starting");
+  EXPECT_EQ(Made.Position(), 0);
+}
+
 TEST_F(ProgressPanelTest, TheBarShowsTheLatestStepAtMostEvery50Ms) {
   // Calls on the main thread; Refresh is the window's timer.
   struct TStep {

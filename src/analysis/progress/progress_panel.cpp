@@ -11,7 +11,7 @@ TProgressPanel::TProgressPanel(TProgressClock Clock, int32_t Position, std::stri
     : CheckCancelFunc(
           [this](int32_t AProgress, const std::string& AStatus) { return CheckCancel(AProgress, AStatus); }),
       FClock(std::move(Clock)),
-      FPosition(std::min(Position, 100)),
+      FPosition(std::clamp(Position, 0, 100)),
       FStatus(std::move(Status)) {}
 
 TProgressPanel::~TProgressPanel() = default;
@@ -21,7 +21,9 @@ bool TProgressPanel::CheckCancel(int32_t AProgress, const std::string& AStatus) 
   if (AProgress == PollOnly) return false;
   {
     std::lock_guard<std::mutex> guard(FLock);
-    FPosition = std::min(AProgress, 100);
+    // A position is 0..100: a negative value (a caller's "no position" not
+    // told as PollOnly) leaves the bar where it is.
+    if (AProgress >= 0) FPosition = std::min(AProgress, 100);
     if (!TrimView(AStatus).empty()) FStatus = AStatus;
     if (FPosition == 100) {
       FPendingCompletion = true;

@@ -35,7 +35,7 @@ class ISubTaskView {
 class TProgressPanel {
  public:
   // The value of AProgress that only polls the cancelled flag.
-  static constexpr int32_t PollOnly = -999;
+  static constexpr int32_t PollOnly = PollOnlyProgress;
 
   // A bar at Position with Status on its label.
   explicit TProgressPanel(TProgressClock Clock = {}, int32_t Position = 0, std::string Status = {});
@@ -44,7 +44,8 @@ class TProgressPanel {
   TProgressPanel& operator=(const TProgressPanel&) = delete;
 
   // Records AProgress (at most 100) and AStatus (unless blank); true when
-  // the computation is to stop. -999 only polls. Completing a step (100)
+  // the computation is to stop. -999 only polls; another negative value
+  // leaves the bar's position as it is. Completing a step (100)
   // shows its status at the next update, then puts the bar back to 0 for
   // the next step, under the run's status (an empty label said nothing).
   bool CheckCancel(int32_t AProgress, const std::string& AStatus);
