@@ -139,6 +139,7 @@ class TRoleRecord final : public QObject {
   // hands that front on as it goes, whether it had the keys or not.
   bool PassesFrontOn = false;
   uint64_t ShownTurn = 0;  // when it last showed (help: also shown again for another page)
+  QPointer<QWidget> AskedAbout;  // a question's: the window it asks about
 };
 
 TRoleRecord* RecordOf(const QWidget& Window) {
@@ -501,7 +502,16 @@ class TWindowOrder final : public QObject {
     bool ByWindowSystem = false;  // activated or entered: the window manager has stacked what it stacks
     bool ByPointer = false;       // the pointer entered it: acted on only where the order on the screen is known
     bool Told = false;            // the window system said it restacked it
+    bool BroughtUp = false;       // raised by the program with a question over it
   };
+  // The window Question asks about (SetAskedAbout), when it is on the
+  // screen and not the window the user works in (null: none).
+  QWidget* AskedAbout(const QWidget& Question) const {
+    const TRoleRecord* record = RecordOf(Question);
+    QWidget* about = record ? record->AskedAbout.data() : nullptr;
+    if (!about || about == &Question || !IsModalWindow(Question) || !IsOnScreen(*about)) return nullptr;
+    return about == WorkedIn() ? nullptr : about;
+  }
   std::vector<TFront> FFronts;
   // The order on the screen as one pass of Restack sees it: asked of the
   // window system once, with the raises the pass asked for before (the
@@ -577,6 +587,10 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
     record.Holds = record.HoldsServed = true;
     ApplyHeldOver(*window, record);
   }
+  // A question about a window other than the one the user works in (a
+  // quit asking each window with unsaved work) brings that window up under
+  // it: the user sees what it asks about.
+  if (QWidget* about = AskedAbout(*window)) FFronts.push_back({about, false, false, false, false, false, true});
   FFronts.push_back({window, true, true, false, false});
   Schedule();
   const bool question = IsModalWindow(*window);
@@ -724,6 +738,7 @@ void TWindowOrder::Restack() {
       m.Showing = m.Showing || it->Showing;
       m.ByWindowSystem = m.ByWindowSystem && it->ByWindowSystem;
       m.ByPointer = m.ByPointer && it->ByPointer;
+      m.BroughtUp = m.BroughtUp || it->BroughtUp;
       merged.erase(it);
       break;
     }
@@ -737,7 +752,7 @@ void TWindowOrder::Restack() {
     // a dialog closes) does not count: no user is that quick.
     const bool raisedLater = std::any_of(merged.begin() + static_cast<std::ptrdiff_t>(i) + 1, merged.end(),
                                          [](const TFront& g) { return !g.ByWindowSystem && !g.Showing; });
-    if (f.Window && IsOnScreen(*f.Window)) RaiseOver(*f.Window, f, f.Showing && !raisedLater);
+    if (f.Window && IsOnScreen(*f.Window)) RaiseOver(*f.Window, f, (f.Showing || f.BroughtUp) && !raisedLater);
   }
   FPass = {};
 }
@@ -922,6 +937,11 @@ void SetWindowRole(QWidget& Window, TWindowRole Role, QWidget* Owner) {
   record.Role = record.HasRole ? Role : R::Plain;
   record.Owner = Owner;
   record.OwnerLine = LineFrom(Owner);
+}
+
+void SetAskedAbout(QWidget& Question, QWidget& Window) {
+  InstallWindowOrder();
+  MadeRecordOf(Question).AskedAbout = Window.window();
 }
 
 void HoldOver(QWidget& Window, QWidget* Owner) {
