@@ -352,6 +352,9 @@ class TWindowOrder final : public QObject {
     FLastInput = window;
     FInputTurn = ++FTurn;
     FToldAnswers.clear();
+    // (an answer to the question over what the program came forward with
+    // leaves it be)
+    if (WindowRoleOf(*window) != R::Question) FBroughtFront = FBroughtWith = nullptr;
   }
 
   static QWidget* OrderedWindow(QObject* Watched) {
@@ -433,9 +436,22 @@ class TWindowOrder final : public QObject {
   // The program came forward with Front (BringProgramForward): a question
   // shown next comes from it, and gives the front back to it, also where the
   // window system has not yet told of its activation as the question shows.
-  void BroughtForward(QWidget& Front) {
+  // With: the window Front belongs to, brought forward under it (the
+  // workflow editor of its catalogue): it comes back with Front too.
+  void BroughtForward(QWidget& Front, QWidget* With) {
     FPassedOn = &Front;
     FPassedOnTurn = ++FTurn;
+    FBroughtFront = &Front;
+    FBroughtWith = With;
+  }
+
+  // The window Window belongs to (a tool's owner), when the user has not
+  // visited it either since it showed: the two came up together.
+  QWidget* UnvisitedOwnerOf(const QWidget& Window) const {
+    QWidget* owner = WindowOwnerOf(Window);
+    if (!owner || owner == &Window || !IsOnScreen(*owner)) return nullptr;
+    const TRoleRecord* record = RecordOf(*owner);
+    return record && record->ShownTurn > FInputTurn ? owner : nullptr;
   }
 
   // The newest window of its own the program showed since the user last
@@ -529,6 +545,9 @@ class TWindowOrder final : public QObject {
   // The last of those, and the turn it closed at.
   QPointer<QWidget> FPassedOn;
   uint64_t FPassedOnTurn = 0;
+  // The window the program came forward with and the window it belongs to,
+  // until the user works in a window other than a question.
+  QPointer<QWidget> FBroughtFront, FBroughtWith;
   std::vector<QPointer<QWidget>> FJustShown;  // shown, not yet activated
   // Shown, not activated themselves since: the window manager's activation
   // of another (the main window as a run's progress window goes) does not
@@ -780,6 +799,10 @@ void TWindowOrder::GiveFrontBack(QWidget& Back) {
   // A question shown meanwhile keeps the front.
   QWidget* active = QApplication::activeWindow();
   if (active && active != &Back && active->isVisible() && WindowRoleOf(*active) == R::Question) return;
+  // The window the program came forward with gets the front back with the
+  // window it belongs to (a question of the main window, which openbox
+  // brings up with it, went over both).
+  if (&Back == FBroughtFront && FBroughtWith && IsOnScreen(*FBroughtWith)) Raise(*FBroughtWith);
   Raise(Back);
   Back.activateWindow();
   FFronts.push_back({&Back, false, false, false, false});
@@ -1041,9 +1064,11 @@ void BringProgramForward(QWidget& Main) {
   if (Main.isMinimized()) Main.showNormal();
   QWidget* front = Keeper()->NewestUnvisited();
   if (!front) front = &Main;
+  QWidget* with = Keeper()->UnvisitedOwnerOf(*front);
+  if (with) with->raise();
   front->raise();
   front->activateWindow();
-  Keeper()->BroughtForward(*front);
+  Keeper()->BroughtForward(*front, with);
 }
 
 bool WindowLostFromScreen(const QWidget& Window) {

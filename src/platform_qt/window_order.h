@@ -124,7 +124,9 @@ void ShowHelpWindow(QWidget& Help);
 // was minimised, and the window the user should see in front gets the front
 // and the keys, which the question over it gives back to it once answered:
 // the newest window the program showed that the user has not visited yet
-// (a run's Tree Explorer, the explorer of the file just opened), else Main.
+// (a run's Tree Explorer, the explorer of the file just opened), else Main;
+// with the window that one belongs to when the user has not visited it
+// either (the workflow editor of its catalogue), which comes back with it.
 void BringProgramForward(QWidget& Main);
 
 // Whether Window, once on the screen and still shown and not minimised, has

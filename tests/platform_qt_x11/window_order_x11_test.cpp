@@ -546,6 +546,53 @@ TEST_F(WindowOrderOnX11, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFront
   }
 }
 
+// The workflow mode's editor and its catalogue (a tool of the editor, held
+// over it), neither visited yet, then a file handed over: its question (a
+// box of the main window, shown at once) answered, the catalogue has the
+// front back and the editor stands over the main window with it (openbox
+// brings the main window up with its box meanwhile).
+TEST_F(WindowOrderOnX11, AWindowAndItsToolShownJustBeforeAHandedOverFilesQuestionAreInFrontOnceItIsAnswered) {
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.setGeometry(Area.left() + 10, Area.top() + 40, 800, 600);
+  main.show();
+  ASSERT_TRUE(Framed(windows));
+  ASSERT_TRUE(Activated(main));
+  SettleOnTheServer();
+  QMainWindow& editor = windows.Make("Workflow editor");
+  editor.setGeometry(Area.left() + 40, Area.top() + 60, 700, 500);
+  QMainWindow& catalogue = windows.Make("Catalogue");
+  catalogue.setGeometry(Area.left() + 140, Area.top() + 100, 400, 300);
+  editor.show();
+  editor.raise();
+  editor.activateWindow();
+  catalogue.winId();
+  HoldOver(catalogue, &editor);
+  SetWindowRole(catalogue, TWindowRole::Tool, &editor);
+  catalogue.show();
+  catalogue.raise();
+  catalogue.activateWindow();
+  ASSERT_TRUE(Framed(windows));
+  ASSERT_TRUE(WaitFor([&] { return Over(windows, catalogue, editor) && Over(windows, editor, main); }))
+      << Text(Stacking(windows));
+  ASSERT_TRUE(Activated(catalogue));
+  SettleOnTheServer();
+  // The second launch's file, its turn come; its question at once.
+  BringProgramForward(main);
+  QDialog& question = windows.Make<QDialog>("A file is already activated", &main, Qt::Dialog);
+  question.setModal(true);
+  question.show();
+  ASSERT_TRUE(Framed(windows));
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &question; }));
+  SettleOnTheServer();
+  question.hide();
+  EXPECT_TRUE(WaitFor([&] {
+    return Over(windows, catalogue, editor) && Over(windows, editor, main) &&
+           QApplication::activeWindow() == &catalogue;
+  })) << Text(Stacking(windows)) << "; active: "
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+}
+
 // A quit from the main window asks each window with unsaved work in turn
 // (two edited Trace Editor windows, both under the main window): each
 // question, a box of the window it asks about, stands over that window,
