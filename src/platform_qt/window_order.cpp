@@ -1059,6 +1059,14 @@ void ShowHelpWindow(QWidget& Help) {
   Help.activateWindow();
 }
 
+void ShowAnew(QWidget& Window) {
+  InstallWindowOrder();
+  if (Window.isMinimized()) Window.showNormal();
+  if (Window.isVisible()) Keeper()->ShownAgain(Window);
+  Window.show();
+  Window.raise();
+}
+
 void BringProgramForward(QWidget& Main) {
   InstallWindowOrder();
   if (Main.isMinimized()) Main.showNormal();

@@ -119,6 +119,12 @@ QWidget* WindowOwnerOf(const QWidget& Window);
 // it.
 void ShowHelpWindow(QWidget& Help);
 
+// Shows Window for a command, in front: one still shown from before (a
+// window the command opened earlier and the user left open) comes up as new
+// to the user as one shown now, so that the program comes forward with it
+// (below) as with a window just shown. The keys are not given.
+void ShowAnew(QWidget& Window);
+
 // The program comes forward for something from outside (a file a second
 // launch hands over) that it is about to ask about: Main shows again if it
 // was minimised, and the window the user should see in front gets the front

@@ -1128,58 +1128,73 @@ TEST(WindowOrder, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFrontOnceItI
 }
 
 // The workflow mode opens its editor and the editor's catalogue (a tool of
-// the editor, held over it); a file handed over before the user has visited
-// either: once its question (a box of the main window, which openbox brings
-// up with it) is answered, the catalogue has the front back and the editor
-// stands over the main window with it, rather than staying under the main
-// window until the catalogue is closed; under twm and openbox, whether or
-// not the window system told of the catalogue's activation before the
-// question showed.
+// the editor, held over it), or opens them anew (left open from the mode's
+// last session, visited then, under the main window since); a file handed
+// over before the user has visited either: once its question (a box of the
+// main window, which openbox brings up with it) is answered, the catalogue
+// has the front back and the editor stands over the main window with it,
+// rather than staying under the main window until the catalogue is closed;
+// under twm and openbox, whether or not the window system told of the
+// catalogue's activation before the question showed.
 TEST(WindowOrder, AWindowAndItsToolShownJustBeforeAHandedOverFilesQuestionAreInFrontOnceItIsAnswered) {
   InstallWindowOrder();  // as the program does at start
-  for (const bool told : {true, false}) {
-    for (const bool openbox : {false, true}) {
-      SCOPED_TRACE(std::string(openbox ? "openbox" : "twm") +
-                   (told ? "" : ", the question shown before the catalogue's activation is told"));
-      TClickStacking stacking;
-      stacking.NewWindowsGoUnderTheActive(openbox);
-      stacking.DialogsBringTheirWindowAlong(openbox);
-      TWindows windows;
-      QMainWindow& main = windows.Make("main");
-      ASSERT_TRUE(test::ShowActive(main));
-      // The user's last input: the mode's button.
-      test::ClickAsTheUser(main);
-      Settle();
-      QMainWindow& editor = windows.Make("Workflow editor");
-      editor.show();
-      editor.raise();
-      editor.activateWindow();
-      QMainWindow& catalogue = windows.Make("Catalogue");
-      catalogue.winId();
-      HoldOver(catalogue, &editor);
-      SetWindowRole(catalogue, TWindowRole::Tool, &editor);
-      catalogue.show();
-      catalogue.raise();
-      catalogue.activateWindow();
-      Settle();
-      ASSERT_EQ(stacking.Top(), "Catalogue");
-      ASSERT_TRUE(stacking.Over(editor, main));
-      // The second launch's file, its turn come.
-      BringProgramForward(main);
-      if (told) Settle();
-      QDialog& question = windows.Question("A file is already activated", &main);
-      int answers = 0;
-      QPushButton& no = CountingButton(question, answers);
-      ASSERT_TRUE(test::ShowActive(question));
-      Settle();
-      EXPECT_EQ(stacking.Top(), "A file is already activated");
-      test::ClickAsTheUser(no);
-      ASSERT_EQ(answers, 1);
-      question.hide();
-      Settle();
-      EXPECT_EQ(stacking.Top(), "Catalogue");
-      EXPECT_TRUE(stacking.Over(editor, main)) << stacking.Top();
-      EXPECT_EQ(QApplication::activeWindow(), &catalogue);
+  for (const bool anew : {false, true}) {
+    for (const bool told : {true, false}) {
+      for (const bool openbox : {false, true}) {
+        SCOPED_TRACE(std::string(openbox ? "openbox" : "twm") + (anew ? ", opened anew" : "") +
+                     (told ? "" : ", the question shown before the catalogue's activation is told"));
+        TClickStacking stacking;
+        stacking.NewWindowsGoUnderTheActive(openbox);
+        stacking.DialogsBringTheirWindowAlong(openbox);
+        TWindows windows;
+        QMainWindow& main = windows.Make("main");
+        ASSERT_TRUE(test::ShowActive(main));
+        QMainWindow& editor = windows.Make("Workflow editor");
+        QMainWindow& catalogue = windows.Make("Catalogue");
+        catalogue.winId();
+        HoldOver(catalogue, &editor);
+        SetWindowRole(catalogue, TWindowRole::Tool, &editor);
+        // The mode's command, as the workflow editor opens.
+        const auto open = [&] {
+          ShowAnew(editor);
+          editor.activateWindow();
+          ShowAnew(catalogue);
+          catalogue.activateWindow();
+        };
+        if (anew) {
+          open();
+          Settle();
+          test::ClickAsTheUser(catalogue);
+          // Back to the main window, which the user works in.
+          main.raise();
+          ASSERT_TRUE(Activate(main));
+          Settle();
+          ASSERT_EQ(stacking.Top(), "main");
+        }
+        // The user's last input: the mode's button.
+        test::ClickAsTheUser(main);
+        Settle();
+        open();
+        Settle();
+        ASSERT_EQ(stacking.Top(), "Catalogue");
+        ASSERT_TRUE(stacking.Over(editor, main));
+        // The second launch's file, its turn come.
+        BringProgramForward(main);
+        if (told) Settle();
+        QDialog& question = windows.Question("A file is already activated", &main);
+        int answers = 0;
+        QPushButton& no = CountingButton(question, answers);
+        ASSERT_TRUE(test::ShowActive(question));
+        Settle();
+        EXPECT_EQ(stacking.Top(), "A file is already activated");
+        test::ClickAsTheUser(no);
+        ASSERT_EQ(answers, 1);
+        question.hide();
+        Settle();
+        EXPECT_EQ(stacking.Top(), "Catalogue");
+        EXPECT_TRUE(stacking.Over(editor, main)) << stacking.Top();
+        EXPECT_EQ(QApplication::activeWindow(), &catalogue);
+      }
     }
   }
 }
