@@ -127,6 +127,30 @@ judge_with_whole_stacks() {
   "$report_reader" "$logs".whole.*
 }
 
+# The whole suite's form of the above: ctest ran program $2 (test program
+# name $1) once per test, some with arguments of their own (the X11 program
+# once more under openbox), so those same tests run again, as ctest runs
+# them, with whole unwinding; their reports go to $3.whole.* and are judged.
+# The remaining arguments are the suite's ctest arguments.
+judge_suite_with_whole_stacks() {
+  local p="$1" program="$2" logs="$3" numbers
+  shift 3
+  echo "=== test_$p: a leak stack ends in libdbus; its tests judged again with whole unwinding"
+  # The numbers of the tests whose command runs the program.
+  numbers="$(ctest --show-only=json-v1 | python3 -c '
+import json, os, sys
+tests = json.load(sys.stdin)["tests"]
+print(",".join(str(i + 1) for i, t in enumerate(tests)
+               if t.get("command") and os.path.realpath(t["command"][0]) == os.path.realpath(sys.argv[1])))' \
+    "$program")" || return 1
+  [ -n "$numbers" ] || { echo "sanitize.sh: no test of ctest runs $program" >&2; return 1; }
+  rm -f "$logs".whole.*
+  (relieve_webengine "$p" &&
+    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0:log_exe_name=1:log_path='$logs.whole'" &&
+    ctest --output-on-failure -j "$jobs" -I "0,0,0,$numbers" "$@") || return 1
+  "$report_reader" "$logs".whole.*
+}
+
 # In the subshell that runs program $1: the WebEngine relief (above) for a
 # program that loads it.
 relieve_webengine() {
@@ -260,7 +284,7 @@ if [ "$kind" = address ]; then
     program="$(find "$build/tests" -name "$name" -type f -print -quit)"
     # The process number follows the name: test_results.* would take test_results_ui's too.
     if [ -n "$program" ] && "$report_reader" --cut "$logs.$name".[0-9]*; then
-      judge_with_whole_stacks "${name#test_}" "$program" "$logs.$name" || status=1
+      judge_suite_with_whole_stacks "${name#test_}" "$program" "$logs.$name" "$@" || status=1
     else
       "$report_reader" "$logs.$name".[0-9]* || status=1
     fi

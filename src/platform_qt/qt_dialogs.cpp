@@ -15,6 +15,7 @@
 #include "platform_qt/command_dialog.h"
 #include "platform_qt/help_key.h"
 #include "platform_qt/qt_text.h"
+#include "platform_qt/window_order.h"
 #include "platform_qt/window_title_fit.h"
 #include "platform_qt/zova_custom_msg_dlg.h"
 
@@ -87,6 +88,13 @@ QWidget* BoxParent() {
   return QApplication::activeWindow();
 }
 
+// A box of the window that asks is about that window: shown while the
+// user works in another, it brings that window up under it.
+void NoteAskedAbout(QWidget& Box) {
+  QWidget* owner = ScopedOwner().data();
+  if (owner && Box.parentWidget() == owner) SetAskedAbout(Box, *owner);
+}
+
 TModalResult RunOnUiThread(const std::function<TModalResult()>& f) {
   TModalResult r = mrNone;
   MainThread().Synchronize([&] { r = f(); });
@@ -107,6 +115,7 @@ void TQtDialogs::ShowMessage(const std::string& Msg, const std::string& Caption)
     TCommandDialog<QMessageBox> box(QMessageBox::NoIcon,
                                     Caption.empty() ? QApplication::applicationName() : ToQString(Caption),
                                     ToQString(Msg), QMessageBox::Ok, BoxParent());
+    NoteAskedAbout(*box);
     box->setTextFormat(Qt::PlainText);
     FitTitle(*box);
     // A message has no answer, and nothing of the box is read after it.
@@ -120,6 +129,7 @@ TModalResult TQtDialogs::MessageDlg(const std::string& Msg, TMsgDlgType DlgType,
   return RunOnUiThread([&] {
     TCommandDialog<QMessageBox> box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption),
                                     ToQString(Msg), QMessageBox::NoButton, BoxParent());
+    NoteAskedAbout(*box);
     box->setTextFormat(Qt::PlainText);
     QMessageBox::StandardButtons std;
     for (const auto& m : kButtons)
@@ -160,6 +170,7 @@ TModalResult TQtDialogs::MessageDlgCheck(const TCheckDialogRequest& Request, boo
 TModalResult TQtDialogs::ChooseItem(const TChoiceRequest& Request, int32_t& ItemIndex) {
   return RunOnUiThread([&] {
     TCommandDialog<QDialog> dialog(BoxParent(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    NoteAskedAbout(*dialog);
     dialog->setWindowTitle(ToQString(Request.Caption));
     auto* layout = new QVBoxLayout(dialog.get());
     auto* prompt = new QLabel(ToQString(Request.Prompt), dialog.get());
@@ -188,6 +199,7 @@ TModalResult TQtDialogs::QuestionDlg(const std::string& Caption, const std::stri
   return RunOnUiThread([&] {
     TCommandDialog<QMessageBox> box(IconOf(DlgType), Caption.empty() ? DefaultCaption(DlgType) : ToQString(Caption),
                                     ToQString(Msg), QMessageBox::NoButton, BoxParent());
+    NoteAskedAbout(*box);
     box->setTextFormat(Qt::PlainText);
     std::vector<QPushButton*> pushButtons;
     for (const auto& b : Buttons) pushButtons.push_back(box->addButton(ToQString(b.Caption), QMessageBox::AcceptRole));

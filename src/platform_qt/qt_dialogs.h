@@ -12,7 +12,9 @@ namespace zova {
 
 // While it lives (main thread), the boxes of TQtDialogs belong to Owner
 // instead of the active window, so that a window's own question stays in
-// front of it when the user clicks another window, and goes with it.
+// front of it when the user clicks another window, and goes with it; asked
+// while the user works in another window (a quit from the main window), the
+// box brings Owner up under it (window_order.h).
 class TDialogOwnerScope {
  public:
   explicit TDialogOwnerScope(QWidget* Owner);

@@ -139,6 +139,7 @@ class TRoleRecord final : public QObject {
   // hands that front on as it goes, whether it had the keys or not.
   bool PassesFrontOn = false;
   uint64_t ShownTurn = 0;  // when it last showed (help: also shown again for another page)
+  QPointer<QWidget> AskedAbout;  // a question's: the window it asks about
 };
 
 TRoleRecord* RecordOf(const QWidget& Window) {
@@ -351,6 +352,9 @@ class TWindowOrder final : public QObject {
     FLastInput = window;
     FInputTurn = ++FTurn;
     FToldAnswers.clear();
+    // (an answer to the question over what the program came forward with
+    // leaves it be)
+    if (WindowRoleOf(*window) != R::Question) FBroughtFront = FBroughtWith = nullptr;
   }
 
   static QWidget* OrderedWindow(QObject* Watched) {
@@ -432,9 +436,22 @@ class TWindowOrder final : public QObject {
   // The program came forward with Front (BringProgramForward): a question
   // shown next comes from it, and gives the front back to it, also where the
   // window system has not yet told of its activation as the question shows.
-  void BroughtForward(QWidget& Front) {
+  // With: the window Front belongs to, brought forward under it (the
+  // workflow editor of its catalogue): it comes back with Front too.
+  void BroughtForward(QWidget& Front, QWidget* With) {
     FPassedOn = &Front;
     FPassedOnTurn = ++FTurn;
+    FBroughtFront = &Front;
+    FBroughtWith = With;
+  }
+
+  // The window Window belongs to (a tool's owner), when the user has not
+  // visited it either since it showed: the two came up together.
+  QWidget* UnvisitedOwnerOf(const QWidget& Window) const {
+    QWidget* owner = WindowOwnerOf(Window);
+    if (!owner || owner == &Window || !IsOnScreen(*owner)) return nullptr;
+    const TRoleRecord* record = RecordOf(*owner);
+    return record && record->ShownTurn > FInputTurn ? owner : nullptr;
   }
 
   // The newest window of its own the program showed since the user last
@@ -501,7 +518,16 @@ class TWindowOrder final : public QObject {
     bool ByWindowSystem = false;  // activated or entered: the window manager has stacked what it stacks
     bool ByPointer = false;       // the pointer entered it: acted on only where the order on the screen is known
     bool Told = false;            // the window system said it restacked it
+    bool BroughtUp = false;       // raised by the program with a question over it
   };
+  // The window Question asks about (SetAskedAbout), when it is on the
+  // screen and not the window the user works in (null: none).
+  QWidget* AskedAbout(const QWidget& Question) const {
+    const TRoleRecord* record = RecordOf(Question);
+    QWidget* about = record ? record->AskedAbout.data() : nullptr;
+    if (!about || about == &Question || !IsModalWindow(Question) || !IsOnScreen(*about)) return nullptr;
+    return about == WorkedIn() ? nullptr : about;
+  }
   std::vector<TFront> FFronts;
   // The order on the screen as one pass of Restack sees it: asked of the
   // window system once, with the raises the pass asked for before (the
@@ -519,6 +545,9 @@ class TWindowOrder final : public QObject {
   // The last of those, and the turn it closed at.
   QPointer<QWidget> FPassedOn;
   uint64_t FPassedOnTurn = 0;
+  // The window the program came forward with and the window it belongs to,
+  // until the user works in a window other than a question.
+  QPointer<QWidget> FBroughtFront, FBroughtWith;
   std::vector<QPointer<QWidget>> FJustShown;  // shown, not yet activated
   // Shown, not activated themselves since: the window manager's activation
   // of another (the main window as a run's progress window goes) does not
@@ -577,6 +606,10 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
     record.Holds = record.HoldsServed = true;
     ApplyHeldOver(*window, record);
   }
+  // A question about a window other than the one the user works in (a
+  // quit asking each window with unsaved work) brings that window up under
+  // it: the user sees what it asks about.
+  if (QWidget* about = AskedAbout(*window)) FFronts.push_back({about, false, false, false, false, false, true});
   FFronts.push_back({window, true, true, false, false});
   Schedule();
   const bool question = IsModalWindow(*window);
@@ -724,6 +757,7 @@ void TWindowOrder::Restack() {
       m.Showing = m.Showing || it->Showing;
       m.ByWindowSystem = m.ByWindowSystem && it->ByWindowSystem;
       m.ByPointer = m.ByPointer && it->ByPointer;
+      m.BroughtUp = m.BroughtUp || it->BroughtUp;
       merged.erase(it);
       break;
     }
@@ -737,7 +771,7 @@ void TWindowOrder::Restack() {
     // a dialog closes) does not count: no user is that quick.
     const bool raisedLater = std::any_of(merged.begin() + static_cast<std::ptrdiff_t>(i) + 1, merged.end(),
                                          [](const TFront& g) { return !g.ByWindowSystem && !g.Showing; });
-    if (f.Window && IsOnScreen(*f.Window)) RaiseOver(*f.Window, f, f.Showing && !raisedLater);
+    if (f.Window && IsOnScreen(*f.Window)) RaiseOver(*f.Window, f, (f.Showing || f.BroughtUp) && !raisedLater);
   }
   FPass = {};
 }
@@ -765,6 +799,10 @@ void TWindowOrder::GiveFrontBack(QWidget& Back) {
   // A question shown meanwhile keeps the front.
   QWidget* active = QApplication::activeWindow();
   if (active && active != &Back && active->isVisible() && WindowRoleOf(*active) == R::Question) return;
+  // The window the program came forward with gets the front back with the
+  // window it belongs to (a question of the main window, which openbox
+  // brings up with it, went over both).
+  if (&Back == FBroughtFront && FBroughtWith && IsOnScreen(*FBroughtWith)) Raise(*FBroughtWith);
   Raise(Back);
   Back.activateWindow();
   FFronts.push_back({&Back, false, false, false, false});
@@ -924,6 +962,11 @@ void SetWindowRole(QWidget& Window, TWindowRole Role, QWidget* Owner) {
   record.OwnerLine = LineFrom(Owner);
 }
 
+void SetAskedAbout(QWidget& Question, QWidget& Window) {
+  InstallWindowOrder();
+  MadeRecordOf(Question).AskedAbout = Window.window();
+}
+
 void HoldOver(QWidget& Window, QWidget* Owner) {
   InstallWindowOrder();
   TRoleRecord& record = MadeRecordOf(Window);
@@ -1016,14 +1059,24 @@ void ShowHelpWindow(QWidget& Help) {
   Help.activateWindow();
 }
 
+void ShowAnew(QWidget& Window) {
+  InstallWindowOrder();
+  if (Window.isMinimized()) Window.showNormal();
+  if (Window.isVisible()) Keeper()->ShownAgain(Window);
+  Window.show();
+  Window.raise();
+}
+
 void BringProgramForward(QWidget& Main) {
   InstallWindowOrder();
   if (Main.isMinimized()) Main.showNormal();
   QWidget* front = Keeper()->NewestUnvisited();
   if (!front) front = &Main;
+  QWidget* with = Keeper()->UnvisitedOwnerOf(*front);
+  if (with) with->raise();
   front->raise();
   front->activateWindow();
-  Keeper()->BroughtForward(*front);
+  Keeper()->BroughtForward(*front, with);
 }
 
 bool WindowLostFromScreen(const QWidget& Window) {

@@ -5,7 +5,9 @@
 // family with it), so after every show, activation, raise and close of one of
 // the program's windows the keeper raises again, lowest first, the windows
 // the rules keep over it:
-//   - a modal question over every window it blocks;
+//   - a modal question over every window it blocks; one that asks about a
+//     window other than the one the user works in (a quit asking a window
+//     with unsaved work) brings that window up under it as it shows;
 //   - a help window over the window it was asked from; asked from a modal
 //     dialog it is not blocked by it, so that it is read and used beside it;
 //     asked before a question that blocks its window, it is not blocked
@@ -76,6 +78,10 @@ bool RisesOver(const TWindowPair& Pair);
 // class again); a Question is not given: modality makes one; InFront is
 // SetKeptInFront(Window, true).
 void SetWindowRole(QWidget& Window, TWindowRole Role, QWidget* Owner = nullptr);
+// The question Question (a box a window asks, platform_qt/qt_dialogs.h's
+// TDialogOwnerScope) asks about Window: shown while the user works in
+// another window, it brings Window up under it. Kept by the question.
+void SetAskedAbout(QWidget& Question, QWidget& Window);
 // Keeps Window in front (InFront) on top of the role it has, or no longer
 // (the role it has counts again). stay_in_front.h is the whole of "Stay in
 // Front": this is the order's part of it.
@@ -113,12 +119,20 @@ QWidget* WindowOwnerOf(const QWidget& Window);
 // it.
 void ShowHelpWindow(QWidget& Help);
 
+// Shows Window for a command, in front: one still shown from before (a
+// window the command opened earlier and the user left open) comes up as new
+// to the user as one shown now, so that the program comes forward with it
+// (below) as with a window just shown. The keys are not given.
+void ShowAnew(QWidget& Window);
+
 // The program comes forward for something from outside (a file a second
 // launch hands over) that it is about to ask about: Main shows again if it
 // was minimised, and the window the user should see in front gets the front
 // and the keys, which the question over it gives back to it once answered:
 // the newest window the program showed that the user has not visited yet
-// (a run's Tree Explorer, the explorer of the file just opened), else Main.
+// (a run's Tree Explorer, the explorer of the file just opened), else Main;
+// with the window that one belongs to when the user has not visited it
+// either (the workflow editor of its catalogue), which comes back with it.
 void BringProgramForward(QWidget& Main);
 
 // Whether Window, once on the screen and still shown and not minimised, has

@@ -404,6 +404,28 @@ TEST_F(HandedOverFiles, WaitUntilTheCommandUnderWayHasEndedThenAreAskedInTheOrde
   }
 }
 
+// A file read outside every event handler (at start, from a test's body):
+// only the reader's own hold keeps a file handed over in the events it lets
+// the windows handle from opening inside the read; the file waits, then is
+// asked about with the read file active.
+TEST_F(HandedOverFiles, AFileHandedOverWhileAFileIsReadOutsideAnyHandlerWaitsForTheRead) {
+  TUser user;
+  HandOverInTheNextEvents("b.zov");
+  FForm->OpenAsActiveData(File("big.zov"), true, {});
+  const std::string readActive = ActiveFile();
+  const size_t waiting = WorkWaitingForModalDialogs();
+  const size_t askedDuringTheRead = user.Log.size();
+  EXPECT_EQ(readActive, "big.zov");
+  EXPECT_EQ(askedDuringTheRead, 0u);
+  // Opened inside the read, nothing would wait or be asked any more.
+  ASSERT_EQ(waiting, 1u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Settled() && !user.Log.empty(); }, 30000))
+      << "nothing asked; active: " << ActiveFile();
+  EXPECT_EQ(user.Log, std::vector<std::string>{"Use another?@big.zov"});
+  EXPECT_EQ(ActiveFile(), "b.zov");
+  EXPECT_NE(V_SeqDataExplorer.data(), nullptr);
+}
+
 // The prototyper's question for the kind of data holds a file handed over
 // meanwhile, as every question does. Then the file (real data) is asked
 // about: it opens only in the analyze mode, once the user agrees to leave the

@@ -28,7 +28,10 @@
 namespace zova {
 namespace {
 
-constexpr char TraceQuestion[] = "Closing Trace Editor. Do you wish to save the data to file?";
+// The question of the Trace Editor window on File: it names the window.
+std::string TraceQuestion(const std::string& File) {
+  return "Closing Trace Editor (" + File + "). Do you wish to save the data to file?";
+}
 
 class QuitAsksWindows : public test::TMainWindowFixture {
  protected:
@@ -41,10 +44,14 @@ class QuitAsksWindows : public test::TMainWindowFixture {
     CloseMainWindow();
   }
 
-  // A Trace Editor window on the example read, its left end masked, unsaved.
-  QPointer<TTraceEditForm> OpenEditedTrace() {
-    TTraceEditForm* w =
-        OpenFileInNewTraceEditorWindow(GetPrivateFile(TExampleFiles::ResExampleFileName("ABI01.abi"), false));
+  // A Trace Editor window on a copy of the example read named Name, its
+  // left end masked, unsaved.
+  QPointer<TTraceEditForm> OpenEditedTrace(const std::string& Name = "ABI01.abi") {
+    const std::filesystem::path copy = test::ScratchDir() / "quit-asks-traces" / Name;
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(GetPrivateFile(TExampleFiles::ResExampleFileName("ABI01.abi"), false), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    TTraceEditForm* w = OpenFileInNewTraceEditorWindow(copy.string());
     if (!w) return nullptr;
     w->show();
     TTraceEditState& s = w->TraceEdit()->State();
@@ -67,14 +74,16 @@ class QuitAsksWindows : public test::TMainWindowFixture {
 };
 
 TEST_F(QuitAsksWindows, EveryEditedTraceWindowIsAskedBeforeAnyCloses) {
-  const QPointer<TTraceEditForm> first = OpenEditedTrace();
-  const QPointer<TTraceEditForm> second = OpenEditedTrace();
+  const QPointer<TTraceEditForm> first = OpenEditedTrace("first.abi");
+  const QPointer<TTraceEditForm> second = OpenEditedTrace("second.abi");
   ASSERT_TRUE(first && second);
   ASSERT_TRUE(first->TraceEdit()->State().Modified() && second->TraceEdit()->State().Modified());
   int quits = 0;
   FForm->QuitHook = [&quits] { ++quits; };
   // (no data are open: the exit question is not asked)
-  const std::vector<std::string> asked = {TraceQuestion, TraceQuestion};
+  // Each question names the window it asks about (in the order of the
+  // windows, which Qt does not fix).
+  const std::vector<std::string> asked = {TraceQuestion("first.abi"), TraceQuestion("second.abi")};
   for (const bool cancel : {true, false}) {
     SCOPED_TRACE(cancel ? "No, then Cancel" : "No, then No");
     FDialogs.Clear();
@@ -83,7 +92,9 @@ TEST_F(QuitAsksWindows, EveryEditedTraceWindowIsAskedBeforeAnyCloses) {
     FForm->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !FForm->QuitUnderWay(); }, 20000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(Asked(), asked);
+    std::vector<std::string> sorted = Asked();
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, asked);
     EXPECT_EQ(quits, cancel ? 0 : 1);
     for (const QPointer<TTraceEditForm>& w : {first, second}) {
       if (cancel) {
@@ -132,7 +143,7 @@ TEST_F(QuitAsksWindows, TumourResultsAndAnEditedTraceAreBothAskedBeforeEitherClo
     if (exitAsked && !asked.empty() && asked.front() == "Closing ZOVA") asked.erase(asked.begin());
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<std::string>{
-                         TraceQuestion,
+                         TraceQuestion("ABI01.abi"),
                          "Do you want to save current results before continuing? Otherwise the active results will "
                          "be lost"}));
     EXPECT_EQ(quits, cancel ? 0 : 1);

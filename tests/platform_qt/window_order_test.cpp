@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -28,8 +29,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform_qt/qt_dialogs.h"
 #include "platform_qt/stay_in_front.h"
 #include "platform_qt/window_placement.h"
+#include "when_modal.h"
 #include "window_stacking.h"
 
 namespace zova {
@@ -1121,6 +1124,140 @@ TEST(WindowOrder, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFrontOnceItI
         }
       }
     }
+  }
+}
+
+// The workflow mode opens its editor and the editor's catalogue (a tool of
+// the editor, held over it), or opens them anew (left open from the mode's
+// last session, visited then, under the main window since); a file handed
+// over before the user has visited either: once its question (a box of the
+// main window, which openbox brings up with it) is answered, the catalogue
+// has the front back and the editor stands over the main window with it,
+// rather than staying under the main window until the catalogue is closed;
+// under twm and openbox, whether or not the window system told of the
+// catalogue's activation before the question showed.
+TEST(WindowOrder, AWindowAndItsToolShownJustBeforeAHandedOverFilesQuestionAreInFrontOnceItIsAnswered) {
+  InstallWindowOrder();  // as the program does at start
+  for (const bool anew : {false, true}) {
+    for (const bool told : {true, false}) {
+      for (const bool openbox : {false, true}) {
+        SCOPED_TRACE(std::string(openbox ? "openbox" : "twm") + (anew ? ", opened anew" : "") +
+                     (told ? "" : ", the question shown before the catalogue's activation is told"));
+        TClickStacking stacking;
+        stacking.NewWindowsGoUnderTheActive(openbox);
+        stacking.DialogsBringTheirWindowAlong(openbox);
+        TWindows windows;
+        QMainWindow& main = windows.Make("main");
+        ASSERT_TRUE(test::ShowActive(main));
+        QMainWindow& editor = windows.Make("Workflow editor");
+        QMainWindow& catalogue = windows.Make("Catalogue");
+        catalogue.winId();
+        HoldOver(catalogue, &editor);
+        SetWindowRole(catalogue, TWindowRole::Tool, &editor);
+        // The mode's command, as the workflow editor opens.
+        const auto open = [&] {
+          ShowAnew(editor);
+          editor.activateWindow();
+          ShowAnew(catalogue);
+          catalogue.activateWindow();
+        };
+        if (anew) {
+          open();
+          Settle();
+          test::ClickAsTheUser(catalogue);
+          // Back to the main window, which the user works in.
+          main.raise();
+          ASSERT_TRUE(Activate(main));
+          Settle();
+          ASSERT_EQ(stacking.Top(), "main");
+        }
+        // The user's last input: the mode's button.
+        test::ClickAsTheUser(main);
+        Settle();
+        open();
+        Settle();
+        ASSERT_EQ(stacking.Top(), "Catalogue");
+        ASSERT_TRUE(stacking.Over(editor, main));
+        // The second launch's file, its turn come.
+        BringProgramForward(main);
+        if (told) Settle();
+        QDialog& question = windows.Question("A file is already activated", &main);
+        int answers = 0;
+        QPushButton& no = CountingButton(question, answers);
+        ASSERT_TRUE(test::ShowActive(question));
+        Settle();
+        EXPECT_EQ(stacking.Top(), "A file is already activated");
+        test::ClickAsTheUser(no);
+        ASSERT_EQ(answers, 1);
+        question.hide();
+        Settle();
+        EXPECT_EQ(stacking.Top(), "Catalogue");
+        EXPECT_TRUE(stacking.Over(editor, main)) << stacking.Top();
+        EXPECT_EQ(QApplication::activeWindow(), &catalogue);
+      }
+    }
+  }
+}
+
+// A quit from the main window asks each window with unsaved work in turn
+// (two edited Trace Editor windows, both under the main window): each
+// question, a box of the window it asks about (TDialogOwnerScope), brings
+// that window up under it, so that the user sees which window it means;
+// under twm as under openbox. A box of the window the user works in leaves
+// the order as it was.
+TEST(WindowOrder, AQuitsQuestionAboutAWindowBringsThatWindowUpUnderIt) {
+  InstallWindowOrder();  // as the program does at start
+  TQtDialogs dialogs;
+  for (const bool openbox : {false, true}) {
+    SCOPED_TRACE(openbox ? "openbox" : "twm");
+    TClickStacking stacking;
+    stacking.NewWindowsGoUnderTheActive(openbox);
+    stacking.DialogsBringTheirWindowAlong(openbox);
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    ASSERT_TRUE(test::ShowActive(main));
+    QMainWindow& first = windows.Make("TraceEditor (one.abi)");
+    QMainWindow& second = windows.Make("TraceEditor (two.abi)");
+    ASSERT_TRUE(test::ShowActive(first));
+    ASSERT_TRUE(test::ShowActive(second));
+    // The user goes back to the main window and quits there.
+    main.raise();
+    ASSERT_TRUE(Activate(main));
+    test::ClickAsTheUser(main);
+    Settle();
+    ASSERT_EQ(stacking.Top(), "main");
+    // Each box is answered once it stands where it stays: the top of the
+    // order and the window it asks about, seen as it waits.
+    const auto ask = [&](QWidget* About) {
+      std::string top;
+      bool aboutOverMain = false, mainOverOthers = false;
+      test::TWhenModal<QMessageBox> answer([&](QMessageBox& Box) {
+        Box.setWindowTitle(QStringLiteral("Question"));
+        Settle();
+        top = stacking.Top();
+        aboutOverMain = stacking.Over(*About, main);
+        mainOverOthers = stacking.Over(main, first) && stacking.Over(main, second);
+        Box.button(QMessageBox::No)->click();
+      });
+      const TDialogOwnerScope owner(About);
+      const TModalResult r = dialogs.MessageDlg("Closing?", TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0, "");
+      EXPECT_TRUE(answer.Done());
+      EXPECT_EQ(r, mrNo);
+      EXPECT_EQ(top, "Question");
+      if (About != &main)
+        EXPECT_TRUE(aboutOverMain) << About->windowTitle().toStdString();
+      else
+        EXPECT_TRUE(mainOverOthers);
+      Settle();
+    };
+    ask(&first);
+    ask(&second);
+    // Asked from the window the user works in: nothing else moves.
+    main.raise();
+    ASSERT_TRUE(Activate(main));
+    test::ClickAsTheUser(main);
+    Settle();
+    ask(&main);
   }
 }
 

@@ -13,21 +13,25 @@
 #include <QExposeEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform_qt/qt_dialogs.h"
 #include "platform_qt/stay_in_front.h"
 #include "platform_qt/window_order.h"
 #include "platform_qt/window_placement.h"
 #include "platform_qt/window_system_stacking.h"
+#include "when_modal.h"
 #include "x_session.h"
 
 namespace zova {
@@ -539,6 +543,107 @@ TEST_F(WindowOrderOnX11, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFront
     EXPECT_TRUE(WaitFor([&] { return Over(windows, result, main) && QApplication::activeWindow() == &result; }))
         << Text(Stacking(windows)) << "; active: "
         << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+  }
+}
+
+// The workflow mode's editor and its catalogue (a tool of the editor, held
+// over it), neither visited yet, then a file handed over: its question (a
+// box of the main window, shown at once) answered, the catalogue has the
+// front back and the editor stands over the main window with it (openbox
+// brings the main window up with its box meanwhile).
+TEST_F(WindowOrderOnX11, AWindowAndItsToolShownJustBeforeAHandedOverFilesQuestionAreInFrontOnceItIsAnswered) {
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.setGeometry(Area.left() + 10, Area.top() + 40, 800, 600);
+  main.show();
+  ASSERT_TRUE(Framed(windows));
+  ASSERT_TRUE(Activated(main));
+  SettleOnTheServer();
+  QMainWindow& editor = windows.Make("Workflow editor");
+  editor.setGeometry(Area.left() + 40, Area.top() + 60, 700, 500);
+  QMainWindow& catalogue = windows.Make("Catalogue");
+  catalogue.setGeometry(Area.left() + 140, Area.top() + 100, 400, 300);
+  editor.show();
+  editor.raise();
+  editor.activateWindow();
+  catalogue.winId();
+  HoldOver(catalogue, &editor);
+  SetWindowRole(catalogue, TWindowRole::Tool, &editor);
+  catalogue.show();
+  catalogue.raise();
+  catalogue.activateWindow();
+  ASSERT_TRUE(Framed(windows));
+  ASSERT_TRUE(WaitFor([&] { return Over(windows, catalogue, editor) && Over(windows, editor, main); }))
+      << Text(Stacking(windows));
+  ASSERT_TRUE(Activated(catalogue));
+  SettleOnTheServer();
+  // The second launch's file, its turn come; its question at once.
+  BringProgramForward(main);
+  QDialog& question = windows.Make<QDialog>("A file is already activated", &main, Qt::Dialog);
+  question.setModal(true);
+  question.show();
+  ASSERT_TRUE(Framed(windows));
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &question; }));
+  SettleOnTheServer();
+  question.hide();
+  EXPECT_TRUE(WaitFor([&] {
+    return Over(windows, catalogue, editor) && Over(windows, editor, main) &&
+           QApplication::activeWindow() == &catalogue;
+  })) << Text(Stacking(windows)) << "; active: "
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+}
+
+// A quit from the main window asks each window with unsaved work in turn
+// (two edited Trace Editor windows, both under the main window): each
+// question, a box of the window it asks about, stands over that window,
+// which has come up over the main window with it; the question stands
+// under no window.
+TEST_F(WindowOrderOnX11, AQuitsQuestionAboutAWindowStandsOverThatWindow) {
+  TWindows windows;
+  QMainWindow& main = windows.Make("main");
+  main.setGeometry(Area.left() + 10, Area.top() + 40, 800, 600);
+  QMainWindow& first = windows.Make("TraceEditor (one.abi)");
+  first.setGeometry(Area.left() + 60, Area.top() + 80, 500, 300);
+  QMainWindow& second = windows.Make("TraceEditor (two.abi)");
+  second.setGeometry(Area.left() + 90, Area.top() + 120, 500, 300);
+  for (QMainWindow* w : {&main, &first, &second}) {
+    w->show();
+    ASSERT_TRUE(Framed(windows));
+    ASSERT_TRUE(Activated(*w));
+  }
+  // The user goes back to the main window and quits there.
+  main.raise();
+  ASSERT_TRUE(Activated(main));
+  ASSERT_TRUE(WaitFor([&] { return Over(windows, main, first) && Over(windows, main, second); }))
+      << Text(Stacking(windows));
+  SettleOnTheServer();
+  TQtDialogs dialogs;
+  for (QMainWindow* asked : {&first, &second}) {
+    SCOPED_TRACE(asked->windowTitle().toStdString());
+    bool stood = false;
+    std::string seen;
+    test::TWhenModal<QMessageBox> answer([&](QMessageBox& Box) {
+      // Where the box and the windows stand, the box's frame counted in.
+      const auto order = [&] {
+        std::vector<QWidget*> all = windows.All();
+        all.push_back(&Box);
+        return WindowSystemStacking(all);
+      };
+      stood = WaitFor([&] {
+        const std::vector<QWidget*> o = order();
+        const auto at = [&](const QWidget* w) { return std::find(o.begin(), o.end(), w) - o.begin(); };
+        return o.size() == 4 && o.back() == &Box && at(asked) > at(&main);
+      });
+      for (const QWidget* w : order()) seen += (seen.empty() ? "" : " < ") + w->windowTitle().toStdString();
+      Box.button(QMessageBox::No)->click();
+    });
+    const TDialogOwnerScope owner(asked);
+    const TModalResult r = dialogs.MessageDlg("Closing Trace Editor. Do you wish to save the data to file?",
+                                              TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0, "");
+    EXPECT_TRUE(answer.Done());
+    EXPECT_EQ(r, mrNo);
+    EXPECT_TRUE(stood) << seen;
+    SettleOnTheServer();
   }
 }
 

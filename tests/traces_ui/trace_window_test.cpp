@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -21,9 +23,11 @@
 #include "independent_readers.h"
 #include "platform/file_dialogs.h"
 #include "platform/recording_dialogs.h"
+#include "platform_qt/qt_dialogs.h"
 #include "scratch_dir.h"
 #include "traces/ui/trace_edit_form.h"
 #include "traces/ui/trace_edit_widget.h"
+#include "when_modal.h"
 #include "zova_test_paths.h"
 
 namespace zova {
@@ -154,7 +158,8 @@ TEST(TraceWindow, ClosingAsksAfterEditsAndMasksAndCancelKeepsTheWindow) {
       Dialogs.PushReply(mrCancel);
       EXPECT_FALSE(W->close());
       ASSERT_EQ(Dialogs.Shown().size(), 1u);
-      EXPECT_EQ(Dialogs.Shown()[0].Msg, "Closing Trace Editor. Do you wish to save the data to file?");
+      // (the question names the window's file: a quit asks several windows)
+      EXPECT_EQ(Dialogs.Shown()[0].Msg, "Closing Trace Editor (r.scf). Do you wish to save the data to file?");
       EXPECT_TRUE(W->isVisible());
       Dialogs.PushReply(mrNo);
     }
@@ -163,6 +168,38 @@ TEST(TraceWindow, ClosingAsksAfterEditsAndMasksAndCancelKeepsTheWindow) {
     EXPECT_TRUE(W.isNull());
     EXPECT_EQ(Dialogs.Shown().size(), C.Asks ? 2u : 0u);
   }
+}
+
+// A quit from the main window asks each edited window in turn: the question
+// is a box of the window it asks about (so that it stands over it, and the
+// window with it), not of the window the user quit from, and names its file.
+TEST(TraceWindow, TheCloseQuestionIsABoxOfItsWindowWhileAnotherIsActive) {
+  test::TTempDir Dir;
+  TQtDialogs Boxes;
+  IUserDialogs* Previous = SetDialogs(&Boxes);
+  QMainWindow Other;
+  Other.setWindowTitle("main");
+  Other.show();
+  QPointer<TTraceEditForm> W = OpenFileInNewTraceEditorWindow(WriteRead(Dir, "asked.scf"));
+  W->show();
+  W->TraceEdit()->State().SetSelStart(3);
+  W->TraceEdit()->State().MaskLeft();
+  Other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &Other; }, 10000));
+  QWidget* Parent = nullptr;
+  std::string Text;
+  test::TWhenModal<QMessageBox> Answer([&](QMessageBox& Box) {
+    Parent = Box.parentWidget();
+    Text = Box.text().toStdString();
+    Box.button(QMessageBox::Cancel)->click();
+  });
+  const bool MayGo = W->AskForQuit();
+  SetDialogs(Previous);
+  EXPECT_TRUE(Answer.Done());
+  EXPECT_FALSE(MayGo);
+  EXPECT_EQ(Parent, W.data());
+  EXPECT_EQ(Text, "Closing Trace Editor (asked.scf). Do you wish to save the data to file?");
+  delete W.data();
 }
 
 TEST(TraceWindow, SearchCommandsWaitForAQueryAndSavingRenamesTheRead) {

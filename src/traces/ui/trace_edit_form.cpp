@@ -32,6 +32,7 @@
 #include "platform_qt/form_properties.h"
 #include "platform_qt/guarded_dialogs.h"
 #include "platform_qt/help_key.h"
+#include "platform_qt/qt_dialogs.h"
 #include "platform_qt/window_placement.h"
 #include "traces/ui/trace_edit_widget.h"
 
@@ -552,8 +553,15 @@ void TTraceEditForm::showEvent(QShowEvent* Event) {
 
 bool TTraceEditForm::AskToClose() {
   if (!FTraceEdit->State().Modified()) return true;
-  const TModalResult Answer = Dialogs().MessageDlg("Closing Trace Editor. Do you wish to save the data to file?",
-                                                   TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+  // Asked at a quit from the main window, with several traces open: the
+  // question names this window's file and belongs to this window, so that
+  // it stands over it rather than over the window the user quit from.
+  const TDialogOwnerScope Owner(this);
+  const std::string File = ShownFile();
+  const std::string Which = File.empty() ? std::string() : " (" + ExtractFileName(File) + ")";
+  const TModalResult Answer =
+      Dialogs().MessageDlg("Closing Trace Editor" + Which + ". Do you wish to save the data to file?",
+                           TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
   if (Answer == mrCancel) return false;
   if (Answer == mrYes) {
     Save();

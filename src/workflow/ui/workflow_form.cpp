@@ -391,8 +391,7 @@ TCratellForm* TWorkflowForm::ShowCratell() {
     HoldOver(*FCratell, this);
     SetWindowRole(*FCratell, TWindowRole::Tool, this);
   }
-  FCratell->show();
-  FCratell->raise();
+  ShowAnew(*FCratell);
   FCratell->activateWindow();
   return FCratell;
 }
@@ -658,8 +657,8 @@ QPointer<TWorkflowForm>& TheWorkflowForm() {
 TWorkflowForm* GetWorkflowForm(QWidget* Parent) {
   QPointer<TWorkflowForm>& Form = TheWorkflowForm();
   if (!Form) Form = new TWorkflowForm(Parent);
-  Form->show();
-  Form->raise();
+  // Left open from an earlier workflow session, it is opened anew.
+  ShowAnew(*Form);
   return Form;
 }
 
