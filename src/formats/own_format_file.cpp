@@ -37,6 +37,22 @@ std::string DataFileRow(const TTokenizer& Parser, const std::string& FallBack) {
   return !title.empty() && !SameText(title, "untitled") ? title : FallBack;
 }
 
+// The line and column at which the editor shows a fault: the line its
+// message names (a fault seen after the reader moved on, as a row that ends
+// short, stands on an earlier line than the scan), else the scan position.
+struct TFaultPosition {
+  int32_t Line = 0;
+  int32_t Column = 0;
+};
+
+TFaultPosition FaultPosition(const std::exception& E, const TTokenizer* Parser) {
+  if (!Parser) return {};
+  const TFaultPosition Scan{Parser->GetRowPosition() + 1, Parser->GetColPosition()};
+  const auto* Parse = dynamic_cast<const EOwnFormatParseError*>(&E);
+  if (!Parse || Parse->Line < 1 || Parse->Line == Scan.Line) return Scan;
+  return {Parse->Line, 0};
+}
+
 std::unique_ptr<IReaderProgress> NewReadingProgress() {
   return CreateReaderProgress(ReaderCaption(ReadingInputDataFileCaption));
 }
@@ -107,11 +123,10 @@ bool ReadSequenceFile(const std::string& FileName, bool UseGivenFormat, TSnToken
     progress->Hide();
     throw;
   } catch (const std::exception& e) {
-    const int32_t row = parser ? parser->GetRowPosition() + 1 : 0;
-    const int32_t col = parser ? parser->GetColPosition() : 0;
+    const TFaultPosition at = FaultPosition(e, parser.get());
     parser.reset();
     progress->Hide();
-    DataFileOpenerHost().OpenFileAndFocus(FileName, row, col);
+    DataFileOpenerHost().OpenFileAndFocus(FileName, at.Line, at.Column);
     RaiseAgain(e);
   }
 }
@@ -222,11 +237,10 @@ bool ReadDistFile(const std::string& FileName, bool UseGivenFormat, TSnTokenCode
     progress->Hide();
     throw;
   } catch (const std::exception& e) {
-    const int32_t row = parser->GetRowPosition() + 1;
-    const int32_t col = parser->GetColPosition();
+    const TFaultPosition at = FaultPosition(e, parser.get());
     parser.reset();
     progress->Hide();
-    DataFileOpenerHost().OpenFileAndFocus(FileName, row, col);
+    DataFileOpenerHost().OpenFileAndFocus(FileName, at.Line, at.Column);
     RaiseAgain(e);
   }
 }

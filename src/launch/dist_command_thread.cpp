@@ -17,6 +17,7 @@
 #include "distance/nuc_dist.h"
 #include "distance/syn_nonsyn_dist.h"
 #include "launch/launch_results.h"
+#include "likelihood/model_info.h"
 #include "platform/main_thread.h"
 
 namespace zova {
@@ -345,8 +346,11 @@ std::map<std::string, std::string> MclCaptionValues(TDistTreeDlgOption Kind, dou
       const std::string Key = std::string("Q") + Letter[x] + Letter[y];
       V[Key] = x == y ? "-" : RoundedText(static_cast<double>(Rate(x, y) * F[y] / QSum * 100.0L), 2);
     }
-  const double R = (K1 * FreqA * FreqG + K2 * FreqT * FreqC) / ((FreqA + FreqG) * (FreqT + FreqC));
-  V["R"] = RoundedText(R, 3);
+  // Without purines or without pyrimidines no transversion can occur: R has no value.
+  const double R =
+      TsTvRatio(static_cast<long double>(K1) * FreqA * FreqG + static_cast<long double>(K2) * FreqT * FreqC,
+                static_cast<long double>(FreqA + FreqG) * (FreqT + FreqC));
+  V["R"] = HasTsTvRatio(R) ? RoundedText(R, 3) : "n/a";
   return V;
 }
 

@@ -219,9 +219,8 @@ void TGTRModel::GetInfo(TModelInfo* MI) const {
     for (int32_t j = 0; j < 4; ++j)
       if (i != j) MI->Matrix[static_cast<size_t>(i)][static_cast<size_t>(j)] = static_cast<double>(RateMatrix[i][j]);
   const TRateParams& r = RateParam;
-  MI->R =
-      static_cast<double>((FreqG * FreqA * r[0] + FreqC * FreqT * r[1]) /
-                          (FreqT * FreqA * r[2] + FreqC * FreqA * r[3] + FreqG * FreqT * r[4] + FreqG * FreqC * r[5]));
+  MI->R = TsTvRatio(FreqG * FreqA * r[0] + FreqC * FreqT * r[1],
+                    FreqT * FreqA * r[2] + FreqC * FreqA * r[3] + FreqG * FreqT * r[4] + FreqG * FreqC * r[5]);
 }
 
 void TGTRModel::WriteToFile(std::ostream& F) const {

@@ -51,7 +51,20 @@ void RemoveFirst(std::string& S, const char* What) {
 
 int32_t UsedRates(int32_t NoOfRates) { return std::clamp(NoOfRates, 0, ModelInfoMaxRates); }
 
+constexpr const char* NotApplicable = "n/a";
+
 }  // namespace
+
+double TsTvRatio(long double Transitions, long double Transversions) {
+  if (!(Transversions > 0.0L)) return TsTvNotApplicable;
+  return static_cast<double>(Transitions / Transversions);
+}
+
+bool HasTsTvRatio(double R) { return std::isfinite(R) && R >= 0.0; }
+
+std::string TsTvText(double R, int32_t Decimals) {
+  return HasTsTvRatio(R) ? FormatFixed(R, Decimals) : std::string(NotApplicable);
+}
 
 void TModelInfo::Assign(const TModelInfo& Source) {
   if (&Source == this) return;
@@ -158,7 +171,8 @@ std::unique_ptr<TStringList> TModelInfo::ToStringList(int32_t ParamsOffset) cons
   List->Add(Line("Invar", NoInvar ? "n/a" : fmt::format("{:.5f}", Invar)));
   const bool NoGamma = static_cast<float>(Gamma) <= static_cast<float>(1e-12);
   List->Add(Line("Gamma", NoGamma ? "n/a" : fmt::format("{:.5f}", Gamma)));
-  if (DataType == "DNA") List->Add(Line("Ts/Tv", FormatDoubleSafe(R, 3, 8, false)));
+  if (DataType == "DNA")
+    List->Add(Line("Ts/Tv", HasTsTvRatio(R) ? FormatDoubleSafe(R, 3, 8, false) : std::string(NotApplicable)));
   for (int32_t i = 1; i <= UsedRates(NoOfRates); ++i)
     List->Add(Line(fmt::format("Rate[{}]", i), fmt::format("{:.2f}", Rate[static_cast<size_t>(i - 1)])));
   for (int32_t i = 0; i < NS; ++i)
@@ -181,8 +195,8 @@ std::string TModelInfo::TabularHeaderString() {
 }
 
 std::string TModelInfo::ToTabularString() const {
-  return fmt::format("{:>12} {:>16} {:>16} {:>16} {:8.2f} {:8.2f} {:8.2f} {:8d} {:8d} {:8d}", ModelName, FloatN(BIC, 2),
-                     FloatN(AICc, 2), FloatN(LnL, 2), Gamma, Invar, R, NoOfParams, NoOfRates, NoOfSamples);
+  return fmt::format("{:>12} {:>16} {:>16} {:>16} {:8.2f} {:8.2f} {:>8} {:8d} {:8d} {:8d}", ModelName, FloatN(BIC, 2),
+                     FloatN(AICc, 2), FloatN(LnL, 2), Gamma, Invar, TsTvText(R, 2), NoOfParams, NoOfRates, NoOfSamples);
 }
 
 std::string TModelInfo::CatRatesCaption() const {
@@ -239,7 +253,7 @@ void ModelInfoToStringList(const TModelInfo& MI, TStringList& List) {
   List.Add("LnL=" + FloatToStr(MI.LnL));
   List.Add("Invar=" + FloatToStr(MI.Invar));
   List.Add("Gamma=" + FloatToStr(MI.Gamma));
-  List.Add("R=" + FloatToStr(MI.R));
+  List.Add("R=" + (HasTsTvRatio(MI.R) ? FloatToStr(MI.R) : std::string(NotApplicable)));
   for (int32_t i = 0; i < 4; ++i)
     for (int32_t j = 0; j < 4; ++j)
       if (i != j)

@@ -13,11 +13,17 @@
 //
 // A plain value record (copyable). Reading a block raises EFileError on a
 // short or damaged file; the printers raise EZovaError only for a NaN among
-// AICc, BIC, LnL or R ("A calculated value is NAN (Not a Number)").
+// AICc, BIC or LnL ("A calculated value is NAN (Not a Number)").
+//
+// R has no value when no transversion can occur (frequencies without purines
+// or without pyrimidines): the record then holds TsTvNotApplicable, and every
+// printer writes "n/a". A stored R that is not a finite number of at least 0
+// (an older file's infinity) reads as the same.
 
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -46,7 +52,7 @@ class TModelInfo {
   int32_t NoOfGapSites = 0;
   int32_t SiteCoverage = 0;
   bool UseInvar = false;
-  double R = 0.0;  // transition/transversion ratio (nucleotide models)
+  double R = 0.0;  // transition/transversion ratio (nucleotide models); TsTvNotApplicable without a value
   int32_t NoOfRates = 0;
   std::array<double, ModelInfoMaxRates> Rate{};
   std::array<double, ModelInfoMaxStates> Freq{};
@@ -89,6 +95,18 @@ class TModelInfo {
   bool IsPlusFModel() const;
   bool IsSameBaseModel(const TModelInfo& Other) const;
 };
+
+// R of a record when the ratio has no value.
+inline constexpr double TsTvNotApplicable = std::numeric_limits<double>::quiet_NaN();
+
+// The ratio of the expected rates of transitions and transversions;
+// TsTvNotApplicable when no transversion can occur (Transversions 0, or not a
+// positive number).
+double TsTvRatio(long double Transitions, long double Transversions);
+// Whether R holds a ratio: a finite number of at least 0.
+bool HasTsTvRatio(double R);
+// R in fixed notation with Decimals decimals, or "n/a" when it has no value.
+std::string TsTvText(double R, int32_t Decimals);
 
 // Longest name or data-type text a model block may hold.
 inline constexpr int32_t MaxModelInfoText = 65536;

@@ -69,8 +69,8 @@ void TTamuraNeiFamilyModel::FillFamilyInfo(TModelInfo* MI, const char* ShortName
       if (!IsPurine(i) && !IsPurine(j)) r *= KY;
       MI->Matrix[static_cast<size_t>(i)][static_cast<size_t>(j)] = static_cast<double>(r);
     }
-  MI->R = static_cast<double>((FreqG * FreqA * KR + FreqC * FreqT * KY) /
-                              (FreqT * FreqA + FreqC * FreqA + FreqG * FreqT + FreqG * FreqC));
+  MI->R =
+      TsTvRatio(FreqG * FreqA * KR + FreqC * FreqT * KY, FreqT * FreqA + FreqC * FreqA + FreqG * FreqT + FreqG * FreqC);
 }
 
 long double TTamuraNeiFamilyModel::FamilyCompositeLikelihood(const PMatrixOfExtended& N, bool UseGamma, long double D,

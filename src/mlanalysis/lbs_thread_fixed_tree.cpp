@@ -50,14 +50,22 @@ void TLittleBootstrapMLThread::UpdateUserTreeLog(const std::string& Message, boo
     auto Change = [](const std::vector<double>& V) {
       return V.size() < 2 ? 0.0 : PercentDifference(V.back(), V[V.size() - 2]);
     };
-    if (Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias) {
-      const bool g = Kind == dtdoLbsGamma;
+    if (Kind == dtdoLbsGamma) {
       std::vector<double> All;
-      for (const TModelInfo& m : FReplicateFits) All.push_back(g ? m.Gamma : m.R);
-      const std::vector<double>& H = g ? FGammaHistory : FTsTvHistory;
+      for (const TModelInfo& m : FReplicateFits) All.push_back(m.Gamma);
       C.Fifth = fmt::format("{:8.4f}", LbsThreadMean(All));
-      C.Sixth = fmt::format("{:8.4f}", Last(H));
-      C.Seventh = fmt::format("{:11.4f}%", Change(H));
+      C.Sixth = fmt::format("{:8.4f}", Last(FGammaHistory));
+      C.Seventh = fmt::format("{:11.4f}%", Change(FGammaHistory));
+    } else if (Kind == dtdoLbsTsTvBias) {
+      // A ratio without a value is written n/a, and so is a change from or to one.
+      std::vector<double> All;
+      for (const TModelInfo& m : FReplicateFits) All.push_back(m.R);
+      const std::vector<double>& H = FTsTvHistory;
+      const double Mean = LbsTsTvMean(All), Cur = H.empty() ? 0.0 : H.back();
+      const bool Changed = H.size() < 2 || (HasTsTvRatio(Cur) && HasTsTvRatio(H[H.size() - 2]));
+      C.Fifth = fmt::format("{:>8}", TsTvText(Mean, 4));
+      C.Sixth = fmt::format("{:>8}", TsTvText(Cur, 4));
+      C.Seventh = Changed ? fmt::format("{:11.4f}%", Change(H)) : fmt::format("{:>12}", "n/a");
     } else {
       C.Fifth = Kind == dtdoLbsTiming ? std::string() : fmt::format("{:8.4f}", Last(FBLenSumHistory));
       C.Sixth = fmt::format("{:12.8f}", Last(FMadHistory));
@@ -192,7 +200,7 @@ void TLittleBootstrapMLThread::CalculateAvgBlensForUserTree() {
   const TDistTreeDlgOption Kind = FInfo->InitialUsrOperation;
   FGammaHistory.push_back(LbsThreadMean(FIterationGammaValues));
   FIterationGammaValues.clear();
-  FTsTvHistory.push_back(LbsThreadMean(FIterationTsTvValues));
+  FTsTvHistory.push_back(LbsTsTvMean(FIterationTsTvValues));
   FIterationTsTvValues.clear();
   const double Sum = AverageLastReplicates();
   FBLenSumHistory.push_back(Sum);
@@ -202,7 +210,7 @@ void TLittleBootstrapMLThread::CalculateAvgBlensForUserTree() {
   else if (Kind == dtdoLbsGamma)
     UpdateRunStatusInfo("Current Gamma", fmt::format("{:.2f}", FGammaHistory.back()));
   else if (Kind == dtdoLbsTsTvBias)
-    UpdateRunStatusInfo("Current TS/TV", fmt::format("{:.2f}", FTsTvHistory.back()));
+    UpdateRunStatusInfo("Current TS/TV", TsTvText(FTsTvHistory.back(), 2));
   if (FIsFinalResult) return;
   if (Kind == dtdoLbsGamma || Kind == dtdoLbsTsTvBias)
     UpdateUserTreeLog("Calculated parameters", true);
@@ -301,6 +309,15 @@ bool TLittleBootstrapMLThread::CheckIncreaseSampleSize(bool Gamma) {
   if (H.size() < 3) return true;
   const double Cur = H.back(), Prev = H[H.size() - 2];
   const char* Name = Gamma ? "Gamma" : "TS/TV";
+  if (!Gamma && !(HasTsTvRatio(Cur) && HasTsTvRatio(Prev))) {
+    // Under frequencies without purines or pyrimidines no transversion can
+    // occur: a ratio without a value on both sides has nothing to settle.
+    const bool Neither = !HasTsTvRatio(Cur) && !HasTsTvRatio(Prev);
+    UpdateLog(fmt::format("TS/TV {} ({} vs {})", Neither ? "n/a: no transversion can occur" : "NOT stabilized",
+                          TsTvText(Cur, 8), TsTvText(Prev, 8)));
+    if (!Neither) UpdateLog("Increasing sample size to stabilize mean TS/TV");
+    return !Neither;
+  }
   if (Cur < Prev - LbsThreadEps)
     UpdateLog(fmt::format("{} decreased ({:.8f} -> {:.8f})", Name, Prev, Cur));
   else if (Cur > Prev + LbsThreadEps)
@@ -334,16 +351,18 @@ TModelInfo TLittleBootstrapMLThread::GetLbsModelInfo() const {
     return M;
   }
   const double n = static_cast<double>(FReplicateFits.size());
-  M.LnL = M.AICc = M.BIC = M.Gamma = M.Invar = M.R = 0;
+  M.LnL = M.AICc = M.BIC = M.Gamma = M.Invar = 0;
   M.Matrix = {};
   M.Rate = {};
+  std::vector<double> Ratios;
+  for (const TModelInfo& f : FReplicateFits) Ratios.push_back(f.R);
+  M.R = LbsTsTvMean(Ratios);
   for (const TModelInfo& f : FReplicateFits) {
     M.LnL += f.LnL / n;
     M.AICc += f.AICc / n;
     M.BIC += f.BIC / n;
     M.Gamma += f.Gamma / n;
     M.Invar += f.Invar / n;
-    M.R += f.R / n;
     for (size_t i = 0; i < M.Matrix.size(); ++i)
       for (size_t j = 0; j < M.Matrix[i].size(); ++j) M.Matrix[i][j] += f.Matrix[i][j] / n;
     for (size_t k = 0; k < M.Rate.size(); ++k) M.Rate[k] += f.Rate[k] / n;

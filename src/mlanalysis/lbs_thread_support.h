@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/zova_consts.h"
+#include "likelihood/model_info.h"
 
 namespace zova {
 
@@ -30,6 +31,20 @@ inline double LbsThreadMean(const std::vector<double>& V) {
   long double Sum = 0;
   for (double x : V) Sum += x;
   return static_cast<double>(Sum / V.size());
+}
+
+// The mean of the Ts/Tv ratios of V that have a value (TModelInfo::R); a
+// replicate under whose frequencies no transversion can occur adds nothing.
+// TsTvNotApplicable when none has a value.
+inline double LbsTsTvMean(const std::vector<double>& V) {
+  long double Sum = 0;
+  size_t n = 0;
+  for (double x : V)
+    if (HasTsTvRatio(x)) {
+      Sum += x;
+      ++n;
+    }
+  return n == 0 ? TsTvNotApplicable : static_cast<double>(Sum / n);
 }
 
 }  // namespace zova

@@ -6,6 +6,7 @@
 #include "analysis/dist_pack.h"
 #include "common/errors.h"
 #include "common/number_format.h"
+#include "likelihood/model_info.h"
 #include "mlanalysis/adaptive_model_test_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/model_info_list.h"
@@ -123,7 +124,12 @@ void TModelTestResults::GenerateMatrixExport() {
       book->Add(info->Gamma, bg);
     else
       book->Add("n/a", bg);
-    if (nuc) book->Add(info->R, bg);
+    if (nuc) {
+      if (HasTsTvRatio(info->R))
+        book->Add(info->R, bg);
+      else
+        book->Add("n/a", bg);
+    }
     for (int32_t k = 0; k < n; ++k) book->Add(info->Freq[static_cast<size_t>(k)], bg);
     if (nuc)
       ForEachPair(n, [&](int32_t i, int32_t j) {
@@ -179,7 +185,8 @@ std::string TModelTestResults::MatrixTableHtml() const {
     for (double v : {info->BIC, info->AICc, info->LnL}) t += "<TD>" + Fixed(v) + " </TD>";
     t += HasMark(*info, "+I") ? "<TD>" + Fixed(info->Invar, 2) + " </TD>" : "<TD>n/a </TD>";
     t += HasMark(*info, "+G") ? "<TD>" + Fixed(info->Gamma, 2) + " </TD>" : "<TD>n/a </TD>";
-    if (nuc) t += "<TD> " + Fixed(FloatToPrecision(info->R, 2), 2) + " </TD>";
+    if (nuc)
+      t += HasTsTvRatio(info->R) ? "<TD> " + Fixed(FloatToPrecision(info->R, 2), 2) + " </TD>" : "<TD> n/a </TD>";
     for (int32_t k = 0; k < n; ++k) t += "<TD>" + Fixed(info->Freq[static_cast<size_t>(k)]) + " </TD>";
     ForEachPair(n, [&](int32_t i, int32_t j) {
       t += "<td>" + Fixed(info->Matrix[static_cast<size_t>(i)][static_cast<size_t>(j)]) + " </td>";

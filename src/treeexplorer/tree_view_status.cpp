@@ -128,7 +128,7 @@ std::vector<TInfoRow> TTreeViewModel::TreeInfoRows() const {
           {"Log Likelihood", Fixed(static_cast<double>(FMLAnalyzer->GetLogLikelihood()), t.ValueDecimals())});
     rows.push_back({"Model", info.ModelName});
     if (!sub) {
-      if (info.DataType == "DNA") rows.push_back({"Ts/Tv", Fixed(info.R, 4)});
+      if (info.DataType == "DNA") rows.push_back({"Ts/Tv", TsTvText(info.R, 4)});
       if (info.ModelName.find("+G") != std::string::npos) rows.push_back({"Gamma", Fixed(info.Gamma, 4)});
       if (info.NoOfRates > 1) {
         std::string rates;

@@ -85,6 +85,36 @@ TEST_F(TOwnFormatFileTest, TheFilesFormatStatementWinsOverTheCallers) {
   EXPECT_EQ(Host.Opened, path);
 }
 
+// A row that ends short is found only once the reader has moved past its
+// line end: the message and the editor's caret both name the row's own line
+// (the caret went one line lower), in the middle, last, without a final line
+// end and before blank lines.
+TEST_F(TOwnFormatFileTest, AShortRowOpensTheFileAtItsOwnLine) {
+  const std::string Head = "#zova\n!Title Short;\n!Format DataType=DNA indel=- missing=? identical=.;\n\n";
+  struct TCase {
+    const char* Rows;
+    int32_t Line;
+  };
+  for (const TCase& c : {TCase{"#Human   ACGTACGTAC\n#Chimp   ACGTACGT\n#Gorilla ACGAACGTAC\n", 6},
+                         TCase{"#Human   ACGTACGTAC\n#Chimp   ACGTACGTAC\n#Gorilla ACGAACGT\n", 7},
+                         TCase{"#Human   ACGTACGTAC\n#Chimp   ACGTACGTAC\n#Gorilla ACGAACGT", 7},
+                         TCase{"#Human   ACGTACGTAC\n#Chimp   ACGTACGTAC\n#Gorilla ACGAACGT\n\n\n", 7}}) {
+    const std::string path = test::WriteScratch("short_row.zov", Head + c.Rows);
+    Host.OpenedLine = -2;
+    std::string Message;
+    try {
+      ReadSequenceFile(path, true, snNucleotide, snNoToken, '?', '.', '-', false);
+    } catch (const EZovaError& e) {
+      Message = e.what();
+    }
+    const std::string Want = "(in line " + std::to_string(c.Line) + ")";
+    EXPECT_NE(Message.find(Want), std::string::npos) << c.Rows << ": " << Message;
+    EXPECT_EQ(Host.Opened, path);
+    EXPECT_EQ(Host.OpenedLine, c.Line) << c.Rows;
+    EXPECT_EQ(D_InputSeqData, nullptr);
+  }
+}
+
 // Both readers put the caret on the line their message names.
 TEST_F(TOwnFormatFileTest, FaultsOpenTheFileAtTheirPosition) {
   const std::string seq = test::WriteScratch("bad_seq.zov", "#zova\n!Format DataType=DNA;\n#a ACGT\n#b AC!T\n");

@@ -259,6 +259,21 @@ TEST(MclCaption, WorkedRatesAndFrequencies) {
   }
 }
 
+// Without pyrimidines (or purines) no transversion can occur: both MCL
+// captions give R as n/a (they gave "INF"); with both classes but no
+// transition possible (A and C only) R is 0.
+TEST(MclCaption, ARatioWithoutTransversionsIsNotApplicable) {
+  for (const TDistTreeDlgOption Kind : {dtdoMCLComputePattern, dtdoMCLTsTvBias}) {
+    const auto Purines = MclCaptionValues(Kind, 6.362, 1, 0.65, 0, 0, 0.35);
+    EXPECT_EQ(Purines.at("R"), "n/a");
+    EXPECT_EQ(Purines.at("FreqT"), "0.00%");
+    const auto Pyrimidines = MclCaptionValues(Kind, 1, 3.5, 0, 0.4, 0.6, 0);
+    EXPECT_EQ(Pyrimidines.at("R"), "n/a");
+    const auto NoTransition = MclCaptionValues(Kind, 1, 1, 0.6, 0, 0.4, 0);
+    EXPECT_EQ(NoTransition.at("R"), "0");
+  }
+}
+
 TEST(ZTest, DifferencesBecomeProbabilitiesAndStatistics) {
   struct TCase {
     const char* Name;

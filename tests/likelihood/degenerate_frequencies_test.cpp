@@ -24,6 +24,7 @@
 #include "likelihood/hky_model.h"
 #include "likelihood/likelihood_tree.h"
 #include "likelihood/mcl_distances.h"
+#include "likelihood/model_info.h"
 #include "likelihood/reference_pruning.h"
 #include "likelihood/tn93_model.h"
 #include "likelihood/transition_kernels.h"
@@ -189,6 +190,50 @@ TEST(DegenerateFrequencies, GTRMatricesAreTheEmptyClassLimit) {
       for (const int32_t a : Purines ? std::array{BA, BG} : std::array{BT, BC})
         for (const int32_t b : Purines ? std::array{BA, BG} : std::array{BT, BC})
           EXPECT_NEAR(static_cast<double>(Eig[a][b]), static_cast<double>(Hand[a][b]), 1e-15) << What;
+    }
+  }
+}
+
+// The fit record's transition/transversion ratio: under frequencies without
+// pyrimidines or without purines no transversion can occur, so the ratio has
+// no value (never a division by zero shown as "inf"); with both classes
+// present but no transition possible (A and C only) it is 0. By hand:
+// R = (piA piG kR + piC piT kY) / ((piA + piG)(piC + piT)) for HKY and TN93,
+// the same sum with GTR's rates on each pair.
+TEST(DegenerateFrequencies, TheTsTvRatioHasNoValueWithoutTransversions) {
+  const TGTRModel::TRateParams r = {0.9L, 0.35L, 0.12L, 0.2L, 0.07L, 0.15L};
+  struct TCase {
+    const char* Name;
+    TFreqs Pi;
+    bool HasRatio;
+  };
+  for (const TCase& c : {TCase{EmptyClassCases()[0].Name, EmptyClassCases()[0].Pi, false},
+                         TCase{EmptyClassCases()[1].Name, EmptyClassCases()[1].Pi, false},
+                         TCase{"A and C only", {0.6L, 0.0L, 0.4L, 0.0L}, true},
+                         TCase{"G and T only", {0.0L, 0.45L, 0.0L, 0.55L}, true}}) {
+    THKYModel Hky(0.0L, false, 1);
+    TTN93Model Tn(0.5L, true, 4);
+    TGTRModel Gtr(0.0L, false, 1);
+    Hky.SetFreqs(c.Pi[0], c.Pi[1], c.Pi[2], c.Pi[3]);
+    Hky.SetParams(4.0L);
+    Tn.SetFreqs(c.Pi[0], c.Pi[1], c.Pi[2], c.Pi[3]);
+    Tn.SetParams(6.5L, 1.7L);
+    Gtr.SetFreqs(c.Pi[0], c.Pi[1], c.Pi[2], c.Pi[3]);
+    Gtr.SetParams(r);
+    for (const auto& [Model, M] : {std::pair<const char*, TGammaRateVariationModel*>{"HKY", &Hky},
+                                   std::pair<const char*, TGammaRateVariationModel*>{"TN93", &Tn},
+                                   std::pair<const char*, TGammaRateVariationModel*>{"GTR", &Gtr}}) {
+      TModelInfo Info;
+      M->GetInfo(&Info);
+      const bool Has = HasTsTvRatio(Info.R);
+      EXPECT_EQ(Has, c.HasRatio) << c.Name << ", " << Model << ": R = " << Info.R;
+      if (c.HasRatio) {
+        EXPECT_EQ(Info.R, 0.0) << c.Name << ", " << Model;
+      } else {
+        EXPECT_TRUE(std::isnan(Info.R)) << c.Name << ", " << Model << ": the record's mark, not " << Info.R;
+      }
+      const std::string Text = TsTvText(Info.R, 2);
+      EXPECT_EQ(Text, c.HasRatio ? "0.00" : "n/a") << c.Name << ", " << Model;
     }
   }
 }

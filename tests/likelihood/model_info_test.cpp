@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <sstream>
+#include <string>
 
 #include "common/errors.h"
 #include "common/string_list.h"
@@ -126,6 +128,48 @@ TEST(ModelInfo, TableLineAndCaptions) {
   const std::string c = p.FrequenciesCaption();
   EXPECT_EQ(c.rfind(" The amino acid frequencies are 5.00% (A), 5.00% (R),", 0), 0u);
   EXPECT_EQ(c.substr(c.size() - 26), " 5.00% (Y), and 5.00% (V).");
+}
+
+// A ratio without a value (no transversion can occur) prints "n/a" in every
+// printer of the record instead of raising or writing "inf"; a block holding
+// it, or an infinity written by an earlier build, reads back as the same.
+TEST(ModelInfo, ATsTvRatioWithoutAValueIsNotApplicableInEveryPrinterAndFile) {
+  for (const double R : {TsTvNotApplicable, std::numeric_limits<double>::infinity(), -1.0}) {
+    TModelInfo m = HkyRecord();
+    m.R = R;
+    const std::string Case = "R = " + std::to_string(R);
+    std::unique_ptr<TStringList> L;
+    ASSERT_NO_THROW(L = m.ToStringList(0)) << Case;
+    EXPECT_EQ((*L)[14], Padded("Ts/Tv") + "n/a") << Case;
+    EXPECT_EQ(
+        m.ToTabularString(),
+        "     HKY+G+I         4,790.50         4,717.25        -2,345.68     0.61     0.20      n/a       13        "
+        "4    12345")
+        << Case;
+    TStringList Pairs;
+    ModelInfoToStringList(m, Pairs);
+    EXPECT_EQ(Pairs.IndexOf("R=n/a"), 7) << Case;
+    EXPECT_FALSE(HasTsTvRatio(m.R)) << Case;
+    EXPECT_EQ(TsTvText(m.R, 4), "n/a") << Case;
+
+    std::ostringstream Out;
+    m.WriteToFile(Out);
+    std::istringstream In(Out.str());
+    TModelInfo Back;
+    ASSERT_TRUE(Back.ReadFromFile(In, 1000)) << Case;
+    EXPECT_FALSE(HasTsTvRatio(Back.R)) << Case;
+    EXPECT_EQ(Back.ToStringList(0)->Get(14), Padded("Ts/Tv") + "n/a") << Case;
+  }
+  // A ratio of 0 (both classes present, no transition possible) is a value.
+  TModelInfo z = HkyRecord();
+  z.R = 0.0;
+  EXPECT_TRUE(HasTsTvRatio(z.R));
+  EXPECT_EQ(TsTvText(z.R, 4), "0.0000");
+  EXPECT_EQ(z.ToStringList(0)->Get(14), Padded("Ts/Tv") + "0.00E+000");  // at most 1e-6: the exponent form, as AICc
+  EXPECT_FALSE(HasTsTvRatio(TsTvRatio(1.5L, 0.0L)));
+  EXPECT_FALSE(HasTsTvRatio(TsTvRatio(1.5L, -0.0L)));
+  EXPECT_FALSE(HasTsTvRatio(TsTvRatio(1.5L, std::numeric_limits<long double>::quiet_NaN())));
+  EXPECT_EQ(TsTvRatio(3.0L, 1.5L), 2.0);
 }
 
 TEST(ModelInfo, BaseNames) {

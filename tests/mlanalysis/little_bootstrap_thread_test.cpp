@@ -35,6 +35,7 @@
 #include "mlanalysis/ml_bootstrap_thread.h"
 #include "mlanalysis/ml_tree_analyzer.h"
 #include "mlanalysis/subsample_upsample.h"
+#include "results/captions/rate_captions.h"
 #include "results/captions/shared_sentences.h"
 #include "trees/calibration_records.h"
 #include "trees/splits.h"
@@ -951,6 +952,37 @@ TEST(LittleBootstrapThread, FixedTreeParametersGrowTheSubsampleUntilSettledOrWho
       EXPECT_GT(R.Info.ModelInfo->R, 0.5);
     }
   }
+}
+
+// Woodmouse with C read as A and T as G: no pyrimidines, so under HKY no
+// transversion can occur and no replicate has a Ts/Tv ratio. The rule has
+// nothing to settle once it may look (the third estimate), the run ends
+// there instead of growing the subsample to the whole alignment, and the
+// result's ratio, its caption and the log say n/a (they said inf or nan).
+TEST(LittleBootstrapThread, AFixedTreeTsTvRatioWithoutAValueEndsTheRunAsNotApplicable) {
+  TFixedTreeRun R(dtdoLbsTsTvBias, 30.0);
+  for (int32_t i = 0; i < R.Data.Seqs.Count(); ++i) {
+    std::string s = R.Data.Seqs[i];
+    for (char& c : s) c = c == 'C' || c == 'c' ? 'A' : c == 'T' || c == 't' ? 'G' : c;
+    R.Data.Seqs.Put(i, s);
+  }
+  auto T = R.Make();
+  TLbsRun::Run(*T);
+  ASSERT_TRUE(T->IsSuccess) << T->GetLogText() << T->RunLog().Text();
+  EXPECT_EQ(T->UserTreeIterations(), 3) << T->RunLog().Text();
+  EXPECT_TRUE(R.Logged(*T, "TS/TV n/a: no transversion can occur (n/a vs n/a)")) << T->RunLog().Text();
+  EXPECT_FALSE(R.Logged(*T, "New target pattern usage is 100.00%")) << T->RunLog().Text();
+  for (int32_t i = 0; i < T->RunLog().Count(); ++i) {
+    const std::string& Line = T->RunLog()[i];
+    for (const char* Bad : {"inf", "nan"}) EXPECT_EQ(Line.find(Bad), std::string::npos) << Line;
+  }
+  ASSERT_TRUE(R.Info.ModelInfo);
+  EXPECT_FALSE(HasTsTvRatio(R.Info.ModelInfo->R)) << R.Info.ModelInfo->R;
+  EXPECT_EQ(R.Info.ModelInfo->Freq[1], 0.0);  // T
+  EXPECT_EQ(R.Info.ModelInfo->Freq[2], 0.0);  // C
+  const std::string Caption = GenerateMLTsTvCaption(R.Info, *R.Info.ModelInfo);
+  EXPECT_EQ(Caption.rfind("The estimated Transition/Transversion bias (<i>R</i>) is n/a, as no transversion", 0), 0u)
+      << Caption;
 }
 
 TEST(LittleBootstrapThread, AFixedTreeOnTheWholeAlignmentEndsAfterOneIteration) {

@@ -164,6 +164,40 @@ TEST(ModelTestResults, NucleotideModelsInBicOrderWithGreyRowsAndAWorksheetPerMod
   EXPECT_EQ(code, 0) << out << err;
 }
 
+// Fits under frequencies without pyrimidines have no transition/transversion
+// ratio: the table and the workbook say n/a in its column (a stored infinity
+// of an earlier build too), never "inf" or "nan", and the other values stay.
+TEST(ModelTestResults, ARatioWithoutAValueIsNotApplicableInTheTableAndTheWorkbook) {
+  TScopedRecordingDialogs dialogs;
+  TModelTestRun run(false);
+  auto Hky = Model("HKY", 90);
+  Hky->R = TsTvNotApplicable;
+  auto Gtr = Model("GTR", 95);
+  Gtr->R = std::numeric_limits<double>::infinity();
+  run.Models().Add(std::move(Hky));
+  run.Models().Add(std::move(Gtr));
+  run.Models().Add(Model("K2", 100));
+  TModelTestResults results(run.Info);
+  const std::string html = results.MatrixTableHtml();
+  EXPECT_NE(html.find("<TR><TD>HKY</TD><TD>12 </TD><TD>90.000 </TD><TD>80.000 </TD><TD>-45.000 </TD>"
+                      "<TD>n/a </TD><TD>n/a </TD><TD> n/a </TD><TD>0.250 </TD>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<TD>-47.500 </TD><TD>n/a </TD><TD>n/a </TD><TD> n/a </TD>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<TD> 2.35 </TD>"), std::string::npos) << html;  // K2 keeps its value
+  for (const char* Bad : {"inf", "INF", "nan", "NAN"}) EXPECT_EQ(html.find(Bad), std::string::npos) << Bad;
+
+  test::TTempDir dir;
+  const std::string file = dir / "models.xlsx";
+  ASSERT_TRUE(results.GetMatrixExport().Workbook()->SaveFile(file, ExportExelXML));
+  ZOVA_SKIP_WITHOUT_READER("openpyxl");
+  const json book = test::ReadWithIndependentReader("xlsx", file);
+  const json& info = book["sheets"][0];
+  ASSERT_EQ((*test::FindCell(info, 0, 7))["v"], "R");
+  for (int r = 1; r <= 2; ++r) EXPECT_EQ((*test::FindCell(info, r, 7))["v"], "n/a") << r;
+  EXPECT_DOUBLE_EQ((*test::FindCell(info, 3, 7))["v"].get<double>(), 2.3456);
+}
+
 TEST(ModelTestResults, AminoAcidTablesHaveNoRAndRatesOnlyOnTheirOwnSheets) {
   TScopedRecordingDialogs dialogs;
   TModelTestRun run(true);

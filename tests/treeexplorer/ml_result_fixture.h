@@ -17,14 +17,16 @@
 
 namespace zova::test {
 
-// A likelihood analysis of a user tree (JC, every length fitted) run by the
-// user-tree thread over Seqs and Names. Seqs must outlive the descriptor's
-// use of it. KeepProgress leaves the progress object with the descriptor,
-// as the thread leaves it for the display. With Outgroup the run asks for a
-// clock tree rooted on that taxon, so the thread ends with the clock tree.
+// A likelihood analysis of a user tree (JC unless Model names another,
+// every length fitted) run by the user-tree thread over Seqs and Names. Seqs
+// must outlive the descriptor's use of it. KeepProgress leaves the progress
+// object with the descriptor, as the thread leaves it for the display. With
+// Outgroup the run asks for a clock tree rooted on that taxon, so the thread
+// ends with the clock tree.
 inline std::unique_ptr<TAnalysisInfo> MLUserTreeResult(TStringList& Seqs, const TStringList& Names,
                                                        const std::string& Newick, bool KeepProgress = false,
-                                                       const std::string& ClockOutgroup = "") {
+                                                       const std::string& ClockOutgroup = "",
+                                                       TDistType Model = gdJukesCantor) {
   auto info = std::make_unique<TAnalysisInfo>();
   info->InitialUsrOperation = dtdoMLComputeUserTreeBLens;
   info->MySeqStrings = &Seqs;
@@ -34,7 +36,7 @@ inline std::unique_ptr<TAnalysisInfo> MLUserTreeResult(TStringList& Seqs, const 
   info->MyUserNewickTree = Newick;
   info->MyDistPack = std::make_unique<TDistPack>();
   info->MyDistPack->AddType(gdOneNuc);
-  info->MyDistPack->AddType(gdJukesCantor);
+  info->MyDistPack->AddType(Model);
   info->MyTreePack = std::make_unique<TTreePack>();
   info->MyTreePack->AddType(ttUserTree);
   info->MyTreePack->AddType(ttBLens);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "common/errors.h"
 #include "common/session_io.h"
@@ -221,6 +222,39 @@ TEST(TreeSession, ALikelihoodResultKeepsItsAnalyzer) {
   EXPECT_NEAR(b.Ori.GetValue(b.Ori.GetTreeIndex()), lnL, 1e-9) << "the tree's value is the log likelihood";
   EXPECT_TRUE(static_cast<bool>(b.Ori.BLenFunc)) << "the analyzer computes branch lengths for the boxes";
   EXPECT_EQ(FirstDifference(SaveOf(b.Model, dir / "again.ztsx"), first), std::string::npos);
+}
+
+// The value of the information window's Ts/Tv row, "missing" without one.
+std::string TsTvRow(const TTreeViewModel& Model) {
+  for (const TInfoRow& r : Model.TreeInfoRows())
+    if (r.Name == "Ts/Tv") return r.Value;
+  return "missing";
+}
+
+// A and G only under HKY: the frequencies of C and T are 0, so no
+// transversion can occur and the Ts/Tv row says n/a (it said "INF"), in the
+// window and in the window a saved session opens; the row of ordinary data
+// keeps its number.
+TEST(TreeSession, ATsTvRatioWithoutAValueIsNotApplicableInTheWindowAndItsSession) {
+  test::TTempDir dir;
+  TStringList seqs, names;
+  for (const char* s : {"AAGGGGAGAA", "AAAAAAGGGA", "AAGAAAGAGA", "AAGAAAAGAG"}) seqs.Add(s);
+  for (const char* n : {"t1", "t2", "t3", "t4"}) names.Add(n);
+  TTestExplorer a;
+  a.Model.SetData(test::MLUserTreeResult(seqs, names, "(t1,t4,(t3,t2));", false, "", gdHKY));
+  ASSERT_NE(a.Model.MLAnalyzer(), nullptr);
+  EXPECT_EQ(TsTvRow(a.Model), "n/a");
+  SaveOf(a.Model, dir / "ag.ztsx");
+  TTestExplorer b;
+  b.Model.RetrieveSession(dir / "ag.ztsx");
+  ASSERT_NE(b.Model.MLAnalyzer(), nullptr);
+  EXPECT_EQ(TsTvRow(b.Model), "n/a");
+
+  TStringList ordinary;
+  TTestExplorer c;
+  c.Model.SetData(test::MLResult(ordinary));
+  const std::string Row = TsTvRow(c.Model);
+  EXPECT_EQ(Row, "0.5000") << "JC's ratio is 1/2";
 }
 
 // The likelihood worker leaves the analyzer as a session load would give

@@ -83,7 +83,9 @@ std::string TGammaParameterCaption::GenerateCaption() const {
 std::string TMLTsTvCaption::GenerateCaption() const {
   std::string s = std::fabs(FModel.R - 0.5) <= 1e-12 ? "The assumed Transition/Transversion bias (<i>R</i>) is "
                                                      : "The estimated Transition/Transversion bias (<i>R</i>) is ";
-  s += Fixed(FModel.R, 2) + ".";
+  // Without purines or without pyrimidines no transversion can occur: the ratio has no value.
+  s += HasTsTvRatio(FModel.R) ? Fixed(FModel.R, 2) + "."
+                              : "n/a, as no transversion can occur under these nucleotide frequencies.";
   if (DistPackHas(FInfo, gdGamma))
     s += " The estimated value for the Gamma Distribution shape parameter is " + Fixed(FModel.Gamma, 2) + ".";
   if (DistPackHas(FInfo, gdInvar))

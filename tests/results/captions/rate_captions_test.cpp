@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "analysis/analysis_info.h"
 #include "analysis/analysis_test_support.h"
 #include "analysis/dist_pack.h"
@@ -121,6 +124,23 @@ TEST(TsTvCaption, AssumedOrEstimatedBiasAndLikelihood) {
   r.D.LittleBootstrapsSummary->FinalNumReps = 1;
   r.D.LittleBootstrapsSummary->FinalTargetPercentSitePatterns = 100;
   EXPECT_FALSE(Contains(GenerateMLTsTvCaption(r.D, r.Fit), "likelihood"));
+}
+
+// Frequencies without pyrimidines (or purines) leave the ratio without a
+// value: the caption says n/a and why, never "inf" or "nan".
+TEST(TsTvCaption, ARatioWithoutAValueIsNotApplicable) {
+  TRateResult r({gdOneNuc, gdHKY});
+  r.Fit.Freq = {0.65, 0.0, 0.0, 0.35};
+  for (const double R : {TsTvNotApplicable, std::numeric_limits<double>::infinity()}) {
+    r.Fit.R = R;
+    const std::string c = GenerateMLTsTvCaption(r.D, r.Fit);
+    EXPECT_EQ(c.rfind("The estimated Transition/Transversion bias (<i>R</i>) is n/a, as no transversion can occur "
+                      "under these nucleotide frequencies. Substitution rates were estimated under the",
+                      0),
+              0u)
+        << c;
+    EXPECT_TRUE(Contains(c, "65.00% (A), 0.00% (T/U), 0.00% (C), and 35.00% (G).")) << c;
+  }
 }
 
 TEST(SubstitutionPatternCaption, RoundingAndOptionalSentences) {
