@@ -334,8 +334,10 @@ std::map<std::string, std::string> MclCaptionValues(TDistTreeDlgOption Kind, dou
   const bool Pattern = Kind == dtdoMCLComputePattern;
   V["Title"] = Pattern ? "MCL Substitution Matrix" : "MCL Transition/Transversion Bias";
   V["MCLType"] = Pattern ? "Pattern" : "TsTvBias";
-  V["k1"] = RoundedText(K1, 3);
-  V["k2"] = RoundedText(K2, 3);
+  // A class of bases the data lack has no transitions to estimate its ratio
+  // from: the estimator's 1 is no value.
+  V["k1"] = FreqA + FreqG > 0 ? RoundedText(K1, 3) : "n/a";
+  V["k2"] = FreqT + FreqC > 0 ? RoundedText(K2, 3) : "n/a";
   V["FreqA"] = PercentText(FreqA);
   V["FreqT"] = PercentText(FreqT);
   V["FreqC"] = PercentText(FreqC);

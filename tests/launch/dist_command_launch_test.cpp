@@ -260,15 +260,20 @@ TEST(MclCaption, WorkedRatesAndFrequencies) {
 }
 
 // Without pyrimidines (or purines) no transversion can occur: both MCL
-// captions give R as n/a (they gave "INF"); with both classes but no
+// captions give R as n/a (they gave "INF"), and the ratio of the absent
+// class too (it stated the estimator's 1); with both classes but no
 // transition possible (A and C only) R is 0.
 TEST(MclCaption, ARatioWithoutTransversionsIsNotApplicable) {
   for (const TDistTreeDlgOption Kind : {dtdoMCLComputePattern, dtdoMCLTsTvBias}) {
     const auto Purines = MclCaptionValues(Kind, 6.362, 1, 0.65, 0, 0, 0.35);
     EXPECT_EQ(Purines.at("R"), "n/a");
     EXPECT_EQ(Purines.at("FreqT"), "0.00%");
+    EXPECT_EQ(Purines.at("k1"), "6.362");
+    EXPECT_EQ(Purines.at("k2"), "n/a");  // no pyrimidine to estimate it from
     const auto Pyrimidines = MclCaptionValues(Kind, 1, 3.5, 0, 0.4, 0.6, 0);
     EXPECT_EQ(Pyrimidines.at("R"), "n/a");
+    EXPECT_EQ(Pyrimidines.at("k1"), "n/a");
+    EXPECT_EQ(Pyrimidines.at("k2"), "3.5");
     const auto NoTransition = MclCaptionValues(Kind, 1, 1, 0.6, 0, 0.4, 0);
     EXPECT_EQ(NoTransition.at("R"), "0");
   }
