@@ -397,6 +397,27 @@ class TWindowOrder final : public QObject {
     return nullptr;
   }
 
+  // The newest window of its own shown after Turn that has not had the keys
+  // since (null: none).
+  QWidget* NewestUnreachedSince(uint64_t Turn, const QWidget& Closed) const {
+    QWidget* newest = nullptr;
+    uint64_t at = Turn;
+    for (const QPointer<QWidget>& w : FUnreached) {
+      if (!w || w == &Closed || !IsOnScreen(*w) || StandsIn(WindowRoleOf(*w))) continue;
+      const TRoleRecord* record = RecordOf(*w);
+      if (record && record->ShownTurn > at) {
+        newest = w;
+        at = record->ShownTurn;
+      }
+    }
+    return newest;
+  }
+
+  static uint64_t ShownTurnOf(const QWidget& Window) {
+    const TRoleRecord* record = RecordOf(Window);
+    return record ? record->ShownTurn : 0;
+  }
+
   // A window the program just showed whose native window Qt makes anew (a
   // browser window once its web view is in place) lost the keys the
   // program asked for it with the native window they were asked for: asked
@@ -575,9 +596,19 @@ bool TWindowOrder::Shown(QObject* Watched, QEvent* Event) {
   // (the question before it): from the window the user last worked in.
   QWidget* from = WorkedIn();
   if (!from || !from->isVisible()) from = LastServed;
-  if (openerJustShown)
+  // Opened with it, the window gives the front back to its opener, unless a
+  // window of its own that is not the opener's tool showed after the opener
+  // and the user has not reached either: that one is newer to the user (the
+  // window of a file named at start, shown right after the main window and
+  // before the main window's first-start question, whether or not it is a
+  // child window of the main window).
+  QWidget* unreached = UnreachedWindow(*window);
+  const bool newerOfItsOwn = openerJustShown && unreached && unreached != opener &&
+                             ShownTurnOf(*unreached) > ShownTurnOf(*opener) && WindowOwnerOf(*unreached) != opener &&
+                             HeldOverWindow(*unreached) != opener;
+  if (openerJustShown && !newerOfItsOwn)
     record.CameFrom = opener;
-  else if (QWidget* unreached = UnreachedWindow(*window))
+  else if (unreached)
     record.CameFrom = unreached;
   else if (QWidget* passed = FrontPassedOn(*window))
     record.CameFrom = passed;
@@ -683,7 +714,13 @@ void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
     // was just shown.
     const bool justShown = std::find(FJustShown.begin(), FJustShown.end(), &Window) != FJustShown.end();
     FJustShown.clear();
-    std::erase_if(FUnreached, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
+    // A window a question blocks is not reached by its activation (the
+    // window manager's, as it shows while the question waits): the user
+    // cannot work in it yet.
+    const bool blocked = std::any_of(FModals.begin(), FModals.end(), [&](const QPointer<QWidget>& m) {
+      return m && m != &Window && m->isVisible() && Blocks(*m, Window);
+    });
+    if (!blocked) std::erase_if(FUnreached, [&](const QPointer<QWidget>& w) { return !w || w == &Window; });
     FActivationTurn = ++FTurn;
     FFronts.push_back({&Window, justShown, false, true, false});
     if (!StandsIn(WindowRoleOf(Window))) LastServed = &Window;
@@ -693,11 +730,20 @@ void TWindowOrder::Changed(QWidget& Window, QEvent::Type Type) {
     if (!Window.isHidden()) return;
     // Taken now: a box goes as soon as it is answered.
     const TRoleRecord* record = RecordOf(Window);
-    // A window that showed meanwhile (a run's result) keeps what the window
-    // manager gives it.
-    if (record && ShownSince(record->ShownTurn, Window)) return;
-    QWidget* back = WindowRoleOf(Window) == R::Help ? WindowOwnerOf(Window) : nullptr;
-    if (!back && record && record->CameFrom) back = record->CameFrom->window();
+    // A window that showed meanwhile (a run's result, the Tree Explorer of a
+    // file read while the first-start question waited) stays in view: the
+    // newest of them the user has not reached gets the front, which a
+    // window manager that keeps a question's own window right under it
+    // (openbox) would leave to that window; else the window manager's pick
+    // stands.
+    QWidget* back = nullptr;
+    if (record && ShownSince(record->ShownTurn, Window)) {
+      back = NewestUnreachedSince(record->ShownTurn, Window);
+      if (!back) return;
+    } else {
+      back = WindowRoleOf(Window) == R::Help ? WindowOwnerOf(Window) : nullptr;
+      if (!back && record && record->CameFrom) back = record->CameFrom->window();
+    }
     // Not to a window a question blocks: to the question that waits.
     for (auto it = FModals.rbegin(); back && it != FModals.rend(); ++it)
       if (*it && *it != &Window && (*it)->isVisible() && Blocks(**it, *back)) back = *it;

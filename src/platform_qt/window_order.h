@@ -22,14 +22,17 @@
 // window it came up from (help to the window it was asked from, a dialog to
 // the window it was opened from), rather than to whichever window the window
 // manager picks; unless another window showed meanwhile (a run's result),
-// which then stays in view. A window shown right after one the program
+// which then stays in view, the newest of those the user has not reached
+// with the front. A window shown right after one the program
 // opened and the user has not reached yet (the window manager giving the
 // keys to another window meanwhile does not reach it) came up from that
 // one: a run's Tree Explorer that asks at once whether to compute branch
 // lengths gets the front, and the keys, once the question is answered.
 // A window opened by a command comes up in front, and a window opened with
 // it (a dialog of a window just opened, a tool of its own) gives the front
-// back to that window.
+// back to that window, unless a window of its own showed after that one
+// and the user has not reached either (the window of a file named at start,
+// before the main window's first-start question).
 //
 // The keeper is the program's one application-wide filter of window events:
 // it also places each new window (window_placement.h, once installed) and

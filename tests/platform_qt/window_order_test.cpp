@@ -1356,5 +1356,91 @@ TEST(WindowOrder, HelpOpenedBeforeAQuestionIsUsableBesideItAndStaysUnderIt) {
   }
 }
 
+// A file named on the command line opens its window right after the main
+// window shows (a trace in the Trace Editor, an alignment session in the
+// Alignment Explorer, a child window of the main window), or while the
+// first-start question waits (the Tree Explorer of a Newick file read in the
+// background); the question is a box of the main window (openbox brings the
+// main window up with it). Neither window has been reached by the user; the
+// window system may tell of their activations before the question shows, or
+// only after, or give the keys to the new window alone. Once the question is
+// answered the new window is in front with the keys, not the main window;
+// under twm the main window does not come over it while the question waits
+// either. Without the question (a user folder that has it answered) the new
+// window is in front at once.
+TEST(WindowOrder, AWindowOpenedAtStartIsInFrontOnceTheFirstStartQuestionIsAnswered) {
+  InstallWindowOrder();  // as the program does at start
+  enum class TQuestion { None, After, Before };  // the question, after the new window or before it
+  enum class TKeys { ToldLate, MainToldFirst, BothToldFirst, NewOnly };
+  struct TCase {
+    const char* Title;
+    TQuestion Question;
+    TKeys Keys;
+    bool ChildOfMain = false;
+  };
+  const TCase cases[] = {
+      {"TraceEditor (ABI01.abi)", TQuestion::After, TKeys::ToldLate},
+      {"TraceEditor (ABI01.abi)", TQuestion::After, TKeys::MainToldFirst},
+      {"TraceEditor (ABI01.abi)", TQuestion::After, TKeys::BothToldFirst},
+      {"TraceEditor (ABI01.abi)", TQuestion::After, TKeys::NewOnly},
+      {"Alignment Explorer (session.zas)", TQuestion::After, TKeys::ToldLate, true},
+      {"Alignment Explorer (session.zas)", TQuestion::After, TKeys::MainToldFirst, true},
+      {"Alignment Explorer (session.zas)", TQuestion::After, TKeys::NewOnly, true},
+      {"TreeExplorer (mtCDNA.nwk)", TQuestion::Before, TKeys::ToldLate},
+      {"TreeExplorer (mtCDNA.nwk)", TQuestion::Before, TKeys::MainToldFirst},
+      {"TraceEditor (ABI01.abi)", TQuestion::None, TKeys::ToldLate},
+      {"TraceEditor (ABI01.abi)", TQuestion::None, TKeys::NewOnly},
+  };
+  for (const TCase& c : cases) {
+    for (const bool openbox : {false, true}) {
+      SCOPED_TRACE(std::string(c.Title) +
+                   (c.Question == TQuestion::None     ? ", no question"
+                    : c.Question == TQuestion::Before ? ", shown while the question waits"
+                                                      : "") +
+                   (c.Keys == TKeys::ToldLate        ? ", activations told late"
+                    : c.Keys == TKeys::MainToldFirst ? ", the main window's activation told first"
+                    : c.Keys == TKeys::BothToldFirst ? ", both activations told first"
+                                                     : ", the keys to the new window alone") +
+                   (openbox ? ", openbox" : ", twm"));
+      TClickStacking stacking;
+      stacking.NewWindowsGoUnderTheActive(openbox);
+      stacking.DialogsBringTheirWindowAlong(openbox);
+      TWindows windows;
+      QMainWindow& main = windows.Make("main");
+      if (c.Keys == TKeys::NewOnly) main.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+      main.show();
+      if (c.Keys == TKeys::MainToldFirst) Settle();
+      QMainWindow& opened = windows.Make(c.Title, c.ChildOfMain ? &main : nullptr);
+      QDialog& question = windows.Question("Data Collection Settings", &main);
+      int answers = 0;
+      QPushButton& save = CountingButton(question, answers);
+      if (c.Question == TQuestion::Before) question.show();
+      opened.show();
+      if (c.Keys == TKeys::BothToldFirst) Settle();
+      if (c.Keys == TKeys::NewOnly) {
+        ASSERT_TRUE(Activate(opened));
+      }
+      if (c.Question == TQuestion::After) question.show();
+      Settle();
+      if (c.Question != TQuestion::None) {
+        ASSERT_TRUE(Activate(question));
+        Settle();
+        EXPECT_EQ(stacking.Top(), "Data Collection Settings");
+        if (!openbox) {
+          EXPECT_TRUE(stacking.Over(opened, main)) << stacking.Top();
+        }
+        test::ClickAsTheUser(save);
+        ASSERT_EQ(answers, 1);
+        question.hide();
+        Settle();
+      }
+      EXPECT_EQ(stacking.FromTheTop(), (std::vector<std::string>{c.Title, "main"}));
+      if (c.Question != TQuestion::None || c.Keys == TKeys::NewOnly) {
+        EXPECT_EQ(QApplication::activeWindow(), &opened);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zova

@@ -546,6 +546,69 @@ TEST_F(WindowOrderOnX11, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFront
   }
 }
 
+// Waits until the keys are with no window of the program (twm hands them
+// back to the screen as it takes in that the windows of the case before
+// have gone, which may come after the program gave them to a window of the
+// next case and take them from it).
+void WaitForTheKeysWithTheScreen() {
+  xcb_connection_t* c = Connection();
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  static_cast<void>(WaitFor([&] {
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    return !focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == root;
+  }, 2000));
+}
+
+// At start, a file named on the command line opens its window right after
+// the main window shows, before the X server has said where the keys went
+// (a trace in the Trace Editor; an alignment session in the Alignment
+// Explorer, a child window of the main window), then the first-start
+// question shows, a box of the main window; or the window comes while the
+// question waits (the Tree Explorer of a Newick file read meanwhile). Once
+// the question is answered the new window is in front with the keys, not
+// the main window (which openbox brings up with its box); under twm the
+// main window does not come over it while the question waits either.
+TEST_F(WindowOrderOnX11, AWindowOpenedAtStartIsInFrontOnceTheFirstStartQuestionIsAnswered) {
+  struct TCase {
+    const char* Title;
+    bool ChildOfMain;
+    bool WhileTheQuestionWaits;
+  };
+  for (const TCase& c : {TCase{"TraceEditor (ABI01.abi)", false, false},
+                         TCase{"Alignment Explorer (session.zas)", true, false},
+                         TCase{"TreeExplorer (mtCDNA.nwk)", false, true}}) {
+    SCOPED_TRACE(c.Title);
+    if (test::XSessionWindowManager() == "twm") WaitForTheKeysWithTheScreen();
+    TWindows windows;
+    QMainWindow& main = windows.Make("main");
+    main.setGeometry(Area.left() + 10, Area.top() + 40, 800, 600);
+    QMainWindow& opened = windows.Make(c.Title, c.ChildOfMain ? &main : nullptr);
+    opened.setGeometry(Area.left() + 60, Area.top() + 80, 500, 400);
+    QDialog& question = windows.Make<QDialog>("Data Collection Settings", &main, Qt::Dialog);
+    question.setModal(true);
+    question.setGeometry(Area.left() + 200, Area.top() + 150, 400, 300);
+    main.show();
+    if (!c.WhileTheQuestionWaits) opened.show();
+    question.show();
+    ASSERT_TRUE(Framed(windows));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &question; }));
+    if (c.WhileTheQuestionWaits) {
+      opened.show();
+      ASSERT_TRUE(Framed(windows));
+    }
+    SettleOnTheServer();
+    if (test::XSessionWindowManager() == "twm") {
+      EXPECT_TRUE(Over(windows, opened, main)) << Text(Stacking(windows));
+    }
+    EXPECT_TRUE(WaitFor([&] { return Over(windows, question, opened); })) << Text(Stacking(windows));
+    question.hide();
+    EXPECT_TRUE(WaitFor([&] { return Over(windows, opened, main) && QApplication::activeWindow() == &opened; }))
+        << Text(Stacking(windows)) << "; active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+  }
+}
+
 // The workflow mode's editor and its catalogue (a tool of the editor, held
 // over it), neither visited yet, then a file handed over: its question (a
 // box of the main window, shown at once) answered, the catalogue has the
