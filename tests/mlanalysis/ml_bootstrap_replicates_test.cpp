@@ -283,7 +283,9 @@ TEST(MLBootstrapRun, BatchesCountAsOneAtATime) {
               << "the batch from " << First;
           Next += Count;
         }
-        if (!Adaptive) EXPECT_EQ(Next, 10);
+        if (!Adaptive) {
+          EXPECT_EQ(Next, 10);
+        }
       }
   }
   const struct {
