@@ -202,6 +202,22 @@ QPushButton& CountingButton(QWidget& Window, int& Clicks) {
   return *button;
 }
 
+// Answers a question of the main window that has the keys: it stands on top,
+// and a window manager that does not bring a box's whole family up with it
+// (twm) keeps Window over the main window while it waits.
+void AnswerTheQuestion(const TClickStacking& Stacking, QDialog& Question, QPushButton& Answer, const int& Answers,
+                       const QWidget& Window, const QWidget& Main, bool Openbox) {
+  Settle();
+  EXPECT_EQ(Stacking.Top(), Question.windowTitle().toStdString());
+  if (!Openbox) {
+    EXPECT_TRUE(Stacking.Over(Window, Main)) << Stacking.Top();
+  }
+  const int before = Answers;
+  test::ClickAsTheUser(Answer);
+  ASSERT_EQ(Answers, before + 1);
+  Question.hide();
+  Settle();
+}
 // The quit question waits while a run ends: the windows that open meanwhile
 // (a result window, another run's progress window) and the windows clicked
 // meanwhile never come over it; the help asked from it stands over it,
@@ -1110,15 +1126,7 @@ TEST(WindowOrder, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFrontOnceItI
           int answers = 0;
           QPushButton& no = CountingButton(question, answers);
           ASSERT_TRUE(test::ShowActive(question));
-          Settle();
-          EXPECT_EQ(stacking.Top(), "A file is already activated");
-          if (!openbox) {
-            EXPECT_TRUE(stacking.Over(result, main)) << stacking.Top();
-          }
-          test::ClickAsTheUser(no);
-          ASSERT_EQ(answers, 1);
-          question.hide();
-          Settle();
+          AnswerTheQuestion(stacking, question, no, answers, result, main, openbox);
           EXPECT_EQ(stacking.Top(), title);
           EXPECT_EQ(QApplication::activeWindow(), &result);
         }
@@ -1424,15 +1432,7 @@ TEST(WindowOrder, AWindowOpenedAtStartIsInFrontOnceTheFirstStartQuestionIsAnswer
       Settle();
       if (c.Question != TQuestion::None) {
         ASSERT_TRUE(Activate(question));
-        Settle();
-        EXPECT_EQ(stacking.Top(), "Data Collection Settings");
-        if (!openbox) {
-          EXPECT_TRUE(stacking.Over(opened, main)) << stacking.Top();
-        }
-        test::ClickAsTheUser(save);
-        ASSERT_EQ(answers, 1);
-        question.hide();
-        Settle();
+        AnswerTheQuestion(stacking, question, save, answers, opened, main, openbox);
       }
       EXPECT_EQ(stacking.FromTheTop(), (std::vector<std::string>{c.Title, "main"}));
       if (c.Question != TQuestion::None || c.Keys == TKeys::NewOnly) {
