@@ -271,8 +271,12 @@ void TMLThreadTerminator::PruvexDone(TZOVAThread* Sender) {
     auto* pruvex = dynamic_cast<TPruvexThread*>(Sender);
     if (!pruvex) throw EZovaError("expected TPruvexThread but got a thread of another class");
     if (HandedToWorkflow(*info)) return;
+    // The fits' own log, then the run's log of its subsamples and iterations.
     const auto showLog = [pruvex] {
-      if (ShowLogFiles && pruvex->RunLog() && pruvex->RunLog()->Count() > 0)
+      if (!ShowLogFiles) return;
+      if (pruvex->ModelTestLog() && pruvex->ModelTestLog()->Count() > 0)
+        ResultDisplay().ShowTextPage(pruvex->ModelTestLog()->ToVector(), "Model Test Log");
+      if (pruvex->RunLog() && pruvex->RunLog()->Count() > 0)
         ResultDisplay().ShowTextPage(pruvex->RunLog()->ToVector(), "Pruvex Run Log");
     };
     if (pruvex->FAborted) {

@@ -111,14 +111,33 @@ TEST_F(SubsamplingLaunch, LittleBootstrapsReachTheBootstrapDisplay) {
   EXPECT_EQ(Caption.compare(Marker + 2, 30, " of nucleotide substitutions. "), 0) << Caption;
 }
 
+// With the log files switched on, the run's own log opens as "Pruvex Run
+// Log" (the fits' lines are in it, so the fits' own log has none to open as
+// "Model Test Log"); switched off, no log.
 TEST_F(SubsamplingLaunch, PruvexReachesTheModelTable) {
-  LoadWoodmouseSubset(6, 965);
-  Run({ppModelSelML}, {{"Approach", "Pruvex (fast)"}, {"Number of Threads", "1"}}, 120000);
-  ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
-  EXPECT_EQ(Recorder.Trees[0].Call, "ShowModelTestResults");
-  const TAnalysisInfo& info = *Recorder.Trees[0].Info;
-  EXPECT_FALSE(info.PruvexCaption.empty());
-  EXPECT_TRUE(Uncounted());
+  const bool WasShowingLogs = ShowLogFiles;
+  for (const bool Logs : {false, true}) {
+    SCOPED_TRACE(Logs ? "log files shown" : "no log files");
+    ShowLogFiles = Logs;
+    Recorder.Trees.clear();
+    Recorder.TextPages.clear();
+    LoadWoodmouseSubset(6, 965);
+    Run({ppModelSelML}, {{"Approach", "Pruvex (fast)"}, {"Number of Threads", "1"}}, 120000);
+    ASSERT_EQ(Recorder.Trees.size(), 1u) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Recorder.Trees[0].Call, "ShowModelTestResults");
+    const TAnalysisInfo& info = *Recorder.Trees[0].Info;
+    EXPECT_FALSE(info.PruvexCaption.empty());
+    EXPECT_TRUE(Uncounted());
+    std::vector<std::string> Titles;
+    for (const auto& [Lines, Title] : Recorder.TextPages) {
+      Titles.push_back(Title);
+      EXPECT_FALSE(Lines.empty()) << Title;
+    }
+    const std::vector<std::string> Expected =
+        Logs ? std::vector<std::string>{"Pruvex Run Log"} : std::vector<std::string>{};
+    EXPECT_EQ(Titles, Expected);
+  }
+  ShowLogFiles = WasShowingLogs;
 }
 
 // The fixed-tree kinds from the options dialog: branch lengths reach the
