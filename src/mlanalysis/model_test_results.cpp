@@ -204,12 +204,22 @@ void TModelTestResults::GenerateCaptionExpert() {
   g->AssignData("NoOfBLenPara", std::to_string(2 * FAnalysisInfo.NoOfSeqs - 3));
   g->AssignData("NoOfSites", std::to_string(FAnalysisInfo.NoOfSites));
   g->AssignData("NoOfGammaCat", std::to_string(FAnalyzer.FNoOfRates));
+  // The table's "n/a" under R says nothing by itself: a model whose
+  // frequencies leave out every purine or every pyrimidine has no
+  // transversion to compare with.
+  bool RatioNotApplicable = false;
+  for (int32_t m = 0; FStates.size() == 4 && m < FModels.Count(); ++m)
+    if (const TModelInfo* info = FModels.GetItems(m)) RatioNotApplicable = RatioNotApplicable || !HasTsTvRatio(info->R);
   g->AssignMarkup("TreeUsedString",
-                  FAnalyzer.GetIsUserSuppliedTree()
-                      ? std::string("The ML analyses were conducted using a user-specified topology.")
-                      : fmt::format("The ML analyses were conducted using an automatically generated tree topology "
-                                    "[{{{}:ZovaTopologyCitation}}].",
-                                    "POST_PROCESS_CITATION"));
+                  std::string(RatioNotApplicable ? "The transition/transversion bias (R) is n/a for the models whose "
+                                                   "nucleotide frequencies, estimated from these data, leave no "
+                                                   "transversion possible. "
+                                                 : "") +
+                      (FAnalyzer.GetIsUserSuppliedTree()
+                           ? std::string("The ML analyses were conducted using a user-specified topology.")
+                           : fmt::format("The ML analyses were conducted using an automatically generated tree "
+                                         "topology [{{{}:ZovaTopologyCitation}}].",
+                                         "POST_PROCESS_CITATION")));
   g->AssignMarkup("MatrixTable", MatrixTableHtml());
   g->BindData(&FAnalysisInfo);
   g->BindData(FAnalysisInfo.MyDistPack.get());

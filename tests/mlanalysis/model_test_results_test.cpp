@@ -186,6 +186,15 @@ TEST(ModelTestResults, ARatioWithoutAValueIsNotApplicableInTheTableAndTheWorkboo
   EXPECT_NE(html.find("<TD>-47.500 </TD><TD>n/a </TD><TD>n/a </TD><TD> n/a </TD>"), std::string::npos) << html;
   EXPECT_NE(html.find("<TD> 2.35 </TD>"), std::string::npos) << html;  // K2 keeps its value
   for (const char* Bad : {"inf", "INF", "nan", "NAN"}) EXPECT_EQ(html.find(Bad), std::string::npos) << Bad;
+  // The note says why, once; a table whose ratios all have values says nothing of it.
+  const std::string why = "The transition/transversion bias (R) is n/a for the models whose nucleotide frequencies";
+  EXPECT_EQ(CountOf(results.GetCaptionExpert().GenerateLegend(), why), 1u);
+  {
+    TModelTestRun all(false);
+    all.Models().Add(Model("K2", 100));
+    TModelTestResults valued(all.Info);
+    EXPECT_EQ(CountOf(valued.GetCaptionExpert().GenerateLegend(), why), 0u);
+  }
 
   test::TTempDir dir;
   const std::string file = dir / "models.xlsx";

@@ -1377,7 +1377,7 @@ TEST(WindowOrder, HelpOpenedBeforeAQuestionIsUsableBesideItAndStaysUnderIt) {
 // either. Without the question (a user folder that has it answered) the new
 // window is in front at once.
 TEST(WindowOrder, AWindowOpenedAtStartIsInFrontOnceTheFirstStartQuestionIsAnswered) {
-  InstallWindowOrder();  // as the program does at start
+  InstallWindowOrder();                          // as the program does at start
   enum class TQuestion { None, After, Before };  // the question, after the new window or before it
   enum class TKeys { ToldLate, MainToldFirst, BothToldFirst, NewOnly };
   struct TCase {

@@ -553,11 +553,14 @@ TEST_F(WindowOrderOnX11, AWindowShownJustBeforeAHandedOverFilesQuestionIsInFront
 void WaitForTheKeysWithTheScreen() {
   xcb_connection_t* c = Connection();
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  static_cast<void>(WaitFor([&] {
-    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
-    return !focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == root;
-  }, 2000));
+  static_cast<void>(WaitFor(
+      [&] {
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+        return !focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
+               focus->focus == root;
+      },
+      2000));
 }
 
 // At start, a file named on the command line opens its window right after
@@ -575,9 +578,9 @@ TEST_F(WindowOrderOnX11, AWindowOpenedAtStartIsInFrontOnceTheFirstStartQuestionI
     bool ChildOfMain;
     bool WhileTheQuestionWaits;
   };
-  for (const TCase& c : {TCase{"TraceEditor (ABI01.abi)", false, false},
-                         TCase{"Alignment Explorer (session.zas)", true, false},
-                         TCase{"TreeExplorer (mtCDNA.nwk)", false, true}}) {
+  for (const TCase& c :
+       {TCase{"TraceEditor (ABI01.abi)", false, false}, TCase{"Alignment Explorer (session.zas)", true, false},
+        TCase{"TreeExplorer (mtCDNA.nwk)", false, true}}) {
     SCOPED_TRACE(c.Title);
     if (test::XSessionWindowManager() == "twm") WaitForTheKeysWithTheScreen();
     TWindows windows;
