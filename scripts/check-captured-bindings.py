@@ -98,10 +98,10 @@ def lambdas(text, start, end):
             pclose = matching(text, p)
             params = text[p + 1 : pclose]
             after = pclose + 1
-        spec = re.match(r"(?:\s*(?:mutable|constexpr|noexcept|->\s*[\w:<>,&*\s]+?))*\s*\{", text[after:])
-        if not spec:
+        qualifiers = re.match(r"(?:\s*(?:mutable|constexpr|noexcept|->\s*[\w:<>,&*\s]+?))*\s*\{", text[after:])
+        if not qualifiers:
             continue
-        body = after + spec.end() - 1
+        body = after + qualifiers.end() - 1
         yield i, text[i + 1 : close], params, body, matching(text, body)
 
 
