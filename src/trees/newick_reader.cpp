@@ -71,24 +71,34 @@ size_t QuotedLength(std::string_view s, size_t i, char q = '\0') {
   return std::string_view::npos;
 }
 
+// Where a scan goes on when a quoted name (or, with Comments, a bracketed
+// comment) starts at s[i]: just past it; i itself when neither starts there;
+// npos when it is not closed.
+size_t PastQuoteOrComment(std::string_view s, size_t i, bool Comments = true) {
+  if (IsQuote(s[i])) {
+    const size_t len = QuotedLength(s, i);
+    return len == std::string_view::npos ? len : i + len;
+  }
+  if (Comments && s[i] == '[') {
+    const size_t close = s.find(']', i + 1);
+    return close == std::string_view::npos ? close : close + 1;
+  }
+  return i;
+}
+
 // Marks of text outside brackets and single quotes, for the support-value rules.
 std::vector<uint8_t> OutsideMask(std::string_view s) {
   std::vector<uint8_t> out(s.size(), 0);
   size_t i = 0;
   while (i < s.size()) {
-    const char c = s[i];
-    if (IsQuote(c)) {
-      const size_t len = QuotedLength(s, i);
-      if (len == std::string_view::npos) break;
-      i += len;
-    } else if (c == '[') {
-      const size_t close = s.find(']', i + 1);
-      if (close == std::string_view::npos) break;
-      i = close + 1;
-    } else {
-      out[i] = 1;
-      ++i;
+    const size_t next = PastQuoteOrComment(s, i);
+    if (next == std::string_view::npos) break;
+    if (next != i) {
+      i = next;
+      continue;
     }
+    out[i] = 1;
+    ++i;
   }
   return out;
 }
@@ -134,19 +144,13 @@ std::string CheckNewickParentheses(std::string_view s) {
   const size_t last = s.empty() ? 0 : s.size() - 1;  // the final character is not examined
   size_t i = 0;
   while (i < last) {
+    const size_t next = PastQuoteOrComment(s, i);
+    if (next == std::string_view::npos) break;
+    if (next != i) {
+      i = next;
+      continue;
+    }
     const char c = s[i];
-    if (c == '[') {
-      const size_t close = s.find(']', i + 1);
-      if (close == std::string_view::npos) break;
-      i = close + 1;
-      continue;
-    }
-    if (IsQuote(c)) {
-      const size_t len = QuotedLength(s, i);
-      if (len == std::string_view::npos) break;
-      i += len;
-      continue;
-    }
     if (c == ';') {
       if (left == 0) return "no left parentheses were found in the input Newick file.";
       if (left != right)
@@ -191,19 +195,13 @@ std::string UnpairedParenthesisReason(std::string_view s) {
   int64_t tree = 1;
   size_t i = 0;
   while (i < s.size()) {
+    const size_t next = PastQuoteOrComment(s, i);
+    if (next == std::string_view::npos) break;
+    if (next != i) {
+      i = next;
+      continue;
+    }
     const char c = s[i];
-    if (IsQuote(c)) {
-      const size_t len = QuotedLength(s, i);
-      if (len == std::string_view::npos) break;
-      i += len;
-      continue;
-    }
-    if (c == '[') {
-      const size_t close = s.find(']', i + 1);
-      if (close == std::string_view::npos) break;
-      i = close + 1;
-      continue;
-    }
     if (c == '(') {
       open.push_back(i);
     } else if (c == ')') {
@@ -729,13 +727,13 @@ int32_t CountTaxa(std::string_view firstTree) {
   int32_t count = 0;
   size_t i = 0;
   while (i < firstTree.size()) {
-    const char c = firstTree[i];
-    if (IsQuote(c)) {
-      const size_t len = QuotedLength(firstTree, i);
-      if (len == std::string_view::npos) break;
-      i += len;
+    const size_t next = PastQuoteOrComment(firstTree, i, false);
+    if (next == std::string_view::npos) break;
+    if (next != i) {
+      i = next;
       continue;
     }
+    const char c = firstTree[i];
     if ((c == '(' || c == ',') && !(i + 1 < firstTree.size() && firstTree[i + 1] == '(')) ++count;
     ++i;
   }
