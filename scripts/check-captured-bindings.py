@@ -27,24 +27,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # The shared module is read in place; no compiled copy is left in the tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
-from source_rules import blank, check_fixture as check_marked_fixture  # noqa: E402
+from source_rules import check_fixture as check_marked_fixture, matching, sources  # noqa: E402
 
 BINDING = re.compile(r"\bauto\s*(?:&&|&)?\s*\[\s*([A-Za-z_]\w*(?:\s*,\s*[A-Za-z_]\w*)*)\s*\]\s*(=|\{|\(|:)")
 IDENT = re.compile(r"[A-Za-z_]\w*")
-CLOSE = {"(": ")", "[": "]", "{": "}"}
-
-
-def matching(text, start):
-    """The offset of the bracket that closes the one at start (len(text) if none)."""
-    opener, closer, depth = text[start], CLOSE[text[start]], 0
-    for i in range(start, len(text)):
-        if text[i] == opener:
-            depth += 1
-        elif text[i] == closer:
-            depth -= 1
-            if depth == 0:
-                return i
-    return len(text)
 
 
 def enclosing_block_end(text, pos):
@@ -140,24 +126,10 @@ def findings_of_text(path, text):
     return sorted(set(found))
 
 
-def sources(root, folders):
-    # The rule's own fixture holds the faults on purpose.
-    fixtures = os.path.join(root, "tests", "fixtures")
-    for top in folders:
-        for folder, _, files in sorted(os.walk(os.path.join(root, top))):
-            if folder == fixtures or folder.startswith(fixtures + os.sep):
-                continue
-            for name in sorted(files):
-                if name.endswith((".h", ".cpp")):
-                    path = os.path.join(folder, name)
-                    with open(path, encoding="utf-8", errors="replace") as f:
-                        raw = f.read()
-                    yield os.path.relpath(path, root), blank(raw), raw
-
-
 def findings(root, folders=("src",)):
     out = []
-    for path, text, raw in sources(root, folders):
+    # The rule's own fixture holds the faults on purpose.
+    for path, text, raw in sources(root, folders, skip=os.path.join(root, "tests", "fixtures")):
         lines = raw.split("\n")
         for where in findings_of_text(path, text):
             line = text.count("\n", 0, where) + 1

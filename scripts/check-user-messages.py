@@ -44,7 +44,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # The shared module is read in place; no compiled copy is left in the tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
-from source_rules import blank, check_fixture as check_marked_fixture, sources  # noqa: E402
+from source_rules import blank, check_fixture as check_marked_fixture, matching as block_end, sources  # noqa: E402
 
 OWN_ROOTS = {"EZovaError", "EPlatformError"}
 HELPER_FILE = os.path.join("src", "common", "error_handling.cpp")
@@ -80,19 +80,6 @@ def own_error_classes(texts):
                 own.add(name)
                 grew = True
     return own
-
-
-def block_end(text, open_brace, opener="{", closer="}"):
-    """Where the bracket opened at open_brace closes (the end of text if never)."""
-    depth = 0
-    for i in range(open_brace, len(text)):
-        if text[i] == opener:
-            depth += 1
-        elif text[i] == closer:
-            depth -= 1
-            if depth == 0:
-                return i
-    return len(text)
 
 
 def statement_around(text, pos, start, end):

@@ -12,15 +12,38 @@ _spec.loader.exec_module(_function_length)
 blank = _function_length.blank
 
 
-def sources(root):
-    """(path relative to root, text with comments and literals blanked, raw text) of root/src."""
-    for folder, _, files in sorted(os.walk(os.path.join(root, "src"))):
-        for name in sorted(files):
-            if name.endswith((".h", ".cpp")):
-                path = os.path.join(folder, name)
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    raw = f.read()
-                yield os.path.relpath(path, root), blank(raw), raw
+def sources(root, folders=("src",), skip=None):
+    """(path relative to root, text with comments and literals blanked, raw text)
+    of the C++ files under each of root's folders, but those under skip."""
+    for top in folders:
+        for folder, _, files in sorted(os.walk(os.path.join(root, top))):
+            if skip and (folder == skip or folder.startswith(skip + os.sep)):
+                continue
+            for name in sorted(files):
+                if name.endswith((".h", ".cpp")):
+                    path = os.path.join(folder, name)
+                    with open(path, encoding="utf-8", errors="replace") as f:
+                        raw = f.read()
+                    yield os.path.relpath(path, root), blank(raw), raw
+
+
+CLOSERS = {"(": ")", "[": "]", "{": "}"}
+
+
+def matching(text, start, opener=None, closer=None):
+    """The offset of the bracket that closes the one at start (by default the
+    kind of text[start]); the end of text if it never closes."""
+    opener = opener or text[start]
+    closer = closer or CLOSERS[opener]
+    depth = 0
+    for i in range(start, len(text)):
+        if text[i] == opener:
+            depth += 1
+        elif text[i] == closer:
+            depth -= 1
+            if depth == 0:
+                return i
+    return len(text)
 
 
 def check_fixture(root, findings, mark):
