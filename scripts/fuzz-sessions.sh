@@ -29,6 +29,9 @@ cmake --build "$build" -j "$jobs" --target fuzz_sessions
 corpus="$build/fuzz-corpus"
 mkdir -p "$corpus"
 export ZOVA_FUZZ_SEEDS="$corpus"
+# The target's input files go to a folder of the build's, never the shared one.
+export TMPDIR="$build/tmp"
+mkdir -p "$TMPDIR"
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"

@@ -45,12 +45,19 @@ const char* const Extensions[rdCount] = {".ztsx", ".zdsx", ".zas"};
 
 // The folder the inputs are written to, one file per reader.
 const std::string& WorkFolder() {
-  static const std::string folder = [] {
+  // Never freed, so the exit handler below still reads it.
+  static const std::string* const folder = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "zova-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) abort();
-    return pattern;
+    return new std::string(pattern);
   }();
-  return folder;
+  // libFuzzer ends a timed run through exit(): the folder goes with it.
+  static const bool removedAtExit = std::atexit([] {
+                                      std::error_code ec;
+                                      std::filesystem::remove_all(*folder, ec);
+                                    }) == 0;
+  static_cast<void>(removedAtExit);
+  return *folder;
 }
 
 std::string Written(TReader Reader, const uint8_t* Data, size_t Size) {
