@@ -24,9 +24,6 @@ namespace zova {
 
 namespace {
 
-// Largest font size of the grid (negative: in pixels) a session may hold.
-constexpr int32_t MaxGridFontSize = 1000;
-
 using namespace session_io;
 using TSessionClock = std::chrono::steady_clock;
 
@@ -205,9 +202,7 @@ void ReadGridBlock(std::istream& F, TAlignSessionContent& C) {
     *flag = ReadBool(F);
   g.FontName = ReadString(F, MaxFontNameBytes);
   g.FontColor = ReadInt32(F);
-  g.FontSize = ReadInt32(F);
-  if (g.FontSize < -MaxGridFontSize || g.FontSize > MaxGridFontSize)
-    RaiseDamaged(fmt::format("the font size {}", g.FontSize));
+  g.FontSize = ReadFontSize(F);
   g.FontStyle = (v <= 112 ? ReadByte(F) : ReadInt32(F)) & 15;
   g.LeftCol = ReadInt32(F);
   g.TopRow = ReadInt32(F);

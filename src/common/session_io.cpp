@@ -36,6 +36,13 @@ uint64_t GetLE(std::istream& F, int Bytes) {
 
 void RaiseDamaged(std::string_view What) { throw EFileError(std::string(MsgDamagedSessionData) + std::string(What)); }
 
+int32_t ReadFontSize(std::istream& F) {
+  constexpr int32_t MaxFontSize = 1000;
+  const int32_t size = ReadInt32(F);
+  if (size < -MaxFontSize || size > MaxFontSize) RaiseDamaged(fmt::format("the font size {}", size));
+  return size;
+}
+
 void WriteInt32(std::ostream& F, int32_t Value) { PutLE(F, static_cast<uint32_t>(Value), 4); }
 void WriteInt64(std::ostream& F, int64_t Value) { PutLE(F, static_cast<uint64_t>(Value), 8); }
 void WriteDouble(std::ostream& F, double Value) { PutLE(F, std::bit_cast<uint64_t>(Value), 8); }

@@ -50,6 +50,9 @@ int64_t RemainingBytes(std::istream& F);
 // Raises unless 0 <= Count <= Max and Count * BytesEach fits in what the
 // stream still holds (What names the count in the message).
 void CheckCount(std::istream& F, const char* What, int64_t Count, int64_t Max, int64_t BytesEach);
+// A font size a window draws with (negative: in pixels), at most 1000 either
+// way; raises otherwise.
+int32_t ReadFontSize(std::istream& F);
 // Raises EFileError with MsgDamagedSessionData followed by What.
 [[noreturn]] void RaiseDamaged(std::string_view What);
 

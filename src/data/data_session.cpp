@@ -149,18 +149,10 @@ std::vector<std::string> ReadCommaListFromFile(std::istream& Stream) {
 
 namespace {
 
-// Bounds of what an explorer view in a session holds: the font size the
-// windows draw with (negative: in pixels), the decimals of a distance and
-// the pixels of its integer part.
-constexpr int32_t MaxSessionFontSize = 1000;
+// Bounds of what an explorer view in a session holds: the decimals of a
+// distance and the pixels of its integer part.
 constexpr int32_t MaxDecimalPlaces = 18;
 constexpr int32_t MaxIntegerPartWidth = 1 << 16;
-
-int32_t ReadFontSize(std::istream& Stream) {
-  const int32_t size = ReadInt32(Stream);
-  if (size < -MaxSessionFontSize || size > MaxSessionFontSize) RaiseDamaged(fmt::format("the font size {}", size));
-  return size;
-}
 
 // A count of sites (used, of an attribute) of a table of Sites sites.
 void CheckSiteCount(int32_t Count, int32_t Sites, const char* What) {

@@ -22,7 +22,6 @@ constexpr long double TimeTol = 1e-12L;
 
 long double SingleRounded(long double x) { return static_cast<float>(x); }
 
-// The identifier's length as stored, refused before its bytes are read.
 // Largest magnitude of a stored time: the time tree's drawing places nodes
 // and error bars by them.
 constexpr long double MaxNodeTime = 1e100L;
@@ -36,6 +35,7 @@ void ReadNodeTimes(std::istream& F, bool IsExtended, long double (&Values)[7]) {
   }
 }
 
+// The identifier's length as stored, refused before its bytes are read.
 std::string ReadNodeTimeId(std::istream& F, int32_t Length) {
   if (Length > MaxNodeTimeIdLength)
     throw EZovaError(fmt::format(

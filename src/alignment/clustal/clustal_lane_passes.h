@@ -244,6 +244,14 @@ constexpr int32_t WideLanes = static_cast<int32_t>(sizeof(TWide) / sizeof(int32_
     *reinterpret_cast<TWide*>(Out + i) = Lookup(t, *reinterpret_cast<const TWide*>(Codes + i));
 }
 
+// A pass's score profile: for each code with a slot, its row of Width values
+// is the matrix row of that code looked up at the codes laid out in Codes.
+[[gnu::always_inline]] inline void LookupProfile(int32_t* Prof, const int8_t* Slot, const int32_t* Mat,
+                                                 const int32_t* Codes, size_t Width) {
+  for (int32_t c = 0; c < 32; ++c)
+    if (Slot[c] >= 0) LookupRow(Prof + Slot[c] * Width, Mat + c * 32, Codes, Width);
+}
+
 // The forward passes of up to L pairs that share their first sequence, one
 // pair per lane: every lane walks its own pair cell by cell in the scalar
 // pass's order and keeps the first cell of its highest score. Cells beyond a
@@ -271,8 +279,7 @@ void ForwardLanes(const TClustalForwardJob& J) {
       const uint8_t* b = bs[l];
       for (int32_t j = 1, m = ms[l]; j <= m; ++j) HH[j * L + l] = b[j];
     }
-    for (int32_t c = 0; c < 32; ++c)
-      if (slot[c] >= 0) LookupRow(profBase + slot[c] * width, mat + c * 32, HH, width);
+    LookupProfile(profBase, slot, mat, HH, width);
   }
   const V g = Load<L>(J.G), lenv = Load<L>(J.M);
   const V ghv = Splat<L>(J.GH), gsum = g + ghv, zero = V{}, ng = zero - g;
@@ -329,7 +336,6 @@ void ReverseLanes(const TClustalReverseJob& J) {
   {
     // The lanes' codes go into HH first (code 0 past a lane's start, never
     // taken); each lane's cells are set as it starts.
-    const int32_t* const mat = J.Mat;
     const uint8_t* const* const bs = J.B;
     const int32_t* const e2s = J.Se2;
     for (size_t k = 0; k < width; ++k) HH[k] = 0;
@@ -337,8 +343,7 @@ void ReverseLanes(const TClustalReverseJob& J) {
       const uint8_t* const b = bs[l];
       for (int32_t c = 0, e2 = e2s[l]; c < e2; ++c) HH[c * L + l] = b[e2 - c];
     }
-    for (int32_t code = 0; code < 32; ++code)
-      if (slot[code] >= 0) LookupRow(profBase + slot[code] * width, mat + code * 32, HH, width);
+    LookupProfile(profBase, slot, J.Mat, HH, width);
   }
   const V minus1 = Splat<L>(-1), zero = V{};
   const V ghv = Splat<L>(J.GH), gsum = Load<L>(J.G) + ghv;
@@ -407,8 +412,7 @@ void StripedLanes(const TClustalStripedJob& J) {
       const int32_t j = l * seg + k + 1;
       vE[k * L + l] = j <= N ? cols[j] : 0;
     }
-  for (int32_t c = 0; c < 32; ++c)
-    if (slot[c] >= 0) LookupRow(profBase + slot[c] * width, mat + c * 32, vE, width);
+  LookupProfile(profBase, slot, mat, vE, width);
   for (int32_t k = 0; k < seg; ++k)
     for (int32_t l = 0; l < L; ++l) {
       const int32_t j = l * seg + k + 1;
