@@ -50,7 +50,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # The shared module is read in place; no compiled copy is left in the tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
-from source_rules import check_fixture as check_marked_fixture, sources  # noqa: E402
+from source_rules import check_fixture as check_marked_fixture, matching, sources  # noqa: E402
 
 HELPER_FILE = os.path.join("src", "platform_qt", "command_dialog.cpp")
 GUARDED_GETTERS_FILE = os.path.join("src", "platform_qt", "guarded_dialogs.cpp")
@@ -113,19 +113,6 @@ def dialog_aliases(texts):
     return names
 
 
-def call_end(text, open_paren):
-    """The offset just past the parenthesis that closes the one at open_paren."""
-    depth = 0
-    for i in range(open_paren, len(text)):
-        if text[i] == "(":
-            depth += 1
-        elif text[i] == ")":
-            depth -= 1
-            if depth == 0:
-                return i + 1
-    return len(text)
-
-
 def enclosing_function(text, pos):
     """The name of the function whose definition holds pos: the last line
     before it that starts in the first column with a declaration."""
@@ -169,7 +156,7 @@ def raw_offsets(path, text, raw, aliases):
         static = re.compile(r"\b(?:" + classes + r")\s*::\s*" + STATIC_NAMES)
         found += [m.start() for m in static.finditer(text)]
     for m in ZERO_TIMER.finditer(text if path != WAIT_QUEUE_FILE else ""):
-        if not HOLD.search(text, m.end(), call_end(text, text.index("(", m.start()))):
+        if not HOLD.search(text, m.end(), matching(text, text.index("(", m.start())) + 1):
             found.append(m.start())
     return found
 

@@ -397,25 +397,30 @@ class TWindowOrder final : public QObject {
     return nullptr;
   }
 
-  // The newest window of its own shown after Turn that has not had the keys
-  // since (null: none).
-  QWidget* NewestUnreachedSince(uint64_t Turn, const QWidget& Closed) const {
+  static uint64_t ShownTurnOf(const QWidget& Window) {
+    const TRoleRecord* record = RecordOf(Window);
+    return record ? record->ShownTurn : 0;
+  }
+
+  // The window of its own among Windows (but Skip) that showed last, after
+  // Turn, and is on the screen (null: none).
+  template <typename TWindows>
+  static QWidget* NewestShownAfter(uint64_t Turn, const TWindows& Windows, const QWidget* Skip = nullptr) {
     QWidget* newest = nullptr;
-    uint64_t at = Turn;
-    for (const QPointer<QWidget>& w : FUnreached) {
-      if (!w || w == &Closed || !IsOnScreen(*w) || StandsIn(WindowRoleOf(*w))) continue;
-      const TRoleRecord* record = RecordOf(*w);
-      if (record && record->ShownTurn > at) {
+    for (QWidget* w : Windows) {
+      if (!w || w == Skip || !IsOnScreen(*w) || StandsIn(WindowRoleOf(*w))) continue;
+      if (const uint64_t shown = ShownTurnOf(*w); shown > Turn) {
         newest = w;
-        at = record->ShownTurn;
+        Turn = shown;
       }
     }
     return newest;
   }
 
-  static uint64_t ShownTurnOf(const QWidget& Window) {
-    const TRoleRecord* record = RecordOf(Window);
-    return record ? record->ShownTurn : 0;
+  // The newest window of its own shown after Turn that has not had the keys
+  // since (null: none).
+  QWidget* NewestUnreachedSince(uint64_t Turn, const QWidget& Closed) const {
+    return NewestShownAfter(Turn, FUnreached, &Closed);
   }
 
   // A window the program just showed whose native window Qt makes anew (a
@@ -479,17 +484,9 @@ class TWindowOrder final : public QObject {
   // clicked or typed (a run's Tree Explorer, the explorer of a file just
   // read), whether or not the window manager gave it the keys; null: none.
   QWidget* NewestUnvisited() const {
-    QWidget* newest = nullptr;
-    uint64_t turn = FInputTurn;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!IsOrderedKind(*w) || !IsOnScreen(*w) || StandsIn(WindowRoleOf(*w))) continue;
-      const TRoleRecord* record = RecordOf(*w);
-      if (record && record->ShownTurn > turn) {
-        newest = w;
-        turn = record->ShownTurn;
-      }
-    }
-    return newest;
+    QList<QWidget*> windows = QApplication::topLevelWidgets();
+    windows.removeIf([](const QWidget* w) { return !IsOrderedKind(*w); });
+    return NewestShownAfter(FInputTurn, windows);
   }
 
  private:

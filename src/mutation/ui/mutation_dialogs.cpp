@@ -23,8 +23,6 @@
 
 namespace zova {
 
-namespace {}  // namespace
-
 // ---- TMdWelcomeForm ----
 
 const char* TMdWelcomeForm::WizardHelp() {
