@@ -43,16 +43,10 @@ long double GTRRateMatrix(const TGTRModel::TRateParams& r, const PArrayOfExtende
   return Mean;
 }
 
-// The decomposition of Q for frequencies Pi: the eigen system, or with a
-// frequency of 0 the absent states' system (Absent set).
-struct TGTRSystem {
-  TEigenSystem Eigen;
-  TAbsentStates AbsentStates;
-  bool Absent = false;
-};
+}  // namespace
 
-TGTRSystem DecomposeGTR(const PMatrixOfExtended& Q, const PArrayOfExtended& Pi) {
-  TGTRSystem S;
+TGTRModel::TSystem TGTRModel::Decompose(const PMatrixOfExtended& Q, const PArrayOfExtended& Pi) {
+  TSystem S;
   S.Absent = HasAbsentStates(Pi, 4);
   if (S.Absent)
     S.AbsentStates.Decompose(Q, Pi);
@@ -60,8 +54,6 @@ TGTRSystem DecomposeGTR(const PMatrixOfExtended& Q, const PArrayOfExtended& Pi) 
     DecomposeRateMatrix(Q, Pi, S.Eigen);
   return S;
 }
-
-}  // namespace
 
 TGTRModel::TGTRModel(long double Gamma, bool UseInvar, int32_t NoOfRates)
     : TGammaRateVariationModel(Gamma, UseInvar, NoOfRates) {
@@ -84,9 +76,7 @@ void TGTRModel::Assign(const TGammaRateVariationModel& Source) {
   RefParam = Gtr->RefParam;
   FreqsPositive = Gtr->FreqsPositive;
   RateMatrix = Gtr->RateMatrix;
-  FEigen = Gtr->FEigen;
-  FAbsent = Gtr->FAbsent;
-  FAbsentRoute = Gtr->FAbsentRoute;
+  FSystem = Gtr->FSystem;
 }
 
 void TGTRModel::TakeFreqsFromBase() {
@@ -101,18 +91,13 @@ void TGTRModel::TakeFreqsFromBase() {
 void TGTRModel::Rebuild(const TRateParams& r) {
   PMatrixOfExtended Q(4);
   const long double Mean = GTRRateMatrix(r, FFreq, Q);
-  TGTRSystem S = DecomposeGTR(Q, FFreq);
-  if (S.Absent)
-    FAbsent = std::move(S.AbsentStates);
-  else
-    FEigen = std::move(S.Eigen);
-  FAbsentRoute = S.Absent;
+  FSystem = Decompose(Q, FFreq);
   RateMatrix = std::move(Q);
   MeanRate = Mean;
 }
 
 long double TGTRModel::ScaledLength(long double T) const {
-  if (MeanRate == 0.0L && FAbsentRoute) return T > 0.0L ? std::numeric_limits<long double>::infinity() : 0.0L;
+  if (MeanRate == 0.0L && FSystem.Absent) return T > 0.0L ? std::numeric_limits<long double>::infinity() : 0.0L;
   return T / MeanRate;
 }
 
@@ -145,30 +130,30 @@ long double TGTRModel::PatternBias() const {
 }
 
 void TGTRModel::ComputeProb(PMatrixOfExtended& P, long double T) {
-  if (FAbsentRoute) return FAbsent.Probabilities(ScaledLength(T), 0.0L, 1.4e-14L, P);
-  const PArrayOfExtended& L = FEigen.Values();
+  if (FSystem.Absent) return FSystem.AbsentStates.Probabilities(ScaledLength(T), 0.0L, 1.4e-14L, P);
+  const PArrayOfExtended& L = FSystem.Eigen.Values();
   for (size_t m = 0; m < 4; ++m) FDecay[m] = std::exp(T * L[m] / MeanRate);
-  EigenProbabilities(FEigen, FDecay.data(), 1.4e-14L, P);
+  EigenProbabilities(FSystem.Eigen, FDecay.data(), 1.4e-14L, P);
 }
 
 bool TGTRModel::ComputeProbBlocks(double* P, const long double* t, int32_t n) {
-  if (FAbsentRoute) {
+  if (FSystem.Absent) {
     for (int32_t k = 0; k < n; ++k)
-      FAbsent.Probabilities(ScaledLength(t[k]), 1.4e-14L, P + 16 * static_cast<size_t>(k));
+      FSystem.AbsentStates.Probabilities(ScaledLength(t[k]), 1.4e-14L, P + 16 * static_cast<size_t>(k));
     return true;
   }
   std::array<double, MaxGammaCategories> Len;
   for (int32_t k = 0; k < n; ++k) Len[static_cast<size_t>(k)] = static_cast<double>(t[k] / MeanRate);
-  FEigen.TransitionMatrices(Len.data(), n, 1.4e-14, P);
+  FSystem.Eigen.TransitionMatrices(Len.data(), n, 1.4e-14, P);
   return true;
 }
 
 void TGTRModel::ComputeProbWithGamma(PMatrixOfExtended& P, long double T) {
   const long double a = FGamma;
-  if (FAbsentRoute) return FAbsent.Probabilities(ScaledLength(T), a, 0.0L, P);
-  const PArrayOfExtended& L = FEigen.Values();
+  if (FSystem.Absent) return FSystem.AbsentStates.Probabilities(ScaledLength(T), a, 0.0L, P);
+  const PArrayOfExtended& L = FSystem.Eigen.Values();
   for (size_t m = 0; m < 4; ++m) FDecay[m] = std::exp(-a * std::log(1.0L - T * L[m] / MeanRate / a));
-  EigenProbabilities(FEigen, FDecay.data(), 0.0L, P);
+  EigenProbabilities(FSystem.Eigen, FDecay.data(), 0.0L, P);
 }
 
 void TGTRModel::SetParamsFromSeqs(const TStringList& Seqs) {
@@ -243,18 +228,14 @@ bool TGTRModel::ReadFromFile(std::istream& F, bool IsExtended) {
     // decomposed leave the model as it was.
     PMatrixOfExtended Q(4);
     const long double Mean = GTRRateMatrix(r, B.Freqs, Q);
-    TGTRSystem S = DecomposeGTR(Q, B.Freqs);
+    TSystem S = Decompose(Q, B.Freqs);
     ApplyGammaBlock(std::move(B));
     RateParam = r;
     RefParam = Ref;
     TakeFreqsFromBase();
     RateMatrix = std::move(Q);
     MeanRate = Mean;
-    if (S.Absent)
-      FAbsent = std::move(S.AbsentStates);
-    else
-      FEigen = std::move(S.Eigen);
-    FAbsentRoute = S.Absent;
+    FSystem = std::move(S);
     return true;
   } catch (const std::exception&) {
     return false;

@@ -101,6 +101,16 @@ class TGTRModel : public TGammaRateVariationModel {
   // substitution to scale (one base alone) infinite above 0.
   long double ScaledLength(long double T) const;
 
+  // The decomposition of a rate matrix: its eigen system, or with a
+  // frequency of 0 the absent states' system (Absent set).
+  struct TSystem {
+    TEigenSystem Eigen;
+    TAbsentStates AbsentStates;
+    bool Absent = false;
+  };
+  // Raises as the decompositions do.
+  static TSystem Decompose(const PMatrixOfExtended& Q, const PArrayOfExtended& Pi);
+
   long double FreqA = 0.25L;
   long double FreqT = 0.25L;
   long double FreqC = 0.25L;
@@ -110,10 +120,7 @@ class TGTRModel : public TGammaRateVariationModel {
   int32_t RefParam = 1;
   bool FreqsPositive = true;
   PMatrixOfExtended RateMatrix{4};
-  TEigenSystem FEigen;
-  // Used instead of FEigen (FAbsentRoute) when a frequency is 0.
-  TAbsentStates FAbsent;
-  bool FAbsentRoute = false;
+  TSystem FSystem;
   std::array<long double, 4> FDecay{};
 };
 

@@ -195,9 +195,10 @@ bool TPruvexThread::IncreaseSampleSize() {
 
 // ---- Iterations ----
 
-std::vector<TModelLeftOut> TPruvexThread::ModelsNotApplicable() const {
+const std::vector<TModelLeftOut>& TPruvexThread::ModelsNotApplicable() const {
+  static const std::vector<TModelLeftOut> None;
   const TMLTreeAnalyzer* A = DescriptorAnalyzer();
-  return A ? A->ModelsNotApplicable : std::vector<TModelLeftOut>();
+  return A ? A->ModelsNotApplicable : None;
 }
 
 void TPruvexThread::AddIterationResult(std::unique_ptr<TModelInfoList> List) {

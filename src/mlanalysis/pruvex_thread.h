@@ -150,7 +150,7 @@ class TPruvexThread : public TZOVAThread {
   TMLTreeAnalyzer* DescriptorAnalyzer() const;
   // The candidates the last stage left out as not applicable to the
   // (subsampled) data, for the caption; never counted as filtered out.
-  std::vector<TModelLeftOut> ModelsNotApplicable() const;
+  const std::vector<TModelLeftOut>& ModelsNotApplicable() const;
   int32_t NumModelsNotApplicable() const { return static_cast<int32_t>(ModelsNotApplicable().size()); }
   std::unique_ptr<TModelInfoList> SortedCopyOfAnalyzerResults() const;
 
